@@ -1,0 +1,46 @@
+# Helpers shared by every layer's CMakeLists.
+
+# halvex_layer(<name> SOURCES ... [DEPS ...])
+# A static library per layer; headers are included as "<layer>/<File>.h"
+# relative to the source root.
+function(halvex_layer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
+# and carries the label <layer> plus any extra LABELS (gl, net).
+function(halvex_tests layer)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT A_NAME)
+    set(A_NAME tests_${layer})
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} halvex_test_main GTest::gtest GTest::gmock)
+  gtest_discover_tests(${A_NAME}
+    TEST_PREFIX "${layer}."
+    PROPERTIES LABELS "${layer};${A_LABELS}"
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# halvex_fuzzer(<name> SOURCES ... LIBS ...)
+# A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>.
+function(halvex_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY HALVEX_FUZZERS ${name})
+endfunction()
+
+# halvex_bench(<name> SOURCES ... LIBS ...)
+function(halvex_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,164 @@
+#pragma once
+// Binary object streams. A File is a byte sink and source with an object
+// graph writer and reader on top; MemoryFile keeps the bytes in memory,
+// DiskFile in a binary file.
+//
+// Reading is bounded: a read past the end zero-fills what it could not read
+// and sets a sticky failure flag; counts and lengths are checked against the
+// bytes that remain before anything is allocated; once a stream has failed,
+// ReadObject returns null so loops over it stop.
+
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+
+namespace Core {
+
+class File {
+public:
+  // Nesting depth of objects inside objects beyond which a read fails.
+  static constexpr std::uint32_t kMaxObjectDepth = 512;
+  // Longest class name accepted from a stream.
+  static constexpr std::uint32_t kMaxClassNameLength = 256;
+
+  File() = default;
+  virtual ~File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  virtual void Write(const void* data, std::uint32_t size) = 0;
+  // Reads exactly size bytes; on a short read the rest is zero-filled and
+  // the stream is marked failed.
+  virtual void Read(void* data, std::uint32_t size) = 0;
+  // Bytes left to read.
+  virtual std::uint64_t Remaining() const = 0;
+
+  void WriteObject(Object* object);
+  // The object read, or null (a null record, or a failed stream). A new
+  // object has count 0: the caller takes the first counted reference.
+  Object* ReadObject();
+  // ReadObject, checked to be a T; anything else fails the stream.
+  template <class T>
+  T* ReadObjectAs() {
+    Object* object = ReadObject();
+    if (!object) return nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed) SetFailed();
+    return typed;
+  }
+
+  bool Failed() const { return failed_; }
+  void SetFailed() { failed_ = true; }
+
+  // Reads a u32 count of elements of elementSize bytes each and checks it
+  // against maxCount and against the bytes that remain; a bad count fails
+  // the stream and gives 0.
+  std::uint32_t ReadCount(std::uint32_t maxCount, std::uint32_t elementSize);
+
+  // Which classes this stream may create by name. Streams from untrusted
+  // peers narrow this to an allow-list.
+  virtual bool MayCreate(const char* className) const;
+
+protected:
+  // Forget the object table, so the stream starts a fresh graph.
+  void ResetObjectTable();
+
+private:
+  struct Entry {
+    std::uint32_t id;
+    Object* object;
+    const char* className;  // registered name (static storage)
+  };
+  std::vector<Entry> table_;                                // in order of first appearance
+  std::unordered_map<const Object*, std::uint32_t> byAddress_;  // writer: object -> id
+  std::unordered_map<std::uint32_t, std::size_t> byId_;         // reader: id -> table index
+  std::uint32_t nextId_ = 0;
+  std::uint32_t depth_ = 0;
+  bool failed_ = false;
+};
+
+// Little-endian scalar fields. Floats travel as their IEEE bit patterns.
+void WriteU8(File& file, std::uint8_t value);
+void WriteU16(File& file, std::uint16_t value);
+void WriteU32(File& file, std::uint32_t value);
+void WriteI32(File& file, std::int32_t value);
+void WriteU64(File& file, std::uint64_t value);
+void WriteF32(File& file, float value);
+void WriteF64(File& file, double value);
+void WriteBool(File& file, bool value);  // one byte, 0 or 1
+
+std::uint8_t ReadU8(File& file);
+std::uint16_t ReadU16(File& file);
+std::uint32_t ReadU32(File& file);
+std::int32_t ReadI32(File& file);
+std::uint64_t ReadU64(File& file);
+float ReadF32(File& file);
+double ReadF64(File& file);
+bool ReadBool(File& file);  // any nonzero byte is true
+
+// Strings: u32 length, then the bytes without terminator.
+File& operator<<(File& file, const String& text);
+// Reads the u32 length and that many bytes (a length beyond what remains
+// fails the stream and leaves the string empty); the string ends at the
+// first zero byte among them.
+File& operator>>(File& file, String& text);
+
+class MemoryBuffer {
+public:
+  std::uint32_t GetSize() const { return static_cast<std::uint32_t>(bytes.size()); }
+  std::uint32_t readPosition = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+class MemoryFile : public File {
+public:
+  MemoryFile() = default;
+  MemoryFile(const std::uint8_t* data, std::uint32_t size);
+
+  void Write(const void* data, std::uint32_t size) override;
+  void Read(void* data, std::uint32_t size) override;
+  std::uint64_t Remaining() const override;
+
+  MemoryBuffer& GetBuffer() { return buffer_; }
+  const MemoryBuffer& GetBuffer() const { return buffer_; }
+  const std::vector<std::uint8_t>& Bytes() const { return buffer_.bytes; }
+
+private:
+  MemoryBuffer buffer_;
+};
+
+class DiskFile : public File {
+public:
+  enum Mode : std::uint32_t { kRead = 0, kWrite = 1 };
+
+  DiskFile() = default;
+  DiskFile(const String& path, std::uint32_t mode);
+  ~DiskFile() override;
+
+  // Mode 0 reads, mode 1 writes (truncating); any other mode opens nothing.
+  // The path goes through the platform path resolver.
+  void Open(const String& path, std::uint32_t mode);
+  // Closes the file and forgets the object table, so a reopened file starts
+  // a fresh object stream (ids from 1 again).
+  void Close();
+  // True when no file is open or the stream has hit an error or its end.
+  bool HasError() const;
+
+  void Write(const void* data, std::uint32_t size) override;
+  void Read(void* data, std::uint32_t size) override;
+  std::uint64_t Remaining() const override;
+
+private:
+  std::FILE* file_ = nullptr;
+  bool error_ = false;
+  bool eof_ = false;
+  std::uint64_t size_ = 0;      // when open for reading
+  std::uint64_t position_ = 0;  // bytes read so far
+};
+
+}  // namespace Core
