@@ -1,0 +1,239 @@
+#include "sound/Sound_SoundData.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "pal/PAL_System.h"
+
+namespace Sound {
+
+SoundData::SoundData() {
+  // A table that was never filled must not keep stale entries around.
+  if (!GetVorbisFunctions().available.load()) ClearVorbisFunctions();
+}
+
+SoundData::~SoundData() {
+  DeleteBuffers();
+  name_.clear();
+  Close();
+}
+
+void SoundData::ResetFormat() {
+  Close();
+  format_.Reset();
+}
+
+std::int32_t SoundData::Close() {
+  if (vorbisInfo_) {
+    VorbisFunctions& vorbis = GetVorbisFunctions();
+    if (vorbis.clear) vorbis.clear(&vorbisFile_);  // closes the file through the callbacks
+    vorbisInfo_ = nullptr;
+    vorbisFile_ = OggVorbis_File{};
+  }
+  source_.reset();
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  return kResultOk;
+}
+
+std::int32_t SoundData::Open(const char* name) {
+  Close();
+  format_.Reset();
+  name_.clear();
+  alFormat_ = 0;
+  dataSize_ = 0;
+  dataStart_ = 0;
+  duration_ = 0.0;
+  streamPosition_ = 0;
+
+  FileKind kind;
+  std::int32_t result = KindFromName(name, kind);
+  if (result != kResultOk) return result;
+  kind_ = kind;
+  std::string path = PAL::ResolvePath(name);
+  result = kind == FileKind::Wav ? OpenWav(path) : OpenOgg(path);
+  if (result == kResultOk) name_ = name;
+  return result;
+}
+
+std::int32_t SoundData::OpenWav(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return kResultCannotOpen;
+  source_ = std::make_unique<StdioSource>(file_);
+  std::int32_t result = ParseWav(*source_, layout_);
+  if (result != kResultOk) {
+    ResetFormat();
+    return result;
+  }
+  format_ = layout_.format;
+  dataSize_ = layout_.dataSize;
+  dataStart_ = layout_.dataStart;
+  duration_ = layout_.duration;
+  alFormat_ = LookupALFormat(FileKind::Wav, format_);
+  if (alFormat_ == 0) {
+    ResetFormat();
+    return kResultUnplayable;
+  }
+  return kResultOk;
+}
+
+std::int32_t SoundData::OpenOgg(const std::string& path) {
+  VorbisFunctions& vorbis = GetVorbisFunctions();
+  if (!vorbis.available.load()) return kResultNoDecoder;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return kResultCannotOpen;
+  vorbisFile_ = OggVorbis_File{};
+  if (vorbis.openCallbacks(file, &vorbisFile_, nullptr, 0, vorbis.callbacks) != 0) {
+    std::fclose(file);  // a failed open leaves the file to us
+    vorbisFile_ = OggVorbis_File{};
+    return kResultUnplayable;
+  }
+  vorbis_info* info = vorbis.info(&vorbisFile_, -1);
+  // Rates beyond any real device would only serve to size huge decode
+  // chunks from a forged header.
+  constexpr long kHighestRate = 768000;
+  if (!info || info->channels <= 0 || info->channels > 8 || info->rate <= 0 || info->rate > kHighestRate) {
+    vorbis.clear(&vorbisFile_);
+    vorbisFile_ = OggVorbis_File{};
+    return kResultUnplayable;
+  }
+  vorbisInfo_ = info;
+
+  format_.formatType = 1;
+  format_.channels = static_cast<std::uint16_t>(info->channels);
+  format_.sampleRate = static_cast<std::uint32_t>(info->rate);
+  format_.bitsPerSample = 16;
+  format_.blockAlign = static_cast<std::uint16_t>(2 * format_.channels);
+  format_.bytesPerSecond = format_.blockAlign * format_.sampleRate;
+  duration_ = vorbis.timeTotal ? vorbis.timeTotal(&vorbisFile_, -1) : 0.0;
+  if (duration_ < 0.0) duration_ = 0.0;
+  // An unknown or oversized length counts as "very long": it only decides
+  // streaming, and the whole-sound loader never allocates from it.
+  ogg_int64_t frames = vorbis.pcmTotal(&vorbisFile_, -1);
+  std::uint64_t bytes = std::numeric_limits<std::uint32_t>::max();
+  if (frames >= 0 && static_cast<std::uint64_t>(frames) <= bytes / format_.blockAlign) {
+    bytes = static_cast<std::uint64_t>(frames) * format_.blockAlign;
+  }
+  dataSize_ = static_cast<std::uint32_t>(bytes);
+  dataStart_ = 0;
+  vorbis.rawSeek(&vorbisFile_, 0);
+  alFormat_ = LookupALFormat(FileKind::Ogg, format_);
+  if (alFormat_ == 0) {
+    ResetFormat();
+    return kResultUnplayable;
+  }
+  return kResultOk;
+}
+
+std::size_t SoundData::DecodeOgg(std::uint8_t* out, std::size_t length) {
+  VorbisFunctions& vorbis = GetVorbisFunctions();
+  if (!vorbis.read) return 0;
+  std::size_t done = 0;
+  while (done < length) {
+    std::size_t want = std::min<std::size_t>(length - done, std::numeric_limits<int>::max());
+    int section = 0;
+    long got = vorbis.read(&vorbisFile_, reinterpret_cast<char*>(out + done), static_cast<int>(want), 0, 2, 1,
+                           &section);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  if (format_.channels == 6) ReorderFiveOne(out, done);
+  return done;
+}
+
+std::int32_t SoundData::Read(std::uint32_t& bytes) {
+  bytes = 0;
+  if (!IsOpen()) return kResultNothingOpen;
+  samples_.resize(chunkSize_);
+  std::size_t got = 0;
+  if (kind_ == FileKind::Wav) {
+    got = ReadWavSamples(*source_, layout_, samples_.data(), chunkSize_);
+  } else {
+    if (!GetVorbisFunctions().available.load()) return kResultNoDecoder;
+    got = DecodeOgg(samples_.data(), chunkSize_);
+  }
+  // A trailing partial frame cannot be played; OpenAL refuses it.
+  if (format_.blockAlign) got -= got % format_.blockAlign;
+  bytes = static_cast<std::uint32_t>(got);
+  streamPosition_ += got;
+  return kResultOk;
+}
+
+std::int32_t SoundData::Rewind() { return Seek(0); }
+
+std::int32_t SoundData::Seek(std::uint32_t offset) {
+  if (!IsOpen()) return kResultNothingOpen;
+  streamPosition_ = 0;
+  if (kind_ == FileKind::Wav) {
+    std::clearerr(file_);
+    std::uint64_t target = static_cast<std::uint64_t>(dataStart_) + offset;
+    if (!source_->Seek(target)) return kResultUnplayable;
+    return kResultOk;
+  }
+  VorbisFunctions& vorbis = GetVorbisFunctions();
+  if (!vorbis.available.load()) return kResultNoDecoder;
+  return vorbis.rawSeek(&vorbisFile_, offset) == 0 ? kResultOk : kResultUnplayable;
+}
+
+std::int32_t SoundData::LoadWhole(const char* name) {
+  std::int32_t result = Open(name);
+  if (result != kResultOk) return result;
+  if (kind_ == FileKind::Wav) {
+    // The reader has already checked that dataSize bytes lie in the file.
+    samples_.assign(dataSize_, 0);
+    if (ReadWavSamples(*source_, layout_, samples_.data(), dataSize_) != dataSize_) {
+      samples_.clear();
+      samples_.shrink_to_fit();
+      ResetFormat();
+      return kResultUnplayable;
+    }
+    Close();
+    return kResultOk;
+  }
+  // Decode a second at a time: the stream's claimed length is not trusted.
+  std::vector<std::uint8_t> whole;
+  std::vector<std::uint8_t> chunk(format_.bytesPerSecond);
+  for (;;) {
+    std::size_t got = DecodeOgg(chunk.data(), chunk.size());
+    whole.insert(whole.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    if (got < chunk.size()) break;
+    if (whole.size() > std::numeric_limits<std::uint32_t>::max() - chunk.size()) {
+      ResetFormat();
+      return kResultUnplayable;
+    }
+  }
+  samples_ = std::move(whole);
+  dataSize_ = static_cast<std::uint32_t>(samples_.size());
+  Close();
+  return kResultOk;
+}
+
+bool SoundData::GenerateBuffers(std::uint32_t count) {
+  DeleteBuffers();
+  std::vector<ALuint> names(count, 0);
+  alGetError();
+  alGenBuffers(static_cast<ALsizei>(count), names.data());
+  if (alGetError() != AL_NO_ERROR) return false;
+  buffers_ = std::move(names);
+  return true;
+}
+
+bool SoundData::FillBuffer(ALuint buffer, const std::uint8_t* bytes, std::size_t size) {
+  if (format_.blockAlign) size -= size % format_.blockAlign;
+  alGetError();
+  alBufferData(buffer, static_cast<ALenum>(alFormat_), size ? bytes : nullptr, static_cast<ALsizei>(size),
+               static_cast<ALsizei>(format_.sampleRate));
+  return alGetError() == AL_NO_ERROR;
+}
+
+void SoundData::DeleteBuffers() {
+  if (buffers_.empty()) return;
+  alGetError();
+  alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+  alGetError();
+  buffers_.clear();
+}
+
+}  // namespace Sound
