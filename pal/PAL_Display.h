@@ -1,0 +1,30 @@
+#pragma once
+// Display modes of the first display and the switch of a window into and out
+// of a fullscreen mode.
+
+#include <cstdint>
+#include <vector>
+
+namespace PAL {
+
+class Window;
+
+struct DisplayModeInfo {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t colorBits = 0;
+  std::uint32_t refreshRate = 0;  // Hz
+};
+
+// Every mode of the first display in SDL's order. X11 reports 32-bit modes
+// as 24 bits of depth; they are given as 32. An unknown rate is 60 Hz.
+std::vector<DisplayModeInfo> EnumerateDisplayModes();
+bool GetDesktopDisplayMode(DisplayModeInfo& mode);
+// Whether the display offers a mode close enough to switch to.
+bool TestDisplayMode(const DisplayModeInfo& mode);
+// The window takes the mode and covers the display; false when SDL refuses.
+bool EnterFullScreen(Window& window, const DisplayModeInfo& mode);
+// Back to a desktop window; the desktop mode returns.
+bool LeaveFullScreen(Window& window);
+
+}  // namespace PAL

@@ -1,0 +1,52 @@
+#pragma once
+// Where polled keyboard and mouse input comes from. Production reads SDL's
+// state after the message pump; tests install a fake source. Wheel turns are
+// events, not state: the pump hands them to the wheel listeners.
+
+#include <cstdint>
+#include <functional>
+
+namespace PAL {
+
+// Mouse button bits of GetButtons.
+enum MouseButtonBit : std::uint32_t {
+  kMouseLeft = 1u << 0,
+  kMouseRight = 1u << 1,
+  kMouseMiddle = 1u << 2,
+  kMouseX1 = 1u << 3,
+  kMouseX2 = 1u << 4,
+};
+
+class InputSource {
+public:
+  virtual ~InputSource() = default;
+  // down[vk] is nonzero for every virtual key held, the mouse buttons
+  // included (VK 1, 2, 4, 5, 6), and both the sided and the plain codes of
+  // Shift, Control and Alt.
+  virtual void ReadKeyboard(std::uint8_t down[256]) = 0;
+  virtual bool IsCapsLockOn() = 0;
+  virtual bool IsNumLockOn() = 0;
+  // Desktop coordinates, y down.
+  virtual void GetCursorScreenPosition(int& x, int& y) = 0;
+  virtual void SetCursorScreenPosition(int x, int y) = 0;
+  virtual std::uint32_t GetButtons() = 0;  // MouseButtonBit
+  virtual void ShowCursor(bool visible) = 0;
+  virtual bool IsCursorVisible() = 0;
+};
+
+// The source in use: the installed one, else the SDL source.
+InputSource& GetInputSource();
+// Null restores the SDL source. The caller keeps ownership.
+void SetInputSource(InputSource* source);
+
+// Wheel listeners receive 120 per notch, positive away from the user. They
+// run on the main thread inside the pump.
+using WheelListener = std::function<void(int delta)>;
+using WheelListenerHandle = std::uint64_t;  // 0: none
+WheelListenerHandle AddWheelListener(WheelListener listener);
+void RemoveWheelListener(WheelListenerHandle handle);
+// Delivers one wheel turn to every listener (the pump's entry point; tests
+// call it directly).
+void DispatchWheel(int delta);
+
+}  // namespace PAL

@@ -1,0 +1,70 @@
+#include <SDL.h>
+
+#include "pal/Internal_SdlVideo.h"
+#include "pal/PAL_InputSource.h"
+#include "pal/PAL_Window.h"
+
+namespace PAL {
+
+namespace {
+
+void HandleCloseRequest(Window* window) {
+  if (window) {
+    window->RequestClose();
+  } else {
+    PostQuit();
+  }
+}
+
+}  // namespace
+
+bool ProcessMessages() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return true;
+  const Uint32 quitType = GetQuitEventType();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (quitType != 0 && event.type == quitType) return false;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) HandleCloseRequest(Window::FromWindowId(event.window.windowID));
+        break;
+      case SDL_QUIT:
+        // A signal or the desktop asking the program to end: the same as
+        // closing the application's window.
+        HandleCloseRequest(Window::GetMainWindow());
+        break;
+      case SDL_MOUSEWHEEL: {
+        int delta = event.wheel.y * 120;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+        if (delta != 0) DispatchWheel(delta);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void PostQuit() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    // No window exists yet; keep the event queue alive for the quit request
+    // for the rest of the process.
+    struct EventsLease {
+      bool ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+      ~EventsLease() {
+        if (ready) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+      }
+    };
+    static EventsLease lease;
+    if (!lease.ready) return;
+  }
+  const Uint32 quitType = GetQuitEventType();
+  if (quitType == 0) return;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = quitType;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace PAL

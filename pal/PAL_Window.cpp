@@ -1,0 +1,186 @@
+#include "pal/PAL_Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "pal/Internal_SdlVideo.h"
+#include "pal/PAL_System.h"
+
+namespace PAL {
+
+namespace {
+
+// Live windows in creation order; the first is the application's.
+std::vector<Window*>& LiveWindows() {
+  static std::vector<Window*> windows;
+  return windows;
+}
+
+constexpr const char* kWindowDataKey = "hvx.window";
+
+void RequestSurface(const SurfaceRequest& request, bool multisample) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? request.multisampleSamples : 0);
+}
+
+}  // namespace
+
+Window::Window(int width, int height, const SurfaceRequest& request)
+    : video_(std::make_unique<SdlVideoLease>()), request_(request) {
+  if (!video_->IsValid()) return;
+
+  // Centre in the area a maximized window would get; a window as large as
+  // that area or larger goes to its top-left corner.
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int x = usable.x;
+  int y = usable.y;
+  if (usable.w > width && usable.h > height) {
+    x += (usable.w - width) / 2;
+    y += (usable.h - height) / 2;
+  }
+
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  const bool wantMultisample = request.multisampleSamples > 0;
+  RequestSurface(request, wantMultisample);
+  window_ = SDL_CreateWindow("", x, y, width, height, flags);
+  if (!window_ && wantMultisample) {
+    // No visual with a multisample buffer: draw without one.
+    RequestSurface(request, false);
+    window_ = SDL_CreateWindow("", x, y, width, height, flags);
+  } else {
+    multisampleGranted_ = window_ != nullptr && wantMultisample;
+  }
+  if (!window_) return;
+  SDL_SetWindowData(window_, kWindowDataKey, this);
+  LiveWindows().push_back(this);
+}
+
+Window::~Window() { Destory(); }
+
+void Window::Destory() {
+  if (window_) {
+    if (SDL_GL_GetCurrentWindow() == window_) {
+      SetWin32CallSite("SDL_GL_MakeCurrent", "PAL::Window::Destory", 669, "PAL_Window");
+      SDL_ClearError();
+      CheckWin32Call(SDL_GL_MakeCurrent(window_, nullptr) != 0);
+    }
+    SDL_SetWindowData(window_, kWindowDataKey, nullptr);
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    auto& windows = LiveWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  }
+  pixelFormat_ = 0;
+}
+
+void Window::SetTitle(const char* title) {
+  title_ = title ? title : "";
+  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void Window::SetIcon(const char* file) {
+  iconFile_ = file ? file : "";
+  if (!window_ || iconFile_.empty()) return;
+  const std::string path = ResolvePath(iconFile_);
+  SDL_Surface* icon = IMG_Load(path.c_str());
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
+
+void Window::Show(bool visible) {
+  visible_ = visible;
+  if (!window_) return;
+  if (visible) {
+    SDL_ShowWindow(window_);
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+void Window::SetTopMost(bool topMost) {
+  topMost_ = topMost;
+  if (window_) SDL_SetWindowAlwaysOnTop(window_, topMost ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::SetDecorated(bool decorated) {
+  decorated_ = decorated;
+  UpdateStyle();
+}
+
+void Window::SetSizable(bool sizable) {
+  sizable_ = sizable;
+  UpdateStyle();
+}
+
+void Window::SetMaximizeBox(bool enabled) {
+  maximizeBox_ = enabled;
+  UpdateStyle();
+}
+
+void Window::SetMinimizeBox(bool enabled) {
+  minimizeBox_ = enabled;
+  UpdateStyle();
+}
+
+void Window::SetCaption(bool caption) {
+  caption_ = caption;
+  UpdateStyle();
+}
+
+// SDL sizes are client sizes already, so changing the frame keeps the
+// client area as it was without further work.
+void Window::UpdateStyle() {
+  if (!window_) return;
+  SDL_SetWindowBordered(window_, (decorated_ && caption_) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(window_, (decorated_ && sizable_) ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::SetClientSize(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+void Window::GetClientSize(int& width, int& height) const {
+  width = height = 0;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void Window::SetPosition(int x, int y) {
+  if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+
+void Window::GetPosition(int& x, int& y) const {
+  x = y = 0;
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+void Window::RequestClose() {
+  bool cancel = false;
+  if (onClose_) onClose_(this, &cancel);
+  if (!cancel) PostQuit();
+}
+
+Window* Window::FromWindowId(unsigned int id) {
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  if (!window) return nullptr;
+  return static_cast<Window*>(SDL_GetWindowData(window, kWindowDataKey));
+}
+
+Window* Window::GetMainWindow() {
+  auto& windows = LiveWindows();
+  return windows.empty() ? nullptr : windows.front();
+}
+
+}  // namespace PAL

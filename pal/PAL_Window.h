@@ -1,0 +1,116 @@
+#pragma once
+// A top-level window for OpenGL drawing on SDL2. It is created hidden and
+// centred in the usable area of the first display; the GL surface request
+// (depth, stencil, multisampling) is fixed when the window is made, because
+// X11 picks the visual at that moment.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace PAL {
+
+class SdlVideoLease;
+
+// What the window's GL drawable must offer. Colour is always 8/8/8 without
+// alpha, double-buffered; no profile is requested, which gives a
+// compatibility context.
+struct SurfaceRequest {
+  int depthBits = 24;
+  int stencilBits = 8;
+  int multisampleSamples = 0;  // 0: no multisample buffer
+};
+
+class Window {
+public:
+  // The handler may set *cancel to keep the window open and the program
+  // running.
+  using CloseHandler = void (*)(Window* window, bool* cancel);
+
+  Window(int width, int height, const SurfaceRequest& request = SurfaceRequest());
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Unbinds a GL context still current on this window and destroys it. The
+  // window's operations do nothing afterwards.
+  void Destory();
+
+  bool IsValid() const { return window_ != nullptr; }
+
+  void SetTitle(const char* title);
+  const char* GetTitle() const { return title_.c_str(); }
+  // Loads the icon through the path resolver; a file that cannot be read
+  // keeps the current icon.
+  void SetIcon(const char* file);
+  const char* GetIconFile() const { return iconFile_.c_str(); }
+
+  void Show(bool visible);
+  bool IsVisible() const { return visible_; }
+  void SetTopMost(bool topMost);
+  bool IsTopMost() const { return topMost_; }
+  void SetDecorated(bool decorated);
+  bool IsDecorated() const { return decorated_; }
+  void SetSizable(bool sizable);
+  bool IsSizable() const { return sizable_; }
+  // Kept for callers; SDL offers no separate minimize/maximize boxes.
+  void SetMaximizeBox(bool enabled);
+  void SetMinimizeBox(bool enabled);
+  void SetCaption(bool caption);
+
+  void SetClientSize(int width, int height);
+  void GetClientSize(int& width, int& height) const;
+  void SetPosition(int x, int y);
+  void GetPosition(int& x, int& y) const;
+
+  void SetOnClose(CloseHandler handler) { onClose_ = handler; }
+  CloseHandler GetOnClose() const { return onClose_; }
+
+  // The drawable's format is chosen at creation; the index is only kept.
+  void SetPixelFormat(int index) { pixelFormat_ = index; }
+  int GetPixelFormat() const { return pixelFormat_; }
+  const SurfaceRequest& GetSurfaceRequest() const { return request_; }
+  // Whether the multisample buffer asked for was granted (it is dropped
+  // when no visual offers one).
+  bool HasMultisampleBuffer() const { return multisampleGranted_; }
+
+  SDL_Window* GetHWND() const { return window_; }
+  SDL_Window* GetHDC() const { return window_; }
+
+  // Called by the message pump for a close request on this window: runs the
+  // handler and posts the quit unless it cancels.
+  void RequestClose();
+  // The PAL window of an SDL window id, or null.
+  static Window* FromWindowId(unsigned int id);
+  // The first live window (the application's), or null.
+  static Window* GetMainWindow();
+
+private:
+  void UpdateStyle();
+
+  std::unique_ptr<SdlVideoLease> video_;
+  SDL_Window* window_ = nullptr;
+  std::string title_;
+  std::string iconFile_;
+  bool minimizeBox_ = true;
+  bool maximizeBox_ = true;
+  bool caption_ = true;
+  bool decorated_ = true;
+  bool visible_ = false;
+  bool sizable_ = true;
+  bool topMost_ = false;
+  CloseHandler onClose_ = nullptr;
+  int pixelFormat_ = 0;
+  SurfaceRequest request_;
+  bool multisampleGranted_ = false;
+};
+
+// Drains every waiting event: a close request goes to its window's close
+// handler, wheel turns to the wheel listeners. Returns false once it takes
+// the quit request (posted by PostQuit or by a close that was not
+// cancelled), true when the queue is empty.
+bool ProcessMessages();
+void PostQuit();
+
+}  // namespace PAL

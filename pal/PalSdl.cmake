@@ -1,0 +1,15 @@
+# pal: the window, message pump, input source, display modes and the SDL
+# message box on top of the POSIX base.
+find_package(SDL2 REQUIRED)
+find_package(SDL2_image REQUIRED)
+
+halvex_layer(pal
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/Internal_SdlVideo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Window.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_MessagePump.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_InputSource.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_KeyMap.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Display.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_SdlMessageBox.cpp
+  DEPS pal_base core $<TARGET_NAME_IF_EXISTS:math> SDL2::SDL2 SDL2_image::SDL2_image)

@@ -1,0 +1,173 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pal/PAL_InputSource.h"
+#include "pal/PAL_Window.h"
+
+namespace {
+
+#define REQUIRE_WINDOW(window) \
+  if (!(window).IsValid()) GTEST_SKIP() << "no display: " << SDL_GetError()
+
+struct CloseLog {
+  static int calls;
+  static bool cancel;
+  static PAL::Window* last;
+  static void Handler(PAL::Window* window, bool* cancelFlag) {
+    ++calls;
+    last = window;
+    *cancelFlag = cancel;
+  }
+};
+int CloseLog::calls = 0;
+bool CloseLog::cancel = false;
+PAL::Window* CloseLog::last = nullptr;
+
+class PalMessagePump : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CloseLog::calls = 0;
+    CloseLog::cancel = false;
+    CloseLog::last = nullptr;
+  }
+  // Events already waiting (window shown, focus) must not count.
+  static void Drain() {
+    while (PAL::ProcessMessages()) {
+      SDL_Event probe;
+      if (SDL_PeepEvents(&probe, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) break;
+    }
+  }
+  static void PushClose(PAL::Window& window) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = SDL_GetWindowID(window.GetHWND());
+    SDL_PushEvent(&event);
+  }
+  static void PushWheel(int y, bool flipped) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+  }
+};
+
+TEST_F(PalMessagePump, AnEmptyQueueReturnsTrue) {
+  PAL::Window window(64, 64);
+  REQUIRE_WINDOW(window);
+  Drain();
+  EXPECT_TRUE(PAL::ProcessMessages());
+  EXPECT_TRUE(PAL::ProcessMessages());
+}
+
+TEST_F(PalMessagePump, CloseWithoutHandlerQuitsAndACancellingHandlerKeepsRunning) {
+  PAL::Window window(64, 64);
+  REQUIRE_WINDOW(window);
+  Drain();
+
+  PushClose(window);
+  EXPECT_FALSE(PAL::ProcessMessages());
+  EXPECT_TRUE(PAL::ProcessMessages());  // the quit is taken once
+
+  window.SetOnClose(&CloseLog::Handler);
+  CloseLog::cancel = true;
+  PushClose(window);
+  EXPECT_TRUE(PAL::ProcessMessages());
+  EXPECT_EQ(CloseLog::calls, 1);
+  EXPECT_EQ(CloseLog::last, &window);
+  EXPECT_TRUE(window.IsValid());
+
+  CloseLog::cancel = false;
+  PushClose(window);
+  EXPECT_FALSE(PAL::ProcessMessages());
+  EXPECT_EQ(CloseLog::calls, 2);
+  EXPECT_TRUE(window.IsValid());  // closing never destroys the window
+}
+
+TEST_F(PalMessagePump, SystemQuitIsACloseRequestOfTheMainWindow) {
+  PAL::Window window(64, 64);
+  REQUIRE_WINDOW(window);
+  Drain();
+  window.SetOnClose(&CloseLog::Handler);
+  CloseLog::cancel = true;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  EXPECT_TRUE(PAL::ProcessMessages());
+  EXPECT_EQ(CloseLog::calls, 1);
+}
+
+TEST_F(PalMessagePump, EventsBeforeAPostedQuitAreDispatchedFirst) {
+  PAL::Window window(64, 64);
+  REQUIRE_WINDOW(window);
+  Drain();
+  std::vector<int> deltas;
+  const auto handle = PAL::AddWheelListener([&](int delta) { deltas.push_back(delta); });
+  ASSERT_NE(handle, 0u);
+  PushWheel(1, false);
+  PushWheel(2, true);
+  PAL::PostQuit();
+  PushWheel(-1, false);  // behind the quit: waits for the next pump
+  EXPECT_FALSE(PAL::ProcessMessages());
+  EXPECT_EQ(deltas, (std::vector<int>{120, -240}));
+  EXPECT_TRUE(PAL::ProcessMessages());
+  EXPECT_EQ(deltas, (std::vector<int>{120, -240, -120}));
+
+  PAL::RemoveWheelListener(handle);
+  PushWheel(1, false);
+  EXPECT_TRUE(PAL::ProcessMessages());
+  EXPECT_EQ(deltas.size(), 3u);
+}
+
+TEST(PalWheelListeners, EveryListenerHearsEachTurnAndMayRemoveItself) {
+  int a = 0, b = 0;
+  PAL::WheelListenerHandle self = 0;
+  self = PAL::AddWheelListener([&](int delta) {
+    a += delta;
+    PAL::RemoveWheelListener(self);
+  });
+  const auto other = PAL::AddWheelListener([&](int delta) { b += delta; });
+  EXPECT_EQ(PAL::AddWheelListener(nullptr), 0u);
+  PAL::DispatchWheel(120);
+  PAL::DispatchWheel(-120);
+  EXPECT_EQ(a, 120);
+  EXPECT_EQ(b, 0);
+  PAL::RemoveWheelListener(other);
+  PAL::RemoveWheelListener(12345);  // unknown handles are ignored
+}
+
+class FakeSource : public PAL::InputSource {
+public:
+  void ReadKeyboard(std::uint8_t down[256]) override {
+    for (int i = 0; i < 256; ++i) down[i] = (i == 0x41);
+  }
+  bool IsCapsLockOn() override { return true; }
+  bool IsNumLockOn() override { return false; }
+  void GetCursorScreenPosition(int& x, int& y) override { x = 7, y = 9; }
+  void SetCursorScreenPosition(int, int) override {}
+  std::uint32_t GetButtons() override { return PAL::kMouseRight; }
+  void ShowCursor(bool) override {}
+  bool IsCursorVisible() override { return false; }
+};
+
+TEST(PalInputSource, AnInstalledSourceReplacesSdlUntilRemoved) {
+  FakeSource fake;
+  PAL::SetInputSource(&fake);
+  std::uint8_t down[256];
+  PAL::GetInputSource().ReadKeyboard(down);
+  EXPECT_EQ(down[0x41], 1);
+  int x = 0, y = 0;
+  PAL::GetInputSource().GetCursorScreenPosition(x, y);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(PAL::GetInputSource().GetButtons(), PAL::kMouseRight);
+  PAL::SetInputSource(nullptr);
+  EXPECT_NE(&PAL::GetInputSource(), static_cast<PAL::InputSource*>(&fake));
+}
+
+}  // namespace
