@@ -1,0 +1,192 @@
+#include "physics2d/Physics2D_ConstraintSolver.h"
+
+#include <algorithm>
+
+#include "physics2d/Physics2D_PhysicsEngine.h"
+
+namespace Physics2D {
+
+std::uint8_t ConstraintSolver::postCollisionMode_ = 0;
+
+namespace {
+// Where a row whose body has no accumulator writes: the static body's share
+// is always zero, and a body outside the solve must not be written.
+thread_local float discardAccumulator[3];
+}  // namespace
+
+ConstraintSolver::ConstraintSolver()
+    : iterations_(75),
+      warmStart_(0),
+      relaxation_(1.0f),
+      rowCount_(0),
+      rowCapacity_(0),
+      bodyCount_(0),
+      bodyCapacity_(0),
+      postCollision_(0),
+      lastSweepCount_(0) {}
+
+void ConstraintSolver::SetPostCollision(bool on) {
+  postCollision_ = on ? 1 : 0;
+  postCollisionMode_ = postCollision_;
+}
+
+void ConstraintSolver::Prepare(std::uint32_t rows, std::uint32_t bodies) {
+  rowCount_ = rows;
+  bool reallocated = false;
+  if (rows > rowCapacity_) {
+    rowCapacity_ = rows;
+    const std::size_t width = static_cast<std::size_t>(kJacobianWidth) * rows;
+    jacobian_.assign(width, 0.0f);
+    massJacobian_.assign(width, 0.0f);
+    rows_.clear();  // releases the old rows' bodies
+    rows_.resize(rows);
+    for (auto* array : {&target_, &cfm_, &diagonal_, &rhs_, &lower_, &upper_, &lambda_}) {
+      array->assign(rows, 0.0f);
+    }
+    rowAccumulators_.assign(2 * static_cast<std::size_t>(rows), nullptr);
+    reallocated = true;
+  }
+  bodyCount_ = bodies;
+  if (bodies > bodyCapacity_) {
+    bodyCapacity_ = bodies;
+    accumulators_.assign(3 * static_cast<std::size_t>(bodies), 0.0f);
+  }
+  if (rows != 0) {
+    const std::size_t width = static_cast<std::size_t>(kJacobianWidth) * rows;
+    std::fill_n(jacobian_.begin(), width, 0.0f);
+    std::fill_n(massJacobian_.begin(), width, 0.0f);
+    for (auto* array : {&target_, &cfm_, &lower_, &upper_}) std::fill_n(array->begin(), rows, 0.0f);
+    if (reallocated) std::fill_n(lambda_.begin(), rows, 0.0f);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+      rows_[i].frictionRow = -1;
+      rows_[i].frictionCoefficient = 0.0f;
+    }
+  }
+  if (bodies != 0) std::fill(accumulators_.begin(), accumulators_.end(), 0.0f);
+}
+
+RowViews ConstraintSolver::GetRowViews(std::uint32_t firstRow, std::uint32_t count) {
+  RowViews views;
+  if (firstRow >= rowCount_ || count > rowCount_ - firstRow) return views;
+  views.jacobian = &jacobian_[static_cast<std::size_t>(kJacobianWidth) * firstRow];
+  views.target = &target_[firstRow];
+  views.cfm = &cfm_[firstRow];
+  views.lower = &lower_[firstRow];
+  views.upper = &upper_[firstRow];
+  views.rows = &rows_[firstRow];
+  views.count = count;
+  return views;
+}
+
+void ConstraintSolver::Solve() {
+  lastSweepCount_ = 0;
+  if (rowCount_ == 0) return;
+  const float inverseStep = PhysicsEngine::GetSimulationInverseStep();
+  const std::uint32_t n = rowCount_;
+
+  // Right-hand side.
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (postCollision_) {
+      rhs_[i] = target_[i] * inverseStep;
+      continue;
+    }
+    const float* J = &jacobian_[kJacobianWidth * i];
+    float u[6] = {0, 0, 0, 0, 0, 0};
+    const RigidBody* bodies[2] = {rows_[i].firstBody.Get(), rows_[i].secondBody.Get()};
+    for (int side = 0; side < 2; ++side) {
+      const RigidBody* body = bodies[side];
+      if (!body) continue;
+      const MassProperties& mass = body->GetMassProperties();
+      const Math::Vector2D& force = body->GetForce();
+      const Math::Vector2D& velocity = body->GetVelocity();
+      u[3 * side + 0] = mass.inverseMass * force.x + velocity.x * inverseStep;
+      u[3 * side + 1] = mass.inverseMass * force.y + velocity.y * inverseStep;
+      u[3 * side + 2] = mass.inverseInertia * body->GetTorque() + body->GetAngularVelocityRadians() * inverseStep;
+    }
+    float sum = 0.0f;
+    for (int k = 0; k < 6; ++k) sum += J[k] * u[k];
+    rhs_[i] = target_[i] * inverseStep - sum;
+  }
+
+  for (std::uint32_t i = 0; i < n; ++i) cfm_[i] = cfm_[i] * inverseStep;
+
+  // M^-1 J^T, and each row's accumulator addresses.
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const float* J = &jacobian_[kJacobianWidth * i];
+    float* MJ = &massJacobian_[kJacobianWidth * i];
+    const RigidBody* bodies[2] = {rows_[i].firstBody.Get(), rows_[i].secondBody.Get()};
+    for (int side = 0; side < 2; ++side) {
+      const RigidBody* body = bodies[side];
+      float* accumulator = body ? body->GetAccumulator() : nullptr;
+      rowAccumulators_[2 * i + side] = accumulator ? accumulator : discardAccumulator;
+      const float inverseMass = body ? body->GetMassProperties().inverseMass : 0.0f;
+      const float inverseInertia = body ? body->GetMassProperties().inverseInertia : 0.0f;
+      MJ[3 * side + 0] = inverseMass * J[3 * side + 0];
+      MJ[3 * side + 1] = inverseMass * J[3 * side + 1];
+      MJ[3 * side + 2] = inverseInertia * J[3 * side + 2];
+    }
+  }
+
+  // Start values.
+  if (warmStart_) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      lambda_[i] = lambda_[i] * 0.9f;
+      const float* MJ = &massJacobian_[kJacobianWidth * i];
+      float* a = rowAccumulators_[2 * i];
+      float* b = rowAccumulators_[2 * i + 1];
+      for (int k = 0; k < 3; ++k) a[k] += MJ[k] * lambda_[i];
+      for (int k = 0; k < 3; ++k) b[k] += MJ[3 + k] * lambda_[i];
+    }
+  } else {
+    std::fill_n(lambda_.begin(), n, 0.0f);
+  }
+
+  // Diagonal, then the rows and right-hand sides scaled by it.
+  for (std::uint32_t i = 0; i < n; ++i) {
+    float* J = &jacobian_[kJacobianWidth * i];
+    const float* MJ = &massJacobian_[kJacobianWidth * i];
+    float d = 0.0f;
+    for (std::uint32_t k = 0; k < kJacobianWidth; ++k) d = d + J[k] * MJ[k];
+    d = d + cfm_[i];
+    diagonal_[i] = d == 0.0f ? 0.0f : relaxation_ / d;
+    for (std::uint32_t k = 0; k < kJacobianWidth; ++k) J[k] = J[k] * diagonal_[i];
+    rhs_[i] = rhs_[i] * diagonal_[i];
+    diagonal_[i] = cfm_[i] * diagonal_[i];
+  }
+
+  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const float* J = &jacobian_[kJacobianWidth * i];
+      const float* MJ = &massJacobian_[kJacobianWidth * i];
+      float* a = rowAccumulators_[2 * i];
+      float* b = rowAccumulators_[2 * i + 1];
+      float delta = rhs_[i] - lambda_[i] * diagonal_[i] - (J[0] * a[0] + J[1] * a[1] + J[2] * a[2]) -
+                    (J[3] * b[0] + J[4] * b[1] + J[5] * b[2]);
+      const std::int32_t friction = rows_[i].frictionRow;
+      if (friction >= 0 && static_cast<std::uint32_t>(friction) < n) {
+        upper_[i] = lambda_[friction] * rows_[i].frictionCoefficient;
+        lower_[i] = -upper_[i];
+      }
+      const float next = lambda_[i] + delta;
+      if (next < lower_[i]) {
+        delta = lower_[i] - lambda_[i];
+        lambda_[i] = lower_[i];
+      } else if (next > upper_[i]) {
+        delta = upper_[i] - lambda_[i];
+        lambda_[i] = upper_[i];
+      } else {
+        lambda_[i] = next;
+      }
+      a[0] += MJ[0] * delta;
+      a[1] += MJ[1] * delta;
+      a[2] += MJ[2] * delta;
+      b[0] += MJ[3] * delta;
+      b[1] += MJ[4] * delta;
+      b[2] += MJ[5] * delta;
+    }
+    ++lastSweepCount_;
+  }
+  std::fill_n(discardAccumulator, 3, 0.0f);
+}
+
+}  // namespace Physics2D

@@ -1,0 +1,101 @@
+#pragma once
+// Projected Gauss-Seidel solver over the rows of all constraints of one
+// solve. Each row constrains the six velocities (linear x, y, angular of the
+// first body, then of the second) of its two bodies; the result is one
+// three-float accumulator per body, M^-1 J^T lambda.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "physics2d/Physics2D_RigidBody.h"
+
+namespace Physics2D {
+
+struct ConstraintRow {
+  Core::SmartPtr<RigidBody> firstBody;
+  Core::SmartPtr<RigidBody> secondBody;
+  std::int32_t frictionRow = -1;  // global index of the row whose force bounds this one
+  float frictionCoefficient = 0.0f;
+};
+
+// Where a constraint writes its rows: the solver's arrays from its first row
+// on, and how many rows it may write.
+struct RowViews {
+  float* jacobian = nullptr;  // six floats per row
+  float* target = nullptr;
+  float* cfm = nullptr;
+  float* lower = nullptr;
+  float* upper = nullptr;
+  ConstraintRow* rows = nullptr;
+  std::uint32_t count = 0;
+};
+
+class ConstraintSolver {
+public:
+  static constexpr std::uint32_t kJacobianWidth = 6;
+
+  ConstraintSolver();
+  ConstraintSolver(const ConstraintSolver&) = delete;
+  ConstraintSolver& operator=(const ConstraintSolver&) = delete;
+
+  void SetIterations(std::uint32_t iterations) { iterations_ = iterations; }
+  std::uint32_t GetIterations() const { return iterations_; }
+  void SetWarmStart(bool on) { warmStart_ = on ? 1 : 0; }
+  bool GetWarmStart() const { return warmStart_ != 0; }
+  void SetRelaxation(float relaxation) { relaxation_ = relaxation; }
+  float GetRelaxation() const { return relaxation_; }
+
+  void SetPostCollision(bool on);
+  bool IsPostCollision() const { return postCollision_ != 0; }
+  // The mode of the solver that set it last; contacts read it.
+  static std::uint8_t GetPostCollisionMode() { return postCollisionMode_; }
+  static void SetPostCollisionMode(std::uint8_t mode) { postCollisionMode_ = mode; }
+
+  // Sizes the arrays (they only grow) and clears the rows and accumulators.
+  void Prepare(std::uint32_t rows, std::uint32_t bodies);
+  RowViews GetRowViews(std::uint32_t firstRow, std::uint32_t count);
+  float* GetAccumulator(std::uint32_t body) { return &accumulators_[3 * body]; }
+  void Solve();
+
+  std::uint32_t GetRowCount() const { return rowCount_; }
+  std::uint32_t GetRowCapacity() const { return rowCapacity_; }
+  std::uint32_t GetBodyCount() const { return bodyCount_; }
+  ConstraintRow& GetRow(std::uint32_t i) { return rows_[i]; }
+  float GetLambda(std::uint32_t i) const { return lambda_[i]; }
+  float GetLower(std::uint32_t i) const { return lower_[i]; }
+  float GetUpper(std::uint32_t i) const { return upper_[i]; }
+  float GetTarget(std::uint32_t i) const { return target_[i]; }
+  const float* GetJacobian(std::uint32_t i) const { return &jacobian_[kJacobianWidth * i]; }
+  // Sweeps of the last solve (0 when it had no rows).
+  std::uint32_t GetLastSweepCount() const { return lastSweepCount_; }
+
+private:
+  std::uint32_t iterations_;
+  std::uint8_t warmStart_;
+  float relaxation_;
+  std::vector<float> jacobian_;
+  std::vector<float> massJacobian_;
+  std::uint32_t rowCount_;
+  std::uint32_t rowCapacity_;
+  std::vector<ConstraintRow> rows_;
+  std::vector<float> target_;
+  std::vector<float> cfm_;
+  std::vector<float> diagonal_;
+  std::vector<float> rhs_;
+  std::vector<float> lower_;
+  std::vector<float> upper_;
+  std::vector<float> lambda_;
+  std::vector<float> accumulators_;
+  std::uint32_t bodyCount_;
+  std::uint32_t bodyCapacity_;
+  std::uint8_t postCollision_;
+  // Working copy of each row's two accumulator addresses, so that a sweep
+  // reads no body.
+  std::vector<float*> rowAccumulators_;
+  std::uint32_t lastSweepCount_;
+
+  static std::uint8_t postCollisionMode_;
+};
+
+}  // namespace Physics2D
