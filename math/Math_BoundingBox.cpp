@@ -1,0 +1,89 @@
+#include "math/Math_BoundingBox.h"
+
+#include <algorithm>
+
+#include "core/Core_Memory.h"
+
+namespace Math {
+
+namespace {
+
+// The two staging slots of the two-box merge.
+BoundingBox* g_mergeBuffer = nullptr;
+
+Vector3D FaceNormal(const Vector3D& origin, const Vector3D& first, const Vector3D& second) {
+  const Vector3D u = first - origin;
+  const Vector3D v = second - origin;
+  return Cross(u.x, u.y, u.z, v.x, v.y, v.z);
+}
+
+}  // namespace
+
+void BoundingBox::SetCornersAndFaces(const Vector3D& lo, const Vector3D& hi) {
+  corners[0] = Vector3D(hi.x, hi.y, hi.z);
+  corners[1] = Vector3D(lo.x, hi.y, hi.z);
+  corners[2] = Vector3D(lo.x, hi.y, lo.z);
+  corners[3] = Vector3D(hi.x, hi.y, lo.z);
+  corners[4] = Vector3D(hi.x, lo.y, hi.z);
+  corners[5] = Vector3D(lo.x, lo.y, hi.z);
+  corners[6] = Vector3D(lo.x, lo.y, lo.z);
+  corners[7] = Vector3D(hi.x, lo.y, lo.z);
+
+  const Vector3D* k = corners;
+  faces[0].Set(k[0], FaceNormal(k[0], k[3], k[1]));
+  faces[1].Set(k[4], FaceNormal(k[4], k[5], k[7]));
+  faces[2].Set(k[4], FaceNormal(k[4], k[0], k[5]));
+  faces[3].Set(k[6], FaceNormal(k[6], k[2], k[7]));
+  faces[4].Set(k[4], FaceNormal(k[4], k[7], k[0]));
+  faces[5].Set(k[5], FaceNormal(k[5], k[1], k[6]));
+}
+
+void BoundingBox::SetExtents(const Vector3D& minimum, const Vector3D& maximum) {
+  center = Vector3D((maximum.x + minimum.x) / 2.0f, (maximum.y + minimum.y) / 2.0f, (maximum.z + minimum.z) / 2.0f);
+  SetCornersAndFaces(minimum, maximum);
+}
+
+BoundingBox BoundingBox::Merge(std::span<const BoundingBox> boxes, float margin) {
+  BoundingBox out;
+  if (boxes.empty()) return out;
+  if (margin < 0.0f) margin = 0.0f;
+
+  Vector3D lo = boxes[0].corners[0];
+  Vector3D hi = lo;
+  for (const BoundingBox& box : boxes) {
+    for (const Vector3D& p : box.corners) {
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      lo.z = std::min(lo.z, p.z);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+      hi.z = std::max(hi.z, p.z);
+    }
+  }
+  out.center = Vector3D((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
+  const Vector3D grownLo(lo.x - margin, lo.y - margin, lo.z - margin);
+  const Vector3D grownHi(hi.x + margin, hi.y + margin, hi.z + margin);
+  out.SetCornersAndFaces(grownLo, grownHi);
+  return out;
+}
+
+BoundingBox BoundingBox::Merge(const BoundingBox& a, const BoundingBox& b, float margin) {
+  // Outside the buffer's lifetime a local pair serves instead of crashing.
+  BoundingBox local[2];
+  BoundingBox* slots = g_mergeBuffer ? g_mergeBuffer : local;
+  slots[0] = a;
+  slots[1] = b;
+  return Merge(std::span<const BoundingBox>(slots, 2), margin);
+}
+
+void BoundingBox::CreateMergeBuffer() {
+  if (g_mergeBuffer) return;
+  g_mergeBuffer = HVX_NEW BoundingBox[2];
+}
+
+void BoundingBox::DestroyMergeBuffer() {
+  delete[] g_mergeBuffer;
+  g_mergeBuffer = nullptr;
+}
+
+}  // namespace Math

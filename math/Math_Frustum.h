@@ -1,0 +1,31 @@
+#pragma once
+// The camera's view volume: its projection, six inward-facing planes (top,
+// bottom, near, far, right, left) and eight corners in the box corner order.
+
+#include "math/Math_BoundingBox.h"
+#include "math/Math_Classification.h"
+#include "math/Math_Matrix4x4.h"
+#include "math/Math_Plane.h"
+
+namespace Math {
+
+class Frustum {
+public:
+  enum PlaneIndex { kTop = 0, kBottom, kNear, kFar, kRight, kLeft };
+
+  Matrix4x4 projection;
+  Plane planes[6];
+  Vector3D corners[8];
+
+  Frustum() = default;
+
+  // Planes and corners in view space from a perspective projection.
+  void SetPerspective(const Matrix4x4& projectionMatrix);
+  // Moves the current planes and corners by the camera-to-world matrix.
+  void Transform(const Matrix4x4& cameraToWorld);
+  // OUTSIDE when every corner of the box lies behind one plane, else
+  // INTERSECTING when some corner lies behind some plane, else INSIDE.
+  Classification Classify(const BoundingBox& box) const;
+};
+
+}  // namespace Math

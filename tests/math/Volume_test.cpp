@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "math/Math_BoundingBox.h"
+#include "math/Math_Frustum.h"
+#include "math/Math_Plane.h"
+#include "tests/math/MathTestSupport.h"
+
+namespace {
+
+using Math::BoundingBox;
+using Math::Plane;
+using Math::Vector3D;
+using MathTest::ExpectNear;
+
+BoundingBox Box(Vector3D lo, Vector3D hi) {
+  BoundingBox box;
+  box.SetExtents(lo, hi);
+  return box;
+}
+
+void ExpectSameBox(const BoundingBox& a, const BoundingBox& b) {
+  EXPECT_EQ(a.center, b.center);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(a.corners[i], b.corners[i]) << "corner " << i;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(a.faces[i].normal, b.faces[i].normal) << "face " << i;
+    EXPECT_EQ(a.faces[i].d, b.faces[i].d) << "face " << i;
+  }
+}
+
+TEST(Plane, CoefficientsPlaceThePointOnTheFirstClearAxis) {
+  struct Case {
+    float a, b, c, d;
+    Vector3D point;
+  };
+  const Vector3D previous(7, 7, 7);
+  const Case cases[] = {
+      {0, 0, 2, -4, {0, 0, 2}},
+      {1, 2, 0.0001f, -4, {0, 2, 0}},       // c too close to zero: y axis
+      {4, 0.0004f, 0.0004f, -8, {2, 0, 0}},  // only a is clear
+      {0.0001f, 0, -0.0004f, -8, previous},  // none is: the point stays
+      {0, 0, -0.0005f, 0.0005f, {0, 0, 1}},  // the bound itself counts as clear
+  };
+  for (const Case& c : cases) {
+    Plane plane;
+    plane.point = previous;
+    plane.Set(c.a, c.b, c.c, c.d);
+    EXPECT_EQ(plane.point, c.point) << c.a << " " << c.b << " " << c.c;
+    EXPECT_EQ(plane.normal, Vector3D(c.a, c.b, c.c));
+    EXPECT_EQ(plane.d, c.d);
+  }
+}
+
+TEST(Plane, PointAndNormalGiveTheEquation) {
+  Plane plane;
+  plane.Set(Vector3D(1, 2, 3), Vector3D(0, 2, 0));
+  EXPECT_EQ(plane.b, 2.0f);
+  EXPECT_EQ(plane.d, -4.0f);
+  EXPECT_EQ(plane.normal, Vector3D(0, 2, 0));  // not normalized
+  EXPECT_EQ(plane.point, Vector3D(1, 2, 3));
+}
+
+TEST(Plane, ClassifyPoints) {
+  Plane plane;
+  plane.Set(Vector3D(0, 0, 0), Vector3D(0, 1, 0));
+  struct Case {
+    Vector3D p;
+    Math::Classification expected;
+  };
+  const Case cases[] = {
+      {{0, 0.04f, 0}, Math::INTERSECTING},   // near the anchor, off the plane
+      {{0.02f, -0.04f, 0}, Math::INTERSECTING},
+      {{0, 0.05f, 0}, Math::IN_FRONT},
+      {{5, 1, 0}, Math::IN_FRONT},
+      {{5, -1, 0}, Math::BEHIND},
+      {{5, 0, -3}, Math::INTERSECTING},      // on the plane, far from the anchor
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.p.ClassifyToPlane(plane), c.expected) << c.p.x << " " << c.p.y;
+}
+
+TEST(BoundingBox, CornersAndOutwardFacesOfTheArea) {
+  const BoundingBox box = Box({0, 0, 0}, {2, 3, 4});
+  EXPECT_EQ(box.center, Vector3D(1, 1.5f, 2));
+  const Vector3D corners[8] = {{2, 3, 4}, {0, 3, 4}, {0, 3, 0}, {2, 3, 0},
+                               {2, 0, 4}, {0, 0, 4}, {0, 0, 0}, {2, 0, 0}};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(box.corners[i], corners[i]) << i;
+  const Vector3D normals[6] = {{0, 8, 0}, {0, -8, 0}, {0, 0, 6}, {0, 0, -6}, {12, 0, 0}, {-12, 0, 0}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(box.faces[i].normal, normals[i]) << i;
+    // Every corner lies on or behind every face.
+    for (const Vector3D& c : box.corners) EXPECT_LE(box.faces[i].normal.Dot(c) + box.faces[i].d, 0.0f);
+  }
+}
+
+TEST(BoundingBox, MergeSpansAllCornersAndIgnoresNegativeMargins) {
+  BoundingBox::CreateMergeBuffer();
+  const BoundingBox a = Box({0, 0, 0}, {1, 1, 1});
+  const BoundingBox b = Box({2, -1, 0.5f}, {3, 0.5f, 0.75f});
+
+  const BoundingBox merged = BoundingBox::Merge(a, b, 0);
+  ExpectSameBox(merged, Box({0, -1, 0}, {3, 1, 1}));
+  ExpectSameBox(BoundingBox::Merge(a, b, -5), merged);
+
+  // The margin grows the corners but the centre stays that of the tight box.
+  const BoundingBox grown = BoundingBox::Merge(a, b, 1);
+  EXPECT_EQ(grown.center, Vector3D(1.5f, 0, 0.5f));
+  EXPECT_EQ(grown.corners[0], Vector3D(4, 2, 2));
+  EXPECT_EQ(grown.corners[6], Vector3D(-1, -2, -1));
+
+  const std::vector<BoundingBox> three = {a, b, Box({-4, 0, 0}, {-3, 0, 9})};
+  const BoundingBox all = BoundingBox::Merge(three, 0);
+  EXPECT_EQ(all.corners[0], Vector3D(3, 1, 9));
+  EXPECT_EQ(all.corners[6], Vector3D(-4, -1, 0));
+
+  // Merging a box with itself through the buffer's own slots is safe.
+  ExpectSameBox(BoundingBox::Merge(merged, merged, 0), merged);
+  BoundingBox::DestroyMergeBuffer();
+
+  // Outside the buffer's lifetime the merge still answers the same.
+  ExpectSameBox(BoundingBox::Merge(a, b, 0), merged);
+}
+
+TEST(BoundingBox, MergeOfNothingIsTheEmptyBox) {
+  ExpectSameBox(BoundingBox::Merge(std::vector<BoundingBox>{}, 3), BoundingBox());
+}
+
+class FrustumTest : public ::testing::Test {
+protected:
+  void SetUp() override { frustum.SetPerspective(Math::PerspectiveMatrix(90, 1, 1, 100)); }
+  Math::Frustum frustum;
+};
+
+TEST_F(FrustumTest, PerspectiveCornersAndPlanes) {
+  const Vector3D corners[8] = {{1, 1, -1},      {-1, 1, -1},      {-100, 100, -100}, {100, 100, -100},
+                               {1, -1, -1},     {-1, -1, -1},     {-100, -100, -100}, {100, -100, -100}};
+  for (int i = 0; i < 8; ++i) ExpectNear(frustum.corners[i], corners[i], 2e-4f);
+
+  const float h = 0.70710677f;
+  const Vector3D normals[6] = {{0, -h, -h}, {0, h, -h}, {0, 0, -1}, {0, 0, 1}, {-h, 0, -h}, {h, 0, -h}};
+  for (int i = 0; i < 6; ++i) ExpectNear(frustum.planes[i].normal, normals[i], 1e-6f);
+  EXPECT_NEAR(frustum.planes[Math::Frustum::kNear].d, -1.0f, 1e-6f);
+  EXPECT_NEAR(frustum.planes[Math::Frustum::kFar].d, 100.0f, 1e-3f);
+  ExpectNear(frustum.planes[Math::Frustum::kNear].point, {0, 0, -1}, 1e-6f);
+  ExpectNear(frustum.planes[Math::Frustum::kFar].point, {0, 0, -100}, 1e-3f);
+}
+
+TEST_F(FrustumTest, ClassifyBoxes) {
+  struct Case {
+    Vector3D lo, hi;
+    Math::Classification expected;
+  };
+  const Case cases[] = {
+      {{-1, -1, -11}, {1, 1, -9}, Math::INSIDE},
+      {{0, -1, -11}, {20, 1, -9}, Math::INTERSECTING},          // through the right plane only
+      {{-50, -1, 5}, {50, 1, 6}, Math::OUTSIDE},                // behind the camera, across left and right
+      {{-1, -1, -200}, {1, 1, -150}, Math::OUTSIDE},            // beyond the far plane
+      {{-500, -500, -50}, {500, 500, -40}, Math::INTERSECTING},  // wider than the view on all sides
+      {{-1, 30, -11}, {1, 40, -9}, Math::OUTSIDE},              // above
+  };
+  for (const Case& c : cases) EXPECT_EQ(frustum.Classify(Box(c.lo, c.hi)), c.expected) << c.lo.x << " " << c.lo.z;
+}
+
+TEST_F(FrustumTest, TransformMovesPlanesAndCornersIntoTheWorld) {
+  frustum.Transform(Math::TranslationMatrix(10, 0, 0));
+  ExpectNear(frustum.corners[0], {11, 1, -1}, 1e-5f);
+  ExpectNear(frustum.planes[Math::Frustum::kNear].normal, {0, 0, -1}, 1e-6f);
+  EXPECT_EQ(frustum.Classify(Box({9, -1, -11}, {11, 1, -9})), Math::INSIDE);
+  EXPECT_EQ(frustum.Classify(Box({-16, -1, -11}, {-14, 1, -9})), Math::OUTSIDE);
+
+  // A camera turned a quarter about y looks down -x.
+  Math::Frustum turned;
+  turned.SetPerspective(Math::PerspectiveMatrix(90, 1, 1, 100));
+  Math::Matrix4x4 aboutY;  // +90 degrees about y: z goes to x
+  aboutY.m[0] = 0;
+  aboutY.m[2] = -1;
+  aboutY.m[8] = 1;
+  aboutY.m[10] = 0;
+  turned.Transform(aboutY);
+  EXPECT_EQ(turned.Classify(Box({-11, -1, -1}, {-9, 1, 1})), Math::INSIDE);
+  EXPECT_EQ(turned.Classify(Box({-1, -1, -11}, {1, 1, -9})), Math::OUTSIDE);
+}
+
+}  // namespace
