@@ -47,7 +47,7 @@ protected:
 // against a circle (CIR_C) of the other party.
 class ShapeHitRecord : public COLLISION_C {
 public:
-  static constexpr std::uint32_t kStreamSize = 116;
+  static constexpr std::uint32_t kStreamSize = 124;
   static constexpr int kMaxPoints = 4;
 
   void Save(Core::File& file) const override;
@@ -68,7 +68,7 @@ class CIR_C : public ShapeHitRecord {};
 // Overlap of two bounding rectangles.
 class BRECT_C {
 public:
-  static constexpr std::uint32_t kStreamSize = 36;
+  static constexpr std::uint32_t kStreamSize = 32;
 
   void Save(Core::File& file) const;
   bool Load(Core::File& file);
