@@ -1,0 +1,229 @@
+#include "network/Network_EventDispatcher.h"
+
+#include "core/Core_Memory.h"
+#include "core/Core_Time.h"
+
+namespace Network {
+
+using PAL::ThreadManager;
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() {
+  Stop();
+  FreeQueue();
+  DestroyLocks();
+  // The thread manager, destroyed after this body, waits for any thread
+  // still registered.
+}
+
+void EventDispatcher::DestroyLocks() {
+  dispatcherExit_.Destroy(threads_);
+  threads_.DestroyCondition(workCondition_);
+  threads_.DestroyMutex(queueMutex_);
+  workCondition_ = nullptr;
+  queueMutex_ = nullptr;
+}
+
+bool EventDispatcher::Start(DispatchCallback callback, bool threaded, std::uint32_t maxEventThreads,
+                            int threadPriority, std::uint32_t idleSleepMs) {
+  if (!callback || started_) return false;
+  queueMutex_ = threads_.CreateMutex();
+  workCondition_ = threads_.CreateCondition();
+  if (!queueMutex_ || !workCondition_ || !dispatcherExit_.Create(threads_)) {
+    DestroyLocks();
+    return false;
+  }
+  callback_ = callback;
+  idleSleepMs_ = idleSleepMs;
+  stopping_ = false;
+  if (!threaded) {
+    mode_ = 0;
+    started_ = true;
+    return true;
+  }
+  maxEventThreads_ = maxEventThreads;
+  mode_ = maxEventThreads > 0 ? 2 : 1;
+  started_ = true;
+  dispatcherThread_ =
+      threads_.CreateThread(mode_ == 2 ? &SpawnThread : &DispatchThread, nullptr, this, threadPriority, false);
+  if (!dispatcherThread_) {
+    started_ = false;
+    callback_ = nullptr;
+    DestroyLocks();
+    return false;
+  }
+  return true;
+}
+
+void EventDispatcher::Stop() {
+  if (!dispatcherThread_ || !queueMutex_) return;
+  ThreadManager::LockMutex(queueMutex_);
+  if (stopping_) {
+    ThreadManager::UnlockMutex(queueMutex_);
+    return;
+  }
+  stopping_ = true;
+  threads_.StopThread(dispatcherThread_, false);
+  ThreadManager::SignalCondition(workCondition_, true);
+  ThreadManager::UnlockMutex(queueMutex_);
+  dispatcherExit_.Wait();
+  dispatcherThread_ = nullptr;
+  // Event threads finish the one callback they run; wait until every one
+  // has left so that nothing of ours runs after Stop.
+  ThreadManager::LockMutex(queueMutex_);
+  while (liveEventThreads_ > 0) ThreadManager::WaitCondition(workCondition_, queueMutex_);
+  ThreadManager::UnlockMutex(queueMutex_);
+}
+
+bool EventDispatcher::IsStopping() const { return stopping_; }
+
+bool EventDispatcher::Push(const NetworkEvent& event, PAL::ThreadRecord* producer) {
+  if (!queueMutex_ || stopping_) return false;
+  if (producer && !ThreadManager::IsThreadRunning(producer)) return false;
+  if (!ThreadManager::LockMutex(queueMutex_)) return false;
+  if (stopping_ || (producer && !ThreadManager::IsThreadRunning(producer))) {
+    ThreadManager::UnlockMutex(queueMutex_);
+    return false;
+  }
+  queue_.push_back(event);
+  ThreadManager::SignalCondition(workCondition_, true);
+  ThreadManager::UnlockMutex(queueMutex_);
+  return true;
+}
+
+void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
+  if (events.empty()) return;
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  queue_.insert(queue_.begin(), events.begin(), events.end());
+  events.clear();
+  if (locked) {
+    ThreadManager::SignalCondition(workCondition_, true);
+    ThreadManager::UnlockMutex(queueMutex_);
+  }
+}
+
+bool EventDispatcher::TakeNext(NetworkEvent& out) {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  bool any = !queue_.empty();
+  if (any) {
+    out = queue_.front();
+    queue_.pop_front();
+  }
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return any;
+}
+
+std::size_t EventDispatcher::GetQueuedCount() {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  std::size_t count = queue_.size();
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return count;
+}
+
+std::uint32_t EventDispatcher::GetLiveEventThreads() {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  std::uint32_t count = liveEventThreads_;
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return count;
+}
+
+void EventDispatcher::FreeQueue() {
+  NetworkEvent event;
+  while (TakeNext(event)) event.FreePacket();
+}
+
+void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, std::uint32_t& delivered,
+                            std::uint32_t& waiting) {
+  delivered = 0;
+  if (!queueMutex_ || !callback_) return;
+  const double start = Core::GetTime();
+  auto elapsed = [start]() {
+    double ms = Core::GetTime() - start;
+    return ms <= 0.0 ? std::uint32_t{0} : static_cast<std::uint32_t>(ms);
+  };
+  do {
+    NetworkEvent event;
+    bool have = false;
+    ThreadManager::LockMutex(queueMutex_);
+    if (!queue_.empty()) {
+      event = queue_.front();
+      queue_.pop_front();
+      waiting = static_cast<std::uint32_t>(queue_.size());
+      have = true;
+    }
+    ThreadManager::UnlockMutex(queueMutex_);
+    if (have) {
+      callback_(&event);  // with no lock held
+      ++delivered;
+    } else {
+      if (elapsed() >= idleWaitMs) return;
+      ThreadManager::Sleep(idleSleepMs_);
+    }
+  } while (elapsed() < budgetMs);
+}
+
+void EventDispatcher::DispatchThread(PAL::ThreadRecord* record) {
+  auto* self = static_cast<EventDispatcher*>(record->argument);
+  for (;;) {
+    ThreadManager::LockMutex(self->queueMutex_);
+    while (self->queue_.empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
+      ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
+    if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) {
+      ThreadManager::UnlockMutex(self->queueMutex_);
+      break;
+    }
+    NetworkEvent event = self->queue_.front();
+    self->queue_.pop_front();
+    ThreadManager::UnlockMutex(self->queueMutex_);
+    self->callback_(&event);
+  }
+  self->dispatcherExit_.Raise();
+}
+
+void EventDispatcher::SpawnThread(PAL::ThreadRecord* record) {
+  auto* self = static_cast<EventDispatcher*>(record->argument);
+  for (;;) {
+    ThreadManager::LockMutex(self->queueMutex_);
+    while ((self->queue_.empty() || self->liveEventThreads_ >= self->maxEventThreads_) && !self->stopping_ &&
+           ThreadManager::IsThreadRunning(record))
+      ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
+    if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) {
+      ThreadManager::UnlockMutex(self->queueMutex_);
+      break;
+    }
+    auto* task = HVX_NEW EventTask{self->queue_.front(), self};
+    self->queue_.pop_front();
+    ++self->liveEventThreads_;
+    ThreadManager::UnlockMutex(self->queueMutex_);
+    if (!self->threads_.CreateThread(&EventThreadRun, &EventThreadExit, task, 0, true)) {
+      // No thread for it: deliver here rather than lose the event.
+      self->callback_(&task->event);
+      delete task;
+      ThreadManager::LockMutex(self->queueMutex_);
+      --self->liveEventThreads_;
+      ThreadManager::SignalCondition(self->workCondition_, true);
+      ThreadManager::UnlockMutex(self->queueMutex_);
+    }
+  }
+  self->dispatcherExit_.Raise();
+}
+
+void EventDispatcher::EventThreadRun(PAL::ThreadRecord* record) {
+  auto* task = static_cast<EventTask*>(record->argument);
+  if (task) task->dispatcher->callback_(&task->event);
+}
+
+void EventDispatcher::EventThreadExit(PAL::ThreadRecord* record) {
+  auto* task = static_cast<EventTask*>(record->argument);
+  if (!task) return;
+  EventDispatcher* self = task->dispatcher;
+  record->argument = nullptr;
+  delete task;
+  ThreadManager::LockMutex(self->queueMutex_);
+  --self->liveEventThreads_;
+  ThreadManager::SignalCondition(self->workCondition_, true);
+  ThreadManager::UnlockMutex(self->queueMutex_);
+}
+
+}  // namespace Network

@@ -1,0 +1,85 @@
+#pragma once
+// The queue between a session's select thread and its owner. Events are
+// handed on in one of three ways: the owner drains them (mode 0), one
+// dispatcher thread delivers them (mode 1), or a dispatcher thread starts
+// one short-lived thread per event, up to a maximum at once (mode 2).
+// Callbacks never run while the queue mutex is held, so a callback may send,
+// close sockets or push without deadlocking against the select thread.
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "network/Internal_ThreadLatch.h"
+#include "network/Network_NetworkEvent.h"
+#include "pal/PAL_ThreadManager.h"
+
+namespace Network {
+
+class EventDispatcher {
+public:
+  EventDispatcher();
+  ~EventDispatcher();
+  EventDispatcher(const EventDispatcher&) = delete;
+  EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+  // Mode 0 when not threaded; else mode 2 when maxEventThreads > 0, mode 1
+  // otherwise. False without a callback or when a lock or thread cannot be
+  // made.
+  bool Start(DispatchCallback callback, bool threaded, std::uint32_t maxEventThreads, int threadPriority,
+             std::uint32_t idleSleepMs);
+  // Ends the dispatcher thread and every event thread and waits until they
+  // have left. Events still queued stay. Nothing in mode 0.
+  void Stop();
+
+  // Queues a copy; the queue then owns its packet. Refused when stopping,
+  // not started, or when the producer thread has been told to stop (a null
+  // producer is the owner's own thread); the caller keeps the packet then.
+  bool Push(const NetworkEvent& event, PAL::ThreadRecord* producer);
+  // Puts events ahead of everything queued, keeping their order (a closing
+  // session reports its sockets' ends first). Accepted even while stopping.
+  void PushFront(std::vector<NetworkEvent>& events);
+  // Removes the first event; false when none.
+  bool TakeNext(NetworkEvent& out);
+
+  // Delivers on the calling thread for up to budgetMs; while the queue is
+  // empty it waits for events until idleWaitMs have passed since the call
+  // began. delivered counts the events handed on; waiting is written after
+  // each delivery with the number still queued.
+  void Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, std::uint32_t& delivered, std::uint32_t& waiting);
+
+  PAL::ThreadManager& GetThreadManager() { return threads_; }
+  std::uint32_t GetMode() const { return mode_; }
+  bool IsStopping() const;
+  std::size_t GetQueuedCount();
+  std::uint32_t GetLiveEventThreads();
+  // Frees the packets of everything queued and empties the queue.
+  void FreeQueue();
+
+private:
+  struct EventTask {
+    NetworkEvent event;
+    EventDispatcher* dispatcher;
+  };
+  static void DispatchThread(PAL::ThreadRecord* record);
+  static void SpawnThread(PAL::ThreadRecord* record);
+  static void EventThreadRun(PAL::ThreadRecord* record);
+  static void EventThreadExit(PAL::ThreadRecord* record);
+  void DestroyLocks();
+
+  std::deque<NetworkEvent> queue_;
+  std::uint32_t mode_ = 0;
+  bool stopping_ = false;  // under the queue mutex
+  bool started_ = false;
+  PAL::ThreadManager threads_;
+  PAL::MutexHandle queueMutex_ = nullptr;
+  PAL::ConditionHandle workCondition_ = nullptr;  // queue changed, a slot freed, or stop
+  ThreadLatch dispatcherExit_;
+  PAL::ThreadRecord* dispatcherThread_ = nullptr;
+  DispatchCallback callback_ = nullptr;
+  std::uint32_t liveEventThreads_ = 0;
+  std::uint32_t maxEventThreads_ = 0;
+  std::uint32_t idleSleepMs_ = 0;
+};
+
+}  // namespace Network

@@ -1,0 +1,79 @@
+#pragma once
+// The record through which a session reports what happened, and the
+// functions that hand events to the owner's callback.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "network/Network_NetAddress.h"
+
+namespace Network {
+
+class Hvx_Session;
+struct NetworkEvent;
+
+// Answers false for a DataReceived event when it keeps the packet (it then
+// frees it with delete[] itself); the answer of any other event is ignored.
+using NetworkEventCallback = bool (*)(NetworkEvent* event);
+using DispatchCallback = void (*)(NetworkEvent* event);
+
+enum NetworkEventKind : std::uint32_t {
+  SessionStarted = 0,
+  ConnectionAccepted = 1,
+  ConnectResult = 2,
+  DataReceived = 3,
+  SendResult = 4,
+  SocketOpened = 5,
+  SocketClosed = 6,
+  ConnectionClosed = 7,
+  SessionClosed = 8,
+  ConnectRequest = 9,
+  SendRequest = 10,
+  CloseRequest = 11,
+};
+
+// Raised by the select thread once a close request was carried out; owned
+// by the caller waiting in CloseSocket/CloseConnection.
+struct CloseDoneFlag {
+  std::atomic<bool> done{false};
+};
+
+struct NetworkEvent {
+  NetworkEvent() = default;
+  // The packet fields are derived from the packet's header; the event owns
+  // the packet (copying an event copies the pointer: one holder frees it).
+  NetworkEvent(NetworkEventKind kind, Hvx_Session* session, NetworkEventCallback callback, std::int32_t socketId,
+               const NetAddress& address, std::uint8_t* packet, bool failed);
+
+  void SetPacket(std::uint8_t* packet);
+  // Forgets the packet without freeing it.
+  void ClearPacket();
+  void FreePacket();
+
+  NetworkEventCallback callback = nullptr;
+  std::uint8_t* packet = nullptr;
+  std::uint32_t packetLength = 0;
+  std::uint32_t kind = SessionStarted;
+  Hvx_Session* session = nullptr;
+  std::int32_t socketId = -1;
+  NetAddress address;
+  std::uint32_t messageKind = 0xFFFFFFFFu;
+  std::uint8_t* payload = nullptr;
+  std::uint32_t payloadLength = 0;
+  std::uint8_t failed = 0;
+  // CloseRequest only: the requester's done flag (null when nobody waits).
+  CloseDoneFlag* doneFlag = nullptr;
+};
+
+using NetworkEventList = std::vector<NetworkEvent>;
+
+// Delivers one event. A DataReceived packet is freed unless the callback
+// answered false, in which case it took the packet; either way the event
+// no longer refers to it afterwards.
+void DispatchEvent(NetworkEvent* event);
+void DispatchEventList(NetworkEventList& events);
+// Frees every packet still held, then empties the list.
+void FreeEventList(NetworkEventList& events);
+
+}  // namespace Network

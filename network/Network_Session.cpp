@@ -1,0 +1,483 @@
+#include "network/Network_Session.h"
+
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/Core_Memory.h"
+#include "network/Internal_Clock.h"
+
+namespace Network {
+
+using PAL::ThreadManager;
+
+namespace {
+
+class ListLock {
+public:
+  ListLock(PAL::RWLockHandle lock, bool write) : lock_(lock) {
+    if (write)
+      ThreadManager::WriteLockRWLock(lock_);
+    else
+      ThreadManager::ReadLockRWLock(lock_);
+  }
+  ~ListLock() { ThreadManager::UnlockRWLock(lock_); }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+
+private:
+  PAL::RWLockHandle lock_;
+};
+
+}  // namespace
+
+Hvx_Session::Hvx_Session() = default;
+
+Hvx_Session::~Hvx_Session() {
+  Close();
+  for (auto* list : {&closeRequests_, &pendingConnects_, &queuedSends_}) {
+    for (NetworkEvent& request : *list) request.FreePacket();
+    list->clear();
+  }
+  for (SocketRecord* record : sockets_) FreeRecord(record);
+  for (SocketRecord* record : connections_) FreeRecord(record);
+  sockets_.clear();
+  connections_.clear();
+  if (threads_) {
+    selectExit_.Destroy(*threads_);
+    beaconExit_.Destroy(*threads_);
+    threads_->DestroyRWLock(listLock_);
+    threads_->DestroyCondition(closeCondition_);
+    threads_->DestroyMutex(closeMutex_);
+  }
+}
+
+NetworkEvent Hvx_Session::MakeEvent(NetworkEventKind kind, std::int32_t id, const NetAddress& address,
+                                    std::uint8_t* packet, bool failed) {
+  return NetworkEvent(kind, this, callback_, id, address, packet, failed);
+}
+
+bool Hvx_Session::ResolveLocalHost() {
+  PAL::HostResolver& resolver = PAL::GetHostResolver();
+  std::string host;
+  std::uint32_t address = 0;
+  if (!resolver.GetHostName(host) || !resolver.ResolveIPv4(host, address)) return false;
+  hostName_ = Core::ToCoreString(host);
+  localAddress_ = NetAddress();
+  localAddress_.SetIPv4(address);
+  localAddressText_ = Core::ToCoreString(PAL::FormatIPv4(address));
+  return true;
+}
+
+bool Hvx_Session::Start(const char* name, const char* password, bool hasPassword, NetworkEventCallback callback,
+                        int threadPriority, bool threaded, std::uint32_t maxEventThreads, std::uint32_t idleSleepMs,
+                        std::uint32_t pollPeriodMs) {
+  if (running_ || threads_) return false;
+  if (!ResolveLocalHost()) return false;
+  PAL::ThreadManager& threads = dispatcher_.GetThreadManager();
+  if (!dispatcher_.Start(&DispatchEvent, threaded, maxEventThreads, threadPriority, idleSleepMs)) return false;
+  threads_ = &threads;
+  listLock_ = threads.CreateRWLock();
+  closeMutex_ = threads.CreateMutex();
+  closeCondition_ = threads.CreateCondition();
+  bool made = listLock_ && closeMutex_ && closeCondition_ && selectExit_.Create(threads) &&
+              beaconExit_.Create(threads) && wake_.Open();
+  callback_ = callback;
+  threadPriority_ = threadPriority;
+  name_ = name ? name : "";
+  password_ = password ? password : "";
+  hasPassword_ = hasPassword && !password_.empty();
+  pollPeriodMs_ = pollPeriodMs == 0 ? 1 : pollPeriodMs;
+  if (made) selectThread_ = threads.CreateThread(&SelectThread, nullptr, this, threadPriority, false);
+  if (!selectThread_) {
+    dispatcher_.Stop();
+    return false;  // the destructor frees whatever was made
+  }
+  running_ = true;
+  NetworkEvent started = MakeEvent(SessionStarted, -1, NetAddress());
+  DispatchEvent(&started);
+  return true;
+}
+
+bool Hvx_Session::Close() {
+  if (!running_.exchange(false)) return false;
+  StopBeacon();
+  threads_->StopThread(selectThread_, false);
+  wake_.Notify();
+  selectExit_.Wait();
+  selectThread_ = nullptr;
+
+  std::vector<NetworkEvent> closed;
+  {
+    ListLock lock(listLock_, true);
+    for (SocketRecord* record : sockets_) {
+      closed.push_back(MakeEvent(SocketClosed, record->id, record->peerAddress));
+      FreeRecord(record);
+    }
+    for (SocketRecord* record : connections_) {
+      closed.push_back(MakeEvent(ConnectionClosed, record->id, record->peerAddress));
+      FreeRecord(record);
+    }
+    sockets_.clear();
+    connections_.clear();
+    // Every socket is gone, so every close that someone waits for is done.
+    for (NetworkEvent& request : closeRequests_)
+      if (request.doneFlag) request.doneFlag->done = true;
+    closeRequests_.clear();
+    pendingConnects_.clear();
+    for (NetworkEvent& request : queuedSends_) request.FreePacket();
+    queuedSends_.clear();
+  }
+  hosting_ = false;
+  WakeCloseWaiters();
+
+  dispatcher_.Stop();
+  dispatcher_.PushFront(closed);
+  NetworkEvent event;
+  while (dispatcher_.TakeNext(event)) DispatchEvent(&event);
+
+  NetworkEvent ended = MakeEvent(SessionClosed, -1, NetAddress());
+  DispatchEvent(&ended);
+  return true;
+}
+
+void Hvx_Session::FreeRecord(SocketRecord* record) {
+  record->handle.Close();
+  if (threads_) record->DestroyLocks(*threads_);
+  delete record;
+}
+
+void Hvx_Session::WakeCloseWaiters() {
+  ThreadManager::LockMutex(closeMutex_);
+  ThreadManager::SignalCondition(closeCondition_, true);
+  ThreadManager::UnlockMutex(closeMutex_);
+}
+
+void Hvx_Session::WaitForClose(CloseDoneFlag& flag) {
+  ThreadManager::LockMutex(closeMutex_);
+  while (!flag.done && running_) ThreadManager::WaitCondition(closeCondition_, closeMutex_);
+  ThreadManager::UnlockMutex(closeMutex_);
+  if (!flag.done) {
+    // The session ended under us: make sure nobody writes to our flag later.
+    ListLock lock(listLock_, true);
+    for (NetworkEvent& request : closeRequests_)
+      if (request.doneFlag == &flag) request.doneFlag = nullptr;
+  }
+}
+
+void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer) {
+  for (NetworkEvent& event : events)
+    if (!dispatcher_.Push(event, producer)) event.FreePacket();
+  events.clear();
+}
+
+// ---- The select thread -----------------------------------------------------------
+
+void Hvx_Session::SelectThread(PAL::ThreadRecord* record) {
+  auto* self = static_cast<Hvx_Session*>(record->argument);
+  std::vector<pollfd> fds;
+  std::vector<SocketRecord*> owners;
+  while (ThreadManager::IsThreadRunning(record)) self->SelectPass(record, fds, owners);
+  self->selectExit_.Raise();
+}
+
+void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds,
+                             std::vector<SocketRecord*>& owners) {
+  std::vector<NetworkEvent> events;
+  wake_.Clear();
+  fds.clear();
+  owners.clear();
+  fds.push_back(pollfd{wake_.Fd(), POLLIN, 0});
+  owners.push_back(nullptr);
+  bool haveSends;
+  {
+    ListLock lock(listLock_, true);
+    CarryOutCloseRequests(events);
+    StartPendingConnects(events);
+    // A closing record is never polled: its descriptor may already be shut
+    // down, and an unconnected stream socket would report hang-up forever.
+    auto add = [&](SocketRecord* socket) {
+      if (socket->closing || !socket->handle.IsValid()) return;
+      short wanted = 0;
+      if (socket->connectInProgress)
+        wanted = POLLOUT;
+      else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected))
+        wanted = POLLIN;
+      if (!wanted) return;
+      fds.push_back(pollfd{socket->GetHandle(), wanted, 0});
+      owners.push_back(socket);
+    };
+    for (SocketRecord* socket : sockets_) add(socket);
+    for (SocketRecord* socket : connections_) add(socket);
+    haveSends = !queuedSends_.empty();
+  }
+  Queue(events, record);
+  if (haveSends) {
+    SendQueued(events);
+    Queue(events, record);
+  }
+
+  int ready = ::poll(fds.data(), fds.size(), static_cast<int>(pollPeriodMs_));
+  if (ready <= 0) return;
+  // Records stay valid to the end of the pass: only this thread frees them.
+  for (std::size_t i = 1; i < fds.size(); ++i) {
+    if (!fds[i].revents) continue;
+    SocketRecord* socket = owners[i];
+    if (socket->closing) continue;
+    if (socket->connectInProgress)
+      FinishConnect(socket, events);
+    else if (socket->listening)
+      Accept(socket, events);
+    else if (socket->IsStream())
+      ReadConnected(socket, events);
+    else
+      ReadDatagrams(socket, events);
+  }
+  Queue(events, record);
+}
+
+void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out) {
+  bool finished = false;
+  for (auto request = closeRequests_.begin(); request != closeRequests_.end();) {
+    bool connection = request->failed != 0;
+    std::list<SocketRecord*>& list = connection ? connections_ : sockets_;
+    auto found = list.end();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      SocketRecord* candidate = *it;
+      if (candidate->id == request->socketId && candidate->closing &&
+          (!connection || candidate->peerAddress == request->address)) {
+        found = it;
+        break;
+      }
+    }
+    if (found == list.end()) {
+      if (request->doneFlag) request->doneFlag->done = true;
+      finished = true;
+      request = closeRequests_.erase(request);
+      continue;
+    }
+    SocketRecord* socket = *found;
+    if (socket->useCount.load() > 0) {
+      // Someone is inside a call on it: wake any blocked reader or writer,
+      // but keep the descriptor until the last use is gone so its number is
+      // not handed to another socket under their feet.
+      if (!socket->shutDown && socket->handle.IsValid()) {
+        ::shutdown(socket->GetHandle(), SHUT_RDWR);
+        socket->shutDown = true;
+      }
+      ++request;
+      continue;
+    }
+    out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
+    list.erase(found);
+    FreeRecord(socket);
+    if (request->doneFlag) request->doneFlag->done = true;
+    finished = true;
+    request = closeRequests_.erase(request);
+  }
+  if (finished) WakeCloseWaiters();
+}
+
+void Hvx_Session::StartPendingConnects(std::vector<NetworkEvent>& out) {
+  for (auto request = pendingConnects_.begin(); request != pendingConnects_.end();) {
+    SocketRecord* socket = FindSocket(request->socketId);
+    if (!socket) {
+      out.push_back(MakeEvent(ConnectResult, request->socketId, request->address, nullptr, true));
+      request = pendingConnects_.erase(request);
+      continue;
+    }
+    if (socket->connectInProgress) {
+      ++request;
+      continue;
+    }
+    socket->connectInProgress = true;
+    int result = socket->handle.IsValid() ? PAL::NetConnect(socket->GetHandle(), request->address.GetSockaddr()) : -1;
+    if (result == 0) {
+      socket->connectInProgress = false;
+      socket->peerAddress = request->address;
+      socket->connected = true;
+      out.push_back(MakeEvent(ConnectResult, socket->id, request->address));
+      request = pendingConnects_.erase(request);
+    } else if (errno == EINPROGRESS) {
+      ++request;  // completes (or fails) as writable; see FinishConnect
+    } else {
+      socket->connectInProgress = false;
+      out.push_back(MakeEvent(ConnectResult, socket->id, request->address, nullptr, true));
+      request = pendingConnects_.erase(request);
+    }
+  }
+}
+
+void Hvx_Session::FinishConnect(SocketRecord* socket, std::vector<NetworkEvent>& out) {
+  // Writable only says the attempt is over; whether it worked is in SO_ERROR.
+  int error = PAL::NetPendingError(socket->GetHandle());
+  ListLock lock(listLock_, true);
+  NetAddress address = socket->peerAddress;
+  bool haveRequest = false;
+  for (auto request = pendingConnects_.begin(); request != pendingConnects_.end(); ++request) {
+    if (request->socketId == socket->id) {
+      address = request->address;
+      haveRequest = true;
+      if (error == 0) pendingConnects_.erase(request);
+      break;
+    }
+  }
+  socket->connectInProgress = false;
+  if (error == 0 && haveRequest) {
+    socket->peerAddress = address;
+    socket->connected = true;
+    out.push_back(MakeEvent(ConnectResult, socket->id, address));
+    return;
+  }
+  socket->connected = false;
+  pendingConnects_.remove_if([socket](const NetworkEvent& request) { return request.socketId == socket->id; });
+  out.push_back(MakeEvent(ConnectResult, socket->id, address, nullptr, true));
+}
+
+void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out) {
+  for (int accepted = 0; accepted < 16; ++accepted) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    // Accepted sockets do not inherit non-blocking mode here.
+    int flags = SOCK_CLOEXEC | ((listener->options & OptNonBlocking) ? SOCK_NONBLOCK : 0);
+    int fd = ::accept4(listener->GetHandle(), reinterpret_cast<sockaddr*>(&peer), &length, flags);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK)
+        out.push_back(MakeEvent(ConnectionAccepted, listener->id, NetAddress(), nullptr, true));
+      return;
+    }
+    auto* connection = HVX_NEW SocketRecord;
+    connection->handle = PAL::Socket(fd);
+    connection->type = SocketStream;
+    connection->id = listener->id;
+    connection->eventFlags = listener->eventFlags.load();
+    connection->options = listener->options;
+    connection->localAddress = listener->localAddress;
+    connection->isConnection = true;
+    connection->connected = true;
+    connection->peerAddress.GetSockaddr() = peer;
+    connection->peerAddress.SetHostFromAddress();
+    connection->reassembly.SetMaxMessageSize(maxMessageSize_);
+    if (listener->options & OptNoDelay) PAL::NetSetIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    NetAddress peerAddress = connection->peerAddress;
+    if (!connection->MakeLocks(*threads_)) {
+      delete connection;
+      out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress, nullptr, true));
+      continue;
+    }
+    {
+      ListLock lock(listLock_, true);
+      connections_.push_back(connection);
+    }
+    out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress));
+  }
+}
+
+void Hvx_Session::RequestCloseRecord(SocketRecord* socket) {
+  ListLock lock(listLock_, true);
+  if (socket->closing) return;
+  socket->closing = true;
+  NetworkEvent request = MakeEvent(CloseRequest, socket->id, socket->isConnection ? socket->peerAddress : NetAddress(),
+                                   nullptr, socket->isConnection);
+  request.callback = nullptr;
+  closeRequests_.push_back(request);
+  wake_.Notify();
+}
+
+void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>& out) {
+  PacketList packets;
+  bool closed = ReadStream(*socket, packets);
+  for (std::uint8_t* packet : packets) out.push_back(MakeEvent(DataReceived, socket->id, socket->peerAddress, packet));
+  if (closed) RequestCloseRecord(socket);
+}
+
+void Hvx_Session::ReadDatagrams(SocketRecord* socket, std::vector<NetworkEvent>& out) {
+  constexpr std::uint32_t kDatagramBuffer = 64 * 1024;
+  if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
+  if (socket->EnsureBuffer(kDatagramBuffer, 0)) {
+    std::uint8_t* buffer = socket->GetBuffer(0);
+    for (int read = 0; read < 64; ++read) {
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      // MSG_TRUNC answers the datagram's real size, so an oversized one is
+      // recognised and dropped instead of being cut.
+      ssize_t got = ::recvfrom(socket->GetHandle(), buffer, kDatagramBuffer, MSG_DONTWAIT | MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&from), &length);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        if ((errno == ECONNRESET || errno == ECONNREFUSED) && socket->id != 4) {
+          ThreadManager::UnlockMutex(socket->receiveMutex);
+          RequestCloseRecord(socket);
+          return;
+        }
+        break;
+      }
+      // Empty, short, oversized or mislabelled datagrams are not messages.
+      if (static_cast<std::size_t>(got) > kDatagramBuffer || !IsWholeDatagram(buffer, static_cast<std::size_t>(got)))
+        continue;
+      NetAddress sender;
+      sender.GetSockaddr() = from;
+      sender.SetHostFromAddress();
+      out.push_back(
+          MakeEvent(DataReceived, socket->id, sender, CopyPacket(buffer, static_cast<std::uint32_t>(got))));
+    }
+  }
+  ThreadManager::UnlockMutex(socket->receiveMutex);
+}
+
+void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
+  struct Job {
+    NetworkEvent request;
+    SocketRecord* target;
+  };
+  std::vector<Job> jobs;
+  {
+    ListLock lock(listLock_, true);
+    std::list<NetworkEvent> waiting;
+    for (NetworkEvent& request : queuedSends_) {
+      SocketRecord* socket = FindSocket(request.socketId);
+      SocketRecord* target = nullptr;
+      if (socket && socket->IsDatagram()) {
+        target = socket;
+      } else if (socket && socket->IsStream() && socket->connected) {
+        if (request.address == socket->peerAddress) target = socket;
+      } else if (socket && socket->IsStream() && socket->connectInProgress) {
+        waiting.push_back(request);  // sent once the connect is over
+        continue;
+      } else if (socket && socket->IsStream()) {
+        target = FindConnection(request.socketId, request.address);
+      }
+      if (target) target->AddUse();
+      jobs.push_back(Job{request, target});
+    }
+    queuedSends_.swap(waiting);
+  }
+  for (Job& job : jobs) {
+    bool sent = false;
+    if (job.target) {
+      std::uint32_t length = job.request.packetLength;
+      bool outOfStep = false;
+      if (ThreadManager::LockMutex(job.target->sendMutex)) {
+        if (job.target->IsDatagram()) {
+          sent = job.target->SendTo(job.request.packet, length, job.request.address, 0) ==
+                 static_cast<ssize_t>(length);
+        } else {
+          std::size_t done = 0;
+          sent = PAL::NetSendAll(job.target->GetHandle(), job.request.packet, length,
+                                 static_cast<int>(sendTimeoutMs_), &done);
+          outOfStep = !sent && done > 0;
+        }
+        ThreadManager::UnlockMutex(job.target->sendMutex);
+      }
+      if (outOfStep) RequestCloseRecord(job.target);  // the peer would read the rest as a header
+      job.target->ReleaseUse();
+    }
+    job.request.FreePacket();
+    out.push_back(MakeEvent(SendResult, job.request.socketId, job.request.address, nullptr, !sent));
+  }
+}
+
+}  // namespace Network

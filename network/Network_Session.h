@@ -1,0 +1,196 @@
+#pragma once
+// One network endpoint: sockets named by small whole numbers of the
+// caller's choosing, the connections accepted on its listening sockets, an
+// event queue and the select thread that does all the waiting on the
+// network. Ids 0 (beacon), 1 (beacon listener) and 2 (a host's listening
+// socket) are the engine's; the datagram socket with id 4 survives resets.
+
+#include <poll.h>
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "network/Internal_ThreadLatch.h"
+#include "network/Network_EventDispatcher.h"
+#include "network/Network_NetAddress.h"
+#include "network/Network_NetworkEvent.h"
+#include "network/Network_SocketRecord.h"
+#include "pal/PAL_Net.h"
+#include "pal/PAL_ThreadManager.h"
+
+namespace Network {
+
+class Hvx_Broadcast_Data;
+
+class Hvx_Session : public Core::Object {
+public:
+  Hvx_Session();
+  ~Hvx_Session() override;
+  Hvx_Session(const Hvx_Session&) = delete;
+  Hvx_Session& operator=(const Hvx_Session&) = delete;
+
+  // Resolves the local host, starts the event queue (see EventDispatcher)
+  // and the select thread, then delivers SessionStarted on this thread.
+  bool Start(const char* name, const char* password, bool hasPassword, NetworkEventCallback callback,
+             int threadPriority, bool threaded, std::uint32_t maxEventThreads, std::uint32_t idleSleepMs,
+             std::uint32_t pollPeriodMs);
+  // Stops the beacon and the select thread and waits until both have left,
+  // closes every socket, delivers one SocketClosed per socket and one
+  // ConnectionClosed per connection, then every event still queued, then
+  // SessionClosed, all on this thread. False when not running.
+  bool Close();
+
+  bool ResolveLocalHost();
+  const Core::String& GetLocalAddressText() const { return localAddressText_; }
+  const Core::String& GetHostName() const { return hostName_; }
+  const NetAddress& GetLocalHostAddress() const { return localAddress_; }
+  const Core::String& GetName() const { return name_; }
+  const Core::String& GetPassword() const { return password_; }
+  bool HasPassword() const { return hasPassword_; }
+  bool IsRunning() const { return running_.load(); }
+  bool IsHosting() const { return hosting_.load(); }
+
+  // ---- Sockets ----
+  SocketRecord* OpenSocket(std::int32_t id, std::int32_t type, const NetAddress& localAddress,
+                           std::uint32_t eventFlags, std::uint32_t options);
+  bool Listen(std::int32_t id, int backlog);
+  // Opens socket 2 (stream, PollRead, non-blocking) at address and listens
+  // with maxPlayers as backlog; the last two arguments are not read.
+  bool Host(const NetAddress& address, std::uint32_t maxPlayers, std::uint32_t eventFlags = PollRead,
+            std::uint32_t options = OptNonBlocking);
+  bool StopHosting(bool wait);
+  bool ListenForBroadcasts(int port);
+  bool StopListeningForBroadcasts(bool wait);
+  // A non-blocking socket connects on the select thread and reports a
+  // ConnectResult; a blocking one connects here and reports nothing.
+  bool Connect(std::int32_t id, const NetAddress& address);
+  // Ask the select thread to close a socket or one accepted connection.
+  // With wait, returns once it was closed (or the session ended).
+  bool CloseSocket(std::int32_t id, bool wait);
+  bool CloseConnection(std::int32_t id, const NetAddress& peer, bool wait);
+  // The caller holds the socket-list lock.
+  SocketRecord* FindConnection(std::int32_t id, const NetAddress& peer);
+  bool GetLocalAddress(std::int32_t id, NetAddress& out);
+  bool GetPeerAddress(std::int32_t id, NetAddress& out);
+  bool SetEventFlags(std::int32_t id, std::uint32_t flags);
+  // Open accepted connections of a listening socket.
+  std::size_t GetConnectionCount(std::int32_t id);
+
+  // ---- Sending and receiving ----
+  // Frames the payload and sends it now on this thread, or, for a
+  // QueueSends socket, leaves it to the select thread (SendResult follows).
+  // flag is not read. A message larger than the maximum message size is
+  // refused.
+  bool Send(std::int32_t id, std::uint32_t messageKind, const void* data, std::uint32_t size,
+            const NetAddress& address, std::int32_t* sentOut = nullptr, bool flag = true);
+  // Reads a socket that the select thread does not read, appending one
+  // DataReceived event per whole message. Waits for data (at most the
+  // receive timeout) unless the socket is non-blocking. False when nothing
+  // was read, or when the peer closed, sent a bad header or did not finish
+  // its message in time; events appended stay the caller's.
+  bool ReceiveNow(std::int32_t id, NetworkEventList& events);
+  void DeliverEvents(std::uint32_t budgetMs, std::uint32_t idleWaitMs, std::uint32_t& delivered,
+                     std::uint32_t& waiting);
+
+  // ---- Broadcast beacon ----
+  bool StartBroadcast(std::uint16_t port, std::uint32_t mode, std::uint32_t periodMs, std::uint32_t messageKind,
+                      const void* data, std::uint32_t size, int threadPriority);
+  bool UpdateBroadcast(const void* data, std::uint32_t size);
+  bool IsBroadcasting() const { return beacon_.load() != nullptr; }
+  // a.b.c.255 (mode 1), a.b.255.255 (2), a.255.255.255 (3), else
+  // 255.255.255.255; addresses in network order.
+  static std::uint32_t BroadcastDestination(std::uint32_t localNetworkOrder, std::uint32_t mode);
+
+  // ---- Settings (set before use) ----
+  // Streams whose header announces more are dropped; sends above it refused.
+  void SetMaxMessageSize(std::uint32_t bytes) { maxMessageSize_ = bytes < MessageHeader::kSize ? MessageHeader::kSize : bytes; }
+  std::uint32_t GetMaxMessageSize() const { return maxMessageSize_; }
+  // How long ReceiveNow waits for data and for the rest of a message.
+  void SetReceiveTimeout(std::uint32_t ms) { receiveTimeoutMs_ = ms; }
+  // How long a send waits for room before it fails.
+  void SetSendTimeout(std::uint32_t ms) { sendTimeoutMs_ = ms; }
+  void SetUserData(void* data) { userData_ = data; }
+  void* GetUserData() const { return userData_; }
+  EventDispatcher& GetDispatcher() { return dispatcher_; }
+
+private:
+  static void SelectThread(PAL::ThreadRecord* record);
+  static void BeaconThread(PAL::ThreadRecord* record);
+  void SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds, std::vector<SocketRecord*>& owners);
+  void CarryOutCloseRequests(std::vector<NetworkEvent>& out);
+  void StartPendingConnects(std::vector<NetworkEvent>& out);
+  void SendQueued(std::vector<NetworkEvent>& out);
+  void FinishConnect(SocketRecord* record, std::vector<NetworkEvent>& out);
+  void Accept(SocketRecord* listener, std::vector<NetworkEvent>& out);
+  void ReadConnected(SocketRecord* record, std::vector<NetworkEvent>& out);
+  void ReadDatagrams(SocketRecord* record, std::vector<NetworkEvent>& out);
+  void Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer);
+  bool RequestClose(std::int32_t id, const NetAddress* peer, bool wait);
+  // The select thread's own close of a record it found dead.
+  void RequestCloseRecord(SocketRecord* record);
+  bool ApplyOptions(SocketRecord& record);
+  bool WaitReadable(SocketRecord& record, long long deadline);
+  void WaitForClose(CloseDoneFlag& flag);
+  void WakeCloseWaiters();
+  void FreeRecord(SocketRecord* record);
+  void StopBeacon();
+  SocketRecord* FindSocket(std::int32_t id);  // caller holds the lock
+  SocketRecord* UseSocket(std::int32_t id);   // look-up + use, or null
+  bool SendOn(SocketRecord& target, std::uint32_t messageKind, const void* data, std::uint32_t size,
+              std::int32_t* sentOut);
+  bool ReadMessages(SocketRecord& connection, std::int32_t eventId, long long deadline, NetworkEventList& events,
+                    bool& failed);
+  bool ReceiveDatagrams(SocketRecord& record, long long deadline, NetworkEventList& events);
+  NetworkEvent MakeEvent(NetworkEventKind kind, std::int32_t id, const NetAddress& address,
+                         std::uint8_t* packet = nullptr, bool failed = false);
+
+  EventDispatcher dispatcher_;
+  PAL::ThreadManager* threads_ = nullptr;
+  std::atomic<bool> running_{false};
+  bool hasPassword_ = false;
+  std::atomic<bool> hosting_{false};
+  int threadPriority_ = 0;
+  std::uint32_t maxPlayers_ = 0;
+  Core::String hostName_;
+  Core::String localAddressText_;
+  NetAddress localAddress_;
+  Core::String name_;
+  Core::String password_;
+  std::list<SocketRecord*> sockets_;
+  std::list<SocketRecord*> connections_;
+  std::list<NetworkEvent> closeRequests_;
+  std::list<NetworkEvent> pendingConnects_;
+  std::list<NetworkEvent> queuedSends_;
+  PAL::ThreadRecord* selectThread_ = nullptr;
+  PAL::RWLockHandle listLock_ = nullptr;
+  ThreadLatch selectExit_;
+  ThreadLatch beaconExit_;
+  PAL::MutexHandle closeMutex_ = nullptr;
+  PAL::ConditionHandle closeCondition_ = nullptr;
+  PAL::WakeSignal wake_;
+  std::uint32_t pollPeriodMs_ = 1;
+  NetworkEventCallback callback_ = nullptr;
+  std::atomic<Hvx_Broadcast_Data*> beacon_{nullptr};
+  PAL::ThreadRecord* beaconThread_ = nullptr;
+  std::uint32_t maxMessageSize_ = kDefaultMaxMessageSize;
+  std::uint32_t receiveTimeoutMs_ = 10000;
+  std::uint32_t sendTimeoutMs_ = 5000;
+  void* userData_ = nullptr;
+};
+
+// The beacon's state; the session owns it and frees it once the beacon
+// thread has left.
+class Hvx_Broadcast_Data : public Core::Object {
+public:
+  ~Hvx_Broadcast_Data() override;
+  Hvx_Session* session = nullptr;
+  PAL::MutexHandle mutex = nullptr;  // guards the packet
+  std::uint8_t* packet = nullptr;
+  std::uint32_t periodMs = 0;
+  NetAddress destination;
+};
+
+}  // namespace Network

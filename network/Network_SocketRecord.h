@@ -1,0 +1,101 @@
+#pragma once
+// One socket or accepted connection of a session, with its buffers, locks
+// and the reassembly state of its byte stream.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "network/Network_NetAddress.h"
+#include "network/Network_Wire.h"
+#include "pal/PAL_Net.h"
+#include "pal/PAL_ThreadManager.h"
+
+namespace Network {
+
+// Event flags.
+enum : std::uint32_t {
+  PollRead = 0x01,    // the select thread reads this socket
+  QueueSends = 0x02,  // sends are handed to the select thread
+};
+
+// Option bits, applied in ascending order when a socket is opened.
+enum : std::uint32_t {
+  OptBroadcast = 0x01,
+  OptDebug = 0x02,
+  OptDontRoute = 0x04,
+  OptKeepAlive = 0x08,
+  OptReuseAddress = 0x10,
+  OptNoDelay = 0x20,
+  OptNonBlocking = 0x40,
+  OptLinger = 0x80,  // stream sockets only
+};
+
+// Socket types.
+enum : std::int32_t { SocketStream = 1, SocketDatagram = 2 };
+
+class SocketRecord {
+public:
+  SocketRecord() = default;
+  ~SocketRecord();
+  SocketRecord(const SocketRecord&) = delete;
+  SocketRecord& operator=(const SocketRecord&) = delete;
+
+  // True at once when the record already has a socket; else makes and binds
+  // one (closing it again when the bind fails) and reads back the bound
+  // address.
+  bool Create(std::int32_t type, const sockaddr_in& local);
+  // Grows the buffer to at least size bytes (contents not kept); never shrinks.
+  bool EnsureBuffer(std::uint32_t size, int index);
+  std::uint8_t* GetBuffer(int index) const { return buffers_[index]; }
+  std::uint32_t GetCapacity(int index) const { return capacities_[index]; }
+
+  void AddUse() { useCount.fetch_add(1); }
+  void ReleaseUse() { useCount.fetch_sub(1); }
+
+  ssize_t Receive(void* buffer, std::size_t length, int flags);
+  ssize_t SendRaw(const void* buffer, std::size_t length, int flags);
+  ssize_t SendTo(const void* buffer, std::size_t length, const NetAddress& to, int flags);
+  NetAddress& RefreshLocalAddress();
+
+  bool MakeLocks(PAL::ThreadManager& threads);
+  void DestroyLocks(PAL::ThreadManager& threads);
+
+  int GetHandle() const { return handle.Get(); }
+  bool IsStream() const { return type == SocketStream; }
+  bool IsDatagram() const { return type == SocketDatagram; }
+
+  PAL::Socket handle;
+  std::int32_t type = -1;
+  PAL::MutexHandle receiveMutex = nullptr;
+  PAL::MutexHandle sendMutex = nullptr;
+  std::int32_t id = -1;
+  std::atomic<std::uint32_t> eventFlags{0};
+  std::uint32_t options = 0;
+  NetAddress localAddress;
+  std::atomic<std::int32_t> useCount{0};
+  bool isConnection = false;
+  std::atomic<bool> connectInProgress{false};
+  std::atomic<bool> connected{false};
+  std::atomic<bool> closing{false};
+  std::atomic<bool> listening{false};
+  bool shutDown = false;  // select thread only
+  NetAddress peerAddress;
+  StreamReassembly reassembly;
+
+private:
+  std::uint8_t* buffers_[2] = {nullptr, nullptr};
+  std::uint32_t capacities_[2] = {0, 0};
+};
+
+// Reads what a connected stream socket has waiting into its reassembly and
+// appends each complete message to out. Answers true when the connection is
+// to be treated as closed: the peer ended it, reset it, or sent a header
+// that cannot be trusted.
+bool ReadStream(SocketRecord& record, PacketList& out);
+
+// errno values that mean the connection is gone.
+bool IsConnectionLost(int error);
+
+}  // namespace Network

@@ -1,0 +1,225 @@
+// The event queue and its three ways of handing events on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/Core_Time.h"
+#include "network/Network_EventDispatcher.h"
+
+namespace {
+
+using Network::EventDispatcher;
+using Network::NetworkEvent;
+
+NetworkEvent Numbered(std::int32_t n) {
+  NetworkEvent event;
+  event.kind = Network::SocketOpened;
+  event.socketId = n;
+  return event;
+}
+
+// A clock that moves only when a callback says so.
+double fakeNow = 0.0;
+double FakeClock() { return fakeNow; }
+
+struct Delivered {
+  std::mutex mutex;
+  std::vector<std::int32_t> ids;
+  std::vector<std::thread::id> threads;
+  void Add(std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ids.push_back(id);
+    threads.push_back(std::this_thread::get_id());
+  }
+  std::size_t Size() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ids.size();
+  }
+};
+Delivered* delivered = nullptr;
+EventDispatcher* pushBackTo = nullptr;
+
+void RecordAndTick(NetworkEvent* event) {
+  delivered->Add(event->socketId);
+  fakeNow += 1.0;
+}
+
+// Pushes a follow-up from inside the callback: a callback run under the
+// queue mutex would deadlock here.
+void RecordAndPushFollowUp(NetworkEvent* event) {
+  delivered->Add(event->socketId);
+  if (event->socketId < 100) pushBackTo->Push(Numbered(event->socketId + 100), nullptr);
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class DispatcherTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    delivered = &log;
+    fakeNow = 0.0;
+    Core::SetClock(&FakeClock);
+  }
+  void TearDown() override {
+    Core::SetClock(nullptr);
+    delivered = nullptr;
+    pushBackTo = nullptr;
+  }
+  Delivered log;
+};
+
+TEST_F(DispatcherTest, StartWithoutCallbackFails) {
+  EventDispatcher dispatcher;
+  EXPECT_FALSE(dispatcher.Start(nullptr, false, 0, 0, 0));
+  EXPECT_FALSE(dispatcher.Push(Numbered(1), nullptr));
+}
+
+TEST_F(DispatcherTest, DrainRespectsBudgetAndReportsWhatIsLeft) {
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));
+  EXPECT_EQ(dispatcher.GetMode(), 0u);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(dispatcher.Push(Numbered(i), nullptr));
+
+  std::uint32_t count = 0, waiting = 12345;
+  dispatcher.Drain(0, 0, count, waiting);  // at most one
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(waiting, 999u);
+
+  dispatcher.Drain(5, 0, count, waiting);  // each callback costs 1 ms of fake time
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(waiting, 994u);
+  ASSERT_EQ(log.ids.size(), 6u);
+  for (std::int32_t i = 0; i < 6; ++i) EXPECT_EQ(log.ids[i], i);
+  dispatcher.FreeQueue();
+}
+
+TEST_F(DispatcherTest, DrainOnAnEmptyQueueReturnsAtOnceWithoutTouchingWaiting) {
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));
+  std::uint32_t count = 7, waiting = 77;
+  dispatcher.Drain(1000, 0, count, waiting);  // the fake clock never moves: would loop if it waited
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(waiting, 77u);
+}
+
+TEST_F(DispatcherTest, CallbacksRunWithoutTheQueueLockInEveryMode) {
+  struct Mode {
+    bool threaded;
+    std::uint32_t maxThreads;
+  } modes[] = {{false, 0}, {true, 0}, {true, 3}};
+  Core::SetClock(nullptr);  // real time for the threaded modes
+  for (const Mode& mode : modes) {
+    Delivered local;
+    delivered = &local;
+    EventDispatcher dispatcher;
+    pushBackTo = &dispatcher;
+    ASSERT_TRUE(dispatcher.Start(&RecordAndPushFollowUp, mode.threaded, mode.maxThreads, 0, 1));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(dispatcher.Push(Numbered(i), nullptr));
+    if (!mode.threaded) {
+      std::uint32_t count = 0, waiting = 0;
+      dispatcher.Drain(1000, 0, count, waiting);
+      EXPECT_EQ(count, 6u);
+    }
+    ASSERT_TRUE(WaitFor([&] { return local.Size() == 6; })) << "mode " << dispatcher.GetMode();
+    dispatcher.Stop();
+    if (mode.maxThreads == 0) {  // one consumer keeps the arrival order
+      EXPECT_EQ(local.ids, (std::vector<std::int32_t>{0, 1, 2, 100, 101, 102}));
+    }
+    if (mode.threaded) {
+      EXPECT_FALSE(dispatcher.Push(Numbered(9), nullptr)) << "accepted after Stop, mode " << dispatcher.GetMode();
+    }
+    dispatcher.FreeQueue();
+  }
+}
+
+TEST_F(DispatcherTest, DispatcherThreadDeliversOffTheCallersThread) {
+  Core::SetClock(nullptr);
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, true, 0, 0, 1));
+  EXPECT_EQ(dispatcher.GetMode(), 1u);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(dispatcher.Push(Numbered(i), nullptr));
+  ASSERT_TRUE(WaitFor([&] { return log.Size() == 50; }));
+  dispatcher.Stop();
+  for (std::int32_t i = 0; i < 50; ++i) EXPECT_EQ(log.ids[i], i);
+  for (auto id : log.threads) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// Mode 2: callbacks that block until released.
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool gateOpen = false;
+std::atomic<int> insideCallback{0};
+void BlockUntilReleased(NetworkEvent* event) {
+  ++insideCallback;
+  std::unique_lock<std::mutex> lock(gateMutex);
+  gateChanged.wait(lock, [] { return gateOpen; });
+  --insideCallback;
+  delivered->Add(event->socketId);
+}
+
+TEST_F(DispatcherTest, ThreadPerEventModeRunsAtMostTheMaximumAtOnce) {
+  Core::SetClock(nullptr);
+  gateOpen = false;
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&BlockUntilReleased, true, 2, 0, 1));
+  EXPECT_EQ(dispatcher.GetMode(), 2u);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(dispatcher.Push(Numbered(i), nullptr));
+  ASSERT_TRUE(WaitFor([&] { return insideCallback.load() == 2; }));
+  EXPECT_EQ(dispatcher.GetQueuedCount(), 1u);  // the third waits for a free slot
+  EXPECT_EQ(dispatcher.GetLiveEventThreads(), 2u);
+  {
+    std::lock_guard<std::mutex> lock(gateMutex);
+    gateOpen = true;
+  }
+  gateChanged.notify_all();
+  ASSERT_TRUE(WaitFor([&] { return log.Size() == 3; }));
+  dispatcher.Stop();
+  EXPECT_EQ(dispatcher.GetLiveEventThreads(), 0u);  // Stop returns only once every event thread left
+}
+
+TEST_F(DispatcherTest, StopInModeZeroKeepsQueuedEventsAndRefusesStoppedProducers) {
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));
+  ASSERT_TRUE(dispatcher.Push(Numbered(1), nullptr));
+  dispatcher.Stop();
+  EXPECT_EQ(dispatcher.GetQueuedCount(), 1u);
+
+  // A producer whose thread was told to stop is refused.
+  PAL::ThreadManager threads;
+  std::atomic<bool> refused{false};
+  std::atomic<bool> stopSeen{false};
+  struct Context {
+    EventDispatcher* dispatcher;
+    std::atomic<bool>* refused;
+    std::atomic<bool>* stopSeen;
+  } context{&dispatcher, &refused, &stopSeen};
+  PAL::ThreadRecord* producer = threads.CreateThread(
+      [](PAL::ThreadRecord* record) {
+        auto* c = static_cast<Context*>(record->argument);
+        while (PAL::ThreadManager::IsThreadRunning(record)) PAL::ThreadManager::Sleep(1);
+        *c->refused = !c->dispatcher->Push(Numbered(2), record);
+        *c->stopSeen = true;
+      },
+      nullptr, &context, 0, false);
+  ASSERT_NE(producer, nullptr);
+  threads.StopThread(producer, false);
+  ASSERT_TRUE(WaitFor([&] { return stopSeen.load(); }));
+  EXPECT_TRUE(refused.load());
+  EXPECT_EQ(dispatcher.GetQueuedCount(), 1u);
+  dispatcher.FreeQueue();
+}
+
+}  // namespace

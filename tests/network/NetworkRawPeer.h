@@ -1,0 +1,63 @@
+#pragma once
+// A peer written with bare sockets, for sending exactly the bytes a test
+// needs (including ones the engine would never send).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pal/PAL_Net.h"
+
+namespace NetTest {
+
+inline sockaddr_in RawAddress(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+inline PAL::Socket RawListen(int port) {
+  PAL::Socket socket(PAL::NetOpenSocket(1));
+  PAL::NetSetIntOption(socket.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
+  sockaddr_in address = RawAddress(port);
+  if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket.Get(), 4) != 0)
+    socket.Close();
+  return socket;
+}
+
+inline PAL::Socket RawAccept(const PAL::Socket& listener) {
+  return PAL::Socket(::accept(listener.Get(), nullptr, nullptr));
+}
+
+inline PAL::Socket RawConnect(int port) {
+  PAL::Socket socket(PAL::NetOpenSocket(1));
+  if (PAL::NetConnect(socket.Get(), RawAddress(port)) != 0) socket.Close();
+  return socket;
+}
+
+inline bool RawWrite(const PAL::Socket& socket, const std::string& bytes) {
+  return PAL::NetSendAll(socket.Get(), bytes.data(), bytes.size(), 2000);
+}
+
+inline std::string Framed(std::uint32_t kind, const std::string& payload) {
+  std::string bytes(8, '\0');
+  auto put = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(0, kind);
+  put(4, static_cast<std::uint32_t>(payload.size() + 8));
+  return bytes + payload;
+}
+
+inline std::string BadHeader(std::uint32_t totalLength) {
+  std::string bytes = Framed(1, "");
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((totalLength >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+}  // namespace NetTest

@@ -1,0 +1,276 @@
+// Sessions: start and close, hosting, connecting, accepting, sending and
+// closing sockets over loopback.
+#include <atomic>
+#include <thread>
+
+#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkTestSupport.h"
+
+namespace {
+
+using namespace NetTest;
+using Network::Hvx_Session;
+using Network::NetAddress;
+
+class SessionTest : public NetworkTest {};
+
+TEST_F(SessionTest, StartsOnTheCallersThreadAndClosesOnce) {
+  Network::Hvx_Network_Manager unstarted;
+  EXPECT_EQ(unstarted.CreateSession("x", "", false, &Recorder::Record, 0, false, 0, 0, 1), nullptr);
+  EXPECT_FALSE(manager.StartWinsock());  // already started in SetUp
+
+  Hvx_Session* session = manager.CreateSession("game", "secret", true, &Recorder::Record, 0, false, 0, 0, 1);
+  ASSERT_NE(session, nullptr);
+  // Delivered inside CreateSession, before anything was drained.
+  ASSERT_EQ(Recorder::Get().Count(Network::SessionStarted, session), 1u);
+  EXPECT_EQ(Core::ToStdString(session->GetName()), "game");
+  EXPECT_EQ(Core::ToStdString(session->GetPassword()), "secret");
+  EXPECT_TRUE(session->HasPassword());
+  EXPECT_EQ(Core::ToStdString(session->GetLocalAddressText()), "127.0.0.1");
+  EXPECT_EQ(Core::ToStdString(session->GetHostName()), "hvx-test-host");
+
+  EXPECT_TRUE(session->Close());
+  EXPECT_FALSE(session->Close());
+  EXPECT_EQ(Recorder::Get().Count(Network::SessionClosed, session), 1u);
+  EXPECT_TRUE(manager.CloseSession(session) == false);  // not running any more, stays listed
+  EXPECT_FALSE(manager.CloseSession(nullptr));
+}
+
+TEST_F(SessionTest, StartFailsWhenTheLocalHostCannotBeResolved) {
+  Resolver().knowsHost = false;
+  EXPECT_EQ(NewSession(), nullptr);
+  Resolver().knowsHost = true;
+  EXPECT_TRUE(manager.GetSessions().empty());
+}
+
+TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
+  const int port = 21001;
+  Hvx_Session* server = NewSession("server");
+  Hvx_Session* client = NewSession("client");
+  ASSERT_TRUE(server && client);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  EXPECT_FALSE(server->Host(Loopback(port), 4));  // already hosting
+
+  ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), Network::PollRead, Network::OptNonBlocking),
+            nullptr);
+  ASSERT_TRUE(client->Connect(3, Loopback(port)));
+  ASSERT_TRUE(PumpUntil({server, client}, [&] {
+    return Recorder::Get().Count(Network::ConnectResult, client) == 1 &&
+           Recorder::Get().Count(Network::ConnectionAccepted, server) == 1;
+  }));
+  Recorded connected = Recorder::Get().OfKind(Network::ConnectResult, client)[0];
+  EXPECT_FALSE(connected.failed);
+  EXPECT_EQ(connected.socketId, 3);
+  EXPECT_TRUE(connected.address == Loopback(port));
+
+  NetAddress clientAddress;
+  ASSERT_TRUE(client->GetLocalAddress(3, clientAddress));
+  Recorded accepted = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[0];
+  EXPECT_FALSE(accepted.failed);
+  EXPECT_EQ(accepted.socketId, 2);
+  EXPECT_TRUE(accepted.address == clientAddress);
+  EXPECT_EQ(server->GetConnectionCount(2), 1u);
+
+  std::int32_t sent = -1;
+  EXPECT_TRUE(client->Send(3, 11, "ping", 4, Loopback(port), &sent));
+  EXPECT_EQ(sent, 12);
+  EXPECT_TRUE(client->Send(3, 13, nullptr, 0, Loopback(port)));
+  EXPECT_FALSE(client->Send(3, 11, "x", 1, Loopback(port + 1))) << "not the peer";
+  EXPECT_FALSE(client->Send(9, 11, "x", 1, Loopback(port))) << "no such socket";
+  EXPECT_TRUE(server->Send(2, 12, "pong", 4, clientAddress));
+  EXPECT_FALSE(server->Send(2, 12, "pong", 4, Loopback(port + 2))) << "no connection of that peer";
+
+  ASSERT_TRUE(PumpUntil({server, client}, [&] {
+    return Recorder::Get().Count(Network::DataReceived, server) == 2 &&
+           Recorder::Get().Count(Network::DataReceived, client) == 1;
+  }));
+  auto atServer = Recorder::Get().OfKind(Network::DataReceived, server);
+  EXPECT_EQ(atServer[0].socketId, 2);
+  EXPECT_EQ(atServer[0].messageKind, 11u);
+  EXPECT_EQ(atServer[0].payload, "ping");
+  EXPECT_TRUE(atServer[0].address == clientAddress);
+  EXPECT_EQ(atServer[1].messageKind, 13u);
+  EXPECT_EQ(atServer[1].payload, "");
+  auto atClient = Recorder::Get().OfKind(Network::DataReceived, client);
+  EXPECT_EQ(atClient[0].socketId, 3);
+  EXPECT_EQ(atClient[0].payload, "pong");
+  EXPECT_TRUE(atClient[0].address == Loopback(port));
+
+  // The client leaves: its own socket closes, the server sees the connection end.
+  EXPECT_TRUE(client->CloseSocket(3, true));
+  ASSERT_TRUE(PumpUntil({server, client}, [&] {
+    return Recorder::Get().Count(Network::SocketClosed, client) == 1 &&
+           Recorder::Get().Count(Network::ConnectionClosed, server) == 1;
+  }));
+  EXPECT_TRUE(Recorder::Get().OfKind(Network::ConnectionClosed, server)[0].address == clientAddress);
+  EXPECT_EQ(server->GetConnectionCount(2), 0u);
+
+  EXPECT_TRUE(server->StopHosting(true));
+  EXPECT_FALSE(server->IsHosting());
+  EXPECT_TRUE(server->Host(Loopback(port), 4));
+}
+
+TEST_F(SessionTest, ConnectToAClosedPortIsReportedAsOneFailure) {
+  const int port = 21002;  // nothing listens here
+  Hvx_Session* client = NewSession("client");
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), Network::PollRead, Network::OptNonBlocking),
+            nullptr);
+  ASSERT_TRUE(client->Connect(3, Loopback(port)));
+  ASSERT_TRUE(PumpUntil({client}, [&] { return Recorder::Get().Count(Network::ConnectResult, client) == 1; }));
+  PumpFor({client}, 30);
+  auto results = Recorder::Get().OfKind(Network::ConnectResult, client);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].failed);
+  EXPECT_TRUE(results[0].address == Loopback(port));
+  EXPECT_FALSE(client->Send(3, 1, "x", 1, Loopback(port)));
+}
+
+TEST_F(SessionTest, BlockingConnectReportsNoEvent) {
+  const int port = 21003;
+  PAL::Socket listener = RawListen(port);
+  ASSERT_TRUE(listener.IsValid());
+  Hvx_Session* client = NewSession("client");
+  ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), 0, 0), nullptr);
+  EXPECT_TRUE(client->Connect(3, Loopback(port)));
+  NetAddress peer;
+  ASSERT_TRUE(client->GetPeerAddress(3, peer));
+  EXPECT_TRUE(peer == Loopback(port));
+  PumpFor({client}, 20);
+  EXPECT_EQ(Recorder::Get().Count(Network::ConnectResult, client), 0u);
+}
+
+TEST_F(SessionTest, QueuedSendsAnswerAtOnceAndReportTheirOutcome) {
+  const int port = 21004;
+  Hvx_Session* server = NewSession("server");
+  Hvx_Session* client = NewSession("client");
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), Network::PollRead | Network::QueueSends,
+                               Network::OptNonBlocking),
+            nullptr);
+  ASSERT_TRUE(client->Connect(3, Loopback(port)));
+  // Queued before the connect is through: it waits for it.
+  std::int32_t sent = -7;
+  EXPECT_TRUE(client->Send(3, 21, "queued", 6, Loopback(port), &sent));
+  EXPECT_EQ(sent, -7);
+  EXPECT_TRUE(client->Send(3, 22, "wrong", 5, Loopback(port + 1)));  // answers true, fails later
+  ASSERT_TRUE(PumpUntil({server, client}, [&] {
+    return Recorder::Get().Count(Network::SendResult, client) == 2 &&
+           Recorder::Get().Count(Network::DataReceived, server) == 1;
+  }));
+  auto results = Recorder::Get().OfKind(Network::SendResult, client);
+  EXPECT_FALSE(results[0].failed);
+  EXPECT_TRUE(results[0].address == Loopback(port));
+  EXPECT_TRUE(results[1].failed);
+  EXPECT_EQ(Recorder::Get().OfKind(Network::DataReceived, server)[0].payload, "queued");
+}
+
+TEST_F(SessionTest, SocketIdsAreUniqueUntilTheirCloseIsCarriedOut) {
+  Hvx_Session* session = NewSession();
+  ASSERT_NE(session->OpenSocket(5, Network::SocketDatagram, Loopback(0), 0, Network::OptLinger), nullptr)
+      << "linger is skipped for datagram sockets";
+  EXPECT_EQ(Recorder::Get().Count(Network::SocketOpened, session), 1u);
+  EXPECT_EQ(session->OpenSocket(5, Network::SocketDatagram, Loopback(0), 0, 0), nullptr);
+  EXPECT_FALSE(session->CloseSocket(6, true));
+  EXPECT_TRUE(session->CloseSocket(5, true));
+  // Done means done: the record is gone and its event queued.
+  EXPECT_EQ(session->GetDispatcher().GetQueuedCount(), 1u);
+  EXPECT_NE(session->OpenSocket(5, Network::SocketDatagram, Loopback(0), 0, 0), nullptr);
+  ASSERT_TRUE(PumpUntil({session}, [&] { return Recorder::Get().Count(Network::SocketClosed, session) == 1; }));
+
+  // A bind that fails leaves the id free at once.
+  ASSERT_NE(session->OpenSocket(7, Network::SocketStream, Loopback(21005), 0, 0), nullptr);
+  ASSERT_TRUE(session->Listen(7, 1));
+  EXPECT_EQ(session->OpenSocket(8, Network::SocketStream, Loopback(21005), 0, 0), nullptr);
+  EXPECT_NE(session->OpenSocket(8, Network::SocketStream, Loopback(0), 0, 0), nullptr);
+}
+
+TEST_F(SessionTest, ClosingABusySocketWaitsForItsUserAndWakesIt) {
+  const int port = 21006;
+  PAL::Socket listener = RawListen(port);
+  Hvx_Session* client = NewSession("client");
+  client->SetReceiveTimeout(60000);
+  ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), 0, 0), nullptr);
+  ASSERT_TRUE(client->Connect(3, Loopback(port)));
+  PAL::Socket peer = RawAccept(listener);
+
+  std::atomic<bool> receiveReturned{false};
+  std::atomic<bool> receiveResult{true};
+  std::thread reader([&] {
+    Network::NetworkEventList events;
+    receiveResult = client->ReceiveNow(3, events);  // blocks: the peer says nothing
+    Network::FreeEventList(events);
+    receiveReturned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(client->CloseSocket(3, true));
+  // The close could only finish after the blocked receive let go of it.
+  EXPECT_TRUE(receiveReturned.load());
+  reader.join();
+  EXPECT_FALSE(receiveResult.load());
+  ASSERT_TRUE(PumpUntil({client}, [&] { return Recorder::Get().Count(Network::SocketClosed, client) == 1; }));
+}
+
+TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
+  const int port = 21007;
+  Hvx_Session* server = NewSession("server");
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  ASSERT_NE(server->OpenSocket(5, Network::SocketDatagram, Loopback(0), 0, 0), nullptr);
+  PAL::Socket peer = RawConnect(port);
+  ASSERT_TRUE(RawWrite(peer, Framed(4, "hi")));
+  // Wait until the accept and the message are queued, without draining.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server->GetDispatcher().GetQueuedCount() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Recorder::Get().Clear();
+
+  ASSERT_TRUE(manager.CloseSession(server));
+  std::vector<std::uint32_t> kinds;
+  std::vector<std::int32_t> ids;
+  for (const Recorded& event : Recorder::Get().Events()) {
+    kinds.push_back(event.kind);
+    ids.push_back(event.socketId);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::uint32_t>{Network::SocketClosed, Network::SocketClosed,
+                                               Network::ConnectionClosed, Network::ConnectionAccepted,
+                                               Network::DataReceived, Network::SessionClosed}));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 5, 2, 2, 2, -1}));
+}
+
+// Replies to every message from inside the callback.
+bool Echo(Network::NetworkEvent* event) {
+  Recorder::Record(event);
+  if (event->kind == Network::DataReceived && event->session->GetUserData())
+    event->session->Send(event->socketId, event->messageKind + 1, event->payload, event->payloadLength,
+                         event->address);
+  return true;
+}
+
+TEST_F(SessionTest, ACallbackMaySendInEveryDispatchMode) {
+  struct Mode {
+    bool threaded;
+    std::uint32_t maxThreads;
+    int port;
+  } modes[] = {{false, 0, 21008}, {true, 0, 21009}, {true, 2, 21010}};
+  for (const Mode& mode : modes) {
+    Recorder::Get().Clear();
+    Hvx_Session* server = manager.CreateSession("echo", "", false, &Echo, 0, mode.threaded, mode.maxThreads, 1, 1);
+    ASSERT_NE(server, nullptr);
+    server->SetUserData(server);
+    Hvx_Session* client = NewSession("client");
+    ASSERT_TRUE(server->Host(Loopback(mode.port), 4));
+    ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), Network::PollRead, Network::OptNonBlocking),
+              nullptr);
+    ASSERT_TRUE(client->Connect(3, Loopback(mode.port)));
+    ASSERT_TRUE(PumpUntil({client}, [&] { return Recorder::Get().Count(Network::ConnectResult, client) == 1; }));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(client->Send(3, 100, "abc", 3, Loopback(mode.port)));
+    ASSERT_TRUE(PumpUntil({server, client},
+                          [&] { return Recorder::Get().Count(Network::DataReceived, client) == 20; }))
+        << "mode " << server->GetDispatcher().GetMode();
+    EXPECT_EQ(Recorder::Get().OfKind(Network::DataReceived, client)[19].messageKind, 101u);
+    ASSERT_TRUE(manager.CloseSession(client));
+    ASSERT_TRUE(manager.CloseSession(server));
+  }
+}
+
+}  // namespace

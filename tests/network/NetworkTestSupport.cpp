@@ -1,0 +1,123 @@
+#include "tests/network/NetworkTestSupport.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/common/TestHooks.h"
+
+namespace NetTest {
+
+namespace {
+// Before any test runs: names resolve to loopback only, and any send or
+// connect elsewhere is refused and counted.
+HalvexTest::StartupHook loopbackOnly([] {
+  PAL::SetHostResolver(&Resolver());
+  PAL::SetLoopbackGuard(true);
+});
+}  // namespace
+
+bool LoopbackResolver::GetHostName(std::string& name) {
+  name = hostName;
+  return true;
+}
+
+bool LoopbackResolver::ResolveIPv4(const std::string& name, std::uint32_t& addressNetworkOrder) {
+  if (name == hostName && knowsHost) {
+    addressNetworkOrder = hostAddress;
+    return true;
+  }
+  if (name == "localhost") {
+    addressNetworkOrder = htonl(INADDR_LOOPBACK);
+    return true;
+  }
+  return false;
+}
+
+LoopbackResolver& Resolver() {
+  static LoopbackResolver resolver;
+  return resolver;
+}
+
+Recorder& Recorder::Get() {
+  static Recorder recorder;
+  return recorder;
+}
+
+bool Recorder::Record(Network::NetworkEvent* event) {
+  Recorded entry{event->kind,
+                 event->socketId,
+                 event->address,
+                 event->messageKind,
+                 event->payload ? Bytes(event->payload, event->payloadLength) : std::string(),
+                 event->failed != 0,
+                 event->session};
+  Recorder& self = Get();
+  std::lock_guard<std::mutex> lock(self.mutex_);
+  self.events_.push_back(entry);
+  return true;
+}
+
+void Recorder::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  events_.clear();
+}
+
+std::vector<Recorded> Recorder::Events(Network::Hvx_Session* session) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Recorded> result;
+  for (const Recorded& event : events_)
+    if (!session || event.session == session) result.push_back(event);
+  return result;
+}
+
+std::vector<Recorded> Recorder::OfKind(std::uint32_t kind, Network::Hvx_Session* session) {
+  std::vector<Recorded> result;
+  for (const Recorded& event : Events(session))
+    if (event.kind == kind) result.push_back(event);
+  return result;
+}
+
+std::size_t Recorder::Count(std::uint32_t kind, Network::Hvx_Session* session) { return OfKind(kind, session).size(); }
+
+bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std::function<bool()>& done,
+               int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    for (Network::Hvx_Session* session : sessions) {
+      std::uint32_t delivered = 0, waiting = 0;
+      session->DeliverEvents(2, 1, delivered, waiting);
+    }
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms) {
+  PumpUntil(sessions, [] { return false; }, ms);
+}
+
+std::string Bytes(const void* data, std::size_t size) {
+  return std::string(static_cast<const char*>(data), size);
+}
+
+Network::NetAddress Loopback(int port) { return Network::NetAddress("127.0.0.1", port); }
+
+void NetworkTest::SetUp() {
+  PAL::ResetLoopbackGuardRefusals();
+  Recorder::Get().Clear();
+  ASSERT_TRUE(manager.StartWinsock());
+}
+
+void NetworkTest::TearDown() {
+  manager.CloseAllSessions();
+  EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something tried to leave the loopback range";
+}
+
+Network::Hvx_Session* NetworkTest::NewSession(const char* name, bool threaded, std::uint32_t maxEventThreads) {
+  return manager.CreateSession(name, "", false, &Recorder::Record, 0, threaded, maxEventThreads, 1, 1);
+}
+
+}  // namespace NetTest

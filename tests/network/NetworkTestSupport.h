@@ -1,0 +1,78 @@
+#pragma once
+// Shared pieces of the network tests: the loopback-only environment, an
+// event recorder and a pump that drains sessions until a condition holds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "network/Network_Manager.h"
+#include "network/Network_Session.h"
+#include "pal/PAL_Net.h"
+
+namespace NetTest {
+
+// Answers "hvx-test-host" and "localhost" with 127.0.0.1 and knows no other
+// name, so no test ever asks a real name server.
+class LoopbackResolver : public PAL::HostResolver {
+public:
+  bool GetHostName(std::string& name) override;
+  bool ResolveIPv4(const std::string& name, std::uint32_t& addressNetworkOrder) override;
+  std::string hostName = "hvx-test-host";
+  bool knowsHost = true;
+  std::uint32_t hostAddress = 0x0100007Fu;  // 127.0.0.1 in network order
+};
+LoopbackResolver& Resolver();
+
+struct Recorded {
+  std::uint32_t kind;
+  std::int32_t socketId;
+  Network::NetAddress address;
+  std::uint32_t messageKind;
+  std::string payload;
+  bool failed;
+  Network::Hvx_Session* session;
+};
+
+// Every event of every session goes through Record.
+class Recorder {
+public:
+  static Recorder& Get();
+  static bool Record(Network::NetworkEvent* event);
+  void Clear();
+  std::vector<Recorded> Events(Network::Hvx_Session* session = nullptr);
+  std::vector<Recorded> OfKind(std::uint32_t kind, Network::Hvx_Session* session = nullptr);
+  std::size_t Count(std::uint32_t kind, Network::Hvx_Session* session = nullptr);
+
+private:
+  std::mutex mutex_;
+  std::vector<Recorded> events_;
+};
+
+// Drains the sessions until done() holds; false after timeoutMs of real
+// time (a guard against hanging, never a measurement).
+bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std::function<bool()>& done,
+               int timeoutMs = 5000);
+// Drains for a while so that events that should not come get a chance to.
+void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms);
+
+std::string Bytes(const void* data, std::size_t size);
+Network::NetAddress Loopback(int port);
+
+// Fixture: a started manager, a clean recorder, and the check that the
+// loopback guard refused nothing.
+class NetworkTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  Network::Hvx_Session* NewSession(const char* name = "session", bool threaded = false,
+                                   std::uint32_t maxEventThreads = 0);
+  Network::Hvx_Network_Manager manager;
+};
+
+}  // namespace NetTest
