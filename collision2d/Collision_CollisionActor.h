@@ -20,6 +20,7 @@
 #include "math/Math_Vector2D.h"
 
 struct lua_State;
+class LuaScript;
 
 namespace Core {
 class File;
@@ -37,7 +38,7 @@ public:
   CollisionFrame& operator=(const CollisionFrame&) = delete;
   virtual ~CollisionFrame() = default;
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   // Sets the NoFlip rectangle and derives the mirrored ones (or copies it
@@ -74,7 +75,7 @@ public:
   CollisionAnimation& operator=(const CollisionAnimation&) = delete;
   virtual ~CollisionAnimation();
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   void AddCollisionFrame(CollisionFrame* frame) { frames.push_back(frame); }
@@ -100,7 +101,7 @@ public:
   CollisionActor& operator=(const CollisionActor&) = delete;
   virtual ~CollisionActor();
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   void AddCollisionAnimation(CollisionAnimation* animation) { animations.push_back(animation); }

@@ -22,6 +22,7 @@
 #include "math/Math_Vector2D.h"
 
 struct lua_State;
+class LuaScript;
 
 namespace Core {
 class File;
@@ -52,7 +53,7 @@ public:
   DynamicObject& operator=(DynamicObject&&) = default;
   virtual ~DynamicObject() = default;
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   DynamicObject* Clone() const { return new DynamicObject(*this); }

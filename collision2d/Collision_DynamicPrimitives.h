@@ -14,6 +14,7 @@
 #include "math/Math_Vector2D.h"
 
 struct lua_State;
+class LuaScript;
 
 namespace Core {
 class File;
@@ -27,7 +28,7 @@ public:
   DynamicCollisionShape() = default;
   virtual ~DynamicCollisionShape() = default;
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   const Shape& GetVariant(FlipVariant variant) const { return variants[variant]; }
@@ -61,7 +62,7 @@ public:
   DynamicCollisionHotSpot() = default;
   virtual ~DynamicCollisionHotSpot() = default;
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   const Math::Vector2D& GetVariant(FlipVariant variant) const { return variants[variant]; }

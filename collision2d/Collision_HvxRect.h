@@ -6,6 +6,7 @@
 #include "math/Math_Vector2D.h"
 
 struct lua_State;
+class LuaScript;
 
 namespace Core {
 class File;
@@ -23,7 +24,7 @@ public:
   virtual ~HvxRect() = default;
 
   // Script slots; the script layer fills them in.
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   // top, left, right, bottom: 16 bytes.

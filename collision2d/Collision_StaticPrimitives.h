@@ -13,6 +13,7 @@
 #include "math/Math_LineSegment2D.h"
 
 struct lua_State;
+class LuaScript;
 
 namespace Core {
 class File;
@@ -36,7 +37,7 @@ public:
   StaticCollisionPrimitive& operator=(const StaticCollisionPrimitive&) = delete;
   virtual ~StaticCollisionPrimitive() = default;
 
-  virtual void* GetScript() { return nullptr; }
+  virtual LuaScript* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State*) { return 0; }
 
   // Takes ownership of the shape.
