@@ -1,0 +1,644 @@
+#include "renderer/Internal_OGLRenderer.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Core_Memory.h"
+#include "pal/PAL_System.h"
+#include "pal/PAL_Window.h"
+#include "renderer/Renderer_Extensions.h"
+
+namespace Renderer {
+
+namespace {
+
+OGLRenderer* theRenderer = nullptr;
+
+GLenum CompareToGl(std::uint32_t code) {
+  static constexpr GLenum kValues[] = {GL_NEVER,   GL_LESS,   GL_EQUAL,    GL_LEQUAL,
+                                       GL_GREATER, GL_GEQUAL, GL_NOTEQUAL, GL_ALWAYS};
+  return code < 8 ? kValues[code] : GL_NEVER;
+}
+
+GLenum BlendToGl(std::uint32_t code) {
+  static constexpr GLenum kValues[] = {GL_ZERO,          GL_ONE,           GL_SRC_COLOR,
+                                       GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                       GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
+                                       GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
+  return code < 11 ? kValues[code] : GL_ZERO;
+}
+
+GLenum StencilOpToGl(std::uint32_t code) {
+  static constexpr GLenum kValues[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
+  return code < 6 ? kValues[code] : GL_KEEP;
+}
+
+GLenum FogToGl(std::uint32_t code) {
+  if (code == kFogLinear) return GL_LINEAR;
+  if (code == kFogExponential) return GL_EXP;
+  return GL_EXP2;
+}
+
+GLenum FillToGl(std::uint32_t code) {
+  if (code == kFillPoints) return GL_POINT;
+  if (code == kFillLines) return GL_LINE;
+  return GL_FILL;
+}
+
+GLenum EnvironmentToGl(std::uint32_t code) {
+  static constexpr GLenum kValues[] = {GL_REPLACE, GL_DECAL, GL_MODULATE, GL_BLEND};
+  return code < 4 ? kValues[code] : GL_BLEND;
+}
+
+GLenum WrapToGl(std::uint32_t code) {
+  static constexpr GLenum kValues[] = {GL_REPEAT, GL_CLAMP, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER};
+  return code < 4 ? kValues[code] : GL_CLAMP;
+}
+
+void Enable(GLenum capability, bool enabled) {
+  if (enabled) {
+    glEnable(capability);
+  } else {
+    glDisable(capability);
+  }
+}
+
+void LoadLight(GLenum light, const LightRecord& record) {
+  Enable(light, record.enabled);
+  glLightfv(light, GL_AMBIENT, &record.ambient.r);
+  glLightfv(light, GL_DIFFUSE, &record.diffuse.r);
+  glLightfv(light, GL_SPECULAR, &record.specular.r);
+  if (record.kind == LightRecord::kDirectional) {
+    const GLfloat position[4] = {-record.direction.x, -record.direction.y, -record.direction.z, 0.0f};
+    glLightfv(light, GL_POSITION, position);
+    return;
+  }
+  const GLfloat position[4] = {record.position.x, record.position.y, record.position.z, 1.0f};
+  glLightfv(light, GL_POSITION, position);
+  if (record.kind == LightRecord::kPoint) {
+    glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+  } else {
+    glLightf(light, GL_SPOT_CUTOFF, record.spotCutOff);
+    const GLfloat direction[3] = {record.direction.x, record.direction.y, record.direction.z};
+    glLightfv(light, GL_SPOT_DIRECTION, direction);
+    glLightf(light, GL_SPOT_EXPONENT, record.spotExponent);
+  }
+  glLightf(light, GL_CONSTANT_ATTENUATION, record.constantAttenuation);
+  glLightf(light, GL_LINEAR_ATTENUATION, record.linearAttenuation);
+  glLightf(light, GL_QUADRATIC_ATTENUATION, record.quadraticAttenuation);
+}
+
+void ToDoubles(const Math::Matrix4x4& matrix, GLdouble out[16]) {
+  for (int i = 0; i < 16; ++i) out[i] = matrix.m[i];
+}
+
+}  // namespace
+
+LightRecord MakeLightRecord(const Light* light) {
+  LightRecord record;
+  if (!light) return record;
+  record.ambient = light->ambient;
+  record.diffuse = light->diffuse;
+  record.specular = light->specular;
+  record.enabled = light->enabled;
+  if (dynamic_cast<const DirectionalLight*>(light)) {
+    record.kind = LightRecord::kDirectional;
+    record.direction = light->vector;
+  } else if (const auto* point = dynamic_cast<const PointLight*>(light)) {
+    record.kind = LightRecord::kPoint;
+    record.position = light->vector;
+    record.constantAttenuation = point->constantAttenuation;
+    record.linearAttenuation = point->linearAttenuation;
+    record.quadraticAttenuation = point->quadraticAttenuation;
+  } else if (const auto* spot = dynamic_cast<const SpotLight*>(light)) {
+    record.kind = LightRecord::kSpot;
+    record.position = light->vector;
+    record.direction = spot->direction;
+    record.spotExponent = spot->exponent;
+    record.spotCutOff = spot->cutOff;
+    record.constantAttenuation = spot->constantAttenuation;
+    record.linearAttenuation = spot->linearAttenuation;
+    record.quadraticAttenuation = spot->quadraticAttenuation;
+  }
+  return record;
+}
+
+Core::SmartPtr<IRenderer> GetRenderer() { return Core::SmartPtr<IRenderer>(theRenderer); }
+
+void CreateOGLRenderer(Core::SmartPtr<IRenderer>& out, const RendererSettings& settings) {
+  auto* renderer = HVX_NEW OGLRenderer(settings);
+  theRenderer = renderer;
+  out = renderer;
+}
+
+bool IsExtensionSupported(const char* name) { return theRenderer && theRenderer->IsExtensionSupported(name); }
+
+std::vector<Core::String> OGLRenderer::SplitExtensions(const char* text) {
+  std::vector<Core::String> names;
+  if (!text) return names;
+  constexpr std::size_t kLongestName = 255;
+  const char* start = text;
+  for (const char* p = text;; ++p) {
+    if (*p == ' ' || *p == '\0') {
+      if (*p == '\0' && p == start) break;  // no name after the last blank
+      const std::size_t length = std::min(static_cast<std::size_t>(p - start), kLongestName);
+      names.emplace_back(start, length);
+      if (*p == '\0') break;
+      start = p + 1;
+    }
+  }
+  return names;
+}
+
+OGLRenderer::OGLRenderer(const RendererSettings& settings) : settings_(settings) {
+  viewport_ = ViewportRect{0, 0, static_cast<std::int32_t>(settings.width), static_cast<std::int32_t>(settings.height),
+                           0.0f, 1.0f};
+  // Recorded only: OpenGL keeps its own initial values until a state of a
+  // class is applied.
+  colorMask_ = HVX_NEW ColorMaskState();
+  scissor_ = HVX_NEW ScissorState();
+  blending_ = HVX_NEW AlphaBlendingState();
+  alphaTest_ = HVX_NEW AlphaTestingState();
+  culling_ = HVX_NEW CullingState();
+  fog_ = HVX_NEW FogState();
+  filling_ = HVX_NEW FillingState();
+  shading_ = HVX_NEW ShadingState();
+  depth_ = HVX_NEW DepthBufferState();
+  stencil_ = HVX_NEW StencilBufferState();
+  offset_ = HVX_NEW TriangleOffsetState();
+  dithering_ = HVX_NEW DitheringState();
+  point_ = HVX_NEW PointState();
+  line_ = HVX_NEW LineState();
+  unit0_ = HVX_NEW TextureUnit0State();
+  unit1_ = HVX_NEW TextureUnit1State();
+  unit2_ = HVX_NEW TextureUnit2State();
+  unit3_ = HVX_NEW TextureUnit3State();
+  unit4_ = HVX_NEW TextureUnit4State();
+  unit5_ = HVX_NEW TextureUnit5State();
+  unit6_ = HVX_NEW TextureUnit6State();
+  unit7_ = HVX_NEW TextureUnit7State();
+  lighting_ = HVX_NEW LightingState();
+  normalize_ = HVX_NEW NormalizeNormalsState();
+  material_ = HVX_NEW Material(Math::Color(0.2f, 0.2f, 0.2f, 1.0f), Math::Color(0.8f, 0.8f, 0.8f, 1.0f),
+                               Math::Color(0.0f, 0.0f, 0.0f, 1.0f), Math::Color(0.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+
+  adapter_ = Adapter::GetInstance();
+  if (!adapter_) adapter_ = Adapter::CreateInstance();
+
+  if (settings_.fullscreen) {
+    adapter_->SetRequestedDisplayMode(
+        DisplayMode{settings_.width, settings_.height, settings_.colorBits, settings_.refreshRate});
+    if (adapter_->TestDisplayMode()) {
+      adapter_->SetFullScreen(true, settings_.window);
+    } else {
+      settings_.fullscreen = false;
+    }
+  }
+
+  PixelFormatInfo format;
+  format.colorBits = settings_.colorBits;
+  format.depthBits = settings_.depthBits;
+  format.stencilBits = settings_.stencilBits;
+  format.samples = settings_.multisampleCount;
+  format.sampleBuffers = settings_.multisampleCount != 0;
+  format.swapMethod = 1;
+  if (settings_.window) settings_.window->SetPixelFormat(adapter_->ChoosePixelFormat(format));
+
+  context_ = HVX_NEW RenderingContext(settings_.window);
+  if (!context_->IsValid() || !context_->MakeCurrent()) return;
+
+  extensions_ = SplitExtensions(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+  const ExtensionEntryPoints& entry = GetExtensionEntryPoints();
+  if (IsExtensionSupported("GL_ARB_multitexture") && entry.glActiveTextureARB) {
+    multitexture_ = true;
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    unitCount_ = std::max<GLint>(units, 1);
+  }
+  // X11 has no swap-control extension string; swap control is there when
+  // SDL accepts a swap interval.
+  swapControl_ = SDL_GL_SetSwapInterval(settings_.verticalSync ? 1 : 0) == 0;
+  SetVSync();
+
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  glHint(GL_FOG_HINT, GL_NICEST);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+  glEnable(GL_LINE_SMOOTH);
+  glEnable(GL_POINT_SMOOTH);
+
+  LoadModelView();
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(projection_.m);
+  if (multitexture_ && unitCount_ > 0) {
+    entry.glActiveTextureARB(GL_TEXTURE0_ARB);
+    activeUnit_ = 0;
+  }
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(textureMatrices_[0].m);
+  glMatrixMode(GL_MODELVIEW);
+
+  SetViewport(viewport_);
+  CreateTextureRegistry();
+}
+
+OGLRenderer::~OGLRenderer() {
+  // Everything that owns GL objects goes while the context is still current.
+  for (auto& texture : textures_) texture.Reset();
+  rasterCommands_.clear();
+  for (auto& buffer : vertexBuffers_) buffer.Reset();
+  indexBuffer_.Reset();
+  DestroyTextureRegistry();
+  context_.Reset();
+  if (settings_.fullscreen && adapter_) adapter_->SetFullScreen(false, settings_.window);
+  if (theRenderer == this) theRenderer = nullptr;
+}
+
+bool OGLRenderer::IsExtensionSupported(const char* name) const {
+  if (!name) return false;
+  for (const auto& extension : extensions_) {
+    if (extension == name) return true;
+  }
+  return false;
+}
+
+void OGLRenderer::SetMultitextureForTesting(bool available, std::int32_t unitCount) {
+  multitexture_ = available && GetExtensionEntryPoints().glActiveTextureARB != nullptr;
+  unitCount_ = multitexture_ ? std::max(unitCount, 1) : 1;
+}
+
+// ---- States ------------------------------------------------------------
+
+void OGLRenderer::SetMaterial(const Material& state) {
+  *material_ = state;
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &state.ambient.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &state.diffuse.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, &state.specular.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &state.emission.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, &state.shininess);
+}
+
+void OGLRenderer::SetNormalizeNormalsState(const NormalizeNormalsState& state) {
+  *normalize_ = state;
+  Enable(GL_NORMALIZE, state.enabled);
+}
+
+void OGLRenderer::SetLightingState(const LightingState& state) {
+  *lighting_ = state;
+  Enable(GL_LIGHTING, state.enabled);
+  glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, state.localViewer ? 1.0f : 0.0f);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &state.ambient.r);
+}
+
+void OGLRenderer::SelectUnit(std::uint32_t unit) {
+  if (multitexture_ && unit < static_cast<std::uint32_t>(unitCount_) && unit < kTextureSlots) {
+    activeUnit_ = static_cast<std::int32_t>(unit);
+    GetExtensionEntryPoints().glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+  } else {
+    activeUnit_ = 0;
+  }
+}
+
+void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& state, TexturingState& current) {
+  static_cast<TexturingState&>(current) = state;
+  SelectUnit(unit);
+  ITexture* texture = textures_[activeUnit_].Get();
+  if (!texture) return;  // only the stored values change
+
+  const GLenum target = state.oneDimensional ? GL_TEXTURE_1D : GL_TEXTURE_2D;
+  GLint magnification = GL_NEAREST;
+  GLint minification = GL_NEAREST;
+  if (state.filter == kFilterNearest) {
+    minification = texture->HasMipmaps() ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+  } else if (state.filter == kFilterLinear) {
+    magnification = GL_LINEAR;
+    minification = texture->HasMipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+  }
+  Enable(target, state.enabled);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(EnvironmentToGl(state.environmentMode)));
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapToGl(state.wrapS)));
+  if (!state.oneDimensional) glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapToGl(state.wrapT)));
+
+  if (state.coordinateGeneration == 1) {
+    if (state.oneDimensional) {
+      glEnable(GL_TEXTURE_GEN_S);
+      glTexGenfv(GL_S, GL_OBJECT_PLANE, &texGenPlane_.x);
+      glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    } else {
+      static constexpr GLenum kCoordinates[4] = {GL_S, GL_T, GL_R, GL_Q};
+      static constexpr GLenum kGenerators[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
+                                                GL_TEXTURE_GEN_Q};
+      for (int i = 0; i < 4; ++i) {
+        GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        plane[i] = 1.0f;
+        glEnable(kGenerators[i]);
+        glTexGenfv(kCoordinates[i], GL_EYE_PLANE, plane);
+        glTexGeni(kCoordinates[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+      }
+    }
+  } else if (state.oneDimensional) {
+    glDisable(GL_TEXTURE_GEN_S);
+  } else {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+  }
+}
+
+void OGLRenderer::SetLineState(const LineState& state) {
+  *line_ = state;
+  glLineWidth(state.width);
+}
+
+void OGLRenderer::SetPointState(const PointState& state) {
+  *point_ = state;
+  glPointSize(state.size);
+}
+
+void OGLRenderer::SetDitheringState(const DitheringState& state) {
+  *dithering_ = state;
+  Enable(GL_DITHER, state.enabled);
+}
+
+void OGLRenderer::SetTriangleOffsetState(const TriangleOffsetState& state) {
+  *offset_ = state;
+  Enable(GL_POLYGON_OFFSET_FILL, state.enabled);
+  glPolygonOffset(state.factor, state.units);
+}
+
+void OGLRenderer::SetStencilBufferState(const StencilBufferState& state) {
+  *stencil_ = state;
+  Enable(GL_STENCIL_TEST, state.enabled);
+  glStencilMask(state.writeMask);
+  glStencilFunc(CompareToGl(state.function), state.reference, state.compareMask);
+  glStencilOp(StencilOpToGl(state.failOperation), StencilOpToGl(state.depthFailOperation),
+              StencilOpToGl(state.passOperation));
+}
+
+void OGLRenderer::SetDepthBufferState(const DepthBufferState& state) {
+  *depth_ = state;
+  Enable(GL_DEPTH_TEST, state.testEnabled);
+  glDepthMask(state.writeEnabled ? GL_TRUE : GL_FALSE);
+  glDepthFunc(CompareToGl(state.function));
+}
+
+void OGLRenderer::SetShadingState(const ShadingState& state) {
+  *shading_ = state;
+  glShadeModel(state.mode == kShadeSmooth ? GL_SMOOTH : GL_FLAT);
+}
+
+void OGLRenderer::SetFillingState(const FillingState& state) {
+  *filling_ = state;
+  glPolygonMode(GL_FRONT_AND_BACK, FillToGl(state.mode));
+}
+
+void OGLRenderer::SetFogState(const FogState& state) {
+  *fog_ = state;
+  Enable(GL_FOG, state.enabled);
+  glFogi(GL_FOG_MODE, static_cast<GLint>(FogToGl(state.mode)));
+  glFogfv(GL_FOG_COLOR, &state.color.r);
+  glFogf(GL_FOG_DENSITY, state.density);
+  glFogf(GL_FOG_START, state.start);
+  glFogf(GL_FOG_END, state.end);
+}
+
+void OGLRenderer::SetCullingState(const CullingState& state) {
+  *culling_ = state;
+  Enable(GL_CULL_FACE, state.enabled);
+  glCullFace(state.face != 0 ? GL_FRONT : GL_BACK);
+}
+
+void OGLRenderer::SetAlphaTestingState(const AlphaTestingState& state) {
+  *alphaTest_ = state;
+  Enable(GL_ALPHA_TEST, state.enabled);
+  glAlphaFunc(CompareToGl(state.function), state.reference);
+}
+
+void OGLRenderer::SetAlphaBlendingState(const AlphaBlendingState& state) {
+  *blending_ = state;
+  Enable(GL_BLEND, state.enabled);
+  glBlendFunc(BlendToGl(state.source), BlendToGl(state.destination));
+}
+
+void OGLRenderer::SetScissorState(const ScissorState& state) {
+  *scissor_ = state;
+  Enable(GL_SCISSOR_TEST, state.enabled);
+  glScissor(state.x, state.y, state.width, state.height);
+}
+
+void OGLRenderer::SetColorMaskState(const ColorMaskState& state) {
+  *colorMask_ = state;
+  glColorMask(state.red ? GL_TRUE : GL_FALSE, state.green ? GL_TRUE : GL_FALSE, state.blue ? GL_TRUE : GL_FALSE,
+              state.alpha ? GL_TRUE : GL_FALSE);
+}
+
+// ---- Textures, lights, colour -----------------------------------------
+
+void OGLRenderer::SetTexture(std::uint32_t unit, const Core::SmartPtr<ITexture>& texture) {
+  if (unit >= kTextureSlots) return;
+  SelectUnit(unit);
+  textures_[unit] = texture;
+  if (texture) {
+    glBindTexture(texture->GetKind() == 1 ? GL_TEXTURE_2D : GL_TEXTURE_1D, texture->GetTextureId());
+  } else {
+    glBindTexture(GL_TEXTURE_1D, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+}
+
+Core::SmartPtr<ITexture>& OGLRenderer::GetTexture(Core::SmartPtr<ITexture>& out, std::uint32_t unit) {
+  out = unit < kTextureSlots ? textures_[unit] : Core::SmartPtr<ITexture>();
+  return out;
+}
+
+void OGLRenderer::SetLight(std::uint32_t index, const Core::SmartPtr<Light>& light) {
+  if (index >= kLights) return;
+  lights_[index] = light;
+  LoadLight(GL_LIGHT0 + index, MakeLightRecord(light.Get()));
+}
+
+Core::SmartPtr<Light>& OGLRenderer::GetLight(Core::SmartPtr<Light>& out, std::uint32_t index) {
+  out = index < kLights ? lights_[index] : Core::SmartPtr<Light>();
+  return out;
+}
+
+void OGLRenderer::SetCurrentColor(const Math::Color& color) {
+  currentColor_ = color;
+  glColor4f(color.r, color.g, color.b, color.a);
+}
+
+// ---- Transforms, viewport, clears -------------------------------------
+
+void OGLRenderer::SetViewport(const ViewportRect& rect) {
+  viewport_ = rect;
+  glViewport(rect.x, rect.y, rect.width, rect.height);
+  glDepthRange(rect.nearDepth, rect.farDepth);
+}
+
+ViewportRect& OGLRenderer::GetViewport(ViewportRect& rect) {
+  GLint values[4] = {0, 0, 0, 0};
+  GLfloat range[2] = {0.0f, 1.0f};
+  glGetIntegerv(GL_VIEWPORT, values);
+  glGetFloatv(GL_DEPTH_RANGE, range);
+  rect = ViewportRect{values[0], values[1], values[2], values[3], range[0], range[1]};
+  return rect;
+}
+
+void OGLRenderer::LoadModelView() {
+  modelView_ = view_ * world_;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(modelView_.m);
+}
+
+void OGLRenderer::SetWorldMatrix(const Math::Matrix4x4& matrix) {
+  world_ = matrix;
+  LoadModelView();
+}
+
+void OGLRenderer::SetViewMatrix(const Math::Matrix4x4& matrix) {
+  view_ = matrix;
+  LoadModelView();
+}
+
+void OGLRenderer::SetProjectionMatrix(const Math::Matrix4x4& matrix) {
+  projection_ = matrix;
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(projection_.m);
+}
+
+void OGLRenderer::SetTextureMatrix(std::uint32_t unit, const Math::Matrix4x4& matrix) {
+  if (unit >= kTextureMatrices) return;
+  SelectUnit(unit);
+  textureMatrices_[unit] = matrix;
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(matrix.m);
+}
+
+Math::Matrix4x4& OGLRenderer::GetTextureMatrix(Math::Matrix4x4& matrix, std::uint32_t unit) {
+  if (unit < kTextureMatrices) matrix = textureMatrices_[unit];
+  return matrix;
+}
+
+int OGLRenderer::Project(Math::Vector3D& out, const Math::Vector3D& in) {
+  GLdouble modelView[16], projection[16];
+  ToDoubles(modelView_, modelView);
+  ToDoubles(projection_, projection);
+  const GLint viewport[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+  GLdouble x = 0, y = 0, z = 0;
+  if (gluProject(in.x, in.y, in.z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return 0;
+  out = Math::Vector3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  return 1;
+}
+
+int OGLRenderer::Unproject(Math::Vector3D& out, const Math::Vector3D& in) {
+  GLdouble modelView[16], projection[16];
+  ToDoubles(modelView_, modelView);
+  ToDoubles(projection_, projection);
+  const GLint viewport[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+  GLdouble x = 0, y = 0, z = 0;
+  if (gluUnProject(in.x, in.y, in.z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return 0;
+  out = Math::Vector3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  return 1;
+}
+
+void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void OGLRenderer::ClearDepthBuffer(float depth) {
+  glClearDepth(depth);
+  glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void OGLRenderer::ClearStencilBuffer(std::int32_t value) {
+  glClearStencil(value);
+  glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32_t stencil) {
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClearDepth(depth);
+  glClearStencil(stencil);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void OGLRenderer::ReadBackBuffer(void* pixels) {
+  if (!pixels) return;
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, static_cast<GLsizei>(settings_.width), static_cast<GLsizei>(settings_.height), GL_RGB,
+               GL_UNSIGNED_BYTE, pixels);
+}
+
+void OGLRenderer::GetVersion(std::uint32_t& major, std::uint32_t& minor, std::uint32_t& revision) {
+  major = 0;
+  minor = 1;
+  revision = 0;
+}
+
+// ---- Vertical sync and fullscreen -------------------------------------
+
+void OGLRenderer::SetVSync(bool enabled) {
+  settings_.verticalSync = enabled;
+  SetVSync();
+}
+
+void OGLRenderer::SetVSync() {
+  if (!swapControl_) return;
+  const int interval = settings_.verticalSync ? 1 : 0;
+  PAL::SetWin32CallSite("SDL_GL_SetSwapInterval", "Renderer::OGLRenderer::SetVSync", interval ? 1285 : 1279,
+                        "Internal_OGLRenderer");
+  SDL_ClearError();
+  PAL::CheckWin32Call(SDL_GL_SetSwapInterval(interval) != 0);
+}
+
+void OGLRenderer::ToggleFullScreen() {
+  PAL::Window* window = settings_.window;
+  const auto width = static_cast<int>(settings_.width);
+  const auto height = static_cast<int>(settings_.height);
+  if (settings_.fullscreen) {
+    glFinish();
+    adapter_->SetFullScreen(false, window);
+    if (window) {
+      window->SetDecorated(true);
+      window->SetClientSize(width, height);
+      window->SetPosition(savedX_, savedY_);
+      window->Show(true);
+      window->SetTopMost(false);
+    }
+    settings_.fullscreen = false;
+  } else {
+    adapter_->SetRequestedDisplayMode(
+        DisplayMode{settings_.width, settings_.height, settings_.colorBits, settings_.refreshRate});
+    if (!adapter_->TestDisplayMode()) {
+      SetVSync();
+      return;
+    }
+    glFinish();
+    if (window) {
+      window->GetPosition(savedX_, savedY_);
+      window->Show(false);
+    }
+    adapter_->SetFullScreen(true, window);
+    if (window) {
+      window->SetDecorated(false);
+      window->SetPosition(0, 0);
+      window->SetClientSize(width, height);
+      window->Show(true);
+      window->SetTopMost(true);
+    }
+    settings_.fullscreen = true;
+  }
+  SetVSync();
+}
+
+}  // namespace Renderer

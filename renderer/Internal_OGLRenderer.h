@@ -1,0 +1,242 @@
+#pragma once
+// The OpenGL 1.x renderer. It records its default render states without
+// sending them; a state reaches OpenGL only when it is applied.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_String.h"
+#include "renderer/Renderer_Adapter.h"
+#include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_Light.h"
+#include "renderer/Renderer_RenderingContext.h"
+#include "renderer/Renderer_Surface.h"
+#include "renderer/Renderer_Texture.h"
+
+namespace Renderer {
+
+class OGLRenderer;
+
+// A 2-D command queued until the next present.
+class RasterCommand : public Core::Object {
+public:
+  virtual void Execute(OGLRenderer* renderer) = 0;
+};
+
+class DrawSurfaceCommand : public RasterCommand {
+public:
+  void Execute(OGLRenderer* renderer) override;
+
+  Core::SmartPtr<Surface> surface;
+  std::int32_t x = 0, y = 0, sourceX = 0, sourceY = 0, width = 0, height = 0;
+  bool flipHorizontally = false, flipVertically = false;
+};
+
+class OGLRenderer : public IRenderer {
+public:
+  static constexpr std::uint32_t kTextureSlots = 32;
+  static constexpr std::uint32_t kTextureMatrices = 8;
+  static constexpr std::uint32_t kLights = 8;
+  static constexpr std::uint32_t kStreams = 16;
+
+  explicit OGLRenderer(const RendererSettings& settings);
+  ~OGLRenderer() override;
+
+  bool IsValid() const { return context_ && context_->IsValid(); }
+
+  void SetMaterial(const Material& state) override;
+  void SetNormalizeNormalsState(const NormalizeNormalsState& state) override;
+  void SetLightingState(const LightingState& state) override;
+  void SetTextureUnit7State(const TextureUnit7State& state) override { ApplyTextureUnit(7, state, *unit7_); }
+  void SetTextureUnit6State(const TextureUnit6State& state) override { ApplyTextureUnit(6, state, *unit6_); }
+  void SetTextureUnit5State(const TextureUnit5State& state) override { ApplyTextureUnit(5, state, *unit5_); }
+  void SetTextureUnit4State(const TextureUnit4State& state) override { ApplyTextureUnit(4, state, *unit4_); }
+  void SetTextureUnit3State(const TextureUnit3State& state) override { ApplyTextureUnit(3, state, *unit3_); }
+  void SetTextureUnit2State(const TextureUnit2State& state) override { ApplyTextureUnit(2, state, *unit2_); }
+  void SetTextureUnit1State(const TextureUnit1State& state) override { ApplyTextureUnit(1, state, *unit1_); }
+  void SetTextureUnit0State(const TextureUnit0State& state) override { ApplyTextureUnit(0, state, *unit0_); }
+  void SetLineState(const LineState& state) override;
+  void SetPointState(const PointState& state) override;
+  void SetDitheringState(const DitheringState& state) override;
+  void SetTriangleOffsetState(const TriangleOffsetState& state) override;
+  void SetStencilBufferState(const StencilBufferState& state) override;
+  void SetDepthBufferState(const DepthBufferState& state) override;
+  void SetShadingState(const ShadingState& state) override;
+  void SetFillingState(const FillingState& state) override;
+  void SetFogState(const FogState& state) override;
+  void SetCullingState(const CullingState& state) override;
+  void SetAlphaTestingState(const AlphaTestingState& state) override;
+  void SetAlphaBlendingState(const AlphaBlendingState& state) override;
+  void SetScissorState(const ScissorState& state) override;
+  void SetColorMaskState(const ColorMaskState& state) override;
+
+  Material& GetMaterial(Material& state) override { return state = *material_; }
+  NormalizeNormalsState& GetNormalizeNormalsState(NormalizeNormalsState& state) override { return state = *normalize_; }
+  LightingState& GetLightingState(LightingState& state) override { return state = *lighting_; }
+  TextureUnit7State& GetTextureUnit7State(TextureUnit7State& state) override { return state = *unit7_; }
+  TextureUnit6State& GetTextureUnit6State(TextureUnit6State& state) override { return state = *unit6_; }
+  TextureUnit5State& GetTextureUnit5State(TextureUnit5State& state) override { return state = *unit5_; }
+  TextureUnit4State& GetTextureUnit4State(TextureUnit4State& state) override { return state = *unit4_; }
+  TextureUnit3State& GetTextureUnit3State(TextureUnit3State& state) override { return state = *unit3_; }
+  TextureUnit2State& GetTextureUnit2State(TextureUnit2State& state) override { return state = *unit2_; }
+  TextureUnit1State& GetTextureUnit1State(TextureUnit1State& state) override { return state = *unit1_; }
+  TextureUnit0State& GetTextureUnit0State(TextureUnit0State& state) override { return state = *unit0_; }
+  LineState& GetLineState(LineState& state) override { return state = *line_; }
+  PointState& GetPointState(PointState& state) override { return state = *point_; }
+  DitheringState& GetDitheringState(DitheringState& state) override { return state = *dithering_; }
+  TriangleOffsetState& GetTriangleOffsetState(TriangleOffsetState& state) override { return state = *offset_; }
+  StencilBufferState& GetStencilBufferState(StencilBufferState& state) override { return state = *stencil_; }
+  DepthBufferState& GetDepthBufferState(DepthBufferState& state) override { return state = *depth_; }
+  ShadingState& GetShadingState(ShadingState& state) override { return state = *shading_; }
+  FillingState& GetFillingState(FillingState& state) override { return state = *filling_; }
+  FogState& GetFogState(FogState& state) override { return state = *fog_; }
+  CullingState& GetCullingState(CullingState& state) override { return state = *culling_; }
+  AlphaTestingState& GetAlphaTestingState(AlphaTestingState& state) override { return state = *alphaTest_; }
+  AlphaBlendingState& GetAlphaBlendingState(AlphaBlendingState& state) override { return state = *blending_; }
+  ScissorState& GetScissorState(ScissorState& state) override { return state = *scissor_; }
+  ColorMaskState& GetColorMaskState(ColorMaskState& state) override { return state = *colorMask_; }
+
+  void SetTexture(std::uint32_t unit, const Core::SmartPtr<ITexture>& texture) override;
+  Core::SmartPtr<ITexture>& GetTexture(Core::SmartPtr<ITexture>& out, std::uint32_t unit) override;
+  void SetLight(std::uint32_t index, const Core::SmartPtr<Light>& light) override;
+  Core::SmartPtr<Light>& GetLight(Core::SmartPtr<Light>& out, std::uint32_t index) override;
+  void SetTexGenPlane(const Math::Vector4D& plane) override { texGenPlane_ = plane; }
+  void SetCurrentColor(const Math::Color& color) override;
+  Math::Color& GetCurrentColor(Math::Color& color) override { return color = currentColor_; }
+
+  void SetVertexArray(const float* vertices) override;
+  void SetNormalArray(const float* normals) override;
+  void SetColorArray(const float* colors) override;
+  void SetSecondaryColorArray(const float* colors) override;
+  void SetTexCoordArray(std::uint32_t unit, const float* coordinates) override;
+  void SetIndexArray(const std::uint32_t* indices) override;
+  void SetShortIndexArray(const std::uint16_t* indices) override;
+  void SetPrimitiveType(int type) override { primitiveType_ = type; }
+  int GetPrimitiveType() override { return primitiveType_; }
+  void DrawRange(std::uint32_t first, std::uint32_t last) override;
+  void Draw(std::uint32_t count) override;
+  void DrawPrimitives(int type, std::int32_t first, std::uint32_t count) override;
+  void DrawIndexed(int type, std::uint32_t first, std::uint32_t count) override;
+  void SetVertexBuffer(std::uint32_t stream, const Core::SmartPtr<BufferObject>& buffer) override;
+  void SetIndexBuffer(const Core::SmartPtr<BufferObject>& buffer) override;
+  void DrawSurface(const Core::SmartPtr<Surface>& surface, std::int32_t x, std::int32_t y, std::int32_t sourceX,
+                   std::int32_t sourceY, std::int32_t width, std::int32_t height, bool flipHorizontally,
+                   bool flipVertically) override;
+  void DrawRect(float x1, float y1, float x2, float y2) override;
+  void SetLineStipple(bool enabled) override;
+  bool IsLineStipple() override { return stippleEnabled_; }
+  void SetLineStipplePattern(std::uint16_t pattern) override;
+  std::uint16_t GetLineStipplePattern() override { return stipplePattern_; }
+  void SetLineStippleFactor(std::int32_t factor) override;
+  std::int32_t GetLineStippleFactor() override { return stippleFactor_; }
+  void Present() override;
+
+  void SetViewport(const ViewportRect& rect) override;
+  ViewportRect& GetViewport(ViewportRect& rect) override;
+  void SetWorldMatrix(const Math::Matrix4x4& matrix) override;
+  Math::Matrix4x4& GetWorldMatrix(Math::Matrix4x4& matrix) override { return matrix = world_; }
+  void SetViewMatrix(const Math::Matrix4x4& matrix) override;
+  Math::Matrix4x4& GetViewMatrix(Math::Matrix4x4& matrix) override { return matrix = view_; }
+  void SetProjectionMatrix(const Math::Matrix4x4& matrix) override;
+  Math::Matrix4x4& GetProjectionMatrix(Math::Matrix4x4& matrix) override { return matrix = projection_; }
+  void SetTextureMatrix(std::uint32_t unit, const Math::Matrix4x4& matrix) override;
+  Math::Matrix4x4& GetTextureMatrix(Math::Matrix4x4& matrix, std::uint32_t unit) override;
+  int Project(Math::Vector3D& out, const Math::Vector3D& in) override;
+  int Unproject(Math::Vector3D& out, const Math::Vector3D& in) override;
+  void ClearColorBuffer(const Math::Color& color) override;
+  void ClearDepthBuffer(float depth) override;
+  void ClearStencilBuffer(std::int32_t value) override;
+  void ClearBuffers(const Math::Color& color, float depth, std::int32_t stencil) override;
+  void ReadBackBuffer(void* pixels) override;
+  void SetSettings(const RendererSettings& settings) override { settings_ = settings; }
+  RendererSettings& GetSettings(RendererSettings& settings) override { return settings = settings_; }
+  void GetVersion(std::uint32_t& major, std::uint32_t& minor, std::uint32_t& revision) override;
+  void ToggleFullScreen() override;
+  void SetVSync(bool enabled) override;
+  bool GetVSync() override { return settings_.verticalSync; }
+
+  // Applies the stored vertical-sync flag (only with swap control).
+  void SetVSync();
+  bool IsExtensionSupported(const char* name) const;
+  const std::vector<Core::String>& GetExtensions() const { return extensions_; }
+  bool HasMultitexture() const { return multitexture_; }
+  std::int32_t GetTextureUnitCount() const { return unitCount_; }
+  bool HasSwapControl() const { return swapControl_; }
+  std::int32_t GetActiveTextureUnit() const { return activeUnit_; }
+  // Forces what the driver offers, so tests reach the single-unit paths.
+  void SetMultitextureForTesting(bool available, std::int32_t unitCount);
+  // Runs the queued 2-D commands and empties the list (the first half of
+  // Present).
+  void FlushRasterCommands();
+  const ViewportRect& GetStoredViewport() const { return viewport_; }
+  std::size_t GetRasterCommandCount() const { return rasterCommands_.size(); }
+
+  // Fills the extension list from a space-separated string (null leaves it
+  // empty); names longer than 255 characters are cut.
+  static std::vector<Core::String> SplitExtensions(const char* text);
+
+private:
+  void SelectUnit(std::uint32_t unit);
+  void ApplyTextureUnit(std::uint32_t unit, const TexturingState& state, TexturingState& current);
+  void LoadModelView();
+  void RunPrimitiveDraw();
+
+  RendererSettings settings_;
+  bool multitexture_ = false;
+  std::int32_t unitCount_ = 1;
+  bool swapControl_ = false;
+  Core::SmartPtr<ITexture> textures_[kTextureSlots];
+  Math::Matrix4x4 world_, view_, modelView_, projection_;
+  Math::Matrix4x4 textureMatrices_[kTextureMatrices];
+  ViewportRect viewport_;
+  std::int32_t activeUnit_ = 0;
+  Core::SmartPtr<BufferObject> vertexBuffers_[kStreams];
+  Core::SmartPtr<BufferObject> indexBuffer_;
+  const float* vertexArray_ = nullptr;
+  const float* colorArray_ = nullptr;
+  const float* secondaryColorArray_ = nullptr;
+  const float* texCoordArray_ = nullptr;
+  const float* normalArray_ = nullptr;
+  const void* indexArray_ = nullptr;
+  bool shortIndices_ = false;
+  std::uint32_t drawCount_ = 0, drawFirst_ = 0, drawLast_ = 0;
+  int primitiveType_ = 0;
+  Math::Color currentColor_{0.0f, 0.0f, 0.0f, 1.0f};
+  Core::SmartPtr<Material> material_;
+  Core::SmartPtr<Light> lights_[kLights];
+  std::vector<Core::SmartPtr<RasterCommand>> rasterCommands_;
+  Math::Vector4D texGenPlane_{0.0f, 0.0f, 0.0f, 0.0f};
+  Core::SmartPtr<ColorMaskState> colorMask_;
+  Core::SmartPtr<ScissorState> scissor_;
+  Core::SmartPtr<AlphaBlendingState> blending_;
+  Core::SmartPtr<AlphaTestingState> alphaTest_;
+  Core::SmartPtr<CullingState> culling_;
+  Core::SmartPtr<FogState> fog_;
+  Core::SmartPtr<FillingState> filling_;
+  Core::SmartPtr<ShadingState> shading_;
+  Core::SmartPtr<DepthBufferState> depth_;
+  Core::SmartPtr<StencilBufferState> stencil_;
+  Core::SmartPtr<TriangleOffsetState> offset_;
+  Core::SmartPtr<DitheringState> dithering_;
+  Core::SmartPtr<PointState> point_;
+  Core::SmartPtr<LineState> line_;
+  Core::SmartPtr<TextureUnit0State> unit0_;
+  Core::SmartPtr<TextureUnit1State> unit1_;
+  Core::SmartPtr<TextureUnit2State> unit2_;
+  Core::SmartPtr<TextureUnit3State> unit3_;
+  Core::SmartPtr<TextureUnit4State> unit4_;
+  Core::SmartPtr<TextureUnit5State> unit5_;
+  Core::SmartPtr<TextureUnit6State> unit6_;
+  Core::SmartPtr<TextureUnit7State> unit7_;
+  Core::SmartPtr<LightingState> lighting_;
+  Core::SmartPtr<NormalizeNormalsState> normalize_;
+  std::int32_t savedX_ = 0, savedY_ = 0;
+  bool stippleEnabled_ = false;
+  std::uint16_t stipplePattern_ = 0xAAAA;
+  std::int32_t stippleFactor_ = 1;
+  std::vector<Core::String> extensions_;
+  Core::SmartPtr<Adapter> adapter_;
+  Core::SmartPtr<RenderingContext> context_;
+};
+
+}  // namespace Renderer

@@ -1,0 +1,209 @@
+#include "renderer/Internal_TextureOGL.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <map>
+
+#include "core/Core_Memory.h"
+#include "renderer/Renderer_IRenderer.h"
+#include "renderer/Renderer_Picture.h"
+
+namespace Renderer {
+
+namespace {
+
+// Plain byte order of the names: a name and its upper-case form are two
+// keys. The registry holds no reference; textures remove themselves.
+using Registry = std::map<Core::String, TextureOGL*>;
+Registry* registry = nullptr;
+
+std::optional<TextureLimits> limitsOverride;
+
+int HighestBit(std::uint32_t value) {
+  int bit = -1;
+  while (value) {
+    value >>= 1;
+    ++bit;
+  }
+  return bit;
+}
+
+// Restores the unpack alignment when the upload is done.
+class UnpackAlignment {
+public:
+  explicit UnpackAlignment(GLint alignment) {
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  }
+  ~UnpackAlignment() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved_); }
+  UnpackAlignment(const UnpackAlignment&) = delete;
+  UnpackAlignment& operator=(const UnpackAlignment&) = delete;
+
+private:
+  GLint saved_ = 4;
+};
+
+}  // namespace
+
+bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+std::uint32_t NextPowerOfTwo(std::uint32_t value) {
+  if (value == 0) return 1;
+  const int h = HighestBit(value);
+  if (h == 31) return 1u << 31;
+  return 1u << (h + 1);
+}
+
+std::uint32_t PreviousPowerOfTwo(std::uint32_t value) {
+  if (value <= 1) return 1;
+  const int h = HighestBit(value);
+  if (value == (1u << h)) return 1u << (h - 1);
+  return 1u << h;
+}
+
+std::uint32_t NearestPowerOfTwo(std::uint32_t value) {
+  if (IsPowerOfTwo(value)) return value;
+  const std::uint32_t up = NextPowerOfTwo(value);
+  const std::uint32_t down = PreviousPowerOfTwo(value);
+  // Differences as signed 32-bit numbers: above 2^31 the next power is
+  // capped below the value and the difference turns negative.
+  const auto upDistance = static_cast<std::int32_t>(up - value);
+  const auto downDistance = static_cast<std::int32_t>(value - down);
+  return upDistance > downDistance ? down : up;
+}
+
+TextureLimits GetTextureLimits() {
+  if (limitsOverride) return *limitsOverride;
+  TextureLimits limits;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  limits.maxSize = maxSize > 0 ? static_cast<std::uint32_t>(maxSize) : 64;
+  limits.nonPowerOfTwo = IsExtensionSupported("GL_ARB_texture_non_power_of_two");
+  return limits;
+}
+
+void SetTextureLimitsOverride(std::optional<TextureLimits> limits) { limitsOverride = limits; }
+
+void CreateTextureRegistry() {
+  if (!registry) registry = new Registry();
+}
+
+void DestroyTextureRegistry() {
+  delete registry;
+  registry = nullptr;
+}
+
+std::size_t GetTextureRegistrySize() { return registry ? registry->size() : 0; }
+
+Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps) {
+  if (registry) {
+    auto found = registry->find(fileName);
+    if (found != registry->end()) return Core::SmartPtr<ITexture>(found->second);
+  }
+  auto* texture = HVX_NEW TextureOGL(fileName, mipmaps);
+  if (registry) (*registry)[fileName] = texture;
+  return Core::SmartPtr<ITexture>(texture);
+}
+
+TextureOGL::TextureOGL(const Core::String& fileName, bool mipmaps) : fileName_(fileName) { Load(fileName, mipmaps); }
+
+TextureOGL::~TextureOGL() {
+  if (registry) {
+    auto found = registry->find(fileName_);
+    if (found != registry->end() && found->second == this) registry->erase(found);
+  }
+  DeleteTexture();
+}
+
+void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
+
+void TextureOGL::DeleteTexture() {
+  if (textureName_ != 0) {
+    const GLuint name = textureName_;
+    glDeleteTextures(1, &name);
+    textureName_ = 0;
+  }
+}
+
+void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
+  const TextureLimits limits = GetTextureLimits();
+  mipmapsRequested_ = mipmaps;
+  hasMipmaps_ = mipmaps;
+  if (LoadPicture(fileName, mipmaps, limits.nonPowerOfTwo, limits.maxSize)) return;
+  Core::SmartPtr<Surface> surface(HVX_NEW Surface(std::string_view(fileName.data(), fileName.size())));
+  Upload(surface, mipmaps);
+}
+
+bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize) {
+  width_ = height_ = pixelFormat_ = 0;
+  RgbaImage picture;
+  if (!DecodePicture(std::string_view(fileName.data(), fileName.size()), picture)) return false;
+  width_ = picture.width;
+  height_ = picture.height;
+  std::vector<Core::SmartPtr<Surface>> levels;
+  for (const auto& [w, h] : ComputeLevelSizes(picture.width, picture.height, mipmaps, nonPowerOfTwo, maxSize)) {
+    Core::SmartPtr<Surface> level(HVX_NEW Surface(w, h, 0));
+    ConvertPictureToSurface(ScalePicture(picture, w, h), *level);
+    levels.push_back(level);
+  }
+  UploadLevels(levels);
+  return true;
+}
+
+void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
+  pixelFormat_ = surface->GetFormat();
+  width_ = surface->GetWidth();
+  height_ = surface->GetHeight();
+  textureName_ = 0;
+  uploaded_.clear();
+  UnpackAlignment alignment(1);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  textureName_ = name;
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (mipmaps) {
+    hasMipmaps_ = true;
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, static_cast<GLint>(width_), static_cast<GLint>(height_), GL_RGBA,
+                      GL_UNSIGNED_BYTE, surface->GetPixels());
+    uploaded_.emplace_back(width_, height_);
+    return;
+  }
+  hasMipmaps_ = false;
+  const TextureLimits limits = GetTextureLimits();
+  const std::uint32_t maxSize = limits.maxSize;
+  const bool fits = width_ <= maxSize && height_ <= maxSize;
+  if (fits && (limits.nonPowerOfTwo || (IsPowerOfTwo(width_) && IsPowerOfTwo(height_)))) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, surface->GetPixels());
+    uploaded_.emplace_back(width_, height_);
+    return;
+  }
+  const std::uint32_t w2 = std::min(NearestPowerOfTwo(width_), maxSize);
+  const std::uint32_t h2 = std::min(NearestPowerOfTwo(height_), maxSize);
+  std::vector<std::uint8_t> scaled(static_cast<std::size_t>(w2) * h2 * 4);
+  gluScaleImage(GL_RGBA, static_cast<GLint>(width_), static_cast<GLint>(height_), GL_UNSIGNED_BYTE,
+                surface->GetPixels(), static_cast<GLint>(w2), static_cast<GLint>(h2), GL_UNSIGNED_BYTE, scaled.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w2), static_cast<GLsizei>(h2), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, scaled.data());
+  uploaded_.emplace_back(w2, h2);
+}
+
+void TextureOGL::UploadLevels(const std::vector<Core::SmartPtr<Surface>>& levels) {
+  textureName_ = 0;
+  uploaded_.clear();
+  UnpackAlignment alignment(1);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  textureName_ = name;
+  glBindTexture(GL_TEXTURE_2D, name);
+  GLint level = 0;
+  for (const auto& surface : levels) {
+    glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, static_cast<GLsizei>(surface->GetWidth()),
+                 static_cast<GLsizei>(surface->GetHeight()), 0, GL_RGBA, GL_UNSIGNED_BYTE, surface->GetPixels());
+    uploaded_.emplace_back(surface->GetWidth(), surface->GetHeight());
+  }
+}
+
+}  // namespace Renderer

@@ -1,0 +1,50 @@
+#pragma once
+// The OpenGL texture: loads its file when constructed, leaves the registry
+// when destroyed.
+
+#include <cstdint>
+#include <vector>
+
+#include "renderer/Renderer_Surface.h"
+#include "renderer/Renderer_Texture.h"
+
+namespace Renderer {
+
+class TextureOGL : public ITexture {
+public:
+  TextureOGL(const Core::String& fileName, bool mipmaps);
+  ~TextureOGL() override;
+
+  std::uint32_t GetWidth() override { return width_; }
+  std::uint32_t GetHeight() override { return height_; }
+  std::uint32_t GetPixelFormat() override { return pixelFormat_; }
+  std::uint32_t GetKind() override { return 1; }
+  std::uint32_t GetTextureId() override { return textureName_; }
+  void Reload() override;
+  void DeleteTexture() override;
+  bool HasMipmaps() override { return hasMipmaps_; }
+  Core::String GetFileName() override { return fileName_; }
+
+  void Load(const Core::String& fileName, bool mipmaps);
+  // Decodes a picture file into its level chain and uploads it; false when
+  // the name is not a picture or it cannot be decoded.
+  bool LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize);
+  void Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps);
+  void UploadLevels(const std::vector<Core::SmartPtr<Surface>>& levels);
+
+  // The sizes of the levels last uploaded, level 0 first (what OpenGL was
+  // given).
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& GetUploadedLevels() const { return uploaded_; }
+
+private:
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::uint32_t textureName_ = 0;
+  std::uint32_t pixelFormat_ = 0;
+  Core::String fileName_;
+  bool mipmapsRequested_ = false;
+  bool hasMipmaps_ = false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> uploaded_;
+};
+
+}  // namespace Renderer

@@ -1,0 +1,35 @@
+#include "renderer/Renderer_Extensions.h"
+
+#include <SDL.h>
+
+namespace Renderer {
+
+namespace {
+
+ExtensionEntryPoints entryPoints;
+
+template <class Function>
+void LoadEntry(Function& function, const char* name) {
+  function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
+}
+
+}  // namespace
+
+const ExtensionEntryPoints& GetExtensionEntryPoints() { return entryPoints; }
+
+void LoadExtensionEntryPoints() {
+  LoadEntry(entryPoints.glActiveTextureARB, "glActiveTextureARB");
+  LoadEntry(entryPoints.glClientActiveTextureARB, "glClientActiveTextureARB");
+  LoadEntry(entryPoints.glSecondaryColorPointer, "glSecondaryColorPointer");
+  LoadEntry(entryPoints.glFogCoordPointer, "glFogCoordPointer");
+  LoadEntry(entryPoints.glSecondaryColorPointerEXT, "glSecondaryColorPointerEXT");
+  LoadEntry(entryPoints.glBindBufferARB, "glBindBufferARB");
+  LoadEntry(entryPoints.glBufferDataARB, "glBufferDataARB");
+  LoadEntry(entryPoints.glBufferSubDataARB, "glBufferSubDataARB");
+  LoadEntry(entryPoints.glDeleteBuffersARB, "glDeleteBuffersARB");
+  LoadEntry(entryPoints.glGenBuffersARB, "glGenBuffersARB");
+  LoadEntry(entryPoints.glMapBufferARB, "glMapBufferARB");
+  LoadEntry(entryPoints.glUnmapBufferARB, "glUnmapBufferARB");
+}
+
+}  // namespace Renderer

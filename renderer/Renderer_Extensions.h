@@ -1,0 +1,28 @@
+#pragma once
+// The OpenGL extension entry points the renderer calls, loaded after each
+// context is made current. A name the driver lacks stays null.
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace Renderer {
+
+struct ExtensionEntryPoints {
+  PFNGLACTIVETEXTUREARBPROC glActiveTextureARB = nullptr;
+  PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB = nullptr;
+  PFNGLSECONDARYCOLORPOINTERPROC glSecondaryColorPointer = nullptr;
+  PFNGLFOGCOORDPOINTERPROC glFogCoordPointer = nullptr;
+  PFNGLSECONDARYCOLORPOINTEREXTPROC glSecondaryColorPointerEXT = nullptr;
+  PFNGLBINDBUFFERARBPROC glBindBufferARB = nullptr;
+  PFNGLBUFFERDATAARBPROC glBufferDataARB = nullptr;
+  PFNGLBUFFERSUBDATAARBPROC glBufferSubDataARB = nullptr;
+  PFNGLDELETEBUFFERSARBPROC glDeleteBuffersARB = nullptr;
+  PFNGLGENBUFFERSARBPROC glGenBuffersARB = nullptr;
+  PFNGLMAPBUFFERARBPROC glMapBufferARB = nullptr;
+  PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB = nullptr;
+};
+
+const ExtensionEntryPoints& GetExtensionEntryPoints();
+void LoadExtensionEntryPoints();
+
+}  // namespace Renderer

@@ -1,0 +1,258 @@
+#include "renderer/Renderer_Picture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "pal/PAL_System.h"
+#include "renderer/Renderer_Surface.h"
+#include "renderer/Renderer_Texture.h"
+
+namespace Renderer {
+
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// SDL2_image's codecs are set up once; IMG_Quit is left to process exit,
+// because textures load at any time while the program runs.
+void EnsureImageCodecs() {
+  static const int ready = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  (void)ready;
+}
+
+bool FromSdlSurface(SDL_Surface* decoded, RgbaImage& out) {
+  if (!decoded) return false;
+  SurfaceHandle owned(decoded);
+  if (decoded->w <= 0 || decoded->h <= 0) return false;
+  if (static_cast<std::uint32_t>(decoded->w) > kMaxPictureSide ||
+      static_cast<std::uint32_t>(decoded->h) > kMaxPictureSide) {
+    return false;
+  }
+  // RGBA32 is R, G, B, A in memory whatever the byte order; pictures
+  // without alpha come out opaque.
+  SurfaceHandle rgba(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0));
+  if (!rgba) return false;
+  if (SDL_MUSTLOCK(rgba.get()) && SDL_LockSurface(rgba.get()) != 0) return false;
+  const auto width = static_cast<std::uint32_t>(rgba->w);
+  const auto height = static_cast<std::uint32_t>(rgba->h);
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    std::memcpy(&image.pixels[static_cast<std::size_t>(row) * width * 4],
+                source + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->pitch),
+                static_cast<std::size_t>(width) * 4);
+  }
+  if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
+  out = std::move(image);
+  return true;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::size_t length = std::strlen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// The source pixels one output pixel reads along one axis, with weights.
+struct AxisTaps {
+  std::uint32_t first = 0;
+  std::vector<double> weights;
+};
+
+std::vector<AxisTaps> MakeTaps(std::uint32_t sourceSize, std::uint32_t targetSize) {
+  std::vector<AxisTaps> taps(targetSize);
+  const double scale = static_cast<double>(sourceSize) / static_cast<double>(targetSize);
+  for (std::uint32_t i = 0; i < targetSize; ++i) {
+    AxisTaps& tap = taps[i];
+    if (targetSize < sourceSize) {
+      // Shrinking: the area of the source the output pixel covers.
+      const double begin = i * scale;
+      const double end = (i + 1) * scale;
+      auto first = static_cast<std::uint32_t>(std::floor(begin));
+      auto last = static_cast<std::uint32_t>(std::ceil(end));
+      last = std::min(last, sourceSize);
+      tap.first = first;
+      for (std::uint32_t s = first; s < last; ++s) {
+        const double overlap = std::min(end, static_cast<double>(s + 1)) - std::max(begin, static_cast<double>(s));
+        tap.weights.push_back(overlap > 0.0 ? overlap : 0.0);
+      }
+    } else {
+      // Growing: linear between the two nearest source centres.
+      double centre = (i + 0.5) * scale - 0.5;
+      centre = std::clamp(centre, 0.0, static_cast<double>(sourceSize - 1));
+      const auto left = static_cast<std::uint32_t>(std::floor(centre));
+      const double fraction = centre - left;
+      tap.first = left;
+      tap.weights.push_back(1.0 - fraction);
+      if (left + 1 < sourceSize) tap.weights.push_back(fraction);
+    }
+  }
+  return taps;
+}
+
+std::uint8_t ToByte(double value) {
+  const double rounded = std::floor(value + 0.5);
+  return static_cast<std::uint8_t>(std::clamp(rounded, 0.0, 255.0));
+}
+
+}  // namespace
+
+bool IsPictureName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return EndsWith(upper, ".PNG") || EndsWith(upper, ".BMP") || EndsWith(upper, ".JPG");
+}
+
+bool DecodePicture(std::string_view name, RgbaImage& out) {
+  if (!IsPictureName(name)) return false;
+  EnsureImageCodecs();
+  const std::string path = PAL::ResolvePath(name);
+  return FromSdlSurface(IMG_Load(path.c_str()), out);
+}
+
+bool DecodePictureMemory(const std::uint8_t* data, std::size_t size, RgbaImage& out) {
+  if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return false;
+  EnsureImageCodecs();
+  SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!stream) return false;
+  return FromSdlSurface(IMG_Load_RW(stream, 1), out);
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> ComputeLevelSizes(std::uint32_t width, std::uint32_t height,
+                                                                       bool mipmaps, bool nonPowerOfTwo,
+                                                                       std::uint32_t maxSize) {
+  std::uint32_t tw = width;
+  std::uint32_t th = height;
+  if (!nonPowerOfTwo) {
+    tw = NearestPowerOfTwo(width);
+    th = NearestPowerOfTwo(height);
+  }
+  if (maxSize > 0) {
+    tw = std::min(tw, maxSize);
+    th = std::min(th, maxSize);
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> levels;
+  for (std::uint32_t level = 0; level < 32; ++level) {
+    // Sizes in single-precision floats, floored and raised to at least 1.
+    const float divisor = std::ldexp(1.0f, static_cast<int>(level));
+    float lw = std::floor(static_cast<float>(tw) / divisor);
+    float lh = std::floor(static_cast<float>(th) / divisor);
+    if (lw < 1.0f) lw = 1.0f;
+    if (lh < 1.0f) lh = 1.0f;
+    const auto w = static_cast<std::uint32_t>(lw);
+    const auto h = static_cast<std::uint32_t>(lh);
+    levels.emplace_back(w, h);
+    if (!mipmaps) break;
+    if (w == 1 && h == 1) break;
+  }
+  return levels;
+}
+
+RgbaImage ScalePicture(const RgbaImage& source, std::uint32_t width, std::uint32_t height) {
+  RgbaImage result;
+  result.width = width;
+  result.height = height;
+  if (width == source.width && height == source.height) {
+    result.pixels = source.pixels;
+    return result;
+  }
+  result.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return result;
+  const std::vector<AxisTaps> columns = MakeTaps(source.width, width);
+  const std::vector<AxisTaps> rows = MakeTaps(source.height, height);
+  const std::uint8_t* in = source.pixels.data();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const AxisTaps& rowTaps = rows[y];
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const AxisTaps& columnTaps = columns[x];
+      double weightSum = 0.0, alphaSum = 0.0;
+      double plain[3] = {0.0, 0.0, 0.0};
+      double weighted[3] = {0.0, 0.0, 0.0};
+      for (std::size_t j = 0; j < rowTaps.weights.size(); ++j) {
+        const std::size_t sy = rowTaps.first + j;
+        for (std::size_t i = 0; i < columnTaps.weights.size(); ++i) {
+          const double w = rowTaps.weights[j] * columnTaps.weights[i];
+          if (w == 0.0) continue;
+          const std::uint8_t* p = in + (sy * source.width + columnTaps.first + i) * 4;
+          const double wa = w * p[3];
+          weightSum += w;
+          alphaSum += wa;
+          for (int c = 0; c < 3; ++c) {
+            plain[c] += w * p[c];
+            weighted[c] += wa * p[c];
+          }
+        }
+      }
+      std::uint8_t* out = &result.pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+      if (weightSum <= 0.0) continue;
+      // Colour weighted by alpha (premultiplied filtering) so transparent
+      // pixels do not darken visible edges; an all-transparent area keeps
+      // its plain average colour.
+      for (int c = 0; c < 3; ++c) {
+        out[c] = ToByte(alphaSum > 0.0 ? weighted[c] / alphaSum : plain[c] / weightSum);
+      }
+      out[3] = ToByte(alphaSum / weightSum);
+    }
+  }
+  return result;
+}
+
+void GetTransparentPixelColor(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::size_t stride,
+                              std::uint32_t x, std::uint32_t y, std::uint8_t out[4]) {
+  static constexpr int kNeighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  int count = 0;
+  for (const auto& offset : kNeighbours) {
+    const std::int64_t nx = static_cast<std::int64_t>(x) + offset[0];
+    const std::int64_t ny = static_cast<std::int64_t>(y) + offset[1];
+    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+    const std::uint8_t* p = rows + static_cast<std::size_t>(ny) * stride + static_cast<std::size_t>(nx) * 4;
+    if (p[3] == 0) continue;
+    sum[0] += p[0];
+    sum[1] += p[1];
+    sum[2] += p[2];
+    ++count;
+  }
+  const std::uint8_t* self = rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+  if (count == 0) {
+    std::memcpy(out, self, 4);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / static_cast<float>(count));
+  out[3] = 0;
+}
+
+void ConvertPictureToSurface(const RgbaImage& picture, Surface& surface) {
+  const std::uint32_t width = picture.width;
+  const std::uint32_t height = picture.height;
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> pixels(stride * height);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const std::uint32_t sourceRow = height - 1 - row;  // bottom row first
+    const std::uint8_t* in = picture.pixels.data() + sourceRow * stride;
+    std::uint8_t* out = pixels.data() + row * stride;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      if (in[x * 4 + 3] == 0) {
+        GetTransparentPixelColor(picture.pixels.data(), width, height, stride, x, sourceRow, out + x * 4);
+      } else {
+        std::memcpy(out + x * 4, in + x * 4, 4);
+      }
+    }
+  }
+  surface.Assign(width, height, std::move(pixels));
+}
+
+}  // namespace Renderer

@@ -1,0 +1,51 @@
+#pragma once
+// Textures and the texture registry: one texture per exact file name, shared
+// through counted references and forgotten when its last reference goes.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+
+namespace Renderer {
+
+class ITexture : public Core::Object {
+public:
+  virtual std::uint32_t GetWidth() = 0;
+  virtual std::uint32_t GetHeight() = 0;
+  virtual std::uint32_t GetPixelFormat() = 0;
+  virtual std::uint32_t GetKind() = 0;  // 1: two-dimensional
+  virtual std::uint32_t GetTextureId() = 0;
+  virtual void Reload() = 0;
+  virtual void DeleteTexture() = 0;
+  virtual bool HasMipmaps() = 0;
+  virtual Core::String GetFileName() = 0;
+};
+
+// Never null: a file that cannot be read gives the default pattern. An
+// existing texture of exactly this name is shared and keeps its own mipmaps
+// request.
+Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps);
+void CreateTextureRegistry();
+void DestroyTextureRegistry();
+std::size_t GetTextureRegistrySize();
+
+bool IsPowerOfTwo(std::uint32_t value);
+std::uint32_t NextPowerOfTwo(std::uint32_t value);
+std::uint32_t PreviousPowerOfTwo(std::uint32_t value);
+std::uint32_t NearestPowerOfTwo(std::uint32_t value);
+
+// What the driver allows: non-power-of-two sizes and the largest side.
+struct TextureLimits {
+  bool nonPowerOfTwo = false;
+  std::uint32_t maxSize = 0;
+};
+// The limits textures load with: the override when one is set, else the
+// driver's.
+TextureLimits GetTextureLimits();
+// Lets tests reach the power-of-two and size-limit paths on a driver that
+// has neither limit. An empty value restores the driver's.
+void SetTextureLimitsOverride(std::optional<TextureLimits> limits);
+
+}  // namespace Renderer

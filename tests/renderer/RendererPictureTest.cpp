@@ -1,0 +1,167 @@
+#include <filesystem>
+
+#include "renderer/Renderer_Picture.h"
+#include "renderer/Renderer_Surface.h"
+#include "tests/renderer/RendererTestSupport.h"
+
+namespace {
+
+using namespace Renderer;
+using RendererTest::TempPath;
+
+std::vector<std::uint8_t> Pixel(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { return {r, g, b, a}; }
+
+std::vector<std::uint8_t> Row(std::initializer_list<std::vector<std::uint8_t>> pixels) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& p : pixels) bytes.insert(bytes.end(), p.begin(), p.end());
+  return bytes;
+}
+
+TEST(RendererPictures, PictureNamesAreTestedByTheirLastFourLettersInAnyCase) {
+  EXPECT_TRUE(IsPictureName("a\\b\\Hero.png"));
+  EXPECT_TRUE(IsPictureName("x.BmP"));
+  EXPECT_TRUE(IsPictureName("x.jpg"));
+  EXPECT_FALSE(IsPictureName("x.jpeg"));
+  EXPECT_FALSE(IsPictureName("png"));
+  EXPECT_FALSE(IsPictureName(""));
+}
+
+TEST(RendererPictures, EveryFormatDecodesToRgbaWithTheBottomRowFirst) {
+  // 16 x 16 (JPEG blocks mix colours in smaller pictures): the top half
+  // red, the bottom half blue.
+  constexpr std::uint32_t kSide = 16;
+  std::vector<std::uint8_t> topFirst;
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+      const auto p = y < kSide / 2 ? Pixel(255, 0, 0, 255) : Pixel(0, 0, 255, 255);
+      topFirst.insert(topFirst.end(), p.begin(), p.end());
+    }
+  }
+  for (const char* extension : {".png", ".bmp", ".jpg"}) {
+    const std::string path = TempPath(std::string("rows") + extension);
+    RendererTest::WritePicture(path, kSide, kSide, topFirst);
+    Core::SmartPtr<Surface> surface(HVX_NEW Surface(path));
+    std::filesystem::remove(path);
+    ASSERT_EQ(surface->GetWidth(), kSide) << extension;
+    ASSERT_EQ(surface->GetHeight(), kSide);
+    EXPECT_EQ(surface->GetPitch(), kSide * 4);
+    const std::uint8_t* first = surface->GetPixels();
+    const std::uint8_t* last = surface->GetPixels() + (kSide - 1) * kSide * 4;
+    const int tolerance = std::string(extension) == ".jpg" ? 24 : 0;  // lossy
+    EXPECT_NEAR(first[2], 255, tolerance) << extension;  // bottom (blue) row first
+    EXPECT_NEAR(first[0], 0, tolerance) << extension;
+    EXPECT_NEAR(last[0], 255, tolerance) << extension;
+    EXPECT_NEAR(last[2], 0, tolerance) << extension;
+    EXPECT_EQ(first[3], 255) << extension;  // no alpha in the file: opaque
+  }
+}
+
+TEST(RendererPictures, TransparentPixelsTakeTheirVisibleNeighboursColour) {
+  RgbaImage picture;
+  picture.width = 3;
+  picture.height = 1;
+  picture.pixels = Row({Pixel(255, 0, 0, 255), Pixel(10, 20, 30, 0), Pixel(0, 0, 255, 128)});
+  Surface surface(3, 1, 0);
+  ConvertPictureToSurface(picture, surface);
+  const std::uint8_t* middle = surface.GetPixels() + 4;
+  EXPECT_EQ(Row({Pixel(middle[0], middle[1], middle[2], middle[3])}), Pixel(127, 0, 127, 0));
+
+  // Neighbours are read from the picture as it was, not as recoloured.
+  picture.pixels = Row({Pixel(1, 2, 3, 0), Pixel(4, 5, 6, 0), Pixel(90, 90, 90, 255)});
+  ConvertPictureToSurface(picture, surface);
+  EXPECT_EQ(surface.GetPixels()[0], 1);  // no visible neighbour: unchanged
+  EXPECT_EQ(surface.GetPixels()[4], 90);
+
+  // A picture that is transparent everywhere keeps every colour.
+  picture.pixels = Row({Pixel(9, 8, 7, 0), Pixel(6, 5, 4, 0), Pixel(3, 2, 1, 0)});
+  ConvertPictureToSurface(picture, surface);
+  EXPECT_EQ(std::vector<std::uint8_t>(surface.GetPixels(), surface.GetPixels() + 12), picture.pixels);
+}
+
+TEST(RendererPictures, ScalingIsAreaAveragingDownBilinearUpAndExactAtTheSameSize) {
+  RgbaImage picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.pixels = Row({Pixel(255, 0, 0, 255), Pixel(0, 0, 255, 255), Pixel(0, 0, 0, 0), Pixel(0, 255, 0, 255)});
+  EXPECT_EQ(ScalePicture(picture, 2, 2).pixels, picture.pixels);
+
+  const RgbaImage one = ScalePicture(picture, 1, 1);
+  // Colour weighted by alpha: the transparent black pixel does not darken.
+  EXPECT_EQ(one.pixels, Pixel(85, 85, 85, 191));
+
+  RgbaImage ramp;
+  ramp.width = 2;
+  ramp.height = 1;
+  ramp.pixels = Row({Pixel(0, 0, 0, 255), Pixel(200, 200, 200, 255)});
+  const RgbaImage grown = ScalePicture(ramp, 4, 1);
+  ASSERT_EQ(grown.pixels.size(), 16u);
+  EXPECT_EQ(grown.pixels[0], 0);     // clamped at the edge
+  EXPECT_EQ(grown.pixels[4], 50);    // a quarter of the way
+  EXPECT_EQ(grown.pixels[8], 150);
+  EXPECT_EQ(grown.pixels[12], 200);
+
+  RgbaImage flat;
+  flat.width = 7;
+  flat.height = 5;
+  flat.pixels.assign(7 * 5 * 4, 0);
+  for (std::size_t i = 0; i < flat.pixels.size(); i += 4) {
+    flat.pixels[i] = 10;
+    flat.pixels[i + 1] = 20;
+    flat.pixels[i + 2] = 30;
+    flat.pixels[i + 3] = 255;
+  }
+  const RgbaImage shrunk = ScalePicture(flat, 4, 2);
+  for (std::size_t i = 0; i < shrunk.pixels.size(); i += 4) {
+    ASSERT_EQ(Row({Pixel(shrunk.pixels[i], shrunk.pixels[i + 1], shrunk.pixels[i + 2], shrunk.pixels[i + 3])}),
+              Pixel(10, 20, 30, 255));
+  }
+  EXPECT_EQ(ScalePicture(flat, 4, 2).pixels, shrunk.pixels);  // deterministic
+}
+
+TEST(RendererRawPictures, TheHeaderIsCheckedBeforeAnythingIsRead) {
+  Surface surface(1, 1, 0);
+  const auto good = RendererTest::RawPicture(7, 2, 1, 8, {1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_TRUE(surface.ParseRawPicture(good.data(), good.size()));
+  EXPECT_EQ(surface.GetWidth(), 2u);
+  EXPECT_EQ(surface.GetFormat(), 0u);
+  EXPECT_EQ(surface.GetStoredFormat(), 7u);
+  EXPECT_EQ(std::vector<std::uint8_t>(surface.GetPixels(), surface.GetPixels() + 8),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+  struct Bad {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Bad bad[] = {
+      {"short header", {1, 2, 3}},
+      {"zero width", RendererTest::RawPicture(0, 0, 1, 0, {})},
+      {"product overflows 32 bits", RendererTest::RawPicture(0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, {1, 2, 3, 4})},
+      {"65536 x 65536 wraps to 0", RendererTest::RawPicture(0, 65536, 65536, 0, {})},
+      {"side too large", RendererTest::RawPicture(0, 16385, 1, 0, std::vector<std::uint8_t>(16385 * 4))},
+      {"pixels missing", RendererTest::RawPicture(0, 2, 2, 8, {1, 2, 3, 4})},
+  };
+  for (const auto& b : bad) {
+    EXPECT_FALSE(surface.ParseRawPicture(b.bytes.data(), b.bytes.size())) << b.what;
+    EXPECT_EQ(surface.GetWidth(), 2u) << b.what;  // the previous picture stays
+  }
+
+  // The same rules through a file: a bad header gives the default pattern.
+  const std::string path = TempPath("short.raw");
+  RendererTest::WriteBytes(path, RendererTest::RawPicture(0, 100, 100, 400, {1, 2, 3, 4}));
+  Surface fromFile(path);
+  EXPECT_EQ(fromFile.GetWidth(), 256u);
+  EXPECT_EQ(fromFile.GetPixels()[(3 * 256 + 5) * 4], 3 ^ 5);
+  RendererTest::WriteBytes(path, good);
+  Surface rawFile(path);
+  EXPECT_EQ(rawFile.GetWidth(), 2u);
+  EXPECT_EQ(rawFile.GetPixels()[7], 8);
+  std::filesystem::remove(path);
+
+  Surface pattern("");
+  EXPECT_EQ(pattern.GetWidth(), 256u);
+  EXPECT_EQ(pattern.GetPitch(), 1024u);
+  EXPECT_EQ(pattern.GetPixels()[(255 * 256 + 1) * 4 + 3], 255);
+  EXPECT_EQ(pattern.GetPixels()[(255 * 256 + 1) * 4], 254);
+}
+
+}  // namespace

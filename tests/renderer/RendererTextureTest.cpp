@@ -1,0 +1,162 @@
+#include <GL/gl.h>
+
+#include <filesystem>
+
+#include "renderer/Internal_TextureOGL.h"
+#include "renderer/Renderer_Picture.h"
+#include "tests/renderer/RendererTestSupport.h"
+
+namespace {
+
+using namespace Renderer;
+using RendererTest::TempPath;
+
+TEST(RendererPowerOfTwo, RoundingFollowsTheTieAndCapRules) {
+  struct Case {
+    std::uint32_t value, next, previous, nearest;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 1},       {1, 2, 1, 1},        {3, 4, 2, 4},         {4, 8, 2, 4},
+      {5, 8, 4, 4},       {6, 8, 4, 8},        {7, 8, 4, 8},         {12, 16, 8, 16},
+      {100, 128, 64, 128}, {37, 64, 32, 32},   {96, 128, 64, 128},   {48, 64, 32, 64},
+      {0x80000001u, 0x80000000u, 0x80000000u, 0x80000000u},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextPowerOfTwo(c.value), c.next) << c.value;
+    EXPECT_EQ(PreviousPowerOfTwo(c.value), c.previous) << c.value;
+    EXPECT_EQ(NearestPowerOfTwo(c.value), c.nearest) << c.value;
+  }
+  EXPECT_FALSE(IsPowerOfTwo(0));
+  EXPECT_TRUE(IsPowerOfTwo(1u << 31));
+  EXPECT_FALSE(IsPowerOfTwo(6));
+}
+
+TEST(RendererLevelSizes, LevelChainsFollowTheLimits) {
+  using Sizes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_EQ(ComputeLevelSizes(256, 64, true, true, 4096),
+            (Sizes{{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}));
+  EXPECT_EQ(ComputeLevelSizes(300, 200, false, false, 4096), (Sizes{{256, 256}}));
+  EXPECT_EQ(ComputeLevelSizes(100, 37, false, false, 4096), (Sizes{{128, 32}}));
+  EXPECT_EQ(ComputeLevelSizes(96, 48, false, false, 4096), (Sizes{{128, 64}}));
+  EXPECT_EQ(ComputeLevelSizes(100, 37, false, true, 4096), (Sizes{{100, 37}}));
+  EXPECT_EQ(ComputeLevelSizes(5000, 37, false, true, 4096), (Sizes{{4096, 37}}));
+  EXPECT_EQ(ComputeLevelSizes(3, 5, true, true, 4096), (Sizes{{3, 5}, {1, 2}, {1, 1}}));
+}
+
+class RendererTextures : public RendererTest::GlFixture {
+protected:
+  void TearDown() override {
+    for (const auto& path : cleanup_) std::filesystem::remove(path);
+    GlFixture::TearDown();
+  }
+  std::string Png(const std::string& name, std::uint32_t w, std::uint32_t h) {
+    const std::string path = TempPath(name);
+    RendererTest::WritePicture(path, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 200));
+    cleanup_.push_back(path);
+    return path;
+  }
+  static GLint LevelWidth(ITexture& texture, GLint level, GLenum what = GL_TEXTURE_WIDTH) {
+    glBindTexture(GL_TEXTURE_2D, texture.GetTextureId());
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &value);
+    return value;
+  }
+  std::vector<std::string> cleanup_;
+};
+
+TEST_F(RendererTextures, TheRegistrySharesByExactNameAndForgetsReleasedTextures) {
+  const std::string path = Png("shared.png", 8, 8);
+  const Core::String name = Core::ToCoreString(path);
+  Core::SmartPtr<ITexture> first = GetTexture(name, false);
+  Core::SmartPtr<ITexture> again = GetTexture(name, true);
+  EXPECT_EQ(first.Get(), again.Get());
+  EXPECT_FALSE(again->HasMipmaps());  // the first request holds
+  EXPECT_EQ(GetTextureRegistrySize(), 1u);
+
+  std::string upper = path;
+  upper.replace(upper.size() - 4, 4, ".PNG");
+  Core::SmartPtr<ITexture> other = GetTexture(Core::ToCoreString(upper), false);
+  EXPECT_NE(other.Get(), first.Get());
+  EXPECT_EQ(GetTextureRegistrySize(), 2u);
+  // The upper-case name finds the file through the resolver only when the
+  // system ignores case; either way it is a texture of its own.
+  EXPECT_EQ(other->GetFileName(), Core::ToCoreString(upper));
+
+  const ITexture* old = first.Get();
+  first.Reset();
+  EXPECT_EQ(GetTextureRegistrySize(), 2u);
+  again.Reset();
+  EXPECT_EQ(GetTextureRegistrySize(), 1u);
+  Core::SmartPtr<ITexture> fresh = GetTexture(name, true);
+  EXPECT_TRUE(fresh->HasMipmaps());
+  (void)old;
+  EXPECT_EQ(GetTextureRegistrySize(), 2u);
+}
+
+TEST_F(RendererTextures, PicturesUploadTheirLevelChainOrThePowerOfTwoSize) {
+  const std::string path = Png("odd.png", 100, 37);
+  Core::SmartPtr<ITexture> npot = GetTexture(Core::ToCoreString(path), false);
+  EXPECT_EQ(npot->GetWidth(), 100u);
+  EXPECT_EQ(LevelWidth(*npot, 0), 100);  // Mesa has non-power-of-two textures
+  npot.Reset();
+
+  SetTextureLimitsOverride(TextureLimits{false, 4096});
+  Core::SmartPtr<ITexture> pot = GetTexture(Core::ToCoreString(path), false);
+  EXPECT_EQ(pot->GetWidth(), 100u);
+  EXPECT_EQ(pot->GetHeight(), 37u);
+  EXPECT_EQ(LevelWidth(*pot, 0), 128);
+  EXPECT_EQ(LevelWidth(*pot, 0, GL_TEXTURE_HEIGHT), 32);
+  pot.Reset();
+
+  SetTextureLimitsOverride(TextureLimits{true, 64});
+  Core::SmartPtr<ITexture> mipmapped = GetTexture(Core::ToCoreString(path), true);
+  auto* texture = dynamic_cast<TextureOGL*>(mipmapped.Get());
+  ASSERT_NE(texture, nullptr);
+  const auto& levels = texture->GetUploadedLevels();
+  ASSERT_EQ(levels.size(), 7u);  // 64x37 down to 1x1
+  EXPECT_EQ(levels[0], (std::pair<std::uint32_t, std::uint32_t>{64, 37}));
+  EXPECT_EQ(levels[6], (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
+  EXPECT_EQ(LevelWidth(*mipmapped, 1), 32);
+  EXPECT_EQ(LevelWidth(*mipmapped, 1, GL_TEXTURE_HEIGHT), 18);
+}
+
+TEST_F(RendererTextures, RawFilesAndUnreadableNamesFallBackSafely) {
+  // Once a raw picture's side is over the limit, both sides are rounded to
+  // their nearest powers of two and limited.
+  const std::string raw = TempPath("wide.raw");
+  cleanup_.push_back(raw);
+  RendererTest::WriteBytes(raw, RendererTest::RawPicture(0, 5000, 37, 20000,
+                                                         std::vector<std::uint8_t>(5000u * 37u * 4u, 9)));
+  SetTextureLimitsOverride(TextureLimits{true, 4096});
+  Core::SmartPtr<ITexture> wide = GetTexture(Core::ToCoreString(raw), false);
+  EXPECT_EQ(wide->GetWidth(), 5000u);
+  EXPECT_EQ(LevelWidth(*wide, 0), 4096);
+  EXPECT_EQ(LevelWidth(*wide, 0, GL_TEXTURE_HEIGHT), 32);
+  SetTextureLimitsOverride(std::nullopt);
+
+  const std::string garbage = TempPath("broken.png");
+  cleanup_.push_back(garbage);
+  RendererTest::WriteBytes(garbage, {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  for (const std::string& name : {std::string("/no/such/file.png"), std::string("missing.jpeg"), std::string(),
+                                  garbage}) {
+    Core::SmartPtr<ITexture> texture = GetTexture(Core::ToCoreString(name), true);
+    EXPECT_EQ(texture->GetWidth(), 256u) << name;
+    EXPECT_EQ(texture->GetHeight(), 256u) << name;
+    EXPECT_NE(texture->GetTextureId(), 0u);
+    EXPECT_TRUE(texture->HasMipmaps());
+  }
+}
+
+TEST_F(RendererTextures, ReloadMakesANewNameAndDeleteFreesIt) {
+  Core::SmartPtr<ITexture> texture = GetTexture(Core::ToCoreString(Png("reload.png", 4, 4)), false);
+  const std::uint32_t before = texture->GetTextureId();
+  EXPECT_TRUE(glIsTexture(before));
+  texture->Reload();
+  EXPECT_NE(texture->GetTextureId(), before);
+  const GLuint old = before;
+  glDeleteTextures(1, &old);  // Reload leaves the old name to its owner
+  texture->DeleteTexture();
+  EXPECT_EQ(texture->GetTextureId(), 0u);
+}
+
+}  // namespace
