@@ -108,6 +108,9 @@ bool Hvx_Session::Close() {
   wake_.Notify();
   selectExit_.Wait();
   selectThread_ = nullptr;
+  ThreadManager::LockMutex(closeMutex_);
+  selectGone_ = true;
+  ThreadManager::UnlockMutex(closeMutex_);
 
   std::vector<NetworkEvent> closed;
   {
@@ -149,15 +152,18 @@ void Hvx_Session::FreeRecord(SocketRecord* record) {
   delete record;
 }
 
-void Hvx_Session::WakeCloseWaiters() {
+void Hvx_Session::WakeCloseWaiters(const std::vector<CloseDoneFlag*>& done) {
   ThreadManager::LockMutex(closeMutex_);
+  for (CloseDoneFlag* flag : done) flag->done = true;
   ThreadManager::SignalCondition(closeCondition_, true);
   ThreadManager::UnlockMutex(closeMutex_);
 }
 
 void Hvx_Session::WaitForClose(CloseDoneFlag& flag) {
   ThreadManager::LockMutex(closeMutex_);
-  while (!flag.done && running_) ThreadManager::WaitCondition(closeCondition_, closeMutex_);
+  // Until the select thread has gone, it may still hold our flag, so we
+  // may not leave before that even when the session is closing.
+  while (!flag.done && !selectGone_) ThreadManager::WaitCondition(closeCondition_, closeMutex_);
   ThreadManager::UnlockMutex(closeMutex_);
   if (!flag.done) {
     // The session ended under us: make sure nobody writes to our flag later.
@@ -186,6 +192,7 @@ void Hvx_Session::SelectThread(PAL::ThreadRecord* record) {
 void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds,
                              std::vector<SocketRecord*>& owners) {
   std::vector<NetworkEvent> events;
+  std::vector<CloseDoneFlag*> closed;
   wake_.Clear();
   fds.clear();
   owners.clear();
@@ -194,7 +201,7 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
   bool haveSends;
   {
     ListLock lock(listLock_, true);
-    CarryOutCloseRequests(events);
+    CarryOutCloseRequests(events, closed);
     StartPendingConnects(events);
     // A closing record is never polled: its descriptor may already be shut
     // down, and an unconnected stream socket would report hang-up forever.
@@ -214,6 +221,8 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
     haveSends = !queuedSends_.empty();
   }
   Queue(events, record);
+  // Waiters are released only once the closed events are queued.
+  if (!closed.empty()) WakeCloseWaiters(closed);
   if (haveSends) {
     SendQueued(events);
     Queue(events, record);
@@ -238,8 +247,7 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
   Queue(events, record);
 }
 
-void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out) {
-  bool finished = false;
+void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vector<CloseDoneFlag*>& done) {
   for (auto request = closeRequests_.begin(); request != closeRequests_.end();) {
     bool connection = request->failed != 0;
     std::list<SocketRecord*>& list = connection ? connections_ : sockets_;
@@ -253,8 +261,7 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out) {
       }
     }
     if (found == list.end()) {
-      if (request->doneFlag) request->doneFlag->done = true;
-      finished = true;
+      if (request->doneFlag) done.push_back(request->doneFlag);
       request = closeRequests_.erase(request);
       continue;
     }
@@ -273,11 +280,9 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out) {
     out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
     list.erase(found);
     FreeRecord(socket);
-    if (request->doneFlag) request->doneFlag->done = true;
-    finished = true;
+    if (request->doneFlag) done.push_back(request->doneFlag);
     request = closeRequests_.erase(request);
   }
-  if (finished) WakeCloseWaiters();
 }
 
 void Hvx_Session::StartPendingConnects(std::vector<NetworkEvent>& out) {

@@ -120,7 +120,7 @@ private:
   static void SelectThread(PAL::ThreadRecord* record);
   static void BeaconThread(PAL::ThreadRecord* record);
   void SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds, std::vector<SocketRecord*>& owners);
-  void CarryOutCloseRequests(std::vector<NetworkEvent>& out);
+  void CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vector<CloseDoneFlag*>& done);
   void StartPendingConnects(std::vector<NetworkEvent>& out);
   void SendQueued(std::vector<NetworkEvent>& out);
   void FinishConnect(SocketRecord* record, std::vector<NetworkEvent>& out);
@@ -134,7 +134,7 @@ private:
   bool ApplyOptions(SocketRecord& record);
   bool WaitReadable(SocketRecord& record, long long deadline);
   void WaitForClose(CloseDoneFlag& flag);
-  void WakeCloseWaiters();
+  void WakeCloseWaiters(const std::vector<CloseDoneFlag*>& done = {});
   void FreeRecord(SocketRecord* record);
   void StopBeacon();
   SocketRecord* FindSocket(std::int32_t id);  // caller holds the lock
@@ -170,6 +170,7 @@ private:
   ThreadLatch beaconExit_;
   PAL::MutexHandle closeMutex_ = nullptr;
   PAL::ConditionHandle closeCondition_ = nullptr;
+  bool selectGone_ = false;  // under closeMutex_: no close request can finish any more
   PAL::WakeSignal wake_;
   std::uint32_t pollPeriodMs_ = 1;
   NetworkEventCallback callback_ = nullptr;

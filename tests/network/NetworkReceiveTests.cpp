@@ -38,6 +38,7 @@ protected:
 
 TEST_F(ReceiveTest, TwoWholeMessagesInOneReadGiveTwoEvents) {
   ConnectClient(21020);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(RawWrite(peer, Framed(1, "first") + Framed(2, "second")));
   NetworkEventList events;
   EXPECT_TRUE(client->ReceiveNow(3, events));
@@ -50,6 +51,7 @@ TEST_F(ReceiveTest, TwoWholeMessagesInOneReadGiveTwoEvents) {
 
 TEST_F(ReceiveTest, AMessageCutShortIsCompletedFromTheSameSocket) {
   ConnectClient(21021);
+  ASSERT_FALSE(HasFatalFailure());
   std::string stream = Framed(1, "whole") + Framed(2, std::string(100, 'h'));
   ASSERT_TRUE(RawWrite(peer, stream.substr(0, 30)));  // one and a half (the second header cut, too)
   std::thread rest([&] {
@@ -64,6 +66,7 @@ TEST_F(ReceiveTest, AMessageCutShortIsCompletedFromTheSameSocket) {
 
 struct BadPeerCase {
   const char* name;
+  int port;
   std::string bytes;
   bool closeAfter;
   std::size_t wholeMessagesBefore;
@@ -72,7 +75,8 @@ struct BadPeerCase {
 class ReceiveFromBadPeer : public ReceiveTest, public ::testing::WithParamInterface<BadPeerCase> {};
 
 TEST_P(ReceiveFromBadPeer, FailsInsteadOfHanging) {
-  ConnectClient(21022);
+  ConnectClient(GetParam().port);
+  ASSERT_FALSE(HasFatalFailure());
   client->SetMaxMessageSize(4096);
   if (!GetParam().bytes.empty()) {
     ASSERT_TRUE(RawWrite(peer, GetParam().bytes));
@@ -86,14 +90,14 @@ TEST_P(ReceiveFromBadPeer, FailsInsteadOfHanging) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReceiveFromBadPeer,
-    ::testing::Values(BadPeerCase{"ClosesBeforeAnswering", "", true, 0},
-                      BadPeerCase{"ClosesMidMessage", Framed(1, "ok") + Framed(2, "cut off").substr(0, 11), true, 1},
-                      BadPeerCase{"ClosesMidHeader", Framed(2, "x").substr(0, 5), true, 0},
-                      BadPeerCase{"StallsMidMessage", Framed(2, "never finished").substr(0, 12), false, 0},
-                      BadPeerCase{"SaysNothing", "", false, 0},
-                      BadPeerCase{"LengthZero", BadHeader(0), false, 0},
-                      BadPeerCase{"LengthSeven", BadHeader(7), false, 0},
-                      BadPeerCase{"LengthAboveMaximum", BadHeader(4097), false, 0}),
+    ::testing::Values(BadPeerCase{"ClosesBeforeAnswering", 21060, "", true, 0},
+                      BadPeerCase{"ClosesMidMessage", 21061, Framed(1, "ok") + Framed(2, "cut off").substr(0, 11), true, 1},
+                      BadPeerCase{"ClosesMidHeader", 21062, Framed(2, "x").substr(0, 5), true, 0},
+                      BadPeerCase{"StallsMidMessage", 21063, Framed(2, "never finished").substr(0, 12), false, 0},
+                      BadPeerCase{"SaysNothing", 21064, "", false, 0},
+                      BadPeerCase{"LengthZero", 21065, BadHeader(0), false, 0},
+                      BadPeerCase{"LengthSeven", 21066, BadHeader(7), false, 0},
+                      BadPeerCase{"LengthAboveMaximum", 21067, BadHeader(4097), false, 0}),
     [](const ::testing::TestParamInfo<BadPeerCase>& info) { return info.param.name; });
 
 TEST_F(ReceiveTest, RefusesPolledAndAnswersAtOnceWhenNonBlocking) {

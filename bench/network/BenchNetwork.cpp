@@ -1,0 +1,163 @@
+// Loopback throughput and round-trip latency between two sessions in one
+// process: Send, the select thread, reassembly, the queue, the callback.
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Core_Initializer.h"
+#include "network/Network_Manager.h"
+#include "network/Network_Session.h"
+#include "network/Network_Wire.h"
+#include "pal/PAL_Net.h"
+
+namespace {
+
+// Keeps every name on loopback.
+class LoopbackResolver : public PAL::HostResolver {
+public:
+  bool GetHostName(std::string& name) override {
+    name = "bench-host";
+    return true;
+  }
+  bool ResolveIPv4(const std::string&, std::uint32_t& address) override {
+    address = 0x0100007Fu;
+    return true;
+  }
+};
+
+std::atomic<std::uint64_t> received{0};
+bool Count(Network::NetworkEvent* event) {
+  if (event->kind == Network::DataReceived) received.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+bool Echo(Network::NetworkEvent* event) {
+  if (event->kind == Network::DataReceived)
+    event->session->Send(event->socketId, event->messageKind, event->payload, event->payloadLength, event->address);
+  return true;
+}
+
+struct Pair {
+  Network::Hvx_Network_Manager manager;
+  Network::Hvx_Session* server = nullptr;
+  Network::Hvx_Session* client = nullptr;
+  Network::NetAddress serverAddress;
+
+  // The server hands events on with a dispatcher thread when threaded.
+  Pair(int port, Network::NetworkEventCallback serverCallback, bool serverThreaded) : serverAddress("127.0.0.1", port) {
+    manager.StartWinsock();
+    server = manager.CreateSession("server", "", false, serverCallback, 0, serverThreaded, 0, 1, 1);
+    client = manager.CreateSession("client", "", false, &Count, 0, false, 0, 0, 1);
+    server->Host(serverAddress, 4);
+    client->OpenSocket(3, Network::SocketStream, Network::NetAddress("127.0.0.1", 0), Network::PollRead,
+                       Network::OptNonBlocking | Network::OptNoDelay);
+    client->Connect(3, serverAddress);
+    NetworkDrain([&] { return server->GetConnectionCount(2) == 1; });
+  }
+  template <class Done>
+  void NetworkDrain(Done done) {
+    std::uint32_t delivered = 0, waiting = 0;
+    while (!done()) {
+      client->DeliverEvents(1, 0, delivered, waiting);
+      server->DeliverEvents(1, 0, delivered, waiting);
+    }
+  }
+};
+
+void Throughput(benchmark::State& state) {
+  const auto size = static_cast<std::uint32_t>(state.range(0));
+  Pair pair(22000 + static_cast<int>(size % 1000), &Count, false);
+  std::vector<std::uint8_t> payload(size, 0x5A);
+  constexpr int kBatch = 256;
+  for (auto _ : state) {
+    std::uint64_t target = received.load() + kBatch;
+    for (int i = 0; i < kBatch; ++i) pair.client->Send(3, 1, payload.data(), size, pair.serverAddress);
+    pair.NetworkDrain([&] { return received.load() >= target; });
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetBytesProcessed(state.iterations() * kBatch * (size + 8));
+}
+BENCHMARK(Throughput)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// Baseline: the same bytes through a bare loopback TCP pair in one thread.
+void RawSocketBaseline(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0)) + 8;
+  const int port = 22200 + static_cast<int>(state.range(0) % 100);
+  PAL::Socket listener(PAL::NetOpenSocket(1));
+  PAL::NetSetIntOption(listener.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
+  Network::NetAddress address("127.0.0.1", port);
+  ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address.GetSockaddr()), sizeof(sockaddr_in));
+  ::listen(listener.Get(), 1);
+  PAL::Socket writer(PAL::NetOpenSocket(1));
+  PAL::NetConnect(writer.Get(), address.GetSockaddr());
+  PAL::Socket reader(::accept(listener.Get(), nullptr, nullptr));
+  PAL::NetSetNonBlocking(reader.Get(), true);
+  std::vector<std::uint8_t> message(size, 0x5A), sink(1 << 16);
+  constexpr int kBatch = 256;
+  for (auto _ : state) {
+    std::size_t pending = 0;
+    auto drain = [&] {
+      ssize_t got;
+      while (pending > 0 && (got = ::recv(reader.Get(), sink.data(), sink.size(), 0)) > 0)
+        pending -= static_cast<std::size_t>(got);
+    };
+    for (int i = 0; i < kBatch; ++i) {
+      PAL::NetSendAll(writer.Get(), message.data(), size, 1000);
+      pending += size;
+      drain();
+    }
+    while (pending > 0) drain();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetBytesProcessed(state.iterations() * kBatch * static_cast<std::int64_t>(size));
+}
+BENCHMARK(RawSocketBaseline)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// One message out, the server's dispatcher thread echoes it from inside its
+// callback, the client drains in a tight loop.
+void RoundTrip(benchmark::State& state) {
+  Pair pair(22100, &Echo, true);
+  std::uint8_t payload[64] = {};
+  for (auto _ : state) {
+    std::uint64_t target = received.load() + 1;
+    pair.client->Send(3, 2, payload, sizeof payload, pair.serverAddress);
+    std::uint32_t delivered = 0, waiting = 0;
+    while (received.load() < target) pair.client->DeliverEvents(1, 0, delivered, waiting);
+  }
+}
+BENCHMARK(RoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// Reassembly alone: one read holding many small messages, cut in one pass.
+void ReassemblySmallMessages(benchmark::State& state) {
+  std::string stream;
+  for (int i = 0; i < 65536; ++i) {
+    std::uint8_t header[8];
+    Network::WriteHeader(header, 1, 16);
+    stream.append(reinterpret_cast<char*>(header), 8).append(8, 'x');
+  }
+  Network::StreamReassembly reassembly(1 << 20);
+  Network::PacketList packets;
+  for (auto _ : state) {
+    reassembly.Feed(stream.data(), stream.size(), packets);
+    Network::FreePackets(packets);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+}
+BENCHMARK(ReassemblySmallMessages)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static LoopbackResolver resolver;
+  PAL::SetHostResolver(&resolver);
+  PAL::SetLoopbackGuard(true);
+  Core::Initializer core;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
