@@ -1,0 +1,111 @@
+// Loading a 1024 x 1024 PNG as a mipmapped texture, split into its stages
+// so the full load can be read against the decode alone (the baseline):
+//   BM_DecodePng        SDL2_image decode into RGBA (baseline)
+//   BM_BuildLevels      decode + our scaling and transparent-pixel rule
+//                       for all 11 levels, no GL
+//   BM_LoadAndUpload    the whole texture load through GetTexture, upload
+//                       of every level included
+// Needs a display (run under xvfb-run).
+#include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/Core_Initializer.h"
+#include "pal/PAL_Window.h"
+#include "renderer/Internal_OGLRenderer.h"
+#include "renderer/Renderer_Picture.h"
+
+namespace {
+
+constexpr int kSide = 1024;
+
+const std::string& PicturePath() {
+  static const std::string path = [] {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("hvx_bench_" + std::to_string(getpid()) + ".png")).string();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        std::uint8_t* p = pixels + y * surface->pitch + x * 4;
+        p[0] = static_cast<std::uint8_t>(x);
+        p[1] = static_cast<std::uint8_t>(y);
+        p[2] = static_cast<std::uint8_t>(x ^ y);
+        p[3] = ((x / 64 + y / 64) % 3 == 0) ? 0 : 255;  // transparent patches
+      }
+    }
+    IMG_SavePNG(surface, file.c_str());
+    SDL_FreeSurface(surface);
+    return file;
+  }();
+  return path;
+}
+
+void BM_DecodePng(benchmark::State& state) {
+  for (auto _ : state) {
+    Renderer::RgbaImage picture;
+    benchmark::DoNotOptimize(Renderer::DecodePicture(PicturePath(), picture));
+  }
+}
+
+void BM_BuildLevels(benchmark::State& state) {
+  for (auto _ : state) {
+    Renderer::RgbaImage picture;
+    Renderer::DecodePicture(PicturePath(), picture);
+    for (const auto& [w, h] : Renderer::ComputeLevelSizes(picture.width, picture.height, true, true, 4096)) {
+      Renderer::Surface level(w, h, 0);
+      Renderer::ConvertPictureToSurface(Renderer::ScalePicture(picture, w, h), level);
+      benchmark::DoNotOptimize(level.GetPixels());
+    }
+  }
+}
+
+void BM_LoadAndUpload(benchmark::State& state) {
+  PAL::Window window(64, 64);
+  if (!window.IsValid()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  Renderer::RendererSettings settings;
+  settings.width = settings.height = 64;
+  settings.window = &window;
+  Core::SmartPtr<Renderer::IRenderer> renderer;
+  Renderer::CreateOGLRenderer(renderer, settings);
+  const Core::String name = Core::ToCoreString(PicturePath());
+  for (auto _ : state) {
+    // Released at the end of each pass, so the registry loads it again.
+    Core::SmartPtr<Renderer::ITexture> texture = Renderer::GetTexture(name, true);
+    glFinish();
+    if (texture->GetWidth() != kSide) {
+      state.SkipWithError("the picture did not load");
+      break;
+    }
+    benchmark::DoNotOptimize(texture->GetTextureId());
+  }
+}
+
+double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Best)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildLevels)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Best)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadAndUpload)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Best)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Core::Initializer core;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove(PicturePath());
+  return 0;
+}
