@@ -25,6 +25,7 @@ public:
   bool HasMipmaps() override { return hasMipmaps_; }
   Core::String GetFileName() override { return fileName_; }
 
+  using ITexture::Load;  // the object-stream Load stays visible
   void Load(const Core::String& fileName, bool mipmaps);
   // Decodes a picture file into its level chain and uploads it; false when
   // the name is not a picture or it cannot be decoded.

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pal/PAL_Display.h"
 #include "pal/PAL_Window.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 TEST(PalDisplay, ModesOfTheFirstDisplayAreListedWithTheirDepthAndRate) {
   PAL::Window window(64, 64);
-  if (!window.IsValid()) GTEST_SKIP() << "no display";
+  if (!window.IsValid() || std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
   const auto modes = PAL::EnumerateDisplayModes();
   ASSERT_FALSE(modes.empty());
   for (const auto& mode : modes) {

@@ -21,6 +21,12 @@ SDL_Rect UsableBounds() {
 #define REQUIRE_WINDOW(window) \
   if (!(window).IsValid()) GTEST_SKIP() << "no display: " << SDL_GetError()
 
+// Window-manager behaviour (borders, stacking) is checked on X11 only; the
+// off-screen drivers SDL falls back to without a display ignore it.
+#define REQUIRE_X11()                                                           \
+  if (!SDL_GetCurrentVideoDriver() || std::string(SDL_GetCurrentVideoDriver()) != "x11") \
+  GTEST_SKIP() << "needs an X server"
+
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(v & 0xFF);
   out.push_back(v >> 8);
@@ -101,6 +107,7 @@ TEST(PalWindow, AWindowAsLargeAsTheUsableAreaGoesToItsCorner) {
 TEST(PalWindow, StyleChangesKeepTheClientSizeAndReachSdl) {
   PAL::Window window(320, 200);
   REQUIRE_WINDOW(window);
+  REQUIRE_X11();
   window.SetTitle("brenlow");
   EXPECT_STREQ(window.GetTitle(), "brenlow");
   EXPECT_STREQ(SDL_GetWindowTitle(window.GetHWND()), "brenlow");
