@@ -1,6 +1,7 @@
 #include "physics2d/Physics2D_Joint.h"
 
 #include "core/Core_File.h"
+#include "physics2d/Internal_LoadGuard.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
@@ -63,6 +64,7 @@ void Joint::Save(Core::File& file) {
 // A missing body is left null here; the engine that reads the joint puts
 // its static body there.
 void Joint::Load(Core::File& file) {
+  Internal::LoadGuard guard(file, Internal::Record::kJoint);
   const std::uint32_t type = Core::ReadU32(file);
   const std::uint32_t rowCount = Core::ReadU32(file);
   const std::uint32_t activeRowCount = Core::ReadU32(file);

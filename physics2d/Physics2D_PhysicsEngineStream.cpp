@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/Core_File.h"
+#include "physics2d/Internal_LoadGuard.h"
 #include "physics2d/Internal_Stream.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 
@@ -71,6 +72,7 @@ void PhysicsEngine::Save(Core::File& file) {
 
 void PhysicsEngine::Load(Core::File& file) {
   const ClassWideSettings before = ClassWideSettings::Capture();
+  Internal::LoadGuard guard(file, Internal::Record::kEngine);
   // Everything is read aside first: objects read from the stream are held
   // here until the record has proved whole.
   const std::uint32_t version = Core::ReadU32(file);

@@ -4,6 +4,7 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Memory.h"
+#include "physics2d/Internal_LoadGuard.h"
 #include "physics2d/Internal_Stream.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 
@@ -268,6 +269,7 @@ bool IsUsableIntegrator(const ODESolver* solver) {
 }  // namespace
 
 void RigidBody::Load(Core::File& file) {
+  Internal::LoadGuard guard(file, Internal::Record::kBody);
   MassProperties mass;
   mass.mass = Core::ReadF32(file);
   mass.inverseMass = Core::ReadF32(file);
