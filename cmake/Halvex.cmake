@@ -44,7 +44,9 @@ endfunction()
 
 # halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
-# and carries the label <layer> plus any extra LABELS (gl, net).
+# and carries the label <layer>. Extra LABELS (gl, net) are set on the
+# directory, so they reach every test declared in it: keep suites that need
+# different extra labels in different directories.
 function(halvex_tests layer)
   cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_NAME)
@@ -55,10 +57,13 @@ function(halvex_tests layer)
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
+  if(A_LABELS)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
+  endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} halvex_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX "${layer}."
-    PROPERTIES LABELS "${layer};${A_LABELS}"
+    PROPERTIES LABELS "${layer}"
     DISCOVERY_TIMEOUT 120)
 endfunction()
 

@@ -66,6 +66,10 @@ public:
   template <class U>
   SmartPtr(const SmartPtr<U>& other) : SmartPtr(other.Get()) {}
   SmartPtr(SmartPtr&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  template <class U>
+  SmartPtr(SmartPtr<U>&& other) noexcept : object_(other.object_) {
+    other.object_ = nullptr;
+  }
   ~SmartPtr() { Reset(); }
 
   SmartPtr& operator=(const SmartPtr& other) { return Assign(other.object_); }
@@ -94,6 +98,9 @@ public:
   bool operator==(const T* other) const noexcept { return object_ == other; }
 
 private:
+  template <class U>
+  friend class SmartPtr;
+
   // Raise the new object first, then lower the old one: the old object may
   // be the only thing keeping the new one alive.
   SmartPtr& Assign(T* object) {

@@ -2,9 +2,9 @@
 # modes. Runs under Xvfb (label gl).
 halvex_tests(pal NAME tests_pal_sdl
   SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/PalWindowTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/PalMessagePumpTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/PalKeyMapTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/PalDisplayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PalWindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PalMessagePumpTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PalKeyMapTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PalDisplayTest.cpp
   LIBS pal
   LABELS gl)

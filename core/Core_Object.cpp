@@ -1,0 +1,81 @@
+#include "core/Core_Object.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/Core_Memory.h"
+
+extern "C" {
+#include <lua5.1/lauxlib.h>
+#include <lua5.1/lua.h>
+}
+
+namespace Core {
+
+int Object::PushToScript(lua_State* state) {
+  auto* userdata = static_cast<Object**>(lua_newuserdata(state, sizeof(Object*)));
+  *userdata = this;
+  luaL_getmetatable(state, "Object");
+  return lua_setmetatable(state, -2);
+}
+
+Object* Object::Clone() const { return new (__FILE__, __LINE__) Object(*this); }
+
+void* Object::operator new(std::size_t size) { return operator new(size, "unknown", -1); }
+
+void* Object::operator new(std::size_t size, const char* file, int line) {
+  AllocatorLock lock;
+  MemoryPool* pool = MemoryPool::GetInstance();
+  void* block = pool ? pool->Allocate(size) : std::malloc(size);
+  if (!block) throw std::bad_alloc();
+  TrackAllocate(block, false, size, file, line);
+  return block;
+}
+
+void Object::operator delete(void* block, std::size_t size) noexcept {
+  AllocatorLock lock;
+  if (!block) return;
+  MemoryPool* pool = MemoryPool::GetInstance();
+  if (pool) {
+    pool->Free(block, size);
+  } else if (size >= MemoryPool::kSizeClasses) {
+    std::free(block);
+  }
+  TrackRelease(block, false);
+}
+
+void Object::operator delete(void*, const char*, int) noexcept { AllocatorLock lock; }
+
+bool CStringLess::operator()(const char* a, const char* b) const {
+  return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+}
+
+ClassRegistration::ClassRegistration(const char* name, ObjectCreator create)
+    : className(name), creator(create) {
+  GetClassRegistry().Insert(*this);
+}
+
+const ClassRegistration* ClassRegistry::Find(const char* name) const {
+  if (!name) return nullptr;
+  auto it = records_.find(name);
+  return it == records_.end() ? nullptr : &it->second;
+}
+
+void ClassRegistry::Insert(const ClassRegistration& record) { records_.emplace(record.className, record); }
+
+ClassRegistry& GetClassRegistry() {
+  static ClassRegistry registry;
+  return registry;
+}
+
+Object* CreateObject(const char* className) {
+  const ClassRegistration* record = GetClassRegistry().Find(className);
+  return (record && record->creator) ? record->creator() : nullptr;
+}
+
+namespace {
+const ClassRegistration g_objectRegistration("Object",
+                                             []() -> Object* { return new (__FILE__, __LINE__) Object(); });
+}
+
+}  // namespace Core

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/Core_File.h"
+#include "tests/core/CoreTestClasses.h"
+
+using HalvexTest::Leaf;
+using HalvexTest::Link;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+void Append(Bytes& bytes, std::initializer_list<int> values) {
+  for (int v : values) bytes.push_back(static_cast<std::uint8_t>(v));
+}
+void AppendU32(Bytes& bytes, std::uint32_t v) { Append(bytes, {int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}); }
+void AppendName(Bytes& bytes, const std::string& name) {
+  AppendU32(bytes, static_cast<std::uint32_t>(name.size()));
+  bytes.insert(bytes.end(), name.begin(), name.end());
+}
+
+Core::MemoryFile FileOf(const Bytes& bytes) {
+  return Core::MemoryFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+std::string TempPath(const char* name) {
+  return std::string(::testing::TempDir()) + name + std::to_string(getpid());
+}
+
+}  // namespace
+
+TEST(ObjectStream, WritesEachObjectBodyOnceWithIdsFromOne) {
+  Core::SmartPtr<Leaf> a = new Leaf(7);
+  Core::SmartPtr<Leaf> b = new Leaf(8);
+  Core::MemoryFile file;
+  file.WriteObject(a.Get());
+  file.WriteObject(nullptr);
+  file.WriteObject(b.Get());
+  file.WriteObject(a.Get());
+
+  Bytes expected;
+  Append(expected, {1});
+  AppendName(expected, "HalvexTest::Leaf");
+  AppendU32(expected, 1);
+  AppendU32(expected, 7);
+  Append(expected, {0});
+  Append(expected, {1});
+  AppendName(expected, "HalvexTest::Leaf");
+  AppendU32(expected, 2);
+  AppendU32(expected, 8);
+  Append(expected, {1});
+  AppendName(expected, "HalvexTest::Leaf");
+  AppendU32(expected, 1);  // a again: name and id only
+  EXPECT_EQ(file.Bytes(), expected);
+}
+
+TEST(ObjectStream, SharedObjectsAndCyclesRoundTrip) {
+  const int links = Link::liveCount;
+  {
+    // x -> (y, leaf), y -> (x, leaf): a cycle plus a shared leaf.
+    Core::SmartPtr<Link> x = new Link();
+    Core::SmartPtr<Link> y = new Link();
+    Core::SmartPtr<Leaf> leaf = new Leaf(42);
+    x->first = y.Get();
+    x->second = leaf.Get();
+    y->first = x.Get();
+    y->second = leaf.Get();
+
+    Core::MemoryFile file;
+    file.WriteObject(x.Get());
+    const Bytes written = file.Bytes();
+
+    Core::MemoryFile reader = FileOf(written);
+    Core::SmartPtr<Link> rx = reader.ReadObjectAs<Link>();
+    ASSERT_TRUE(rx);
+    ASSERT_FALSE(reader.Failed());
+    auto* ry = dynamic_cast<Link*>(rx->first.Get());
+    ASSERT_NE(ry, nullptr);
+    EXPECT_NE(ry, y.Get());
+    EXPECT_EQ(ry->first.Get(), rx.Get());
+    EXPECT_EQ(rx->second.Get(), ry->second.Get());
+    EXPECT_EQ(static_cast<Leaf*>(rx->second.Get())->value, 42u);
+
+    // Writing the copy again gives the same bytes.
+    Core::MemoryFile again;
+    again.WriteObject(rx.Get());
+    EXPECT_EQ(again.Bytes(), written);
+
+    // Break the cycles so the counts can reach zero.
+    x->first.Reset();
+    y->first.Reset();
+    ry->first.Reset();
+  }
+  EXPECT_EQ(Link::liveCount, links);
+}
+
+TEST(ObjectStream, SelfReferenceRoundTrips) {
+  Core::SmartPtr<Link> self = new Link();
+  self->first = self.Get();
+  Core::MemoryFile file;
+  file.WriteObject(self.Get());
+  Core::MemoryFile reader = FileOf(file.Bytes());
+  Core::SmartPtr<Link> copy = reader.ReadObjectAs<Link>();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->first.Get(), copy.Get());
+  self->first.Reset();
+  copy->first.Reset();
+}
+
+TEST(ObjectStream, StringsAreLengthThenBytes) {
+  Core::MemoryFile file;
+  file << Core::String("") << Core::String("ab");
+  Bytes expected;
+  AppendU32(expected, 0);
+  AppendU32(expected, 2);
+  Append(expected, {'a', 'b'});
+  EXPECT_EQ(file.Bytes(), expected);
+
+  Core::String first = "x", second;
+  file >> first >> second;
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, "ab");
+
+  // A string stops at the first zero byte among its bytes.
+  Bytes withZero;
+  AppendU32(withZero, 4);
+  Append(withZero, {'h', 'i', 0, 'x'});
+  Core::MemoryFile zeroFile = FileOf(withZero);
+  Core::String text;
+  zeroFile >> text;
+  EXPECT_EQ(text, "hi");
+  EXPECT_FALSE(zeroFile.Failed());
+}
+
+// Each malformed stream must give a failed read and a null object, never a
+// crash, a huge allocation or a read past the buffer.
+TEST(ObjectStream, MalformedStreamsFailCleanly) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  {
+    Bytes b;
+    Append(b, {1});
+    cases.push_back({"truncated after presence byte", b});
+  }
+  {
+    Bytes b;
+    Append(b, {1});
+    AppendU32(b, 0xFFFFFFF0u);
+    cases.push_back({"name length beyond the buffer", b});
+  }
+  {
+    Bytes b;
+    Append(b, {1});
+    AppendName(b, "NoSuchClass");
+    AppendU32(b, 1);
+    AppendU32(b, 5);
+    cases.push_back({"unregistered class", b});
+  }
+  {
+    Bytes b;
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Leaf");
+    AppendU32(b, 1);
+    Append(b, {7, 0});
+    cases.push_back({"truncated body", b});
+  }
+  {
+    Bytes b;
+    Append(b, {7});
+    cases.push_back({"bad presence byte", b});
+  }
+  {
+    Bytes b;
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Leaf");
+    AppendU32(b, 0);
+    AppendU32(b, 5);
+    cases.push_back({"id zero", b});
+  }
+  for (const Case& c : cases) {
+    Core::MemoryFile file = FileOf(c.bytes);
+    Core::SmartPtr<Core::Object> object = file.ReadObject();
+    EXPECT_TRUE(file.Failed()) << c.what;
+    if (std::string(c.what) != "truncated body") {
+      EXPECT_FALSE(object) << c.what;
+    }
+    EXPECT_EQ(file.ReadObject(), nullptr) << c.what << ": a failed stream stays failed";
+  }
+}
+
+TEST(ObjectStream, BackReferenceToAnotherClassIsRefused) {
+  // Link #1 whose first field claims to be a Leaf with Link's id.
+  Bytes b;
+  Append(b, {1});
+  AppendName(b, "HalvexTest::Link");
+  AppendU32(b, 1);
+  Append(b, {1});
+  AppendName(b, "HalvexTest::Leaf");
+  AppendU32(b, 1);
+  Append(b, {0});
+  Core::MemoryFile file = FileOf(b);
+  Core::SmartPtr<Link> link = file.ReadObjectAs<Link>();
+  EXPECT_TRUE(file.Failed());
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(link->first);
+}
+
+TEST(ObjectStream, ReadObjectAsRejectsTheWrongClass) {
+  Core::SmartPtr<Leaf> leaf = new Leaf(1);
+  Core::MemoryFile file;
+  file.WriteObject(leaf.Get());
+  Core::MemoryFile reader = FileOf(file.Bytes());
+  EXPECT_EQ(reader.ReadObjectAs<Link>(), nullptr);
+  EXPECT_TRUE(reader.Failed());
+}
+
+TEST(ObjectStream, DeepNestingFailsInsteadOfOverflowingTheStack) {
+  Bytes b;
+  for (std::uint32_t i = 1; i <= Core::File::kMaxObjectDepth + 10; ++i) {
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Link");
+    AppendU32(b, i);
+  }
+  Core::MemoryFile file = FileOf(b);
+  Core::SmartPtr<Core::Object> top = file.ReadObject();
+  EXPECT_TRUE(file.Failed());
+}
+
+TEST(ObjectStream, ReadCountChecksWhatRemains) {
+  Bytes b;
+  AppendU32(b, 3);
+  Append(b, {1, 2, 3, 4, 5, 6});
+  Core::MemoryFile ok = FileOf(b);
+  EXPECT_EQ(ok.ReadCount(10, 2), 3u);
+  EXPECT_FALSE(ok.Failed());
+
+  Core::MemoryFile tooMany = FileOf(b);
+  EXPECT_EQ(tooMany.ReadCount(10, 4), 0u);  // 12 bytes claimed, 6 there
+  EXPECT_TRUE(tooMany.Failed());
+
+  Core::MemoryFile overMax = FileOf(b);
+  EXPECT_EQ(overMax.ReadCount(2, 1), 0u);
+  EXPECT_TRUE(overMax.Failed());
+}
+
+TEST(MemoryFile, ReadingPastTheEndZeroFillsAndFails) {
+  const std::uint8_t data[] = {1, 2};
+  Core::MemoryFile file(data, 2);
+  std::uint8_t out[4] = {9, 9, 9, 9};
+  file.Read(out, 4);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[1], 2);
+  EXPECT_EQ(out[2], 0);
+  EXPECT_EQ(out[3], 0);
+  EXPECT_TRUE(file.Failed());
+}
+
+TEST(DiskFile, RoundTripsAndRestartsIdsOnReopen) {
+  const std::string path = TempPath("halvex_diskfile");
+  Core::SmartPtr<Leaf> leaf = new Leaf(77);
+  {
+    Core::DiskFile file(Core::String(path.c_str()), Core::DiskFile::kWrite);
+    ASSERT_FALSE(file.HasError());
+    file.WriteObject(leaf.Get());
+    file.Close();
+    file.Open(Core::String(path.c_str()), Core::DiskFile::kWrite);
+    file.WriteObject(leaf.Get());  // a fresh stream: body again, id 1
+  }
+  Core::DiskFile reader(Core::String(path.c_str()), Core::DiskFile::kRead);
+  ASSERT_FALSE(reader.HasError());
+  Core::SmartPtr<Leaf> copy = reader.ReadObjectAs<Leaf>();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->value, 77u);
+  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_EQ(reader.ReadObject(), nullptr);
+  EXPECT_TRUE(reader.HasError());
+  std::remove(path.c_str());
+}
+
+TEST(DiskFile, MissingFilesAndBadModesReportErrors) {
+  Core::DiskFile missing(Core::String("/nonexistent/halvex/file"), Core::DiskFile::kRead);
+  EXPECT_TRUE(missing.HasError());
+  std::uint8_t byte = 5;
+  missing.Read(&byte, 1);
+  EXPECT_EQ(byte, 0);
+  EXPECT_TRUE(missing.Failed());
+
+  Core::DiskFile badMode(Core::String(TempPath("halvex_mode").c_str()), 7);
+  EXPECT_TRUE(badMode.HasError());
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/Core_Memory.h"
+#include "core/Core_String.h"
+
+namespace {
+
+Core::MemoryPool& Pool() { return *Core::MemoryPool::GetInstance(); }
+
+struct CountingHook final : Core::TrackingHook {
+  void OnAllocate(void*, bool array, std::size_t, const char* file, int line) override {
+    ++allocations;
+    if (array) ++arrays;
+    lastFile = file;
+    lastLine = line;
+  }
+  void OnRelease(void*, bool) override { ++releases; }
+  int allocations = 0, arrays = 0, releases = 0;
+  const char* lastFile = nullptr;
+  int lastLine = 0;
+};
+
+}  // namespace
+
+// The pool itself is not locked: these tests hold the allocator lock around
+// direct pool calls and only assert after releasing it, since a failing
+// assertion allocates.
+
+TEST(MemoryPool, SmallSizesGetDistinctClassesOfAtLeastPointerSize) {
+  void *zero, *zeroAgain, *twelve, *thirteen;
+  std::size_t chunks12, chunks13;
+  {
+    Core::AllocatorLock lock;
+    zero = Pool().Allocate(0);
+    zeroAgain = Pool().Allocate(0);
+    twelve = Pool().Allocate(12);
+    thirteen = Pool().Allocate(13);
+    chunks12 = Pool().ChunkCount(12);
+    chunks13 = Pool().ChunkCount(13);
+    Pool().Free(zeroAgain, 0);
+    Pool().Free(zero, 0);
+    Pool().Free(twelve, 12);
+    Pool().Free(thirteen, 13);
+  }
+  ASSERT_NE(zero, nullptr);
+  EXPECT_NE(zero, zeroAgain);
+  // Consecutive blocks of one class sit one block size apart.
+  EXPECT_EQ(static_cast<char*>(zeroAgain) - static_cast<char*>(zero),
+            static_cast<std::ptrdiff_t>(Core::MemoryPool::kMinimumBlock));
+  // 12 and 13 bytes are two classes: no rounding up.
+  EXPECT_GE(chunks12, 1u);
+  EXPECT_GE(chunks13, 1u);
+}
+
+TEST(MemoryPool, ReusesTheLastFreedBlockAndAddsChunksEvery256Blocks) {
+  constexpr std::size_t size = 1234;  // a size no other test uses
+  std::vector<void*> blocks;
+  blocks.reserve(300);
+  std::size_t before, after256, after257;
+  void* freed;
+  void* again;
+  {
+    Core::AllocatorLock lock;
+    before = Pool().ChunkCount(size);
+    for (int i = 0; i < 256; ++i) blocks.push_back(Pool().Allocate(size));
+    after256 = Pool().ChunkCount(size);
+    blocks.push_back(Pool().Allocate(size));
+    after257 = Pool().ChunkCount(size);
+    freed = blocks[10];
+    Pool().Free(freed, size);
+    again = Pool().Allocate(size);
+    for (void* block : blocks) Pool().Free(block, size);
+  }
+  EXPECT_EQ(before, 0u);
+  EXPECT_EQ(after256, 1u);
+  EXPECT_EQ(after257, 2u);
+  EXPECT_EQ(again, freed);
+}
+
+TEST(MemoryPool, LargeRequestsBypassThePool) {
+  void* block;
+  std::size_t chunks;
+  {
+    Core::AllocatorLock lock;
+    block = Pool().Allocate(4096);
+    chunks = Pool().ChunkCount(4096);
+    Pool().Free(block, 4096);
+  }
+  EXPECT_NE(block, nullptr);
+  EXPECT_EQ(chunks, 0u);
+}
+
+TEST(TrackingAllocator, EveryFormReachesTheHookWithItsCallSite) {
+  CountingHook hook;
+  Core::SetTrackingHook(&hook);
+  // Stored through a volatile pointer so the compiler cannot elide the pairs.
+  static int* volatile sink;
+  int* one = HVX_NEW int(5);
+  sink = one;
+  const int lineOfNew = __LINE__ - 1;
+  const char* fileOfNew = hook.lastFile;
+  const int lineSeen = hook.lastLine;
+  int* many = new int[4];
+  sink = many;
+  delete one;
+  delete[] many;
+  int* none = nullptr;
+  delete none;  // only takes and releases the lock
+  Core::SetTrackingHook(nullptr);
+
+  EXPECT_EQ(hook.allocations, 2);
+  EXPECT_EQ(hook.arrays, 1);
+  EXPECT_EQ(hook.releases, 2);
+  EXPECT_EQ(lineSeen, lineOfNew);
+  EXPECT_STREQ(fileOfNew, __FILE__);
+  EXPECT_EQ(hook.lastLine, -1);  // the plain array new has no call site
+}
+
+TEST(TrackingAllocator, PoolStringsAndThreadsShareTheMutexSafely) {
+  // Engine strings and plain allocations from several threads at once.
+  auto work = [] {
+    for (int i = 0; i < 2000; ++i) {
+      Core::String text(static_cast<std::size_t>(i % 300 + 1), 'x');
+      auto* number = new long(i);
+      text += "tail";
+      delete number;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  SUCCEED();
+}
