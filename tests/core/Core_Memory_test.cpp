@@ -98,9 +98,10 @@ TEST(TrackingAllocator, EveryFormReachesTheHookWithItsCallSite) {
   Core::SetTrackingHook(&hook);
   // Stored through a volatile pointer so the compiler cannot elide the pairs.
   static int* volatile sink;
-  int* one = HVX_NEW int(5);
+  // clang-format off
+  int* one = HVX_NEW int(5); const int lineOfNew = __LINE__;
+  // clang-format on
   sink = one;
-  const int lineOfNew = __LINE__ - 1;
   const char* fileOfNew = hook.lastFile;
   const int lineSeen = hook.lastLine;
   int* many = new int[4];
