@@ -172,7 +172,7 @@ TEST_F(Stream, BadRecordsFailCleanlyAndLeaveSettingsAlone) {
   cases[0].bytes = patched(version, U32s({246}));
 
   for (const auto& c : cases) {
-    WrongKindLeaksIgnored ignored;
+    [[maybe_unused]] WrongKindLeaksIgnored ignored;
     bool failed = false;
     EXPECT_FALSE(LoadEngine(c.bytes, &failed)) << c.what;
     EXPECT_TRUE(failed) << c.what;
