@@ -65,6 +65,14 @@ WheelListenerHandle nextWheelHandle = 1;
 
 }  // namespace
 
+bool InputSource::GetClientArea(SDL_Window* window, int& x, int& y, int& width, int& height) {
+  x = y = width = height = 0;
+  if (!window) return false;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &width, &height);
+  return true;
+}
+
 InputSource& GetInputSource() {
   static SdlInputSource sdlSource;
   return installedSource ? *installedSource : sdlSource;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+struct SDL_Window;
+
 namespace PAL {
 
 // Mouse button bits of GetButtons.
@@ -32,6 +34,10 @@ public:
   virtual std::uint32_t GetButtons() = 0;  // MouseButtonBit
   virtual void ShowCursor(bool visible) = 0;
   virtual bool IsCursorVisible() = 0;
+  // The client area of a window in desktop coordinates: its origin and
+  // size. False (and all four zero) for a null window. Production asks SDL;
+  // a fake source answers without a real window.
+  virtual bool GetClientArea(SDL_Window* window, int& x, int& y, int& width, int& height);
 };
 
 // The source in use: the installed one, else the SDL source.
