@@ -34,7 +34,9 @@ void File::WriteObject(Object* object) {
   object->Save(*this);
 }
 
-Object* File::ReadObject() {
+Object* File::ReadObject() { return ReadObjectOfKind(nullptr); }
+
+Object* File::ReadObjectOfKind(KindCheck isKind) {
   if (failed_) return nullptr;
   const std::uint8_t present = ReadU8(*this);
   if (failed_ || present == 0) return nullptr;
@@ -59,7 +61,8 @@ Object* File::ReadObject() {
     // A back-reference must name the class its id was first read as;
     // anything else would hand the caller an object of another type.
     const Entry& entry = table_[known->second];
-    if (!record || std::strcmp(entry.className, record->className) != 0) {
+    if (!record || std::strcmp(entry.className, record->className) != 0 ||
+        (isKind && entry.object && !isKind(entry.object))) {
       SetFailed();
       return nullptr;
     }
@@ -77,6 +80,12 @@ Object* File::ReadObject() {
   }
   Object* object = record->creator();
   if (!object) {
+    SetFailed();
+    return nullptr;
+  }
+  if (isKind && !isKind(object)) {
+    // Nobody has seen it yet: it goes before its body could be read into it.
+    delete object;
     SetFailed();
     return nullptr;
   }

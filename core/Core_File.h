@@ -42,14 +42,11 @@ public:
   // The object read, or null (a null record, or a failed stream). A new
   // object has count 0: the caller takes the first counted reference.
   Object* ReadObject();
-  // ReadObject, checked to be a T; anything else fails the stream.
+  // ReadObject, checked to be a T before its body is read; anything else
+  // fails the stream (a new object of the wrong kind is deleted unread).
   template <class T>
   T* ReadObjectAs() {
-    Object* object = ReadObject();
-    if (!object) return nullptr;
-    T* typed = dynamic_cast<T*>(object);
-    if (!typed) SetFailed();
-    return typed;
+    return dynamic_cast<T*>(ReadObjectOfKind(&IsKind<T>));
   }
 
   bool Failed() const { return failed_; }
@@ -65,6 +62,13 @@ public:
   virtual bool MayCreate(const char* className) const;
 
 protected:
+  using KindCheck = bool (*)(const Object*);
+  template <class T>
+  static bool IsKind(const Object* object) {
+    return dynamic_cast<const T*>(object) != nullptr;
+  }
+  Object* ReadObjectOfKind(KindCheck isKind);
+
   // Forget the object table, so the stream starts a fresh graph.
   void ResetObjectTable();
 

@@ -296,3 +296,14 @@ TEST(DiskFile, MissingFilesAndBadModesReportErrors) {
   Core::DiskFile badMode(Core::String(TempPath("halvex_mode").c_str()), 7);
   EXPECT_TRUE(badMode.HasError());
 }
+
+TEST(ObjectStream, AnObjectOfTheWrongKindIsNeitherLoadedNorLeaked) {
+  Core::SmartPtr<Leaf> leaf = new Leaf(1);
+  Core::MemoryFile file;
+  file.WriteObject(leaf.Get());
+  const int before = Leaf::liveCount;
+  Core::MemoryFile reader = FileOf(file.Bytes());
+  EXPECT_EQ(reader.ReadObjectAs<Link>(), nullptr);
+  EXPECT_EQ(Leaf::liveCount, before);
+  EXPECT_EQ(reader.Remaining(), 4u);  // the body was not read
+}
