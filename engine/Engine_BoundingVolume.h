@@ -1,0 +1,53 @@
+#pragma once
+// The box every node carries for culling: a local box, its current (world)
+// box and a debug mesh that draws it as twelve triangles.
+//
+// Every box the engine builds uses the corner order of Math::BoundingBox.
+
+#include <cstdint>
+
+#include "core/Core_Object.h"
+#include "engine/Engine_Mesh.h"
+#include "math/Math_BoundingBox.h"
+#include "math/Math_Matrix4x4.h"
+
+namespace Engine {
+
+// The box's twelve triangles over its eight corners (front, top, back,
+// bottom, right, left faces, two each).
+extern const std::uint32_t kBoxTriangleIndices[36];
+
+// A mesh of eight positions of one colour and the box triangles, in one
+// transparent group.
+Core::SmartPtr<Mesh> CreateBoxMesh(const Math::Color& color);
+
+class BoundingVolume {
+public:
+  // Local and current box span +-5; the debug colour is drawn at random.
+  BoundingVolume();
+  BoundingVolume(const BoundingVolume& other);  // the debug mesh is cloned
+  BoundingVolume& operator=(const BoundingVolume& other);
+  ~BoundingVolume() = default;
+
+  void SetBox(const Math::BoundingBox& box);
+  // Current corners := matrix x local corners (centre and faces untouched:
+  // culling reads the corners only).
+  void Transform(const Math::Matrix4x4& matrix);
+  // Current box := the box around both current boxes.
+  void Merge(const BoundingVolume& other);
+  void RefreshDebugMesh();
+
+  Core::SmartPtr<Mesh> GetDebugMesh() const { return debugMesh_; }
+  const Math::BoundingBox& GetBox() const { return current_; }
+  const Math::BoundingBox& GetLocalBox() const { return local_; }
+  Math::BoundingBox& CurrentBox() { return current_; }
+  const Math::Color& GetDebugColor() const { return debugColor_; }
+
+private:
+  Math::BoundingBox current_;
+  Math::BoundingBox local_;
+  Core::SmartPtr<Mesh> debugMesh_;
+  Math::Color debugColor_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,197 @@
+#include "engine/Engine_Group.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace Engine {
+
+HVX_REGISTER_CLASS(Group, "Engine::Group")
+
+Group::Group() = default;
+
+Group::Group(const Group& other) : Node(other) {
+  children_.reserve(other.children_.size());
+  for (const auto& child : other.children_) {
+    Core::SmartPtr<Node> copy = static_cast<Node*>(child->Clone());
+    copy->SetParent(this);
+    children_.push_back(std::move(copy));
+  }
+}
+
+Group::~Group() {
+  for (auto& child : children_) {
+    if (child->GetParent() == this) child->SetParent(nullptr);
+  }
+}
+
+Core::Object* Group::Clone() const { return HVX_NEW Group(*this); }
+
+void Group::SetSceneGraph(SceneGraph* sceneGraph) {
+  for (auto& child : children_) child->SetSceneGraph(sceneGraph);
+}
+
+Core::SmartPtr<Node>& Group::FindByName(Core::SmartPtr<Node>& out, const Core::String& name) {
+  Node::FindByName(out, name);
+  if (out) return out;
+  for (auto& child : children_) {
+    child->FindByName(out, name);
+    if (out) return out;
+  }
+  return out;
+}
+
+void Group::Notify() {
+  for (auto& child : children_) child->Notify();
+}
+
+void Group::Update(float time) {
+  RunUpdateCallback(time);
+  UpdateControllers(time);
+  if (parent_) transformation = parent_->transformation;
+  UpdateBoxAndChildren(time);
+}
+
+void Group::UpdateBoxAndChildren(float time) {
+  boundingVolume_.Transform(transformation);
+  // By index: an update may add children to this group.
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    Core::SmartPtr<Node> child = children_[i];
+    child->Update(time);
+  }
+  MergeIntoParent();
+}
+
+void Group::Render(const Math::Frustum&) { RenderTree(); }
+
+void Group::RenderTree() {
+  RenderSelf();
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RenderTree();
+}
+
+void Group::SetVisibleInTree(bool value) {
+  visible = value;
+  for (auto& child : children_) child->SetVisibleInTree(value);
+}
+
+void Group::SetBoundingVolumeVisibleInTree(bool value) {
+  boundingVolumeVisible = value;
+  for (auto& child : children_) child->SetBoundingVolumeVisibleInTree(value);
+}
+
+void Group::AddChild(Core::SmartPtr<Node> child) {
+  if (!child) return;
+  child->SetParent(this);
+  children_.push_back(child);
+  child->OnAttach();
+}
+
+void Group::RemoveChild(Core::SmartPtr<Node> child) {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;
+  children_.erase(it);
+  if (child->GetParent() == this && std::find(children_.begin(), children_.end(), child) == children_.end()) {
+    child->SetParent(nullptr);
+  }
+}
+
+void Group::RemoveAllChildren() {
+  for (auto& child : children_) child->OnDetach();
+  std::vector<Core::SmartPtr<Node>> old;
+  old.swap(children_);
+  for (auto& child : old) {
+    if (child->GetParent() == this) child->SetParent(nullptr);
+  }
+}
+
+void Group::SaveGroupPart(Core::File& file) {
+  SaveNodePart(file);
+  Core::WriteI32(file, static_cast<std::int32_t>(children_.size()));
+  for (auto& child : children_) file.WriteObject(child.Get());
+}
+
+void Group::Save(Core::File& file) { SaveGroupPart(file); }
+
+namespace {
+
+// Whether target lies in the subtree under root (root included). Completed
+// subtrees are trees, but the visited set keeps the walk linear whatever a
+// stream built.
+bool SubtreeContains(Node* root, const Node* target) {
+  std::vector<Node*> pending{root};
+  std::unordered_set<const Node*> visited;
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    if (node == target) return true;
+    if (!visited.insert(node).second) continue;
+    if (auto* group = dynamic_cast<Group*>(node)) {
+      for (const auto& child : group->Children()) pending.push_back(child.Get());
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Group::ReadGroupPart(Core::File& file, NodeRecord& record, std::vector<Node*>& children) {
+  ReadNodePart(file, record);
+  const std::int32_t count = Core::ReadI32(file);
+  if (file.Failed() || count <= 0) return;
+  // Every reference takes at least one byte.
+  if (count > kMaxLoadedChildren || static_cast<std::uint64_t>(count) > file.Remaining()) {
+    file.SetFailed();
+    return;
+  }
+  for (std::int32_t i = 0; i < count && !file.Failed(); ++i) {
+    Node* child = file.ReadObjectAs<Node>();
+    if (!child) continue;  // a null reference, or the stream failed
+    bool accepted = child != this && std::find(children.begin(), children.end(), child) == children.end();
+    if (accepted && Internal::NodeLoadScope::IsLoading(child)) {
+      // A node still being read can be listed only while it reads its own
+      // parent field: it has no children yet, so no cycle can close.
+      accepted = Internal::NodeLoadScope::IsReadingParent(child);
+    } else if (accepted) {
+      // A finished node must name this group as its parent (one parent per
+      // node keeps the tree a tree) and must not hold this group below it.
+      accepted = child->GetParent() == this && !SubtreeContains(child, this);
+    }
+    if (!accepted) {
+      // Not yet ours: a new node of count 0 is released with the others.
+      if (!Internal::NodeLoadScope::IsLoading(child) && child->GetReferenceCount() == 0 &&
+          std::find(children.begin(), children.end(), child) == children.end() && child != this) {
+        children.push_back(child);
+      }
+      file.SetFailed();
+      break;
+    }
+    children.push_back(child);
+  }
+}
+
+void Group::CommitGroupPart(const NodeRecord& record, std::vector<Node*>& children) {
+  CommitNodePart(record);
+  for (Node* child : children) children_.emplace_back(child);
+  children.clear();
+}
+
+void Group::DiscardChildren(std::vector<Node*>& children) {
+  for (Node* child : children) {
+    if (Internal::NodeLoadScope::IsLoading(child)) continue;
+    Core::SmartPtr<Node> release(child);  // deletes a node nobody else holds
+  }
+  children.clear();
+}
+
+void Group::Load(Core::File& file) {
+  Internal::NodeLoadScope scope(this);
+  NodeRecord record;
+  std::vector<Node*> children;
+  ReadGroupPart(file, record, children);
+  if (file.Failed()) {
+    DiscardChildren(children);
+    return;
+  }
+  CommitGroupPart(record, children);
+}
+
+}  // namespace Engine

@@ -1,0 +1,161 @@
+#pragma once
+// Base of everything in the scene graph. A node carries its world
+// transformation, an uncounted pointer to the group it hangs in, a bounding
+// volume for culling, a few flag bytes, a name and its controllers. Nodes
+// never draw: a visible drawing node fills a RenderItem and submits it to
+// RenderQueue::GetCurrent() from its RenderSelf.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_File.h"
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "engine/Engine_BoundingVolume.h"
+#include "math/Math_Frustum.h"
+#include "math/Math_Matrix4x4.h"
+
+namespace Engine {
+
+class Node;
+class SceneGraph;
+
+enum NodeType : std::uint32_t {
+  kNodeTypeNode = 0,  // also sprites, texts, particle systems, circles, lines
+  kNodeTypeCamera = 1,
+  kNodeTypeGroup = 3,
+  kNodeTypeTransformationGroup = 4,
+  kNodeTypeSceneGraph = 5,
+};
+
+// Extension point: drives a node once per update. The engine defines none.
+class NodeController : public Core::Object {
+public:
+  NodeController() = default;
+  NodeController(const NodeController& other) : Core::Object(other), node_(nullptr) {}
+
+  Core::Object* Clone() const override = 0;
+  virtual void OnAttach(Node* node) { (void)node; }
+  virtual void Update(float time) = 0;
+
+  void SetNode(Node* node) {
+    node_ = node;
+    OnAttach(node);
+  }
+  Node* GetNode() const { return node_; }
+
+private:
+  Node* node_ = nullptr;
+};
+
+// Called first in the update of nodes, groups and cameras. A plain reference:
+// a node that lives inside another object or on the stack must never be
+// handed out as a counted reference.
+using UpdateCallback = void (*)(Node& node, float time);
+
+class Node : public Core::Object {
+  HVX_DECLARE_CLASS(Node)
+
+public:
+  Node();
+  Node(const Node& other);
+  ~Node() override;
+
+  Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  // A failed read leaves the node as it was.
+  void Load(Core::File& file) override;
+
+  virtual std::uint32_t GetNodeType() const { return kNodeTypeNode; }
+  virtual bool IsLeaf() const { return true; }
+  virtual void SetSceneGraph(SceneGraph* sceneGraph) { (void)sceneGraph; }
+  virtual Math::Matrix4x4& GetTransformation(Math::Matrix4x4& out) const;
+  virtual Core::SmartPtr<Node>& FindByName(Core::SmartPtr<Node>& out, const Core::String& name);
+  virtual void Notify() {}
+  virtual void Update(float time);
+  // Entry of the render traversal; the frustum is not used (culling reads
+  // the current scene graph's frustum).
+  virtual void Render(const Math::Frustum& frustum) { (void)frustum; }
+  virtual void RenderSelf();
+  virtual void RenderTree() {}
+  virtual void OnAttach() {}
+  virtual void OnDetach() {}
+  virtual void SetVisibleInTree(bool value) { visible = value; }
+  virtual void SetBoundingVolumeVisibleInTree(bool value) { boundingVolumeVisible = value; }
+  virtual void UpdateControllers(float time);
+
+  void SetVisible(bool value, bool recursive);
+  bool GetVisible() const { return visible; }
+  void SetBoundingVolumeVisible(bool value, bool recursive);
+  Core::String GetName() const { return name_; }
+  void SetName(const Core::String& name) { name_ = name; }
+
+  Node* GetParent() const { return parent_; }
+  void SetParent(Node* parent) { parent_ = parent; }
+  BoundingVolume& GetBoundingVolume() { return boundingVolume_; }
+  const BoundingVolume& GetBoundingVolume() const { return boundingVolume_; }
+
+  void SetUpdateCallback(UpdateCallback callback) { updateCallback_ = callback; }
+  void AddController(Core::SmartPtr<NodeController> controller);
+  std::uint32_t GetControllerCount() const { return static_cast<std::uint32_t>(controllers_.size()); }
+  Core::SmartPtr<NodeController> GetController(std::uint32_t index) const { return controllers_[index]; }
+
+  // True when a drawing node should submit nothing: not a HUD object and its
+  // world box lies wholly outside the current scene graph's frustum.
+  bool IsCulled(const Math::BoundingBox& worldBox) const;
+
+  // The world transformation, rewritten by every update.
+  Math::Matrix4x4 transformation;
+  std::uint8_t storedFlag = 1;  // copied and streamed only
+  std::uint8_t mergeIntoParent = 1;
+  std::uint8_t boundingVolumeVisible = 0;
+  std::uint8_t visible = 1;
+  std::uint8_t hudObject = 0;  // drawn in pixel space over the scene, never culled
+
+protected:
+  // The node fields as read from a stream, committed only when the whole
+  // record (and everything a derived class reads) was read.
+  struct NodeRecord {
+    Math::Matrix4x4 transformation;
+    Node* parent = nullptr;
+    std::uint8_t flags[5] = {1, 1, 0, 1, 0};
+    Core::String name;
+  };
+  void SaveNodePart(Core::File& file);
+  void ReadNodePart(Core::File& file, NodeRecord& record);
+  void CommitNodePart(const NodeRecord& record);
+
+  void RunUpdateCallback(float time) {
+    if (updateCallback_) updateCallback_(*this, time);
+  }
+  // The parent's transformation field, or this node's own without a parent.
+  const Math::Matrix4x4& ParentTransformation() const { return parent_ ? parent_->transformation : transformation; }
+  void MergeIntoParent() {
+    if (mergeIntoParent && parent_) parent_->boundingVolume_.Merge(boundingVolume_);
+  }
+
+  Node* parent_ = nullptr;  // not counted
+  BoundingVolume boundingVolume_;
+  UpdateCallback updateCallback_ = nullptr;
+  Core::String name_;
+  std::vector<Core::SmartPtr<NodeController>> controllers_;
+};
+
+// Object-stream bookkeeping shared by the node readers: which nodes are being
+// read right now, and which of them are still reading their parent field
+// (and so have no children yet).
+namespace Internal {
+class NodeLoadScope {
+public:
+  explicit NodeLoadScope(const Node* node);
+  ~NodeLoadScope();
+  NodeLoadScope(const NodeLoadScope&) = delete;
+  NodeLoadScope& operator=(const NodeLoadScope&) = delete;
+
+  static bool IsLoading(const Node* node);
+  static bool IsReadingParent(const Node* node);
+  static void SetReadingParent(const Node* node, bool reading);
+};
+}  // namespace Internal
+
+}  // namespace Engine

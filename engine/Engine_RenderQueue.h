@@ -1,0 +1,103 @@
+#pragma once
+// The queue the scene graph's nodes submit render items to. Submit files a
+// copy of each item into the opaque, sorted (blended, depth-ordered) or
+// overlay list; Render draws backgrounds, then the opaque items grouped by
+// effect, mesh and group, then the sorted items in ascending world z, then
+// (in the last viewport of a frame only) the overlay items in pixel space.
+// The GUI's screen objects are drawn by RenderScreenObjects after the scene.
+//
+// Each scene graph embeds one queue; the queue built last is the current
+// one, until it is destroyed.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "engine/Engine_Mesh.h"
+#include "engine/Engine_RenderItem.h"
+#include "engine/Engine_ScreenObject.h"
+#include "renderer/Renderer_Effect.h"
+#include "renderer/Renderer_IRenderer.h"
+
+namespace Engine {
+
+class Camera;
+
+class RenderQueue {
+public:
+  RenderQueue();
+  ~RenderQueue();
+  RenderQueue(const RenderQueue&) = delete;
+  RenderQueue& operator=(const RenderQueue&) = delete;
+
+  // Null once the current queue has been destroyed.
+  static RenderQueue* GetCurrent();
+
+  void SetRenderer(Renderer::IRenderer* renderer) { renderer_ = renderer; }
+  Renderer::IRenderer* GetRenderer() const { return renderer_; }
+  void SetCamera(Core::SmartPtr<Camera> camera);
+  Core::SmartPtr<Camera> GetCamera() const;
+
+  void Submit(const RenderItem& item);
+  // Kept (as a copy drawn with the background effect) only when it has a
+  // texture.
+  void AddBackground(const TextRenderContext& context);
+  // Kept only when ready. The object must be a heap object: the queue holds
+  // a counted reference until the list is emptied.
+  void AddScreenObject(Core::SmartPtr<ScreenObject> object);
+  void ClearScreenObjects() { screenObjects_.clear(); }
+
+  // The flush of one viewport; Clear follows it.
+  void Render();
+  void RenderScreenObjects();
+  // Empties the opaque, sorted and background lists, and the overlay list
+  // while the last viewport is rendered.
+  void Clear();
+
+  // Whether the current scene graph is rendering its last viewport.
+  static bool IsLastViewport();
+
+  static bool CompareOpaque(const RenderItem& a, const RenderItem& b);
+  static bool CompareDepth(const RenderItem& a, const RenderItem& b);
+  static bool CompareScreenObjects(const Core::SmartPtr<ScreenObject>& a, const Core::SmartPtr<ScreenObject>& b);
+
+  const std::vector<RenderItem>& GetOpaqueItems() const { return opaque_; }
+  const std::vector<RenderItem>& GetSortedItems() const { return sorted_; }
+  const std::vector<RenderItem>& GetOverlayItems() const { return overlay_; }
+  const std::vector<TextRenderContext>& GetBackgrounds() const { return backgrounds_; }
+  const std::vector<Core::SmartPtr<ScreenObject>>& GetScreenObjects() const { return screenObjects_; }
+
+  const Core::SmartPtr<Renderer::Effect>& GetLineEffect() const { return lineEffect_; }
+  const Core::SmartPtr<Renderer::Effect>& GetPointEffect() const { return pointEffect_; }
+  const Core::SmartPtr<Renderer::Effect>& GetSpriteEffect() const { return spriteEffect_; }
+  const Core::SmartPtr<Renderer::Effect>& GetBackgroundEffect() const { return backgroundEffect_; }
+  const Core::SmartPtr<Renderer::ParticleEffect>& GetParticleEffect() const { return particleEffect_; }
+  const Core::SmartPtr<Mesh>& GetUnitQuad() const { return unitQuad_; }
+
+private:
+  void RenderBackgrounds();
+  void DrawItems(std::vector<RenderItem>& items);
+  void DrawItem(RenderItem& item);
+  void SortByDepth();
+  void SortOverlayByDepth();
+  void RenderOverlay();
+  // The arrays and the draw shared by the background and screen-object
+  // passes.
+  void DrawScreenQuad(const ScreenObject& object, std::uint32_t primitiveType);
+
+  Renderer::IRenderer* renderer_ = nullptr;  // not counted; the owner's
+  Core::SmartPtr<Camera> camera_;
+  std::vector<RenderItem> opaque_;
+  std::vector<RenderItem> overlay_;
+  std::vector<RenderItem> sorted_;
+  std::vector<Core::SmartPtr<ScreenObject>> screenObjects_;
+  std::vector<TextRenderContext> backgrounds_;
+  Core::SmartPtr<Renderer::Effect> lineEffect_;
+  Core::SmartPtr<Renderer::Effect> pointEffect_;
+  Core::SmartPtr<Renderer::Effect> spriteEffect_;
+  Core::SmartPtr<Renderer::Effect> backgroundEffect_;
+  Core::SmartPtr<Renderer::ParticleEffect> particleEffect_;
+  Core::SmartPtr<Mesh> unitQuad_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,108 @@
+#include "engine/Engine_SceneGraph.h"
+
+#include "renderer/Renderer_BuiltInEffects.h"
+
+namespace Engine {
+
+namespace {
+SceneGraph* currentSceneGraph = nullptr;
+}
+
+SceneGraph* SceneGraph::GetCurrent() { return currentSceneGraph; }
+
+SceneGraph::SceneGraph(Renderer::IRenderer* renderer) : renderer_(renderer) {
+  renderQueue_.SetRenderer(renderer_);
+  currentSceneGraph = this;
+}
+
+SceneGraph::SceneGraph(const SceneGraph& other)
+    : Group(other),
+      renderer_(other.renderer_),
+      viewportCount_(other.viewportCount_),
+      viewportIndex_(other.viewportIndex_),
+      effect_(Renderer::CreateDefaultEffect()) {
+  renderQueue_.SetRenderer(renderer_);
+  for (auto& child : children_) child->SetSceneGraph(this);
+  currentSceneGraph = this;
+}
+
+SceneGraph::~SceneGraph() {
+  if (currentSceneGraph == this) currentSceneGraph = nullptr;
+  effect_.Reset();
+}
+
+Core::Object* SceneGraph::Clone() const { return HVX_NEW SceneGraph(*this); }
+
+void SceneGraph::Save(Core::File& file) {
+  SaveNodePart(file);
+  Core::WriteI32(file, 0);
+}
+
+void SceneGraph::Load(Core::File&) {}
+
+void SceneGraph::Update(float time) {
+  RunUpdateCallback(time);
+  UpdateControllers(time);
+  boundingVolume_.Transform(transformation);
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    Core::SmartPtr<Node> child = children_[i];
+    child->Update(time);
+  }
+}
+
+void SceneGraph::RenderSelf() {
+  if (!boundingVolumeVisible) return;
+  boundingVolume_.RefreshDebugMesh();
+  // Only copies get an effect when they are made; the first one to draw its
+  // box makes its own.
+  if (!effect_) effect_ = Renderer::CreateDefaultEffect();
+  RenderQueue* queue = RenderQueue::GetCurrent();
+  if (!queue) return;
+  RenderItem item;
+  item.effect = effect_;
+  item.mesh = boundingVolume_.GetDebugMesh();
+  item.primitiveType = Renderer::kTriangles;
+  item.groupIndex = 0;
+  queue->Submit(item);
+}
+
+void SceneGraph::FlushQueue() {
+  RenderQueue* queue = RenderQueue::GetCurrent();
+  if (!queue) return;
+  queue->Render();
+  queue->Clear();
+}
+
+void SceneGraph::UpdateScene(float time) {
+  currentSceneGraph = this;
+  Update(time);
+}
+
+void SceneGraph::RenderViewport(Core::SmartPtr<Camera> camera, Core::SmartPtr<Viewport> viewport) {
+  if (!camera || !viewport) return;
+  if (RenderQueue* queue = RenderQueue::GetCurrent()) queue->SetCamera(camera);
+  viewport->Apply(renderer_);
+  camera->Apply(renderer_, viewport->GetWidth(), viewport->GetHeight());
+  frustum_ = camera->GetFrustum();
+  Render(frustum_);
+  viewport->ClearBuffers(renderer_);
+  viewport->SubmitBackground();
+  FlushQueue();
+  camera->Restore(renderer_);
+  viewport->Restore(renderer_);
+}
+
+void SceneGraph::ClearBackBuffer(const Math::Color& color) {
+  if (!renderer_) return;
+  Renderer::RendererSettings settings;
+  renderer_->GetSettings(settings);
+  // Counted by the reference below and released with it.
+  Core::SmartPtr<Viewport> whole =
+      HVX_NEW Viewport(0, 0, static_cast<std::int32_t>(settings.width), static_cast<std::int32_t>(settings.height));
+  whole->Apply(renderer_);
+  whole->SetClearColor(color);
+  whole->ClearColorBuffer(renderer_);
+  whole->Restore(renderer_);
+}
+
+}  // namespace Engine

@@ -1,0 +1,66 @@
+#include "engine/Engine_TransformationGroup.h"
+
+#include "engine/Engine_RenderQueue.h"
+#include "renderer/Renderer_BuiltInEffects.h"
+
+namespace Engine {
+
+HVX_REGISTER_CLASS(TransformationGroup, "Engine::TransformationGroup")
+
+TransformationGroup::TransformationGroup() : effect_(Renderer::CreateDefaultEffect()) {}
+
+TransformationGroup::TransformationGroup(const TransformationGroup& other) : Group(other), local_(other.local_) {}
+
+TransformationGroup::~TransformationGroup() = default;
+
+Core::Object* TransformationGroup::Clone() const { return HVX_NEW TransformationGroup(*this); }
+
+Math::Matrix4x4& TransformationGroup::GetTransformation(Math::Matrix4x4& out) const {
+  out = parent_ ? parent_->transformation * local_ : local_;
+  return out;
+}
+
+void TransformationGroup::Update(float time) {
+  RunUpdateCallback(time);
+  UpdateControllers(time);
+  if (parent_) transformation = parent_->transformation * local_;
+  UpdateBoxAndChildren(time);
+}
+
+void TransformationGroup::RenderSelf() {
+  if (!boundingVolumeVisible) return;
+  boundingVolume_.RefreshDebugMesh();
+  if (!effect_) effect_ = Renderer::CreateDefaultEffect();  // a copy starts without one
+  RenderQueue* queue = RenderQueue::GetCurrent();
+  if (!queue) return;
+  RenderItem item;
+  item.effect = effect_;
+  item.mesh = boundingVolume_.GetDebugMesh();
+  item.primitiveType = Renderer::kTriangles;
+  item.groupIndex = 0;
+  queue->Submit(item);
+}
+
+void TransformationGroup::Save(Core::File& file) {
+  SaveGroupPart(file);
+  file << local_ << spare_[0] << spare_[1];
+}
+
+void TransformationGroup::Load(Core::File& file) {
+  Internal::NodeLoadScope scope(this);
+  NodeRecord record;
+  std::vector<Node*> children;
+  ReadGroupPart(file, record, children);
+  Math::Matrix4x4 matrices[3] = {local_, spare_[0], spare_[1]};
+  for (auto& matrix : matrices) file >> matrix;
+  if (file.Failed()) {
+    DiscardChildren(children);
+    return;
+  }
+  CommitGroupPart(record, children);
+  local_ = matrices[0];
+  spare_[0] = matrices[1];
+  spare_[1] = matrices[2];
+}
+
+}  // namespace Engine

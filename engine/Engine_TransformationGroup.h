@@ -1,0 +1,40 @@
+#pragma once
+// A group with a local transformation of its own, composed with its
+// parent's: world = parent world x local.
+
+#include "engine/Engine_Group.h"
+#include "renderer/Renderer_Effect.h"
+
+namespace Engine {
+
+class TransformationGroup : public Group {
+  HVX_DECLARE_CLASS(TransformationGroup)
+
+public:
+  TransformationGroup();
+  // Takes the local transformation; the two spare matrices start at
+  // identity and the copy has no effect until it needs one.
+  TransformationGroup(const TransformationGroup& other);
+  ~TransformationGroup() override;
+
+  Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
+
+  std::uint32_t GetNodeType() const override { return kNodeTypeTransformationGroup; }
+  Math::Matrix4x4& GetTransformation(Math::Matrix4x4& out) const override;
+  void Update(float time) override;
+  void RenderSelf() override;
+
+  void SetTransformation(const Math::Matrix4x4& local) { local_ = local; }
+  Math::Matrix4x4* GetLocalTransformation() { return &local_; }
+  const Math::Matrix4x4& GetSpareMatrix(int index) const { return spare_[index & 1]; }
+  Core::SmartPtr<Renderer::Effect> GetEffect() const { return effect_; }
+
+private:
+  Math::Matrix4x4 local_;
+  Math::Matrix4x4 spare_[2];  // streamed and copied only
+  Core::SmartPtr<Renderer::Effect> effect_;  // draws the bounding volume
+};
+
+}  // namespace Engine

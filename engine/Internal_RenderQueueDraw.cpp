@@ -1,0 +1,275 @@
+// The drawing half of the render queue: sorting and the draw passes. Every
+// drawn thing goes through an effect's first technique and pass, and the
+// technique puts back every render state the pass touched.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine_RenderQueue.h"
+#include "math/Math_Matrix4x4.h"
+
+namespace Engine {
+
+namespace {
+
+// z of the item's world position: the world matrix applied to the origin.
+float DepthOf(const RenderItem& item) { return item.worldMatrix.m[14]; }
+
+Renderer::Technique* FirstTechnique(const Renderer::Effect* effect) {
+  if (!effect || effect->GetTechniqueCount() == 0) return nullptr;
+  return effect->GetTechnique(0).Get();
+}
+
+Renderer::Pass* FirstPass(const Renderer::Technique* technique) {
+  if (!technique || technique->GetPassCount() == 0) return nullptr;
+  return technique->GetPass(0).Get();
+}
+
+// The pieces of one screen object the background pass compares with its
+// neighbours.
+struct QuadParts {
+  Renderer::Technique* technique = nullptr;
+  Renderer::Pass* pass = nullptr;
+  Renderer::ITexture* texture = nullptr;
+};
+
+QuadParts PartsOf(const ScreenObject& object) {
+  QuadParts parts;
+  // The effect and texture stay alive in the context the queue holds.
+  const Core::SmartPtr<Renderer::Effect> effect = object.GetEffect();
+  parts.technique = FirstTechnique(effect.Get());
+  parts.pass = FirstPass(parts.technique);
+  parts.texture = object.GetTexture().Get();
+  return parts;
+}
+
+}  // namespace
+
+void RenderQueue::Render() {
+  if (!renderer_) return;
+  RenderBackgrounds();
+  std::sort(opaque_.begin(), opaque_.end(), CompareOpaque);
+  DrawItems(opaque_);
+  SortByDepth();
+  DrawItems(sorted_);
+  if (IsLastViewport()) RenderOverlay();
+}
+
+void RenderQueue::SortByDepth() {
+  for (RenderItem& item : sorted_) item.depth = DepthOf(item);
+  std::sort(sorted_.begin(), sorted_.end(), CompareDepth);
+}
+
+void RenderQueue::SortOverlayByDepth() {
+  for (RenderItem& item : overlay_) item.depth = DepthOf(item);
+  std::sort(overlay_.begin(), overlay_.end(), CompareDepth);
+}
+
+void RenderQueue::DrawItems(std::vector<RenderItem>& items) {
+  for (RenderItem& item : items) DrawItem(item);
+}
+
+void RenderQueue::DrawItem(RenderItem& item) {
+  Renderer::IRenderer* r = renderer_;
+  if ((item.spriteQuad || item.ownBlend) && item.effect) item.effect->SetTexture(1, item.texture);
+
+  Renderer::Effect* effect = item.effect.Get();
+  if (item.primitiveType == Renderer::kLines) {
+    effect = lineEffect_.Get();
+  } else if (item.primitiveType == Renderer::kPoints) {
+    effect = pointEffect_.Get();
+  }
+  Renderer::Technique* technique = FirstTechnique(effect);
+  Renderer::Pass* pass = FirstPass(technique);
+  // Nothing submitted by the engine lacks these; an item that does is not
+  // drawn rather than drawn with whatever states are left.
+  if (!pass) return;
+  if (!item.mesh && (!item.vertices || item.vertexCount == 0)) return;
+
+  r->SetPrimitiveType(static_cast<int>(item.primitiveType));
+  r->SetTexture(0, effect->TextureSlot(1));
+  if (item.ownBlend) {
+    if (auto* particle = dynamic_cast<Renderer::ParticleEffect*>(effect)) {
+      particle->sourceFactor = item.sourceBlend;
+      particle->destinationFactor = item.destinationBlend;
+    }
+    effect->UpdateStates();
+  }
+  technique->Begin(r);
+  pass->Apply(r);
+
+  if (!item.mesh) {
+    r->SetWorldMatrix(item.worldMatrix);
+    r->SetIndexArray(nullptr);  // a line list is drawn straight from its points
+    r->SetVertexArray(&item.vertices[0].x);
+    r->SetCurrentColor(item.color);
+    r->Draw(item.vertexCount);
+    r->SetVertexArray(nullptr);
+    r->SetColorArray(nullptr);
+  } else {
+    const Mesh& mesh = *item.mesh;
+    mesh.SetArrays(r);
+    r->SetCurrentColor(item.color);
+    r->SetWorldMatrix(item.worldMatrix);
+    r->SetTextureMatrix(0, item.textureMatrix);
+    mesh.DrawGroup(r, item.groupIndex);
+    mesh.ResetArrays(r);
+  }
+
+  technique->End(r);
+  r->SetTexture(0, nullptr);
+}
+
+void RenderQueue::DrawScreenQuad(const ScreenObject& object, std::uint32_t primitiveType) {
+  Renderer::IRenderer* r = renderer_;
+  r->SetWorldMatrix(*object.GetWorldMatrix());
+  r->SetTextureMatrix(0, *object.GetTextureMatrix());
+  r->SetColorArray(nullptr);
+  r->SetSecondaryColorArray(nullptr);
+  r->SetNormalArray(nullptr);
+  r->SetVertexArray(&object.GetVertices()[0].x);
+  r->SetShortIndexArray(object.GetIndices());
+  r->SetTexCoordArray(0, &object.GetTexCoords()[0].x);
+  r->SetCurrentColor(object.GetColor());
+  r->SetPrimitiveType(static_cast<int>(primitiveType));
+  const std::uint32_t count = object.GetIndexCount();
+  if (count != 0) r->DrawRange(0, count - 1);
+  r->SetColorArray(nullptr);
+  r->SetSecondaryColorArray(nullptr);
+  r->SetNormalArray(nullptr);
+  r->SetVertexArray(nullptr);
+  r->SetShortIndexArray(nullptr);
+  r->SetTexCoordArray(0, nullptr);
+}
+
+void RenderQueue::RenderBackgrounds() {
+  Renderer::IRenderer* r = renderer_;
+  Renderer::ViewportRect area;
+  r->GetViewport(area);
+  Math::Matrix4x4 savedView;
+  Math::Matrix4x4 savedProjection;
+  r->GetViewMatrix(savedView);
+  r->SetViewMatrix(Math::IdentityMatrix());
+  r->GetProjectionMatrix(savedProjection);
+  Math::Matrix4x4 pixels;
+  Math::OrthographicMatrix(pixels, static_cast<float>(area.x), static_cast<float>(area.x + area.width),
+                           static_cast<float>(area.y), static_cast<float>(area.y + area.height));
+  r->SetProjectionMatrix(pixels);
+
+  const std::size_t count = backgrounds_.size();
+  QuadParts previous;
+  QuadParts current = count ? PartsOf(backgrounds_[0]) : QuadParts();
+  for (std::size_t i = 0; i < count; ++i) {
+    const QuadParts next = i + 1 < count ? PartsOf(backgrounds_[i + 1]) : QuadParts();
+    const TextRenderContext& context = backgrounds_[i];
+    if (current.texture && current.texture != previous.texture) r->SetTexture(0, context.texture);
+    if (current.technique && current.technique != previous.technique) current.technique->Begin(r);
+    if (current.pass && current.pass != previous.pass) current.pass->Apply(r);
+    DrawScreenQuad(context, Renderer::kTriangles);
+    if (current.technique && current.technique != next.technique) current.technique->End(r);
+    if (current.texture && current.texture != next.texture) r->SetTexture(0, nullptr);
+    previous = current;
+    current = next;
+  }
+
+  r->SetTextureMatrix(0, Math::IdentityMatrix());
+  r->SetProjectionMatrix(savedProjection);
+  r->SetViewMatrix(savedView);
+}
+
+void RenderQueue::RenderOverlay() {
+  Renderer::IRenderer* r = renderer_;
+  Renderer::RendererSettings settings;
+  r->GetSettings(settings);
+  const auto width = static_cast<std::int32_t>(settings.width);
+  const auto height = static_cast<std::int32_t>(settings.height);
+
+  Renderer::ScissorState savedScissor;
+  r->GetScissorState(savedScissor);
+  Renderer::ScissorState whole;
+  whole.x = 0;
+  whole.y = 0;
+  whole.width = width;
+  whole.height = height;
+  whole.enabled = false;
+  r->SetScissorState(whole);
+  Renderer::ViewportRect savedViewport;
+  r->GetViewport(savedViewport);
+  r->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
+
+  SortOverlayByDepth();
+
+  Math::Matrix4x4 savedView;
+  Math::Matrix4x4 savedProjection;
+  r->GetViewMatrix(savedView);
+  r->GetProjectionMatrix(savedProjection);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  r->SetProjectionMatrix(Math::PerspectiveMatrix(45.0f, aspect, 1.0f, 10000.0f));
+  // At z = 0 one unit is one pixel, with the origin at the window centre.
+  const float distance = static_cast<float>(height) / (2.0f * std::tan(22.5f * 3.14159265358979f / 180.0f));
+  r->SetViewMatrix(Math::TranslationMatrix(0.0f, 0.0f, -distance));
+
+  DrawItems(overlay_);
+
+  r->SetViewMatrix(savedView);
+  r->SetProjectionMatrix(savedProjection);
+  r->SetViewport(savedViewport);
+  r->SetScissorState(savedScissor);
+}
+
+void RenderQueue::RenderScreenObjects() {
+  if (!renderer_) {
+    screenObjects_.clear();
+    return;
+  }
+  Renderer::IRenderer* r = renderer_;
+  std::sort(screenObjects_.begin(), screenObjects_.end(), CompareScreenObjects);
+
+  Renderer::RendererSettings settings;
+  r->GetSettings(settings);
+  const auto width = static_cast<std::int32_t>(settings.width);
+  const auto height = static_cast<std::int32_t>(settings.height);
+  Renderer::ScissorState savedScissor;
+  r->GetScissorState(savedScissor);
+  Renderer::ScissorState whole;
+  whole.width = width;
+  whole.height = height;
+  whole.enabled = false;
+  r->SetScissorState(whole);
+  Renderer::ViewportRect savedViewport;
+  r->GetViewport(savedViewport);
+  r->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
+  Math::Matrix4x4 savedView;
+  Math::Matrix4x4 savedProjection;
+  r->GetViewMatrix(savedView);
+  r->SetViewMatrix(Math::IdentityMatrix());
+  r->GetProjectionMatrix(savedProjection);
+  Math::Matrix4x4 pixels;
+  Math::OrthographicMatrix(pixels, 0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height));
+  r->SetProjectionMatrix(pixels);
+
+  // By index and counted: PreRender may add screen objects.
+  for (std::size_t i = 0; i < screenObjects_.size(); ++i) {
+    const Core::SmartPtr<ScreenObject> object = screenObjects_[i];
+    object->PreRender();
+    const Core::SmartPtr<Renderer::Effect> effect = object->GetEffect();
+    const Core::SmartPtr<Renderer::ITexture> texture = object->GetTexture();
+    Renderer::Technique* technique = FirstTechnique(effect.Get());
+    Renderer::Pass* pass = FirstPass(technique);
+    if (texture) r->SetTexture(0, texture);
+    if (technique) technique->Begin(r);
+    if (pass) pass->Apply(r);
+    DrawScreenQuad(*object, object->GetPrimitiveType());
+    if (technique) technique->End(r);
+    if (texture) r->SetTexture(0, nullptr);
+  }
+
+  r->SetTextureMatrix(0, Math::IdentityMatrix());
+  r->SetProjectionMatrix(savedProjection);
+  r->SetViewMatrix(savedView);
+  r->SetViewport(savedViewport);
+  r->SetScissorState(savedScissor);
+  screenObjects_.clear();
+}
+
+}  // namespace Engine
