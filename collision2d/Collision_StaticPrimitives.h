@@ -52,6 +52,8 @@ public:
 
   static std::uint32_t GetSerialCounter() { return serialCounter; }
   static void ResetSerialCounter() { serialCounter = 1; }
+  // Puts back a counter saved earlier (a failed collision-stream load).
+  static void SetSerialCounter(std::uint32_t value) { serialCounter = value; }
 
   // kind, shape, the class counter, id, userId, Z, tested flag. Loading
   // restores the class counter from the record, so numbering continues
