@@ -1,0 +1,284 @@
+#include "engine/Engine_Sprite.h"
+
+#include "engine/Engine_RenderItem.h"
+#include "engine/Engine_RenderQueue.h"
+
+namespace Engine {
+
+HVX_REGISTER_CLASS(Sprite, "Engine::Sprite")
+
+namespace {
+
+Math::BoundingBox UnitSpriteBox() {
+  Math::BoundingBox box;
+  box.SetExtents(Math::Vector3D(-0.5f, -0.5f, -1.0f), Math::Vector3D(0.5f, 0.5f, 0.0f));
+  return box;
+}
+
+}  // namespace
+
+Sprite::Sprite() : color_(0.0f, 0.0f, 0.0f, 1.0f) {}
+
+Sprite::Sprite(const std::vector<Core::SmartPtr<SpriteAnimation>>& animations) : animations_(animations) {
+  boundingVolume_.SetBox(UnitSpriteBox());
+}
+
+Sprite::Sprite(const Sprite& other) = default;
+
+Sprite::~Sprite() = default;
+
+Core::Object* Sprite::Clone() const { return HVX_NEW Sprite(*this); }
+
+Core::SmartPtr<SpriteAnimation> Sprite::GetAnimation(std::uint32_t index) const {
+  return index < animations_.size() ? animations_[index] : Core::SmartPtr<SpriteAnimation>();
+}
+
+Core::String Sprite::GetCurrentAnimationName() const {
+  const SpriteAnimation* animation = GetCurrentAnimation().Get();
+  return animation ? animation->GetName() : Core::String();
+}
+
+const SpriteFrame* Sprite::GetCurrentFrame() const {
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  return animation ? animation->GetFrame(currentFrame_) : nullptr;
+}
+
+void Sprite::Play(bool play) {
+  if (play) {
+    if (!playing_ && !paused_ && endOfAnimation_) currentFrame_ = 0;
+    playing_ = 1;
+    paused_ = 0;
+  } else {
+    playing_ = 0;
+    paused_ = 0;
+    currentFrame_ = 0;
+  }
+}
+
+void Sprite::Pause() {
+  playing_ = 0;
+  paused_ = 1;
+}
+
+void Sprite::SetCurrentAnimationIndex(std::uint32_t index, bool force) {
+  if (index >= animations_.size()) return;
+  if (index == currentAnimation_ && !force) return;
+  currentAnimation_ = index;
+  if (animations_[index]->GetFramesCount() > 0) {
+    currentFrame_ = 0;
+    frameTimer_ = 0.0f;
+    endOfAnimation_ = 0;
+  }
+}
+
+std::uint32_t Sprite::GetAnimationIndex(const Core::String& name) const {
+  for (std::uint32_t i = 0; i < animations_.size(); ++i) {
+    if (animations_[i]->GetName() == name) return i;
+  }
+  return 0;
+}
+
+void Sprite::SetCurrentAnimationName(const Core::String& name, bool force) {
+  SetCurrentAnimationIndex(GetAnimationIndex(name), force);
+}
+
+void Sprite::SetCurrentFrameIndex(std::uint32_t index, bool force) {
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  if (!animation || index >= animation->GetFramesCount()) return;
+  if (force || index != currentFrame_) {
+    currentFrame_ = index;
+    frameTimer_ = 0.0f;
+  }
+  endOfAnimation_ = 0;
+}
+
+void Sprite::GoToFirstFrame(bool force) {
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  if (!animation || animation->GetFramesCount() == 0) return;
+  if (force || currentFrame_ != 0) {
+    currentFrame_ = 0;
+    frameTimer_ = 0.0f;
+  }
+  endOfAnimation_ = 0;
+}
+
+void Sprite::GoToLastFrame(bool force) {
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  if (!animation || animation->GetFramesCount() == 0) return;
+  const std::uint32_t last = animation->GetFramesCount() - 1;
+  if (force || currentFrame_ != last) {
+    currentFrame_ = last;
+    frameTimer_ = 0.0f;
+  }
+  endOfAnimation_ = 0;
+}
+
+void Sprite::Update(float time) {
+  RunUpdateCallback(time);
+  AdvanceFrame(time);
+}
+
+void Sprite::AdvanceFrame(float time) {
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  if (!animation || animation->GetFramesCount() == 0) return;
+  const float step = speed_ * time;
+  if (!playing_) return;
+  frameTimer_ += step;
+  endOfAnimation_ = 0;
+  const SpriteFrame* frame = animation->GetFrame(currentFrame_);
+  if (!frame || !(frame->delay < frameTimer_)) return;
+
+  frameTimer_ = 0.0f;
+  ++currentFrame_;
+  const std::uint32_t count = animation->GetFramesCount();
+  std::uint32_t limit = count;
+  std::uint32_t restart = count - 1;
+  if (loop_) {
+    limit = animation->GetLoopEndingFrame() + 1;
+    restart = animation->GetLoopStartingFrame();
+  }
+  // A loop range set past the frames must not leave the index outside them.
+  if (limit > count) limit = count;
+  if (restart >= count) restart = count - 1;
+  if (currentFrame_ >= limit) {
+    currentFrame_ = restart;
+    endOfAnimation_ = 1;
+    if (!loop_) playing_ = 0;
+  }
+}
+
+Math::Matrix4x4 Sprite::GetQuadMatrix() const {
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
+  float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
+  if (flipHorizontal_) sx = -sx;
+  if (flipVertical_) sy = -sy;
+  return ParentTransformation() * Math::ScaleMatrix(sx, sy, 1.0f);
+}
+
+void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
+  Math::Matrix4x4 parent;
+  if (parent_) {
+    parent_->GetTransformation(parent);
+  } else {
+    parent = transformation;
+  }
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
+  float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
+  if (flipHorizontal_) sx = -sx;
+  if (flipVertical_) sy = -sy;
+  boundingVolume_.Transform(parent * Math::ScaleMatrix(sx, sy, 1.0f));
+  out = boundingVolume_.GetBox();
+}
+
+void Sprite::Render(const Math::Frustum& frustum) {
+  (void)frustum;
+  RenderSelf();
+}
+
+void Sprite::RenderTree() { RenderSelf(); }
+
+void Sprite::RenderSelf() {
+  if (!visible) return;
+  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  RenderQueue* queue = RenderQueue::GetCurrent();
+  if (!animation || !queue) return;
+
+  const Math::Matrix4x4 world = GetQuadMatrix();
+  if (!hudObject) {
+    boundingVolume_.Transform(world);
+    if (IsCulled(boundingVolume_.GetBox())) return;
+  }
+  RenderItem item;
+  item.spriteQuad = 1;
+  item.overlay = hudObject;
+  item.texture = animation->GetTexture();
+  item.color = Math::Color(color_.r, color_.g, color_.b, opacity_);
+  item.groupIndex = 0;
+  item.worldMatrix = world;
+  item.textureMatrix = animation->GetFrameTextureMatrix(currentFrame_);
+  item.primitiveType = Renderer::kTriangles;
+  queue->Submit(item);
+}
+
+void Sprite::Save(Core::File& file) {
+  SaveNodePart(file);
+  Core::WriteU32(file, static_cast<std::uint32_t>(animations_.size()));
+  for (const auto& animation : animations_) file.WriteObject(animation.Get());
+  Core::WriteF32(file, color_.r);
+  Core::WriteF32(file, color_.g);
+  Core::WriteF32(file, color_.b);
+  Core::WriteF32(file, color_.a);
+  Core::WriteF32(file, opacity_);
+  Core::WriteF32(file, frameTimer_);
+  Core::WriteF32(file, speed_);
+  Core::WriteU32(file, currentFrame_);
+  Core::WriteU32(file, currentAnimation_);
+  for (std::uint8_t flag : {endOfAnimation_, loop_, playing_, paused_, flipHorizontal_, flipVertical_}) {
+    Core::WriteU8(file, flag);
+  }
+}
+
+void Sprite::Load(Core::File& file) {
+  Internal::NodeLoadScope scope(this);
+  NodeRecord record;
+  ReadNodePart(file, record);
+
+  // An animation reference is at least its 4-byte id.
+  const std::uint32_t count = file.ReadCount(kMaxAnimations, 4);
+  std::vector<Core::SmartPtr<SpriteAnimation>> loaded;
+  loaded.reserve(count);
+  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
+    Core::SmartPtr<SpriteAnimation> animation = file.ReadObjectAs<SpriteAnimation>();
+    if (!animation) file.SetFailed();  // a sprite cannot play a missing animation
+    loaded.push_back(std::move(animation));
+  }
+  Math::Color color;
+  color.r = Core::ReadF32(file);
+  color.g = Core::ReadF32(file);
+  color.b = Core::ReadF32(file);
+  color.a = Core::ReadF32(file);
+  const float opacity = Core::ReadF32(file);
+  const float frameTimer = Core::ReadF32(file);
+  const float speed = Core::ReadF32(file);
+  const std::uint32_t frameIndex = Core::ReadU32(file);
+  const std::uint32_t animationIndex = Core::ReadU32(file);
+  std::uint8_t flags[6];
+  for (std::uint8_t& flag : flags) flag = Core::ReadU8(file);
+  if (file.Failed()) return;
+
+  // The current animation and frame must name what will exist; a sprite
+  // still without animations may only point at the first of each.
+  const std::size_t total = animations_.size() + loaded.size();
+  const SpriteAnimation* current = nullptr;
+  if (animationIndex < animations_.size()) {
+    current = animations_[animationIndex].Get();
+  } else if (animationIndex < total) {
+    current = loaded[animationIndex - animations_.size()].Get();
+  }
+  const bool valid = total == 0 ? (animationIndex == 0 && frameIndex == 0)
+                                : current && (current->GetFramesCount() == 0 ? frameIndex == 0
+                                                                             : frameIndex < current->GetFramesCount());
+  if (!valid) {
+    file.SetFailed();
+    return;
+  }
+
+  CommitNodePart(record);
+  animations_.insert(animations_.end(), loaded.begin(), loaded.end());
+  color_ = color;
+  opacity_ = opacity;
+  frameTimer_ = frameTimer;
+  speed_ = speed;
+  currentFrame_ = frameIndex;
+  currentAnimation_ = animationIndex;
+  endOfAnimation_ = flags[0];
+  loop_ = flags[1];
+  playing_ = flags[2];
+  paused_ = flags[3];
+  flipHorizontal_ = flags[4];
+  flipVertical_ = flags[5];
+}
+
+}  // namespace Engine
