@@ -75,6 +75,7 @@ void RenderQueue::Submit(const RenderItem& item) {
     list.push_back(item);
     list.back().effect = spriteEffect_;
     list.back().mesh = unitQuad_;
+    list.back().groupIndex = 0;  // the quad's one group
     return;
   }
   if (item.overlay) {

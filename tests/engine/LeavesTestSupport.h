@@ -1,0 +1,61 @@
+#pragma once
+// Fixtures of the drawing-leaf and application tests: a texture that only
+// knows its size, .fbf bytes built field by field, and files in a private
+// temporary folder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Core_String.h"
+#include "engine/Engine_BitmapFont.h"
+#include "renderer/Renderer_Texture.h"
+
+namespace LeavesTest {
+
+class SizedTexture : public Renderer::ITexture {
+public:
+  SizedTexture(std::uint32_t width, std::uint32_t height, const char* fileName = "sized.png")
+      : width_(width), height_(height), fileName_(fileName) {}
+  std::uint32_t GetWidth() override { return width_; }
+  std::uint32_t GetHeight() override { return height_; }
+  std::uint32_t GetPixelFormat() override { return 0; }
+  std::uint32_t GetKind() override { return 1; }
+  std::uint32_t GetTextureId() override { return 0; }
+  void Reload() override {}
+  void DeleteTexture() override {}
+  bool HasMipmaps() override { return false; }
+  Core::String GetFileName() override { return fileName_; }
+
+private:
+  std::uint32_t width_;
+  std::uint32_t height_;
+  Core::String fileName_;
+};
+
+// Metrics where glyph k has g1 = 10 + k, g2 = 12, g3 = 20, g6 = 0, g7 = 0,
+// g8 = k % 3; w2 = 18, w4 = 25, w6 = 2, w7 = 30.
+Engine::FontMetrics SampleMetrics();
+// The .fbf bytes of the metrics with a face name of nameUnits UTF-16 units.
+std::vector<std::uint8_t> FbfBytes(const Engine::FontMetrics& metrics, std::uint32_t nameUnits = 5);
+
+// A folder of its own in the temporary directory, removed with everything
+// in it when the object goes.
+class TempFolder {
+public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// A PNG of one colour (0xRRGGBBAA), written with SDL_image.
+bool WriteSolidPng(const std::string& path, int width, int height, std::uint32_t rgba);
+
+}  // namespace LeavesTest

@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Engine_Camera.h"
+#include "engine/Engine_Circle.h"
+#include "engine/Engine_SceneGraph.h"
+#include "engine/Engine_TransformationGroup.h"
+#include "engine/Engine_Viewport.h"
+#include "renderer/Renderer_BuiltInEffects.h"
+#include "tests/engine/RecordingRenderer.h"
+#include "tests/engine/TestNodes.h"
+
+namespace {
+
+using Core::SmartPtr;
+using Engine::RenderItem;
+using Engine::RenderQueue;
+using EngineTest::RecordingRenderer;
+
+SmartPtr<Engine::Mesh> QuadMesh(bool transparent) {
+  SmartPtr<Engine::Mesh> mesh = new Engine::Mesh();
+  for (int i = 0; i < 4; ++i) mesh->AddPosition(Math::Vector3D(static_cast<float>(i), 0, 0));
+  mesh->AddGroup({0, 3, -1, transparent});
+  mesh->AddGroup({0, 1, -1, transparent});
+  mesh->AddGroup({2, 3, -1, transparent});
+  return mesh;
+}
+
+SmartPtr<Renderer::Effect> OpaqueEffect() {
+  SmartPtr<Renderer::Effect> effect = Renderer::CreateTextEffect();
+  EXPECT_FALSE(effect->blended);
+  return effect;
+}
+
+class QueueTest : public ::testing::Test {
+protected:
+  RecordingRenderer renderer;
+  Engine::SceneGraph scene{&renderer};
+  RenderQueue& queue = scene.GetRenderQueue();
+  Math::Vector3D points[2] = {{0, 0, 0}, {1, 1, 0}};
+};
+
+enum class List { kOpaque, kSorted, kOverlay, kDropped };
+
+TEST_F(QueueTest, SubmitFilesEachItemByTheFirstMatchingRow) {
+  struct Case {
+    const char* name;
+    bool lastViewport;
+    RenderItem item;
+    List list;
+  };
+  SmartPtr<Renderer::Effect> opaque = OpaqueEffect();
+  SmartPtr<Renderer::Effect> blended = Renderer::CreateDefaultEffect();
+  auto item = [&](auto&& fill) {
+    RenderItem i;
+    fill(i);
+    return i;
+  };
+  const std::vector<Case> cases = {
+      {"sprite overlay, last viewport", true, item([](RenderItem& i) { i.spriteQuad = i.overlay = 1; }), List::kOverlay},
+      {"sprite overlay, other viewport", false, item([](RenderItem& i) { i.spriteQuad = i.overlay = 1; }),
+       List::kDropped},
+      {"sprite", false, item([](RenderItem& i) { i.spriteQuad = 1; }), List::kSorted},
+      {"mesh overlay, last viewport", true, item([&](RenderItem& i) {
+         i.overlay = 1;
+         i.mesh = QuadMesh(false);
+         i.effect = opaque;
+       }),
+       List::kOverlay},
+      {"mesh overlay, other viewport", false, item([&](RenderItem& i) {
+         i.overlay = 1;
+         i.mesh = QuadMesh(false);
+         i.effect = opaque;
+       }),
+       List::kDropped},
+      {"opaque mesh", false, item([&](RenderItem& i) {
+         i.mesh = QuadMesh(false);
+         i.effect = opaque;
+         i.groupIndex = 0;
+       }),
+       List::kOpaque},
+      {"transparent group", false, item([&](RenderItem& i) {
+         i.mesh = QuadMesh(true);
+         i.effect = opaque;
+         i.groupIndex = 0;
+       }),
+       List::kSorted},
+      {"blended effect, opaque group", false, item([&](RenderItem& i) {
+         i.mesh = QuadMesh(false);
+         i.effect = blended;
+         i.groupIndex = 0;
+       }),
+       List::kSorted},
+      {"own blend keeps its effect's list", false, item([&](RenderItem& i) {
+         i.mesh = QuadMesh(false);
+         i.effect = opaque;
+         i.ownBlend = 1;
+         i.groupIndex = 0;
+       }),
+       List::kOpaque},
+      {"lines", false, item([&](RenderItem& i) {
+         i.vertices = points;
+         i.vertexCount = 2;
+         i.primitiveType = 1;
+       }),
+       List::kSorted},
+      {"points", false, item([&](RenderItem& i) {
+         i.vertices = points;
+         i.vertexCount = 2;
+         i.primitiveType = 0;
+       }),
+       List::kSorted},
+      {"mesh-less triangles", false, item([&](RenderItem& i) {
+         i.vertices = points;
+         i.vertexCount = 2;
+         i.primitiveType = 4;
+       }),
+       List::kDropped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.SetViewportCount(c.lastViewport ? 1 : 2);
+    scene.SetViewportIndex(0);
+    queue.Submit(c.item);
+    const std::size_t sizes[] = {queue.GetOpaqueItems().size(), queue.GetSortedItems().size(),
+                                 queue.GetOverlayItems().size()};
+    for (int l = 0; l < 3; ++l) EXPECT_EQ(sizes[l], static_cast<int>(c.list) == l ? 1u : 0u) << l;
+    const std::vector<RenderItem>* lists[] = {&queue.GetOpaqueItems(), &queue.GetSortedItems(),
+                                              &queue.GetOverlayItems()};
+    if (c.list != List::kDropped) {
+      const RenderItem& filed = lists[static_cast<int>(c.list)]->front();
+      if (c.item.spriteQuad) {
+        EXPECT_EQ(filed.effect.Get(), queue.GetSpriteEffect().Get());
+        EXPECT_EQ(filed.mesh.Get(), queue.GetUnitQuad().Get());
+      } else if (c.item.ownBlend) {
+        EXPECT_EQ(filed.effect.Get(), queue.GetParticleEffect().Get());
+      } else {
+        EXPECT_EQ(filed.effect.Get(), c.item.effect.Get());
+      }
+    }
+    scene.SetViewportCount(1);  // so Clear empties the overlay list too
+    queue.Clear();
+  }
+}
+
+TEST_F(QueueTest, WithoutAViewportLoopOverlayItemsAreDropped) {
+  RenderItem item;
+  item.spriteQuad = item.overlay = 1;
+  queue.Submit(item);
+  EXPECT_TRUE(queue.GetOverlayItems().empty());
+}
+
+TEST_F(QueueTest, QueuedCopiesKeepTheirReferencesUntilClear) {
+  SmartPtr<Engine::Mesh> mesh = QuadMesh(false);
+  {
+    RenderItem item;
+    item.mesh = mesh;
+    item.effect = OpaqueEffect();
+    item.groupIndex = 0;
+    queue.Submit(item);
+    item.groupIndex = 2;
+  }
+  EXPECT_EQ(mesh->GetReferenceCount(), 2u);
+  EXPECT_EQ(queue.GetOpaqueItems()[0].groupIndex, 0);
+  EXPECT_EQ(queue.GetOpaqueItems()[0].effect->GetReferenceCount(), 1u);
+  queue.Clear();
+  EXPECT_EQ(mesh->GetReferenceCount(), 1u);
+}
+
+TEST_F(QueueTest, OpaqueItemsAreGroupedByEffectMeshAndGroup) {
+  SmartPtr<Renderer::Effect> effects[2] = {OpaqueEffect(), OpaqueEffect()};
+  SmartPtr<Engine::Mesh> meshes[2] = {QuadMesh(false), QuadMesh(false)};
+  // Interleaved submissions of every combination, groups 2, 0, 1 and -1.
+  const int groups[] = {2, 0, -1, 1};
+  for (int g : groups) {
+    for (int e = 1; e >= 0; --e) {
+      for (int m = 1; m >= 0; --m) {
+        RenderItem item;
+        item.effect = effects[e];
+        item.mesh = meshes[m];
+        item.groupIndex = g;
+        queue.Submit(item);
+      }
+    }
+  }
+  // Group -1 names no group: filed (its list follows the effect) but drawn
+  // as nothing.
+  ASSERT_EQ(queue.GetOpaqueItems().size(), 16u);
+  queue.Render();
+  std::vector<std::pair<const float*, std::uint32_t>> drawn;
+  for (const auto& d : renderer.draws) drawn.emplace_back(d.vertices, d.first);
+  ASSERT_EQ(drawn.size(), 12u);
+  // Runs of one effect: 3 draws per mesh, meshes not interleaved, groups
+  // ascending within a mesh (group 0 = 0..3, 1 = 0..1, 2 = 2..3).
+  for (std::size_t run = 0; run < 4; ++run) {
+    const float* mesh = drawn[run * 3].first;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(drawn[run * 3 + k].first, mesh);
+    EXPECT_EQ(renderer.draws[run * 3].last, 3u);
+    EXPECT_EQ(renderer.draws[run * 3 + 1].last, 1u);
+    EXPECT_EQ(renderer.draws[run * 3 + 2].first, 2u);
+  }
+  EXPECT_TRUE(RenderQueue::CompareOpaque(
+      [&] {
+        RenderItem a;
+        a.effect = effects[0];
+        a.mesh = meshes[0];
+        a.groupIndex = 5;
+        return a;
+      }(),
+      [&] {
+        RenderItem b;
+        b.effect = effects[0];
+        b.mesh = meshes[0];
+        b.groupIndex = -1;
+        return b;
+      }()));
+  queue.Clear();
+}
+
+TEST_F(QueueTest, BlendedItemsAreDrawnInAscendingWorldZ) {
+  const float zs[] = {5.0f, -3.0f, 0.0f};
+  for (float z : zs) {
+    RenderItem item;
+    item.spriteQuad = 1;
+    item.worldMatrix = Math::TranslationMatrix(0, 0, z);
+    queue.Submit(item);
+  }
+  queue.Render();
+  ASSERT_EQ(renderer.draws.size(), 3u);
+  EXPECT_EQ(renderer.draws[0].world.m[14], -3.0f);
+  EXPECT_EQ(renderer.draws[1].world.m[14], 0.0f);
+  EXPECT_EQ(renderer.draws[2].world.m[14], 5.0f);
+  for (const auto& d : renderer.draws) EXPECT_TRUE(d.blending);
+  queue.Clear();
+}
+
+TEST_F(QueueTest, LineItemsUseTheLineEffectAndOwnBlendItemsTheirFactors) {
+  RenderItem line;
+  line.vertices = points;
+  line.vertexCount = 2;
+  line.primitiveType = 1;
+  line.effect = Renderer::CreateSpriteEffect();  // ignored for lines
+  line.color = Math::Color(0.5f, 0.25f, 1, 1);
+  queue.Submit(line);
+  RenderItem particles;
+  particles.mesh = QuadMesh(false);
+  particles.ownBlend = 1;
+  particles.sourceBlend = Renderer::kBlendOne;
+  particles.destinationBlend = Renderer::kBlendOne;
+  particles.groupIndex = 0;
+  particles.worldMatrix = Math::TranslationMatrix(0, 0, 1);
+  SmartPtr<Renderer::ITexture> texture = new EngineTest::FakeTexture();
+  particles.texture = texture;
+  queue.Submit(particles);  // no effect: the particle effect stands in
+  queue.Render();
+  // The particles' group is opaque: they come before the sorted line.
+  ASSERT_EQ(renderer.draws.size(), 2u);
+  EXPECT_STREQ(renderer.draws[0].call, "DrawRange");
+  EXPECT_EQ(renderer.draws[0].sourceBlend, static_cast<std::uint32_t>(Renderer::kBlendOne));
+  EXPECT_EQ(renderer.draws[0].destinationBlend, static_cast<std::uint32_t>(Renderer::kBlendOne));
+  EXPECT_EQ(renderer.draws[0].texture, texture.Get());
+  EXPECT_STREQ(renderer.draws[1].call, "Draw");
+  EXPECT_EQ(renderer.draws[1].color, line.color);
+  EXPECT_EQ(renderer.draws[1].count, 2u);
+  EXPECT_FALSE(renderer.draws[1].indexed);
+  // Every pass leaves the renderer's states and texture as it found them.
+  EXPECT_FALSE(renderer.blending.enabled);
+  EXPECT_EQ(renderer.blending.source, static_cast<std::uint32_t>(Renderer::kBlendSourceAlpha));
+  EXPECT_TRUE(renderer.depth.writeEnabled);
+  EXPECT_FALSE(renderer.textures[0]);
+  queue.Clear();
+}
+
+TEST_F(QueueTest, TheSpriteEffectKeepsTheLastSpritesTexture) {
+  SmartPtr<Renderer::ITexture> texture = new EngineTest::FakeTexture();
+  RenderItem sprite;
+  sprite.spriteQuad = 1;
+  sprite.texture = texture;
+  queue.Submit(sprite);
+  queue.Render();
+  queue.Clear();
+  EXPECT_EQ(queue.GetSpriteEffect()->GetTexture(1).Get(), texture.Get());
+  EXPECT_EQ(renderer.draws.at(0).texture, texture.Get());
+}
+
+TEST_F(QueueTest, BackgroundsComeFirstAndShareWhatTheirNeighboursSet) {
+  SmartPtr<Renderer::ITexture> texture = new EngineTest::FakeTexture();
+  Engine::TextRenderContext none;  // no texture: ignored
+  queue.AddBackground(none);
+  EXPECT_TRUE(queue.GetBackgrounds().empty());
+  RenderItem sprite;
+  sprite.spriteQuad = 1;
+  queue.Submit(sprite);
+  SmartPtr<Engine::Viewport> viewport = new Engine::Viewport(0, 0, 320, 240);
+  viewport->SetBackgroundTexture(texture);
+  viewport->SubmitBackground();
+  viewport->SubmitBackground();
+  ASSERT_EQ(queue.GetBackgrounds().size(), 2u);
+  const Engine::TextRenderContext& quad = queue.GetBackgrounds()[0];
+  EXPECT_EQ(quad.corners[2], Math::Vector3D(320, 240, 0));
+  EXPECT_EQ(quad.texCoords[2], Math::Vector2D(1, 1));
+  EXPECT_EQ(quad.effect.Get(), queue.GetBackgroundEffect().Get());
+
+  renderer.ClearLog();
+  queue.Render();
+  ASSERT_EQ(renderer.draws.size(), 3u);
+  EXPECT_EQ(renderer.draws[0].texture, texture.Get());
+  EXPECT_EQ(renderer.draws[1].texture, texture.Get());
+  EXPECT_EQ(renderer.draws[2].texture, nullptr);  // the sprite, after both
+  // One texture bind, one Begin (reads), one End (writes) for the pair.
+  std::size_t binds = 0, sets = 0, gets = 0, drawsSeen = 0;
+  for (const char* call : renderer.calls) {
+    const std::string name = call;
+    if (name == "DrawRange") ++drawsSeen;
+    if (drawsSeen >= 2) break;
+    binds += name == "SetTexture";
+    gets += name == "GetDepthBufferState";
+    sets += name == "SetDepthBufferState";
+  }
+  EXPECT_EQ(binds, 1u);
+  EXPECT_EQ(gets, 1u);
+  EXPECT_EQ(sets, 1u);  // the pass's apply; End comes after the second quad
+  EXPECT_EQ(renderer.textureMatrix, Math::IdentityMatrix());
+  queue.Clear();
+}
+
+class MarkedContext : public Engine::TextRenderContext {
+public:
+  void PreRender() override { ++preRenders; }
+  int preRenders = 0;
+};
+
+TEST_F(QueueTest, ScreenObjectsDrawInDepthOrderAfterPreRenderAndRestoreTheFrame) {
+  renderer.viewport = Renderer::ViewportRect{10, 10, 50, 40, 0, 1};
+  renderer.scissor.enabled = true;
+  renderer.scissor.x = 10;
+  renderer.view = Math::TranslationMatrix(1, 1, 1);
+  SmartPtr<MarkedContext> unready = new MarkedContext();
+  queue.AddScreenObject(unready);  // no effect: not ready
+  EXPECT_TRUE(queue.GetScreenObjects().empty());
+  SmartPtr<MarkedContext> front = new MarkedContext();
+  SmartPtr<MarkedContext> back = new MarkedContext();
+  for (auto* c : {front.Get(), back.Get()}) c->effect = Renderer::CreateTextEffect();
+  front->depth = 2.0f;
+  front->color = Math::Color(1, 0, 0, 1);
+  back->depth = 1.0f;
+  back->color = Math::Color(0, 1, 0, 1);
+  queue.AddScreenObject(front);
+  queue.AddScreenObject(back);
+  queue.RenderScreenObjects();
+  ASSERT_EQ(renderer.draws.size(), 2u);
+  EXPECT_EQ(renderer.draws[0].color, back->color);
+  EXPECT_EQ(renderer.draws[1].color, front->color);
+  EXPECT_EQ(renderer.draws[0].viewport.width, 128);
+  EXPECT_EQ(front->preRenders, 1);
+  EXPECT_TRUE(queue.GetScreenObjects().empty());
+  EXPECT_EQ(renderer.viewport.x, 10);
+  EXPECT_TRUE(renderer.scissor.enabled);
+  EXPECT_EQ(renderer.view, Math::TranslationMatrix(1, 1, 1));
+  // An empty list still saves and restores, and draws nothing.
+  renderer.ClearLog();
+  queue.RenderScreenObjects();
+  EXPECT_TRUE(renderer.draws.empty());
+  EXPECT_EQ(renderer.viewport.width, 50);
+}
+
+// A frame of the level loop: two viewports side by side, each with its own
+// camera, a world quad and a HUD quad.
+TEST_F(QueueTest, OverlayItemsReachOnlyTheLastViewportInPixelSpace) {
+  SmartPtr<Engine::TransformationGroup> world = new Engine::TransformationGroup();
+  SmartPtr<EngineTest::QuadNode> sprite = new EngineTest::QuadNode(10, 10, Math::Color(1, 0, 0, 1));
+  SmartPtr<EngineTest::QuadNode> hud = new EngineTest::QuadNode(10, 10, Math::Color(0, 0, 1, 1));
+  hud->hudObject = 1;
+  scene.AddChild(world);
+  world->AddChild(sprite);
+  world->AddChild(hud);
+  SmartPtr<Engine::TransformationGroup> eye = new Engine::TransformationGroup();
+  eye->SetTransformation(Math::TranslationMatrix(0, 0, 100));
+  SmartPtr<Engine::Camera> camera = new Engine::Camera(45, 0.1f, 10000);
+  scene.AddChild(eye);
+  eye->AddChild(camera);
+  SmartPtr<Engine::Viewport> viewports[2] = {new Engine::Viewport(0, 0, 64, 96), new Engine::Viewport(64, 0, 64, 96)};
+  scene.UpdateScene(0.016f);
+
+  const Renderer::ViewportRect before = renderer.viewport;
+  const Math::Matrix4x4 projectionBefore = renderer.projection;
+  scene.SetViewportCount(2);
+  std::vector<std::size_t> drawsPerViewport;
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    scene.SetViewportIndex(i);
+    renderer.ClearLog();
+    scene.RenderViewport(camera, viewports[i]);
+    drawsPerViewport.push_back(renderer.draws.size());
+    if (i == 1) {
+      const EngineTest::DrawRecord& last = renderer.draws.back();
+      EXPECT_EQ(last.color, Math::Color(0, 0, 1, 1));
+      EXPECT_EQ(last.viewport.width, 128);  // the whole window
+      EXPECT_NEAR(last.view.m[14], -96.0f / (2.0f * std::tan(22.5f * 3.14159265f / 180.0f)), 1e-3f);
+      EXPECT_EQ(renderer.draws.front().viewport.x, 64);
+    }
+    EXPECT_EQ(renderer.viewport.x, before.x);
+    EXPECT_EQ(renderer.viewport.width, before.width);
+    EXPECT_FALSE(renderer.scissor.enabled);
+    EXPECT_EQ(renderer.projection, projectionBefore);
+    EXPECT_EQ(renderer.view, Math::IdentityMatrix());
+  }
+  EXPECT_EQ(drawsPerViewport, (std::vector<std::size_t>{1, 2}));
+  EXPECT_TRUE(queue.GetOverlayItems().empty());
+}
+
+TEST_F(QueueTest, NodesOutsideTheFrustumSubmitNothing) {
+  SmartPtr<Engine::TransformationGroup> near = new Engine::TransformationGroup();
+  SmartPtr<Engine::TransformationGroup> far = new Engine::TransformationGroup();
+  far->SetTransformation(Math::TranslationMatrix(5000, 0, 0));
+  SmartPtr<EngineTest::QuadNode> seen = new EngineTest::QuadNode(10, 10, Math::Color());
+  SmartPtr<EngineTest::QuadNode> unseen = new EngineTest::QuadNode(10, 10, Math::Color());
+  SmartPtr<EngineTest::QuadNode> hudFar = new EngineTest::QuadNode(10, 10, Math::Color());
+  hudFar->hudObject = 1;
+  scene.AddChild(near);
+  scene.AddChild(far);
+  near->AddChild(seen);
+  far->AddChild(unseen);
+  far->AddChild(hudFar);
+  SmartPtr<Engine::Circle> circle = new Engine::Circle(5, 90);
+  far->AddChild(circle);  // lines are never culled
+  SmartPtr<Engine::TransformationGroup> eye = new Engine::TransformationGroup();
+  eye->SetTransformation(Math::TranslationMatrix(0, 0, 100));
+  SmartPtr<Engine::Camera> camera = new Engine::Camera(45, 0.1f, 1000);
+  scene.AddChild(eye);
+  eye->AddChild(camera);
+  scene.UpdateScene(0.0f);
+  scene.SetViewportCount(1);
+  renderer.ClearLog();
+  scene.RenderViewport(camera, new Engine::Viewport(0, 0, 128, 96));
+  EXPECT_EQ(seen->submissions, 1);
+  EXPECT_EQ(unseen->renders, 1);
+  EXPECT_EQ(unseen->submissions, 0);
+  EXPECT_EQ(hudFar->submissions, 1);
+  EXPECT_EQ(renderer.draws.size(), 3u);  // the seen quad, the circle, the HUD quad
+}
+
+TEST_F(QueueTest, ClearBackBufferClearsTheWholeWindowAndRestores) {
+  renderer.viewport = Renderer::ViewportRect{5, 6, 7, 8, 0, 1};
+  renderer.scissor.enabled = true;
+  renderer.scissor.width = 3;
+  scene.ClearBackBuffer(Math::Color(1, 0, 0, 1));
+  EXPECT_EQ(renderer.CountOf("ClearColorBuffer"), 1u);
+  EXPECT_EQ(renderer.viewport.x, 5);
+  EXPECT_EQ(renderer.viewport.height, 8);
+  EXPECT_TRUE(renderer.scissor.enabled);
+  EXPECT_EQ(renderer.scissor.width, 3);
+}
+
+TEST(QueueLifetime, CurrentPointersFollowTheNewestAndClearWhenItGoes) {
+  RecordingRenderer renderer;
+  auto* first = new Engine::SceneGraph(&renderer);
+  SmartPtr<Engine::SceneGraph> firstRef = first;
+  EXPECT_EQ(Engine::SceneGraph::GetCurrent(), first);
+  EXPECT_EQ(RenderQueue::GetCurrent(), &first->GetRenderQueue());
+  {
+    Engine::SceneGraph second(&renderer);
+    EXPECT_EQ(RenderQueue::GetCurrent(), &second.GetRenderQueue());
+    first->UpdateScene(0.0f);
+    EXPECT_EQ(Engine::SceneGraph::GetCurrent(), first);
+  }
+  // The second queue went; the first stays current as a scene graph only.
+  EXPECT_EQ(RenderQueue::GetCurrent(), nullptr);
+  EXPECT_EQ(Engine::SceneGraph::GetCurrent(), first);
+  firstRef.Reset();
+  EXPECT_EQ(Engine::SceneGraph::GetCurrent(), nullptr);
+}
+
+}  // namespace
