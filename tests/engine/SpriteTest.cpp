@@ -243,7 +243,7 @@ TEST(SpriteStream, RefusesIndicesOutOfRange) {
   };
   const Case cases[] = {
       {"frame index past the frames", frameAt, 3},
-      {"animation index past the list", animationAt, 1},
+      {"animation index past the list", animationAt, 2},
       {"loop end past the frames", loopEndAt, 3},
       {"loop start after loop end", loopStartAt, 3},
   };
