@@ -17,9 +17,11 @@ Core::Object* Pass::Clone() const { return HVX_NEW Pass(*this); }
 
 std::uint32_t Pass::AddState(Core::SmartPtr<State> state) {
   if (!state) return GetStateCount();  // nothing to hold; the count says where it would have gone
-  const std::type_info& kind = typeid(*state);
+  const State& added = *state;
+  const std::type_info& kind = typeid(added);
   for (std::size_t i = 0; i < states_.size(); ++i) {
-    if (typeid(*states_[i]) == kind) {
+    const State& held = *states_[i];
+    if (typeid(held) == kind) {
       states_[i] = std::move(state);
       return static_cast<std::uint32_t>(i);
     }

@@ -9,7 +9,10 @@ namespace Renderer {
 
 namespace {
 
-std::type_index ClassOf(const Core::SmartPtr<State>& state) { return std::type_index(typeid(*state)); }
+std::type_index ClassOf(const Core::SmartPtr<State>& state) {
+  const State& object = *state;
+  return std::type_index(typeid(object));
+}
 
 }  // namespace
 

@@ -45,7 +45,7 @@ TEST(Pass, AppliesItsStatesInOrder) {
   pass->AddState(new FogState());
   pass->AddState(new LineState());
   pass->Apply(&renderer);
-  EXPECT_EQ(renderer.calls, (std::vector<const char*>{"SetMaterial", "SetFogState", "SetLineState"}));
+  EXPECT_EQ(renderer.Names(), (std::vector<std::string>{"SetMaterial", "SetFogState", "SetLineState"}));
 }
 
 TEST(Technique, CollectsOneResetStatePerClassOfItsPasses) {

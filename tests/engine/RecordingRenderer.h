@@ -49,6 +49,7 @@ public:
     draws.clear();
   }
   std::size_t CountOf(const std::string& name) const;
+  std::vector<std::string> Names() const { return std::vector<std::string>(calls.begin(), calls.end()); }
 
 #define HVX_STATE_PAIR(Type, Field)                                          \
   void Set##Type(const Renderer::Type& s) override {                          \

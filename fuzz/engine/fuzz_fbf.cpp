@@ -1,0 +1,44 @@
+// Reads arbitrary bytes as a .fbf glyph-metrics file; whatever it accepts is
+// then measured and laid out as text, so extreme metrics are exercised too.
+// No window or GL needed.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Core_Initializer.h"
+#include "engine/Engine_BitmapFont.h"
+#include "engine/Engine_Text.h"
+
+namespace {
+
+class SizedTexture : public Renderer::ITexture {
+public:
+  std::uint32_t GetWidth() override { return 256; }
+  std::uint32_t GetHeight() override { return 256; }
+  std::uint32_t GetPixelFormat() override { return 0; }
+  std::uint32_t GetKind() override { return 1; }
+  std::uint32_t GetTextureId() override { return 0; }
+  void Reload() override {}
+  void DeleteTexture() override {}
+  bool HasMipmaps() override { return false; }
+  Core::String GetFileName() override { return "fuzz.png"; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Core::Initializer core;
+  Engine::FontMetrics metrics;
+  if (!Engine::ParseFontMetrics(data, size, metrics)) return 0;
+  Core::SmartPtr<Engine::BitmapFont> font = new Engine::BitmapFont("fuzz", metrics, new SizedTexture());
+  // Every byte value as text, control characters and bytes above 127 included.
+  Core::String text;
+  for (int c = 0; c < 256; ++c) text.push_back(static_cast<char>(c));
+  float width = 0.0f, height = 0.0f;
+  font->MeasureText(text, width, height);
+  Core::SmartPtr<Engine::Text> node = new Engine::Text(text, false);
+  node->SetFont(font);
+  float left, bottom, right, top;
+  node->BuildMesh(left, bottom, right, top);
+  if (node->GetMesh()->Positions().size() != 6 * text.size()) __builtin_trap();
+  return 0;
+}
