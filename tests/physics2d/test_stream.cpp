@@ -7,25 +7,12 @@
 #include "physics2d/Physics2D_JointNail.h"
 #include "tests/physics2d/PhysicsTestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace Physics2D;
 using PhysicsTest::MakeBody;
 using PhysicsTest::PhysicsFixture;
 
 namespace {
-
-// The object reader hands back an object of the wrong kind without a
-// counted reference and without deleting it, so such a record leaks that
-// object (the reader's to mend). The tests of wrong kinds do not count it.
-struct WrongKindLeaksIgnored {
-#if defined(__SANITIZE_ADDRESS__)
-  WrongKindLeaksIgnored() { __lsan_disable(); }
-  ~WrongKindLeaksIgnored() { __lsan_enable(); }
-#endif
-};
 
 std::vector<std::uint8_t> SaveEngine(PhysicsEngine& engine) {
   Core::MemoryFile file;
@@ -172,7 +159,6 @@ TEST_F(Stream, BadRecordsFailCleanlyAndLeaveSettingsAlone) {
   cases[0].bytes = patched(version, U32s({246}));
 
   for (const auto& c : cases) {
-    [[maybe_unused]] WrongKindLeaksIgnored ignored;
     bool failed = false;
     EXPECT_FALSE(LoadEngine(c.bytes, &failed)) << c.what;
     EXPECT_TRUE(failed) << c.what;
