@@ -1,0 +1,84 @@
+#include "gui/Gui_Cursor.h"
+
+#include <limits>
+
+#include "core/Core_File.h"
+#include "gui/Gui_Control.h"
+#include "gui/Gui_Graphics.h"
+#include "gui/Gui_TextureSource.h"
+
+namespace GUI {
+
+namespace {
+CursorManager* g_cursorManager = nullptr;
+constexpr std::uint32_t kMaxPathLength = 4096;
+}  // namespace
+
+HVX_REGISTER_CLASS(Cursor, "GUI::Cursor")
+HVX_REGISTER_CLASS(CursorManager, "GUI::CursorManager")
+
+Cursor::Cursor() : context_(HVX_NEW Engine::TextRenderContext()) {}
+
+Cursor::Cursor(const Core::String& picturePath) : picturePath_(picturePath) {
+  LoadPicture();
+  context_ = HVX_NEW Engine::TextRenderContext();
+}
+
+Cursor::~Cursor() = default;
+
+Core::Object* Cursor::Create() { return HVX_NEW Cursor(); }
+
+void Cursor::LoadPicture() {
+  texture_ = picturePath_.empty() ? nullptr : LoadTexture(picturePath_, true);
+}
+
+void Cursor::Draw(const Math::Vector2D& position, float) {
+  Graphics* graphics = Graphics::GetInstance();
+  if (!graphics || !context_) return;
+  graphics->Reset();
+  graphics->SetDepth(std::numeric_limits<float>::max());
+  // Always 32 x 32, whatever the picture's own size.
+  const TRectangle quad(position.x - hotSpot_.x, position.y - hotSpot_.y, 32.0f, 32.0f);
+  graphics->PrepareImage(context_, quad, texture_);
+  graphics->DrawImage(context_);
+}
+
+void Cursor::Save(Core::File& file) {
+  Core::WriteF32(file, hotSpot_.x);
+  Core::WriteF32(file, hotSpot_.y);
+  file << picturePath_;
+}
+
+void Cursor::Load(Core::File& file) {
+  hotSpot_.x = Core::ReadF32(file);
+  hotSpot_.y = Core::ReadF32(file);
+  Core::String path;
+  file >> path;
+  if (path.size() > kMaxPathLength) {
+    file.SetFailed();
+    path.clear();
+  }
+  picturePath_ = path;
+  LoadPicture();
+  context_ = HVX_NEW Engine::TextRenderContext();
+}
+
+CursorManager::CursorManager() { g_cursorManager = this; }
+
+CursorManager::~CursorManager() {
+  if (g_cursorManager == this) g_cursorManager = nullptr;
+}
+
+Core::Object* CursorManager::Create() { return HVX_NEW CursorManager(); }
+
+CursorManager* CursorManager::GetInstance() { return g_cursorManager; }
+
+void CursorManager::Draw(float elapsed) {
+  if (current_) current_->Draw(Control::GetMousePosition(), elapsed);
+}
+
+void CursorManager::Save(Core::File& file) { file.WriteObject(current_.Get()); }
+
+void CursorManager::Load(Core::File& file) { current_ = file.ReadObjectAs<Cursor>(); }
+
+}  // namespace GUI
