@@ -106,6 +106,17 @@ TEST_F(StreamTest, AHudSavesResetsAndLoadsIntoAnEqualTree) {
   EXPECT_EQ(hud->FindForm("Main"), nullptr);
 }
 
+TEST_F(StreamTest, EveryGuiClassIsCreatableByItsName) {
+  for (const char* name : {"GUI::Form", "GUI::Control", "GUI::Cursor", "GUI::CursorManager", "GUI::GuiImage",
+                           "GUI::Button", "GUI::RadioButton"}) {
+    Core::SmartPtr<Core::Object> object = Core::CreateObject(name);
+    ASSERT_TRUE(object) << name;
+    EXPECT_STREQ(object->GetClassName(), name);
+  }
+  // The manager made last is the global one; put the HUD's back.
+  EXPECT_NE(GUI::CursorManager::GetInstance(), hud->GetCursorManager().Get());
+}
+
 TEST_F(StreamTest, AnEmptyHudRoundTrips) {
   Core::MemoryFile file;
   hud->Save(file);
