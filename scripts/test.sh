@@ -23,12 +23,21 @@ cmake --build --preset "$preset" -j "$jobs"
 export ALSOFT_DRIVERS=null
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
+preload=()
 if [ "$preset" = asan ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+  # Mesa's software driver is opened and closed with the GL context; what it
+  # keeps at exit then shows as leaks from an unknown module that no
+  # suppression can name. Loaded up front it stays mapped and is attributed.
+  dri=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
+  if [ -n "$dri" ]; then
+    export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
+    preload=(env "LD_PRELOAD=$dri")
+  fi
 fi
 
 # One virtual X server for the whole run; tests without the gl label ignore it.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 300
+  "${preload[@]}" ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 300
