@@ -7,31 +7,12 @@
 #include <string>
 
 #include "core/Core_Memory.h"
+#include "network/Internal_ListLock.h"
 #include "network/Internal_Clock.h"
 
 namespace Network {
 
 using PAL::ThreadManager;
-
-namespace {
-
-class ListLock {
-public:
-  ListLock(PAL::RWLockHandle lock, bool write) : lock_(lock) {
-    if (write)
-      ThreadManager::WriteLockRWLock(lock_);
-    else
-      ThreadManager::ReadLockRWLock(lock_);
-  }
-  ~ListLock() { ThreadManager::UnlockRWLock(lock_); }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-
-private:
-  PAL::RWLockHandle lock_;
-};
-
-}  // namespace
 
 Hvx_Session::Hvx_Session() = default;
 

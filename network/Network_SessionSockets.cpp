@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/Core_Memory.h"
+#include "network/Internal_ListLock.h"
 #include "network/Network_Session.h"
 
 namespace Network {
@@ -13,22 +14,6 @@ namespace Network {
 using PAL::ThreadManager;
 
 namespace {
-
-class ListLock {
-public:
-  ListLock(PAL::RWLockHandle lock, bool write) : lock_(lock) {
-    if (write)
-      ThreadManager::WriteLockRWLock(lock_);
-    else
-      ThreadManager::ReadLockRWLock(lock_);
-  }
-  ~ListLock() { ThreadManager::UnlockRWLock(lock_); }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-
-private:
-  PAL::RWLockHandle lock_;
-};
 
 // How long a close lingers to deliver unsent data. Short, because the
 // select thread does the closing and must not stall the other sockets.
