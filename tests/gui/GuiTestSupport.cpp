@@ -1,5 +1,7 @@
 #include "tests/gui/GuiTestSupport.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/Core_File.h"
@@ -27,12 +29,20 @@ Core::SmartPtr<Renderer::ITexture> FakeTextureLoader(const Core::String& fileNam
 
 void WriteSkin(const std::string& basePath, const std::vector<GUI::SkinRecord>& frames, bool withPicture) {
   std::filesystem::create_directories(std::filesystem::path(basePath).parent_path());
-  Core::DiskFile file(Core::ToCoreString(basePath + ".gui"), Core::DiskFile::kWrite);
-  GUI::WriteSkinFrames(file, frames);
-  file.Close();
+  // Test processes run in parallel and share these files: each writes a
+  // private copy and renames it into place, so no reader sees half a file.
+  const std::string unique = "." + std::to_string(getpid()) + ".tmp";
+  {
+    Core::DiskFile file(Core::ToCoreString(basePath + ".gui" + unique), Core::DiskFile::kWrite);
+    GUI::WriteSkinFrames(file, frames);
+  }
+  std::filesystem::rename(basePath + ".gui" + unique, basePath + ".gui");
   if (withPicture) {
-    Core::DiskFile picture(Core::ToCoreString(basePath + ".png"), Core::DiskFile::kWrite);
-    Core::WriteU8(picture, 0);
+    {
+      Core::DiskFile picture(Core::ToCoreString(basePath + ".png" + unique), Core::DiskFile::kWrite);
+      Core::WriteU8(picture, 0);
+    }
+    std::filesystem::rename(basePath + ".png" + unique, basePath + ".png");
   }
 }
 
