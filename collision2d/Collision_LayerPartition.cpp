@@ -160,7 +160,10 @@ bool LayerPartition::Load(Core::File& file) {
   loaded.cellSize_ = Core::ReadF32(file);
   if (file.Failed()) return false;
   const std::int64_t cellCount = static_cast<std::int64_t>(loaded.rows_) * loaded.columns_;
-  if (loaded.rows_ < 0 || loaded.columns_ < 0 || cellCount > kMaxCells ||
+  // A grid with no rows but columns (or the reverse) holds no cell yet
+  // would have every pass walk its empty dimension.
+  const bool halfEmpty = (loaded.rows_ == 0) != (loaded.columns_ == 0);
+  if (loaded.rows_ < 0 || loaded.columns_ < 0 || halfEmpty || cellCount > kMaxCells ||
       static_cast<std::uint64_t>(cellCount) * kMinCellStreamSize > file.Remaining() ||
       !std::isfinite(loaded.cellSize_) || loaded.cellSize_ < 0.0f) {
     file.SetFailed();

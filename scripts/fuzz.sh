@@ -11,6 +11,8 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+artifacts=build/fuzz/artifacts
+mkdir -p "$artifacts"
 status=0
 for exe in build/fuzz/bin/fuzz_*; do
   [ -x "$exe" ] || continue
@@ -20,7 +22,7 @@ for exe in build/fuzz/bin/fuzz_*; do
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
   echo "== $name for ${seconds}s"
   if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=0 "$corpus" >"$work/$name.log" 2>&1; then
+        -artifact_prefix="$artifacts/$name-" -print_final_stats=0 "$corpus" >"$work/$name.log" 2>&1; then
     tail -n 60 "$work/$name.log"
     echo "FAILED: $name"
     status=1

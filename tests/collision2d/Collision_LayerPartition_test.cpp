@@ -122,6 +122,8 @@ TEST(LayerPartitionTest, BadGridStreamsFailAndKeepTheGrid) {
       {"negative capacity", with(28, -10)},
       {"capacity far past any layer", with(36, 0x40000000)},
       {"NaN cell size", with(24, 0x7FC00000)},
+      {"rows without columns", with(16, 0)},
+      {"columns without rows", with(20, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
