@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target with clang and runs each for the given number
-# of seconds (default 60) on its seed corpus.
+# Builds every libFuzzer target (in the clang sanitizer build, build/asan)
+# and runs each for the given number of seconds (default 60) on its seed
+# corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
 bash scripts/deps.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cache=build/asan/CMakeCache.txt
+if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then rm -rf build/asan; fi
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(nproc)" --target fuzzers
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-artifacts=build/fuzz/artifacts
+artifacts=build/asan/fuzz-artifacts
 mkdir -p "$artifacts"
 status=0
-for exe in build/fuzz/bin/fuzz_*; do
+for exe in build/asan/bin/fuzz_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe")
   corpus="$work/$name"

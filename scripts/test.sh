@@ -17,6 +17,12 @@ done
 bash scripts/deps.sh
 
 jobs=$(nproc)
+# The sanitizer build moved to clang: a tree configured with another
+# compiler cannot be reconfigured in place.
+cache="build/$preset/CMakeCache.txt"
+if [ "$preset" = asan ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
+  rm -rf "build/$preset"
+fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 

@@ -97,7 +97,7 @@ TEST(TrackingAllocator, EveryFormReachesTheHookWithItsCallSite) {
   CountingHook hook;
   Core::SetTrackingHook(&hook);
   // Stored through a volatile pointer so the compiler cannot elide the pairs.
-  static int* volatile sink;
+  [[maybe_unused]] static int* volatile sink;
   // clang-format off
   int* one = HVX_NEW int(5); const int lineOfNew = __LINE__;
   // clang-format on

@@ -40,7 +40,8 @@ TEST(SmartPtr, CountsFollowCopiesAssignmentsAndReleases) {
     EXPECT_EQ(a->GetReferenceCount(), 2u);
     b = a;  // same object: nothing changes
     EXPECT_EQ(a->GetReferenceCount(), 2u);
-    a = a;
+    Core::SmartPtr<Leaf>& alias = a;
+    a = alias;  // self-assignment through another name
     EXPECT_EQ(a->GetReferenceCount(), 2u);
     b.Reset();
     EXPECT_EQ(a->GetReferenceCount(), 1u);

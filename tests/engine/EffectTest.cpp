@@ -16,7 +16,10 @@ using namespace Renderer;
 
 std::vector<std::type_index> ClassesOf(const Pass& pass) {
   std::vector<std::type_index> kinds;
-  for (std::uint32_t i = 0; i < pass.GetStateCount(); ++i) kinds.emplace_back(typeid(*pass.GetState(i)));
+  for (std::uint32_t i = 0; i < pass.GetStateCount(); ++i) {
+    const auto& state = *pass.GetState(i);
+    kinds.emplace_back(typeid(state));
+  }
   return kinds;
 }
 
@@ -62,7 +65,10 @@ TEST(Technique, CollectsOneResetStatePerClassOfItsPasses) {
   technique->CollectResetStates();
   ASSERT_EQ(technique->GetResetStateCount(), 3u);
   std::vector<std::type_index> kinds;
-  for (std::uint32_t i = 0; i < 3; ++i) kinds.emplace_back(typeid(*technique->GetResetState(i)));
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const auto& state = *technique->GetResetState(i);
+    kinds.emplace_back(typeid(state));
+  }
   EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));
   std::vector<std::type_index> expected{typeid(DepthBufferState), typeid(AlphaBlendingState), typeid(FogState)};
   std::sort(expected.begin(), expected.end());

@@ -104,7 +104,8 @@ TEST(NodeStream, UnregisteredNodeKindsComeBackAsPlainNodes) {
     Core::MemoryFile in = Reader(Written(node.Get()));
     SmartPtr<Core::Object> copy = in.ReadObject();
     ASSERT_FALSE(in.Failed());
-    EXPECT_EQ(typeid(*copy), typeid(Node));
+    const Core::Object& object = *copy;
+    EXPECT_EQ(typeid(object), typeid(Node));
   }
 }
 
