@@ -10,28 +10,12 @@
 #include "core/Core_String.h"
 #include "engine/Engine_BitmapFont.h"
 #include "renderer/Renderer_Texture.h"
+#include "tests/common/FakeTexture.h"
 
 namespace LeavesTest {
 
-class SizedTexture : public Renderer::ITexture {
-public:
-  SizedTexture(std::uint32_t width, std::uint32_t height, const char* fileName = "sized.png")
-      : width_(width), height_(height), fileName_(fileName) {}
-  std::uint32_t GetWidth() override { return width_; }
-  std::uint32_t GetHeight() override { return height_; }
-  std::uint32_t GetPixelFormat() override { return 0; }
-  std::uint32_t GetKind() override { return 1; }
-  std::uint32_t GetTextureId() override { return 0; }
-  void Reload() override {}
-  void DeleteTexture() override {}
-  bool HasMipmaps() override { return false; }
-  Core::String GetFileName() override { return fileName_; }
-
-private:
-  std::uint32_t width_;
-  std::uint32_t height_;
-  Core::String fileName_;
-};
+// A texture of a given size that owns no GL object.
+using SizedTexture = HalvexTest::FakeTexture;
 
 // Metrics where glyph k has g1 = 10 + k, g2 = 12, g3 = 20, g6 = 0, g7 = 0,
 // g8 = k % 3; w2 = 18, w4 = 25, w6 = 2, w7 = 30.

@@ -19,29 +19,12 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "renderer/Renderer_Texture.h"
+#include "tests/common/FakeTexture.h"
 #include "tests/input/FakeInputSource.h"
 
 namespace GuiTest {
 
-class FakeTexture : public Renderer::ITexture {
-public:
-  FakeTexture(std::uint32_t width, std::uint32_t height, Core::String name)
-      : width_(width), height_(height), name_(std::move(name)) {}
-  std::uint32_t GetWidth() override { return width_; }
-  std::uint32_t GetHeight() override { return height_; }
-  std::uint32_t GetPixelFormat() override { return 0; }
-  std::uint32_t GetKind() override { return 1; }
-  std::uint32_t GetTextureId() override { return 0; }
-  void Reload() override {}
-  void DeleteTexture() override {}
-  bool HasMipmaps() override { return false; }
-  Core::String GetFileName() override { return name_; }
-
-private:
-  std::uint32_t width_;
-  std::uint32_t height_;
-  Core::String name_;
-};
+using FakeTexture = HalvexTest::FakeTexture;
 
 // Size of the fake picture of a file name (32 x 32 unless set).
 std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>& FakeTextureSizes();
