@@ -11,6 +11,15 @@ namespace Core {
 
 // ---- Object graph ---------------------------------------------------------
 
+namespace {
+// A class name in string format, without building an engine string.
+void WriteClassName(File& file, const char* name) {
+  const auto length = static_cast<std::uint32_t>(std::strlen(name));
+  WriteU32(file, length);
+  file.Write(name, length);
+}
+}  // namespace
+
 void File::WriteObject(Object* object) {
   if (!object) {
     WriteU8(*this, 0);
@@ -20,7 +29,7 @@ void File::WriteObject(Object* object) {
   const char* name = object->GetClassName();
   auto found = byAddress_.find(object);
   if (found != byAddress_.end()) {
-    *this << String(name);
+    WriteClassName(*this, name);
     WriteU32(*this, found->second);
     return;
   }
@@ -29,7 +38,7 @@ void File::WriteObject(Object* object) {
   // inside its own body closes the cycle instead of recursing.
   table_.push_back({nextId_, object, name});
   byAddress_.emplace(object, nextId_);
-  *this << String(name);
+  WriteClassName(*this, name);
   WriteU32(*this, nextId_);
   object->Save(*this);
 }
