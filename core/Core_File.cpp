@@ -12,6 +12,40 @@ namespace Core {
 // ---- Object graph ---------------------------------------------------------
 
 namespace {
+// The streams alive on this thread, linked through the streams themselves
+// (objects are only shared within a thread). A plain pointer needs no
+// destructor, so objects destroyed at process exit can still walk it.
+thread_local File* t_firstStream = nullptr;
+}  // namespace
+
+namespace Internal {
+void ForgetObjectInStreams(const Object* object) {
+  for (File* file = t_firstStream; file; file = file->nextStream_) file->ForgetObject(object);
+}
+}  // namespace Internal
+
+File::File() : nextStream_(t_firstStream) {
+  if (nextStream_) nextStream_->previousStream_ = this;
+  t_firstStream = this;
+}
+
+File::~File() {
+  if (previousStream_) {
+    previousStream_->nextStream_ = nextStream_;
+  } else if (t_firstStream == this) {
+    t_firstStream = nextStream_;
+  }
+  if (nextStream_) nextStream_->previousStream_ = previousStream_;
+}
+
+void File::ForgetObject(const Object* object) {
+  auto found = byAddress_.find(object);
+  if (found == byAddress_.end()) return;
+  table_[found->second].object = nullptr;
+  byAddress_.erase(found);
+}
+
+namespace {
 // A class name in string format, without building an engine string.
 void WriteClassName(File& file, const char* name) {
   const auto length = static_cast<std::uint32_t>(std::strlen(name));
@@ -30,14 +64,14 @@ void File::WriteObject(Object* object) {
   auto found = byAddress_.find(object);
   if (found != byAddress_.end()) {
     WriteClassName(*this, name);
-    WriteU32(*this, found->second);
+    WriteU32(*this, table_[found->second].id);
     return;
   }
   ++nextId_;
   // Listed before its body is written, so a reference back to it from
   // inside its own body closes the cycle instead of recursing.
+  byAddress_.emplace(object, table_.size());
   table_.push_back({nextId_, object, name});
-  byAddress_.emplace(object, nextId_);
   WriteClassName(*this, name);
   WriteU32(*this, nextId_);
   object->Save(*this);
@@ -69,9 +103,10 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
   if (known != byId_.end()) {
     // A back-reference must name the class its id was first read as;
     // anything else would hand the caller an object of another type.
+    // An id whose object has been destroyed since cannot be handed out.
     const Entry& entry = table_[known->second];
-    if (!record || std::strcmp(entry.className, record->className) != 0 ||
-        (isKind && entry.object && !isKind(entry.object))) {
+    if (!entry.object || !record || std::strcmp(entry.className, record->className) != 0 ||
+        (isKind && !isKind(entry.object))) {
       SetFailed();
       return nullptr;
     }
@@ -98,11 +133,19 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
     SetFailed();
     return nullptr;
   }
-  byId_.emplace(id, table_.size());
+  const std::size_t index = table_.size();
+  byId_.emplace(id, index);
+  byAddress_.emplace(object, index);
   table_.push_back({id, object, record->className});
   ++depth_;
   object->Load(*this);
   --depth_;
+  // A malformed stream can have the object released while its own body is
+  // read (through a reference to it from inside that body); it is gone.
+  if (!table_[index].object) {
+    SetFailed();
+    return nullptr;
+  }
   return object;
 }
 

@@ -19,6 +19,13 @@
 
 namespace Core {
 
+class File;
+namespace Internal {
+// Forgets a destroyed object in every stream alive on the calling thread.
+// Streams are used by one thread at a time and not handed between threads.
+void ForgetObjectInStreams(const Object* object);
+}  // namespace Internal
+
 class File {
 public:
   // Nesting depth of objects inside objects beyond which a read fails.
@@ -26,8 +33,8 @@ public:
   // Longest class name accepted from a stream.
   static constexpr std::uint32_t kMaxClassNameLength = 256;
 
-  File() = default;
-  virtual ~File() = default;
+  File();
+  virtual ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -48,6 +55,11 @@ public:
   T* ReadObjectAs() {
     return dynamic_cast<T*>(ReadObjectOfKind(&IsKind<T>));
   }
+
+  // Called by Object's destructor for the streams alive on this thread: a
+  // destroyed object is forgotten, so a later reference to its id fails the
+  // read and a new object at the same address gets an id of its own.
+  void ForgetObject(const Object* object);
 
   bool Failed() const { return failed_; }
   void SetFailed() { failed_ = true; }
@@ -73,17 +85,21 @@ protected:
   void ResetObjectTable();
 
 private:
+  friend void Internal::ForgetObjectInStreams(const Object* object);
+
   struct Entry {
     std::uint32_t id;
     Object* object;
     const char* className;  // registered name (static storage)
   };
   std::vector<Entry> table_;                                // in order of first appearance
-  std::unordered_map<const Object*, std::uint32_t> byAddress_;  // writer: object -> id
-  std::unordered_map<std::uint32_t, std::size_t> byId_;         // reader: id -> table index
+  std::unordered_map<const Object*, std::size_t> byAddress_;  // object -> table index
+  std::unordered_map<std::uint32_t, std::size_t> byId_;       // reader: id -> table index
   std::uint32_t nextId_ = 0;
   std::uint32_t depth_ = 0;
   bool failed_ = false;
+  File* previousStream_ = nullptr;  // the streams alive on this thread
+  File* nextStream_ = nullptr;
 };
 
 // Little-endian scalar fields. Floats travel as their IEEE bit patterns.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/Core_File.h"
 #include "core/Core_Memory.h"
 
 extern "C" {
@@ -18,6 +19,8 @@ int Object::PushToScript(lua_State* state) {
   luaL_getmetatable(state, "Object");
   return lua_setmetatable(state, -2);
 }
+
+Object::~Object() { Internal::ForgetObjectInStreams(this); }
 
 Object* Object::Clone() const { return new (__FILE__, __LINE__) Object(*this); }
 

@@ -22,7 +22,7 @@ public:
   Object() : referenceCount_(0) {}
   Object(const Object&) : Base(), referenceCount_(0) {}
   Object& operator=(const Object&) { return *this; }  // the count is never copied
-  virtual ~Object() = default;
+  virtual ~Object();
 
   virtual Object* GetScript() { return nullptr; }
   virtual int PushToScript(lua_State* state);

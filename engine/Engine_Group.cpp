@@ -157,26 +157,34 @@ void Group::ReadGroupPart(Core::File& file, NodeRecord& record, std::vector<Node
     }
     if (!accepted) {
       // Not yet ours: a new node of count 0 is released with the others.
-      if (!Internal::NodeLoadScope::IsLoading(child) && child->GetReferenceCount() == 0 &&
-          std::find(children.begin(), children.end(), child) == children.end() && child != this) {
+      if (!Internal::NodeLoadScope::IsLoading(child) && !Internal::NodeLoadScope::IsClaimed(child) &&
+          child->GetReferenceCount() == 0 && std::find(children.begin(), children.end(), child) == children.end() &&
+          child != this) {
         children.push_back(child);
+        Internal::NodeLoadScope::Claim(child);
       }
       file.SetFailed();
       break;
     }
     children.push_back(child);
+    Internal::NodeLoadScope::Claim(child);
   }
 }
 
 void Group::CommitGroupPart(const NodeRecord& record, std::vector<Node*>& children) {
   CommitNodePart(record);
-  for (Node* child : children) children_.emplace_back(child);
+  for (Node* child : children) {
+    Internal::NodeLoadScope::Unclaim(child);
+    children_.emplace_back(child);
+  }
   children.clear();
 }
 
 void Group::DiscardChildren(std::vector<Node*>& children) {
   for (Node* child : children) {
-    if (Internal::NodeLoadScope::IsLoading(child)) continue;
+    Internal::NodeLoadScope::Unclaim(child);
+    // A node another pending list still names is that list's to release.
+    if (Internal::NodeLoadScope::IsLoading(child) || Internal::NodeLoadScope::IsClaimed(child)) continue;
     Core::SmartPtr<Node> release(child);  // deletes a node nobody else holds
   }
   children.clear();

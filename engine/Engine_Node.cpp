@@ -1,6 +1,7 @@
 #include "engine/Engine_Node.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/Engine_SceneGraph.h"
 
@@ -36,6 +37,23 @@ bool NodeLoadScope::IsReadingParent(const Node* node) {
   }
   return false;
 }
+
+namespace {
+std::unordered_multiset<const Node*>& ClaimedNodes() {
+  static std::unordered_multiset<const Node*> claimed;
+  return claimed;
+}
+}  // namespace
+
+void NodeLoadScope::Claim(const Node* node) { ClaimedNodes().insert(node); }
+
+void NodeLoadScope::Unclaim(const Node* node) {
+  auto& claimed = ClaimedNodes();
+  auto it = claimed.find(node);
+  if (it != claimed.end()) claimed.erase(it);
+}
+
+bool NodeLoadScope::IsClaimed(const Node* node) { return ClaimedNodes().count(node) != 0; }
 
 void NodeLoadScope::SetReadingParent(const Node* node, bool reading) {
   auto& nodes = LoadingNodes();

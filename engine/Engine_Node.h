@@ -142,8 +142,10 @@ protected:
 };
 
 // Object-stream bookkeeping shared by the node readers: which nodes are being
-// read right now, and which of them are still reading their parent field
-// (and so have no children yet).
+// read right now, which of them are still reading their parent field (and so
+// have no children yet), and which nodes sit in the pending child list of a
+// group still being read (a stream may name one node in several lists; only
+// the last list to let go of it may release it).
 namespace Internal {
 class NodeLoadScope {
 public:
@@ -155,6 +157,10 @@ public:
   static bool IsLoading(const Node* node);
   static bool IsReadingParent(const Node* node);
   static void SetReadingParent(const Node* node, bool reading);
+
+  static void Claim(const Node* node);
+  static void Unclaim(const Node* node);
+  static bool IsClaimed(const Node* node);
 };
 }  // namespace Internal
 

@@ -307,3 +307,36 @@ TEST(ObjectStream, AnObjectOfTheWrongKindIsNeitherLoadedNorLeaked) {
   EXPECT_EQ(Leaf::liveCount, before);
   EXPECT_EQ(reader.Remaining(), 4u);  // the body was not read
 }
+
+TEST(ObjectStream, AReferenceToAnObjectDestroyedMeanwhileFailsTheRead) {
+  // Two records of one leaf: the reader's caller drops the first copy
+  // before the back-reference arrives, so the id names nothing any more.
+  Core::SmartPtr<Leaf> leaf = new Leaf(5);
+  Core::MemoryFile writer;
+  writer.WriteObject(leaf.Get());
+  writer.WriteObject(leaf.Get());
+  Core::MemoryFile reader = FileOf(writer.Bytes());
+  {
+    Core::SmartPtr<Leaf> first = reader.ReadObjectAs<Leaf>();
+    ASSERT_TRUE(first);
+  }
+  EXPECT_EQ(reader.ReadObject(), nullptr);
+  EXPECT_TRUE(reader.Failed());
+}
+
+TEST(ObjectStream, AnObjectDestroyedMeanwhileIsWrittenAfreshNotAsAStaleId) {
+  Core::MemoryFile file;
+  {
+    Core::SmartPtr<Leaf> gone = new Leaf(1);
+    file.WriteObject(gone.Get());
+  }
+  // A new object may take the freed block; it must get a body and id 2.
+  Core::SmartPtr<Leaf> next = new Leaf(2);
+  file.WriteObject(next.Get());
+  Core::MemoryFile reader = FileOf(file.Bytes());
+  Core::SmartPtr<Leaf> a = reader.ReadObjectAs<Leaf>();
+  Core::SmartPtr<Leaf> b = reader.ReadObjectAs<Leaf>();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a.Get(), b.Get());
+  EXPECT_EQ(b->value, 2u);
+}
