@@ -217,6 +217,10 @@ private:
   void SweepRow(TMAP_C& record, std::int32_t row, std::int32_t firstColumn, std::int32_t lastColumn,
                 std::int32_t side, const Math::Vector2D& normal, const Math::Vector2D& entryPosition,
                 bool& hit) const;
+  // An entry for a used cell (nothing for an unused one).
+  void AddCellEntry(TMAP_C& record, std::int32_t column, std::int32_t row, std::int32_t side,
+                    std::int32_t hotSpotIndex, const Math::Vector2D& entryPosition, const Math::Vector2D& normal,
+                    float zAngle, bool& hit) const;
   // A hot-spot entry for a used cell.
   void AddHotSpotEntry(TMAP_C& record, std::int32_t column, std::int32_t row, std::int32_t side,
                        std::int32_t hotSpotIndex, const Math::Vector2D& entryPosition, float zAngle,

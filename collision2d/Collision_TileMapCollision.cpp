@@ -56,18 +56,7 @@ void TileMap::SweepColumn(TMAP_C& record, std::int32_t column, std::int32_t firs
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, NumberOfRows - 1);
   for (std::int32_t row = firstRow; row <= lastRow; ++row) {
-    if (!GetCellUsed(column, row)) continue;
-    TMAP_DATA entry;
-    entry.id = static_cast<std::uint8_t>(CellAt(column, row).GetTileId());
-    entry.cellX = column;
-    entry.cellY = row;
-    entry.collisionSide = side;
-    entry.hotSpotIndex = 0;
-    entry.position = entryPosition;
-    entry.normal = normal;
-    entry.zAngle = 0.0f;
-    record.AddNewEntry(entry);
-    hit = true;
+    AddCellEntry(record, column, row, side, 0, entryPosition, normal, 0.0f, hit);
   }
 }
 
@@ -78,18 +67,7 @@ void TileMap::SweepRow(TMAP_C& record, std::int32_t row, std::int32_t firstColum
   firstColumn = std::max(firstColumn, 0);
   lastColumn = std::min(lastColumn, NumberOfColumns - 1);
   for (std::int32_t column = firstColumn; column <= lastColumn; ++column) {
-    if (!GetCellUsed(column, row)) continue;
-    TMAP_DATA entry;
-    entry.id = static_cast<std::uint8_t>(CellAt(column, row).GetTileId());
-    entry.cellX = column;
-    entry.cellY = row;
-    entry.collisionSide = side;
-    entry.hotSpotIndex = 0;
-    entry.position = entryPosition;
-    entry.normal = normal;
-    entry.zAngle = 0.0f;
-    record.AddNewEntry(entry);
-    hit = true;
+    AddCellEntry(record, column, row, side, 0, entryPosition, normal, 0.0f, hit);
   }
 }
 
@@ -202,6 +180,12 @@ bool TileMap::CollideByBoundingRectangle(DynamicObject* object) {
 void TileMap::AddHotSpotEntry(TMAP_C& record, std::int32_t column, std::int32_t row, std::int32_t side,
                               std::int32_t hotSpotIndex, const Math::Vector2D& entryPosition, float zAngle,
                               bool& hit) const {
+  AddCellEntry(record, column, row, side, hotSpotIndex, entryPosition, NormalOfSide(side), zAngle, hit);
+}
+
+void TileMap::AddCellEntry(TMAP_C& record, std::int32_t column, std::int32_t row, std::int32_t side,
+                           std::int32_t hotSpotIndex, const Math::Vector2D& entryPosition,
+                           const Math::Vector2D& normal, float zAngle, bool& hit) const {
   if (!GetCellUsed(column, row)) return;
   TMAP_DATA entry;
   entry.id = static_cast<std::uint8_t>(CellAt(column, row).GetTileId());
@@ -210,7 +194,7 @@ void TileMap::AddHotSpotEntry(TMAP_C& record, std::int32_t column, std::int32_t 
   entry.collisionSide = side;
   entry.hotSpotIndex = hotSpotIndex;
   entry.position = entryPosition;
-  entry.normal = NormalOfSide(side);
+  entry.normal = normal;
   entry.zAngle = zAngle;
   record.AddNewEntry(entry);
   hit = true;
