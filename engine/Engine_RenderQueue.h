@@ -81,6 +81,8 @@ private:
   void SortByDepth();
   void SortOverlayByDepth();
   void RenderOverlay();
+  // Draws the sorted screen objects in pixel space over the whole window.
+  void DrawScreenObjects(Renderer::IRenderer* renderer);
   // The arrays and the draw shared by the background and screen-object
   // passes.
   void DrawScreenQuad(const ScreenObject& object, std::uint32_t primitiveType);

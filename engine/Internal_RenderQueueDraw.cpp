@@ -12,6 +12,42 @@ namespace Engine {
 
 namespace {
 
+// Draws to the whole window while it lives: the scissor test goes off and
+// the viewport covers the window; both are put back as they were at the end.
+class WholeWindowTarget {
+public:
+  explicit WholeWindowTarget(Renderer::IRenderer* renderer) : renderer_(renderer) {
+    Renderer::RendererSettings settings;
+    renderer_->GetSettings(settings);
+    width = static_cast<std::int32_t>(settings.width);
+    height = static_cast<std::int32_t>(settings.height);
+    renderer_->GetScissorState(savedScissor_);
+    Renderer::ScissorState whole;
+    whole.x = 0;
+    whole.y = 0;
+    whole.width = width;
+    whole.height = height;
+    whole.enabled = false;
+    renderer_->SetScissorState(whole);
+    renderer_->GetViewport(savedViewport_);
+    renderer_->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
+  }
+  ~WholeWindowTarget() {
+    renderer_->SetViewport(savedViewport_);
+    renderer_->SetScissorState(savedScissor_);
+  }
+  WholeWindowTarget(const WholeWindowTarget&) = delete;
+  WholeWindowTarget& operator=(const WholeWindowTarget&) = delete;
+
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+
+private:
+  Renderer::IRenderer* renderer_;
+  Renderer::ScissorState savedScissor_;
+  Renderer::ViewportRect savedViewport_;
+};
+
 // z of the item's world position: the world matrix applied to the origin.
 float DepthOf(const RenderItem& item) { return item.worldMatrix.m[14]; }
 
@@ -179,23 +215,9 @@ void RenderQueue::RenderBackgrounds() {
 
 void RenderQueue::RenderOverlay() {
   Renderer::IRenderer* r = renderer_;
-  Renderer::RendererSettings settings;
-  r->GetSettings(settings);
-  const auto width = static_cast<std::int32_t>(settings.width);
-  const auto height = static_cast<std::int32_t>(settings.height);
-
-  Renderer::ScissorState savedScissor;
-  r->GetScissorState(savedScissor);
-  Renderer::ScissorState whole;
-  whole.x = 0;
-  whole.y = 0;
-  whole.width = width;
-  whole.height = height;
-  whole.enabled = false;
-  r->SetScissorState(whole);
-  Renderer::ViewportRect savedViewport;
-  r->GetViewport(savedViewport);
-  r->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
+  WholeWindowTarget target(r);
+  const std::int32_t width = target.width;
+  const std::int32_t height = target.height;
 
   SortOverlayByDepth();
 
@@ -213,8 +235,6 @@ void RenderQueue::RenderOverlay() {
 
   r->SetViewMatrix(savedView);
   r->SetProjectionMatrix(savedProjection);
-  r->SetViewport(savedViewport);
-  r->SetScissorState(savedScissor);
 }
 
 void RenderQueue::RenderScreenObjects() {
@@ -224,21 +244,14 @@ void RenderQueue::RenderScreenObjects() {
   }
   Renderer::IRenderer* r = renderer_;
   std::sort(screenObjects_.begin(), screenObjects_.end(), CompareScreenObjects);
+  DrawScreenObjects(r);
+  screenObjects_.clear();
+}
 
-  Renderer::RendererSettings settings;
-  r->GetSettings(settings);
-  const auto width = static_cast<std::int32_t>(settings.width);
-  const auto height = static_cast<std::int32_t>(settings.height);
-  Renderer::ScissorState savedScissor;
-  r->GetScissorState(savedScissor);
-  Renderer::ScissorState whole;
-  whole.width = width;
-  whole.height = height;
-  whole.enabled = false;
-  r->SetScissorState(whole);
-  Renderer::ViewportRect savedViewport;
-  r->GetViewport(savedViewport);
-  r->SetViewport(Renderer::ViewportRect{0, 0, width, height, 0.0f, 1.0f});
+void RenderQueue::DrawScreenObjects(Renderer::IRenderer* r) {
+  WholeWindowTarget target(r);
+  const std::int32_t width = target.width;
+  const std::int32_t height = target.height;
   Math::Matrix4x4 savedView;
   Math::Matrix4x4 savedProjection;
   r->GetViewMatrix(savedView);
@@ -267,9 +280,6 @@ void RenderQueue::RenderScreenObjects() {
   r->SetTextureMatrix(0, Math::IdentityMatrix());
   r->SetProjectionMatrix(savedProjection);
   r->SetViewMatrix(savedView);
-  r->SetViewport(savedViewport);
-  r->SetScissorState(savedScissor);
-  screenObjects_.clear();
 }
 
 }  // namespace Engine
