@@ -7,29 +7,14 @@
 #include "core/Core_Initializer.h"
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_Text.h"
-
-namespace {
-
-class SizedTexture : public Renderer::ITexture {
-public:
-  std::uint32_t GetWidth() override { return 256; }
-  std::uint32_t GetHeight() override { return 256; }
-  std::uint32_t GetPixelFormat() override { return 0; }
-  std::uint32_t GetKind() override { return 1; }
-  std::uint32_t GetTextureId() override { return 0; }
-  void Reload() override {}
-  void DeleteTexture() override {}
-  bool HasMipmaps() override { return false; }
-  Core::String GetFileName() override { return "fuzz.png"; }
-};
-
-}  // namespace
+#include "tests/common/FakeTexture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Core::Initializer core;
   Engine::FontMetrics metrics;
   if (!Engine::ParseFontMetrics(data, size, metrics)) return 0;
-  Core::SmartPtr<Engine::BitmapFont> font = new Engine::BitmapFont("fuzz", metrics, new SizedTexture());
+  Core::SmartPtr<Engine::BitmapFont> font =
+      new Engine::BitmapFont("fuzz", metrics, new HalvexTest::FakeTexture(256, 256, "fuzz.png"));
   // Every byte value as text, control characters and bytes above 127 included.
   Core::String text;
   for (int c = 0; c < 256; ++c) text.push_back(static_cast<char>(c));

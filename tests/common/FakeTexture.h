@@ -12,7 +12,7 @@ namespace HalvexTest {
 
 class FakeTexture : public Renderer::ITexture {
 public:
-  FakeTexture(std::uint32_t width, std::uint32_t height, Core::String name = "fake.png")
+  explicit FakeTexture(std::uint32_t width = 1, std::uint32_t height = 1, Core::String name = "fake.png")
       : width_(width), height_(height), name_(std::move(name)) {}
   std::uint32_t GetWidth() override { return width_; }
   std::uint32_t GetHeight() override { return height_; }

@@ -11,6 +11,7 @@
 #include "renderer/Renderer_Light.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
+#include "tests/common/FakeTexture.h"
 
 namespace EngineTest {
 
@@ -252,17 +253,6 @@ private:
 };
 
 // A texture that is only an identity: no GL object behind it.
-class FakeTexture : public Renderer::ITexture {
-public:
-  std::uint32_t GetWidth() override { return 1; }
-  std::uint32_t GetHeight() override { return 1; }
-  std::uint32_t GetPixelFormat() override { return 0; }
-  std::uint32_t GetKind() override { return 1; }
-  std::uint32_t GetTextureId() override { return 0; }
-  void Reload() override {}
-  void DeleteTexture() override {}
-  bool HasMipmaps() override { return false; }
-  Core::String GetFileName() override { return Core::String(); }
-};
+using FakeTexture = HalvexTest::FakeTexture;
 
 }  // namespace EngineTest
