@@ -15,6 +15,7 @@
 // hold and against the text that is left before anything is allocated, and
 // anything that does not fit the layout fails the whole read.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -43,14 +44,18 @@ std::string NormaliseLineEnds(std::string_view text) {
 }
 
 // Leading blanks, an optional sign, then digits up to the first non-digit;
-// no digits give 0. Fields are at most 11 characters, so the value fits.
+// no digits give 0. Header lines have no length limit, so the magnitude
+// saturates far beyond any count the checks accept instead of overflowing.
 std::int64_t ParseInteger(std::string_view field) {
+  constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
   std::size_t i = 0;
   while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
   bool negative = false;
   if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
   std::int64_t value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) value = value * 10 + (field[i] - '0');
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    value = std::min(kSaturated, value * 10 + (field[i] - '0'));
+  }
   return negative ? -value : value;
 }
 
@@ -159,7 +164,7 @@ bool Parse(std::string_view text, ParsedMap& map) {
 
   // Width and Height are Dimension times the counts and must stay i32.
   if (columns < 0 || rows < 0 || columns > TileMap::kMaxCells || rows > TileMap::kMaxCells ||
-      columns * rows > TileMap::kMaxCells || dimension <= 0 ||
+      columns * rows > TileMap::kMaxCells || dimension <= 0 || dimension > INT32_MAX ||
       dimension * columns > INT32_MAX || dimension * rows > INT32_MAX || tileCount < 0 ||
       tileCount > TileMap::kMaxTiles || static_cast<std::uint64_t>(tileCount) * kMinTileText > in.Remaining()) {
     return false;

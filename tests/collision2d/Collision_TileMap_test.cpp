@@ -85,6 +85,9 @@ TEST_F(TileMapTest, MalformedFilesFailAndLeaveTheMapAsItWas) {
   const std::vector<TileText> oneTile = {{{"1"}, {0}, {1}}};
   std::string longNumber = MapText(2, 2, 10, oneTile, {});
   longNumber.replace(3, 1, "000000000002");  // twelve characters before the line end
+  // Header numbers may be any length; they must not overflow.
+  std::string endlessDigits = MapText(2, 2, 7, oneTile, {});
+  endlessDigits.replace(endlessDigits.find("Dim: 7") + 5, 1, std::string(400, '9'));
   std::string missingSpace = SampleText();
   missingSpace.replace(missingSpace.find("0.5 0.25"), 8, "0.5\n0.25");
   const Case cases[] = {
@@ -95,6 +98,7 @@ TEST_F(TileMapTest, MalformedFilesFailAndLeaveTheMapAsItWas) {
       {"tile size 0", MapText(2, 2, 0, oneTile, {})},
       {"negative tile size", MapText(2, 2, -5, oneTile, {})},
       {"width past i32", MapText(1000, 1, 3000000, oneTile, {})},
+      {"tile size of 400 digits", endlessDigits},
       {"column outside the map", MapText(2, 2, 10, oneTile, {{2, 0, 0}})},
       {"row outside the map", MapText(2, 2, 10, oneTile, {{0, 2, 0}})},
       {"negative column", MapText(2, 2, 10, oneTile, {{-1, 0, 0}})},
