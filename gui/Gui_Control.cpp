@@ -48,17 +48,6 @@ void ReadList(Core::File& file, std::vector<Core::SmartPtr<Control>>& list) {
   }
 }
 
-void WriteVector(Core::File& file, const Math::Vector2D& v) {
-  Core::WriteF32(file, v.x);
-  Core::WriteF32(file, v.y);
-}
-
-Math::Vector2D ReadVector(Core::File& file) {
-  const float x = Core::ReadF32(file);
-  const float y = Core::ReadF32(file);
-  return Math::Vector2D(x, y);
-}
-
 }  // namespace
 
 HVX_REGISTER_CLASS(Control, "GUI::Control")
@@ -687,7 +676,7 @@ void Control::Update(float dt) {
 // ---- Streams --------------------------------------------------------------------
 
 void Control::Save(Core::File& file) {
-  WriteVector(file, position_);
+  Math::WriteVector2D(file, position_);
   file << rectangle_ << clientRectangle_ << visibleRectangle_ << visibleClientRectangle_;
   WriteList(file, children_);
   WriteList(file, childrenToRemove_);
@@ -713,7 +702,7 @@ void Control::Save(Core::File& file) {
   WriteList(file, tabStops_);
   Core::WriteF32(file, width_);
   Core::WriteF32(file, height_);
-  WriteVector(file, previousMousePosition_);
+  Math::WriteVector2D(file, previousMousePosition_);
   Core::WriteU8(file, entered_);
   Core::WriteU8(file, pressed_);
   Core::WriteU8(file, delegatesFocusToParent_);
@@ -723,12 +712,12 @@ void Control::Save(Core::File& file) {
   Core::WriteF32(file, clickTimer_);
   Core::WriteU8(file, enterClicks_);
   Core::WriteU8(file, mouseOver_);
-  WriteVector(file, mousePosition_);
+  Math::WriteVector2D(file, mousePosition_);
   file.WriteObject(childToFront_.Get());
 }
 
 void Control::Load(Core::File& file) {
-  position_ = ReadVector(file);
+  position_ = Math::ReadVector2D(file);
   file >> rectangle_ >> clientRectangle_ >> visibleRectangle_ >> visibleClientRectangle_;
   ReadList(file, children_);
   ReadList(file, childrenToRemove_);
@@ -754,7 +743,7 @@ void Control::Load(Core::File& file) {
   ReadList(file, tabStops_);
   width_ = Core::ReadF32(file);
   height_ = Core::ReadF32(file);
-  previousMousePosition_ = ReadVector(file);
+  previousMousePosition_ = Math::ReadVector2D(file);
   entered_ = Core::ReadU8(file);
   pressed_ = Core::ReadU8(file);
   delegatesFocusToParent_ = Core::ReadU8(file);
@@ -764,7 +753,7 @@ void Control::Load(Core::File& file) {
   clickTimer_ = Core::ReadF32(file);
   enterClicks_ = Core::ReadU8(file);
   mouseOver_ = Core::ReadU8(file);
-  mousePosition_ = ReadVector(file);
+  mousePosition_ = Math::ReadVector2D(file);
   childToFront_ = ReadLinked<Control>(file);
   font_ = nullptr;
   if (!file.Failed() && !fontName_.empty()) {

@@ -92,13 +92,13 @@ void Contact::Save(Core::File& file) {
   Joint::Save(file);
   for (const Math::Vector2D* v : {&point_, &normal_, &tangent_, &anchor1_, &anchor2_, &offset1_, &offset2_,
                                   &separationAtBuild_, &separationNow_, &reservedVector_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, reserved1_);
   Core::WriteF32(file, reserved2_);
   for (const Math::Vector2D* v : {&localPoint1_, &localPoint2_, &worldPoint1_, &worldPoint2_, &currentPoint1_,
                                   &currentPoint2_, &arm1_, &arm2_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, penetration_);
   Core::WriteF32(file, restitution_);
@@ -110,13 +110,13 @@ void Contact::Load(Core::File& file) {
   Joint::Load(file);
   for (Math::Vector2D* v : {&point_, &normal_, &tangent_, &anchor1_, &anchor2_, &offset1_, &offset2_,
                             &separationAtBuild_, &separationNow_, &reservedVector_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   reserved1_ = Core::ReadF32(file);
   reserved2_ = Core::ReadF32(file);
   for (Math::Vector2D* v : {&localPoint1_, &localPoint2_, &worldPoint1_, &worldPoint2_, &currentPoint1_,
                             &currentPoint2_, &arm1_, &arm2_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   penetration_ = Core::ReadF32(file);
   restitution_ = Core::ReadF32(file);

@@ -49,13 +49,13 @@ void JointFixed::BuildRows() {
 
 void JointFixed::Save(Core::File& file) {
   Joint::Save(file);
-  for (const Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) Internal::WriteVector(file, *v);
+  for (const Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) Math::WriteVector2D(file, *v);
   Core::WriteF32(file, referenceAngle_);
 }
 
 void JointFixed::Load(Core::File& file) {
   Joint::Load(file);
-  for (Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) *v = Internal::ReadVector(file);
+  for (Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) *v = Math::ReadVector2D(file);
   referenceAngle_ = Core::ReadF32(file);
 }
 

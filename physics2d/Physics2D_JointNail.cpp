@@ -128,15 +128,15 @@ void JointNail::BuildRows() {
 
 void JointNail::Save(Core::File& file) {
   Joint::Save(file);
-  Internal::WriteVector(file, Math::Vector2D(axes_[0], axes_[1]));
-  Internal::WriteVector(file, Math::Vector2D(axes_[2], axes_[3]));
-  Internal::WriteVector(file, localAxis_);
-  Internal::WriteVector(file, worldAxis_);
+  Math::WriteVector2D(file, Math::Vector2D(axes_[0], axes_[1]));
+  Math::WriteVector2D(file, Math::Vector2D(axes_[2], axes_[3]));
+  Math::WriteVector2D(file, localAxis_);
+  Math::WriteVector2D(file, worldAxis_);
   Core::WriteF32(file, stiffness_);
   Core::WriteF32(file, damping_);
   Core::WriteF32(file, angleLimit_);
   for (const Math::Vector2D* v : {&localAnchor1_, &localAnchor2_, &worldAnchor1_, &worldAnchor2_, &arm1_, &arm2_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, referenceAngle_);
 }
@@ -144,13 +144,13 @@ void JointNail::Save(Core::File& file) {
 void JointNail::Load(Core::File& file) {
   Joint::Load(file);
   for (float& value : axes_) value = Core::ReadF32(file);
-  localAxis_ = Internal::ReadVector(file);
-  worldAxis_ = Internal::ReadVector(file);
+  localAxis_ = Math::ReadVector2D(file);
+  worldAxis_ = Math::ReadVector2D(file);
   stiffness_ = Core::ReadF32(file);
   damping_ = Core::ReadF32(file);
   angleLimit_ = Core::ReadF32(file);
   for (Math::Vector2D* v : {&localAnchor1_, &localAnchor2_, &worldAnchor1_, &worldAnchor2_, &arm1_, &arm2_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   referenceAngle_ = Core::ReadF32(file);
 }

@@ -54,7 +54,7 @@ void JointSlider::BuildRows() {
 void JointSlider::Save(Core::File& file) {
   Joint::Save(file);
   for (const Math::Vector2D* v : {&localAxis_, &worldAxis_, &localSeparation_, &separation_, &drift_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, referenceAngle_);
 }
@@ -62,7 +62,7 @@ void JointSlider::Save(Core::File& file) {
 void JointSlider::Load(Core::File& file) {
   Joint::Load(file);
   for (Math::Vector2D* v : {&localAxis_, &worldAxis_, &localSeparation_, &separation_, &drift_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   referenceAngle_ = Core::ReadF32(file);
 }
