@@ -76,7 +76,8 @@ DynamicObject::DynamicObject() : MainCollisionObject(kKindDynamicObject) {}
 DynamicObject::DynamicObject(LoadTag) : MainCollisionObject(kKindDynamicObject) {}
 
 DynamicObject::DynamicObject(const DynamicObject& source)
-    : MainCollisionObject(kKindDynamicObject),
+    : ScriptSlots(),
+      MainCollisionObject(kKindDynamicObject),
       Core::Base(),
       slot(0),
       zCollision(source.zCollision),

@@ -89,7 +89,8 @@ bool Tile::Load(Core::File& file, std::uint32_t maxFrames) {
 TileMap::TileMap() : MainCollisionObject(kKindTileMap), id(idCounter++) {}
 
 TileMap::TileMap(const TileMap& source)
-    : MainCollisionObject(source),
+    : ScriptSlots(),
+      MainCollisionObject(source),
       Core::Base(),
       tiles(source.tiles.size()),
       currentBoundingRectangle(source.currentBoundingRectangle),
