@@ -4,7 +4,6 @@
 
 #include "core/Core_File.h"
 #include "physics2d/Internal_Stream.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
 
@@ -35,12 +34,12 @@ Contact::Contact(const Math::Vector2D& point, const Math::Vector2D& normal, cons
 
 Contact::~Contact() = default;
 
-void Contact::Prepare() {
+void Contact::Prepare(const StepContext&) {
   if (firstBody_) offset1_ = firstBody_->GetPosition() - anchor1_;
   if (secondBody_) offset2_ = secondBody_->GetPosition() - anchor2_;
 }
 
-void Contact::BuildRows() {
+void Contact::BuildRows(const StepContext& step) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
@@ -68,9 +67,9 @@ void Contact::BuildRows() {
   const float vn = n.x * va.x + n.y * va.y + angular1 * wa + (-n.x) * vb.x + (-n.y) * vb.y + angular2 * wb;
 
   const float target = ConstraintSolver::GetPostCollisionMode()
-                           ? penetration_ * PhysicsEngine::GetSimulationInverseStep()
+                           ? penetration_ * step.inverseStep
                            : -restitution_ * vn;
-  SetRow(0, target, 0.0f, 0.0f, PhysicsEngine::GetPlusInfinity());
+  SetRow(0, target, 0.0f, 0.0f, step.plusInfinity);
   SetRow(1, 0.0f, 0.0f, -friction_, friction_);
   SetFriction(1, 0, std::fabs(friction_));
 }
