@@ -61,13 +61,22 @@ bool SweepOneMoving(DynamicObject& a, DynamicObject& b, float& t, ShapeKind own,
   return FinishOneMovingCall(sideA, sideB);
 }
 
-// A circle's sweep over the sub-step, before the other circle is known.
+// A circle's sweep over the sub-step, before the other shape is known.
 struct MovingCircle {
   Math::Circle2D start;
   Math::Vector2D end;
   Math::Vector2D frameEnd;
-  Math::Vector2D oldCentre;
+  Math::Vector2D oldCentre;  // where the resting contacts measure from
 };
+
+// Places a's circle i for sub-step k (from t0 to t1) and stores its step
+// centre in a.
+MovingCircle PlaceCircle(DynamicObject& a, std::size_t i, float k, float t0, float t1) {
+  const Math::Circle2D start = StartCircle(a, i, k, t0);
+  const Math::Vector2D end = CentreAt(a, i, t1);
+  a.stepCircles[i].center = end;
+  return MovingCircle{start, end, CentreAt(a, i, 1.0f), a.oldCircles[i].center};
+}
 
 }  // namespace
 
@@ -117,11 +126,9 @@ bool TestOneMovingCirclesSegments(DynamicObject& a, DynamicObject& b, float f, f
   return SweepOneMoving(
       a, b, t, ShapeKind::kCircle, ShapeKind::kSegment,
       [&](std::size_t i) {
-        const Math::Circle2D start = StartCircle(a, i, k, t0);
-        const Math::Vector2D end = CentreAt(a, i, t1);
-        a.stepCircles[i].center = end;
+        const MovingCircle own = PlaceCircle(a, i, k, t0, t1);
         // The reference point at t1 was stored by the segment tests of the sub-step.
-        return SweptCircle{&a, start.center, end, CentreAt(a, i, 1.0f), start.radius, a.stepPosition, f};
+        return SweptCircle{&a, own.start.center, own.end, own.frameEnd, own.start.radius, a.stepPosition, f};
       },
       [&](const SweptCircle& own, std::size_t j, float& rest, bool& tested, auto&& offer) {
         return SweepCircleAgainstSegment(own, MakeFixedSegment(b.oldLineSegments[j]), rest, tested, offer);
@@ -134,12 +141,7 @@ bool TestOneMovingCirclesCircles(DynamicObject& a, DynamicObject& b, float f, fl
 
   return SweepOneMoving(
       a, b, t, ShapeKind::kCircle, ShapeKind::kCircle,
-      [&](std::size_t i) {
-        const Math::Circle2D start = StartCircle(a, i, k, t0);
-        const Math::Vector2D end = CentreAt(a, i, t1);
-        a.stepCircles[i].center = end;
-        return MovingCircle{start, end, CentreAt(a, i, 1.0f), a.oldCircles[i].center};
-      },
+      [&](std::size_t i) { return PlaceCircle(a, i, k, t0, t1); },
       [&](const MovingCircle& own, std::size_t j, float& rest, bool& tested, auto&& offer) {
         const Math::Circle2D& other = b.oldCircles[j];
         const CircleSweep sweep{own.start.center, own.end, own.start.radius, other.center, other.radius,
