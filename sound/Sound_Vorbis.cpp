@@ -88,7 +88,9 @@ std::int32_t OpenOggStream(void* datasource, const ov_callbacks& callbacks, OggV
     layout.format.blockAlign = static_cast<std::uint16_t>(2 * layout.format.channels);
     layout.format.bytesPerSecond = layout.format.blockAlign * layout.format.sampleRate;
     const long streams = vorbis.streams ? vorbis.streams(&file) : 1;
-    for (long i = 0; i < streams && playable; ++i) playable = SameFormat(vorbis.info(&file, static_cast<int>(i)), layout.format);
+    for (long i = 0; i < streams && playable; ++i) {
+      playable = SameFormat(vorbis.info(&file, static_cast<int>(i)), layout.format);
+    }
   }
   if (!playable) {
     // Refused: the data source stays the caller's.
