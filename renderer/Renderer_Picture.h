@@ -1,8 +1,8 @@
 #pragma once
-// Picture decoding and the texture level chain: SDL2_image decodes, our own
-// deterministic filter scales, and transparent pixels take the colour of
-// their visible neighbours so that filtering never bleeds a stray colour
-// into the visible edge.
+// Picture decoding and the texture level chain: the platform layer
+// decodes, our own deterministic filter scales, and transparent pixels take
+// the colour of their visible neighbours so that filtering never bleeds a
+// stray colour into the visible edge.
 
 #include <cstdint>
 #include <string_view>

@@ -28,6 +28,11 @@ Surface::Surface(std::string_view fileName) {
   MakeDefaultPattern();
 }
 
+Surface::Surface(std::string_view fileName, SkipPicture) {
+  if (!fileName.empty() && LoadRawFile(fileName)) return;
+  MakeDefaultPattern();
+}
+
 Surface::Surface(std::uint32_t width, std::uint32_t height, std::uint32_t format)
     : format_(format), width_(width), height_(height), pitch_(width * 4),
       pixels_(static_cast<std::size_t>(width) * height * 4, 0) {}

@@ -20,6 +20,10 @@ public:
   static constexpr std::size_t kRawHeaderSize = 16;
 
   explicit Surface(std::string_view fileName);
+  // The raw file, else the default pattern: for a name whose picture
+  // decoding has already been tried, so that it is not decoded twice.
+  struct SkipPicture {};
+  Surface(std::string_view fileName, SkipPicture);
   Surface(std::uint32_t width, std::uint32_t height, std::uint32_t format);
 
   bool LoadPicture(std::string_view fileName);

@@ -1,4 +1,4 @@
-#include "renderer/Internal_TextureOGL.h"
+#include "renderer/opengl/Internal_TextureOGL.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -132,7 +132,10 @@ void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
   mipmapsRequested_ = mipmaps;
   hasMipmaps_ = mipmaps;
   if (LoadPicture(fileName, mipmaps, limits.nonPowerOfTwo, limits.maxSize)) return;
-  Core::SmartPtr<Surface> surface(HVX_NEW Surface(std::string_view(fileName.data(), fileName.size())));
+  // The picture path has had its one try: a file that failed to decode goes
+  // straight to the raw reader.
+  Core::SmartPtr<Surface> surface(
+      HVX_NEW Surface(std::string_view(fileName.data(), fileName.size()), Surface::SkipPicture{}));
   Upload(surface, mipmaps);
 }
 
