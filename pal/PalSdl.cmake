@@ -14,4 +14,5 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_SdlMessageBox.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_GLContext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Picture.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_PictureHeader.cpp
   DEPS pal_base core math SDL2::SDL2 SDL2_image::SDL2_image)

@@ -64,37 +64,45 @@ std::uint8_t ToByte(double value) {
 
 }  // namespace
 
-bool IsPictureName(std::string_view name) {
+std::optional<PAL::PictureFormat> GetPictureFormat(std::string_view name) {
   std::string upper(name);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return EndsWith(upper, ".PNG") || EndsWith(upper, ".BMP") || EndsWith(upper, ".JPG");
+  if (EndsWith(upper, ".PNG")) return PAL::PictureFormat::Png;
+  if (EndsWith(upper, ".BMP")) return PAL::PictureFormat::Bmp;
+  if (EndsWith(upper, ".JPG")) return PAL::PictureFormat::Jpeg;
+  return std::nullopt;
 }
+
+bool IsPictureName(std::string_view name) { return GetPictureFormat(name).has_value(); }
 
 namespace {
 
-void TakePicture(PAL::DecodedPicture& decoded, RgbaImage& out) {
+bool TakePicture(PAL::PictureError result, PAL::DecodedPicture& decoded, RgbaImage& out, PAL::PictureError* error) {
+  if (error) *error = result;
+  if (result != PAL::PictureError::None) return false;
   out.width = decoded.width;
   out.height = decoded.height;
   out.pixels = std::move(decoded.pixels);
+  return true;
 }
 
 }  // namespace
 
-bool DecodePicture(std::string_view name, RgbaImage& out) {
-  if (!IsPictureName(name)) return false;
+bool DecodePicture(std::string_view name, RgbaImage& out, PAL::PictureError* error) {
+  if (error) *error = PAL::PictureError::None;
+  const std::optional<PAL::PictureFormat> format = GetPictureFormat(name);
+  if (!format) return false;
   PAL::DecodedPicture decoded;
-  if (!PAL::DecodePictureFile(PAL::ResolvePath(name), kMaxPictureSide, decoded)) return false;
-  TakePicture(decoded, out);
-  return true;
+  return TakePicture(PAL::DecodePictureFile(PAL::ResolvePath(name), *format, kPictureLimits, decoded), decoded, out,
+                     error);
 }
 
-bool DecodePictureMemory(const std::uint8_t* data, std::size_t size, RgbaImage& out) {
+bool DecodePictureMemory(PAL::PictureFormat format, const std::uint8_t* data, std::size_t size, RgbaImage& out,
+                         PAL::PictureError* error) {
   PAL::DecodedPicture decoded;
-  if (!PAL::DecodePictureMemory(data, size, kMaxPictureSide, decoded)) return false;
-  TakePicture(decoded, out);
-  return true;
+  return TakePicture(PAL::DecodePictureMemory(data, size, format, kPictureLimits, decoded), decoded, out, error);
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> ComputeLevelSizes(std::uint32_t width, std::uint32_t height,
