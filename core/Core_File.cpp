@@ -149,7 +149,7 @@ void File::WriteObject(Object* object) {
   // Listed before its body is written, so a reference back to it from
   // inside its own body closes the cycle instead of recursing.
   byAddress_.Insert(KeyOf(object), table_.size());
-  table_.push_back({nextId_, object, name});
+  table_.push_back({nextId_, false, object, name});
   WriteClassName(*this, name);
   WriteU32(*this, nextId_);
   object->Save(*this);
@@ -177,7 +177,7 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
   if (failed_) return nullptr;
 
   const ClassRegistration* record = GetClassRegistry().Find(name);
-  const std::size_t known = byId_.Find(id);
+  const std::size_t known = IndexOfId(id);
   if (known != Internal::IndexMap::kAbsent) {
     // A back-reference must name the class its id was first read as;
     // anything else would hand the caller an object of another type.
@@ -212,9 +212,12 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
     return nullptr;
   }
   const std::size_t index = table_.size();
-  byId_.Insert(id, index);
+  // A writer numbers objects 1, 2, 3... in the order of the table, so the
+  // id of a well-formed stream finds its entry by position; only other ids
+  // need the map.
+  if (id != index + 1) byId_.Insert(id, index);
   byAddress_.Insert(KeyOf(object), index);
-  table_.push_back({id, object, record->className});
+  table_.push_back({id, true, object, record->className});
   ++depth_;
   object->Load(*this);
   --depth_;
@@ -240,7 +243,11 @@ void File::ResetObjectTable() {
 void File::ReserveObjects(std::uint32_t count) {
   table_.reserve(count);
   byAddress_.Reserve(count);
-  byId_.Reserve(count);
+}
+
+std::size_t File::IndexOfId(std::uint32_t id) const {
+  if (id != 0 && id <= table_.size() && table_[id - 1].id == id && table_[id - 1].read) return id - 1;
+  return byId_.Find(id);
 }
 
 std::uint32_t File::ReadCount(std::uint32_t maxCount, std::uint32_t elementSize) {

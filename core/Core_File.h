@@ -121,12 +121,14 @@ private:
 
   struct Entry {
     std::uint32_t id;
+    bool read;  // filed by the reader (ids of written objects are not looked up)
     Object* object;
     const char* className;  // registered name (static storage)
   };
   std::vector<Entry> table_;    // in order of first appearance
   Internal::IndexMap byAddress_;  // object -> table index
-  Internal::IndexMap byId_;       // reader: id -> table index
+  Internal::IndexMap byId_;       // reader: id -> table index, for ids not at their position
+  std::size_t IndexOfId(std::uint32_t id) const;  // the reader's entry of an id, or kAbsent
   std::uint32_t nextId_ = 0;
   std::uint32_t depth_ = 0;
   bool failed_ = false;

@@ -423,3 +423,43 @@ TEST(ObjectStream, DestroyingManyObjectsForgetsExactlyThoseObjects) {
   AppendU32(expectedTail, 9);
   EXPECT_EQ(tail, expectedTail);
 }
+
+TEST(ObjectStream, IdsOutOfOrderStillNameTheirObjects) {
+  // Ids need not follow the table's order: 2, 1 and 9, then references to
+  // each, read by a fresh reader and by one that has written objects of its
+  // own (whose ids are not the stream's).
+  Bytes b;
+  const std::uint32_t ids[] = {2, 1, 9};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Leaf");
+    AppendU32(b, ids[i]);
+    AppendU32(b, 10 * (i + 1));
+  }
+  for (std::uint32_t id : {1u, 2u, 9u}) {
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Leaf");
+    AppendU32(b, id);
+  }
+  Core::SmartPtr<Leaf> written[2] = {new Leaf(1), new Leaf(2)};
+  for (bool writesFirst : {false, true}) {
+    SCOPED_TRACE(writesFirst);
+    Core::MemoryFile file;
+    if (writesFirst) {
+      for (const auto& leaf : written) file.WriteObject(leaf.Get());
+    }
+    file.Write(b.data(), static_cast<std::uint32_t>(b.size()));
+    if (writesFirst) {
+      Bytes skip(file.Bytes().size() - b.size());
+      file.Read(skip.data(), static_cast<std::uint32_t>(skip.size()));
+    }
+    std::vector<Core::SmartPtr<Leaf>> read;
+    for (int i = 0; i < 6; ++i) read.emplace_back(file.ReadObjectAs<Leaf>());
+    ASSERT_FALSE(file.Failed());
+    EXPECT_EQ(read[0]->value, 10u);
+    EXPECT_EQ(read[3].Get(), read[1].Get());  // id 1
+    EXPECT_EQ(read[4].Get(), read[0].Get());  // id 2
+    EXPECT_EQ(read[5].Get(), read[2].Get());  // id 9
+    for (const auto& leaf : read) EXPECT_NE(leaf.Get(), written[0].Get());
+  }
+}
