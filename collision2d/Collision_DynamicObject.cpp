@@ -1,6 +1,7 @@
 #include "collision2d/Collision_DynamicObject.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "collision2d/Internal_Numeric.h"
@@ -287,22 +288,44 @@ void DynamicObject::AddCandidate(std::uint32_t candidate) {
   }
 }
 
+namespace {
+std::uint32_t Bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+}  // namespace
+
+const Math::Matrix3x3& DynamicObject::Rotation(float degrees) const {
+  if (!rotationValid_ || rotationKey_ != Bits(degrees)) {
+    rotation_ = Math::RotationMatrix3x3(degrees);
+    rotationKey_ = Bits(degrees);
+    rotationValid_ = true;
+  }
+  return rotation_;
+}
+
+const Math::Matrix3x3& DynamicObject::Pose(CachedPose& cache, const Math::Vector2D& translation,
+                                           float degrees) const {
+  const PoseKey key = {Bits(translation.x), Bits(translation.y), Bits(degrees)};
+  if (!cache.valid || cache.key != key) {
+    cache.matrix = Math::TranslationMatrix3x3(translation) * Rotation(degrees);
+    cache.key = key;
+    cache.valid = true;
+  }
+  return cache.matrix;
+}
+
 Math::Vector2D DynamicObject::PositionAt(const Math::Vector2D& p, float t) const {
-  const Math::Matrix3x3 m = Math::TranslationMatrix3x3(oldPosition + deltaPosition * t) *
-                            Math::RotationMatrix3x3(oldOrientation + deltaOrientation * t);
-  return m * p;
+  return Pose(positionPose_, oldPosition + deltaPosition * t, oldOrientation + deltaOrientation * t) * p;
 }
 
 Math::Vector2D DynamicObject::MotionAt(const Math::Vector2D& p, float t) const {
-  const Math::Matrix3x3 m =
-      Math::TranslationMatrix3x3(deltaPosition * t) * Math::RotationMatrix3x3(deltaOrientation * t);
-  return m * p;
+  return Pose(motionPose_, deltaPosition * t, deltaOrientation * t) * p;
 }
 
 Math::Vector2D DynamicObject::InverseMotionAt(const Math::Vector2D& p, float t) const {
-  const Math::Matrix3x3 m =
-      Math::TranslationMatrix3x3(-(deltaPosition * t)) * Math::RotationMatrix3x3(-(deltaOrientation * t));
-  return m * p;
+  return Pose(inverseMotionPose_, -(deltaPosition * t), -(deltaOrientation * t)) * p;
 }
 
 void DynamicObject::Save(Core::File& file) const {

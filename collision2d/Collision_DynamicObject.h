@@ -20,6 +20,7 @@
 #include "core/Core_Object.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
+#include "math/Math_Matrix3x3.h"
 #include "math/Math_Vector2D.h"
 
 namespace Collision2D {
@@ -69,7 +70,10 @@ public:
 
   // Motion of the frame at fraction t: the interpolated pose applied to p
   // (rotation about the local origin, then translation), the motion alone,
-  // and its inverse.
+  // and its inverse. A sub-step asks for every shape point at one fraction:
+  // each keeps the last matrix it built (and the sine and cosine of the
+  // last angle) and builds again only when the translation or angle it
+  // computes differs in any bit, so results are those of building anew.
   Math::Vector2D PositionAt(const Math::Vector2D& p, float t) const;
   Math::Vector2D MotionAt(const Math::Vector2D& p, float t) const;
   Math::Vector2D InverseMotionAt(const Math::Vector2D& p, float t) const;
@@ -183,6 +187,21 @@ public:
 private:
   void AppendWorldShapes(const CollisionActor& actor);
   void ClearWorldShapes();
+
+  // The bit patterns of the inputs a matrix was built from.
+  using PoseKey = std::array<std::uint32_t, 3>;  // translation x, y and the angle
+  struct CachedPose {
+    PoseKey key{};
+    Math::Matrix3x3 matrix;
+    bool valid = false;
+  };
+  const Math::Matrix3x3& Rotation(float degrees) const;
+  // Translation times rotation, built again only for other input bits.
+  const Math::Matrix3x3& Pose(CachedPose& cache, const Math::Vector2D& translation, float degrees) const;
+  mutable CachedPose positionPose_, motionPose_, inverseMotionPose_;
+  mutable std::uint32_t rotationKey_ = 0;
+  mutable bool rotationValid_ = false;
+  mutable Math::Matrix3x3 rotation_;
 };
 
 }  // namespace Collision2D
