@@ -1,7 +1,6 @@
 #include "collision2d/Collision_DynamicObject.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "collision2d/Internal_Numeric.h"
@@ -289,11 +288,7 @@ void DynamicObject::AddCandidate(std::uint32_t candidate) {
 }
 
 namespace {
-std::uint32_t Bits(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 }  // namespace
 
 const Math::Matrix3x3& DynamicObject::Rotation(float degrees) const {
@@ -305,27 +300,14 @@ const Math::Matrix3x3& DynamicObject::Rotation(float degrees) const {
   return rotation_;
 }
 
-const Math::Matrix3x3& DynamicObject::Pose(CachedPose& cache, const Math::Vector2D& translation,
-                                           float degrees) const {
-  const PoseKey key = {Bits(translation.x), Bits(translation.y), Bits(degrees)};
-  if (!cache.valid || cache.key != key) {
-    cache.matrix = Math::TranslationMatrix3x3(translation) * Rotation(degrees);
-    cache.key = key;
-    cache.valid = true;
-  }
-  return cache.matrix;
-}
-
-Math::Vector2D DynamicObject::PositionAt(const Math::Vector2D& p, float t) const {
-  return Pose(positionPose_, oldPosition + deltaPosition * t, oldOrientation + deltaOrientation * t) * p;
-}
-
-Math::Vector2D DynamicObject::MotionAt(const Math::Vector2D& p, float t) const {
-  return Pose(motionPose_, deltaPosition * t, deltaOrientation * t) * p;
-}
-
-Math::Vector2D DynamicObject::InverseMotionAt(const Math::Vector2D& p, float t) const {
-  return Pose(inverseMotionPose_, -(deltaPosition * t), -(deltaOrientation * t)) * p;
+const Math::Matrix3x3& DynamicObject::BuildPose(CachedPose& cache, const PoseKey& key,
+                                                const Math::Vector2D& translation, float degrees) const {
+  const int slot = cache.oldest;
+  cache.oldest = static_cast<std::uint8_t>(1 - slot);
+  cache.matrices[slot] = Math::TranslationMatrix3x3(translation) * Rotation(degrees);
+  cache.keys[slot] = key;
+  cache.valid = static_cast<std::uint8_t>(cache.valid | 1 << slot);
+  return cache.matrices[slot];
 }
 
 void DynamicObject::Save(Core::File& file) const {

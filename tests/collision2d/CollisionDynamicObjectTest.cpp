@@ -377,7 +377,10 @@ TEST_F(DynamicObjectTest, BadRecordsFailAndChangeNothing) {
 
 namespace {
 
-bool SameBits(const Math::Vector2D& a, const Math::Vector2D& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Equal bit patterns; a NaN matches any NaN (which payload an operation
+// passes on may depend on how the compiler orders its operands).
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+bool SameBits(const Math::Vector2D& a, const Math::Vector2D& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
 
 }  // namespace
 
