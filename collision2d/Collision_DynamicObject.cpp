@@ -287,22 +287,27 @@ void DynamicObject::AddCandidate(std::uint32_t candidate) {
   }
 }
 
-Math::Vector2D DynamicObject::PositionAt(const Math::Vector2D& p, float t) const {
-  const Math::Matrix3x3 m = Math::TranslationMatrix3x3(oldPosition + deltaPosition * t) *
-                            Math::RotationMatrix3x3(oldOrientation + deltaOrientation * t);
-  return m * p;
+namespace {
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+}  // namespace
+
+const Math::Matrix3x3& DynamicObject::Rotation(float degrees) const {
+  if (!rotationValid_ || rotationKey_ != Bits(degrees)) {
+    rotation_ = Math::RotationMatrix3x3(degrees);
+    rotationKey_ = Bits(degrees);
+    rotationValid_ = true;
+  }
+  return rotation_;
 }
 
-Math::Vector2D DynamicObject::MotionAt(const Math::Vector2D& p, float t) const {
-  const Math::Matrix3x3 m =
-      Math::TranslationMatrix3x3(deltaPosition * t) * Math::RotationMatrix3x3(deltaOrientation * t);
-  return m * p;
-}
-
-Math::Vector2D DynamicObject::InverseMotionAt(const Math::Vector2D& p, float t) const {
-  const Math::Matrix3x3 m =
-      Math::TranslationMatrix3x3(-(deltaPosition * t)) * Math::RotationMatrix3x3(-(deltaOrientation * t));
-  return m * p;
+const Math::Matrix3x3& DynamicObject::BuildPose(CachedPose& cache, const PoseKey& key,
+                                                const Math::Vector2D& translation, float degrees) const {
+  const int slot = cache.oldest;
+  cache.oldest = static_cast<std::uint8_t>(1 - slot);
+  cache.matrices[slot] = Math::TranslationMatrix3x3(translation) * Rotation(degrees);
+  cache.keys[slot] = key;
+  cache.valid = static_cast<std::uint8_t>(cache.valid | 1 << slot);
+  return cache.matrices[slot];
 }
 
 void DynamicObject::Save(Core::File& file) const {

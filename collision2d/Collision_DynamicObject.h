@@ -8,6 +8,7 @@
 // the new pose the old one.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/Core_Object.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
+#include "math/Math_Matrix3x3.h"
 #include "math/Math_Vector2D.h"
 
 namespace Collision2D {
@@ -69,10 +71,19 @@ public:
 
   // Motion of the frame at fraction t: the interpolated pose applied to p
   // (rotation about the local origin, then translation), the motion alone,
-  // and its inverse.
-  Math::Vector2D PositionAt(const Math::Vector2D& p, float t) const;
-  Math::Vector2D MotionAt(const Math::Vector2D& p, float t) const;
-  Math::Vector2D InverseMotionAt(const Math::Vector2D& p, float t) const;
+  // and its inverse. A sub-step asks for every shape point at its start and
+  // end: each keeps the last two matrices it built (and the sine and cosine
+  // of the last angle) and builds again only when the translation or angle
+  // it computes differs in some bit, so results are those of building anew.
+  Math::Vector2D PositionAt(const Math::Vector2D& p, float t) const {
+    return Pose(positionPose_, oldPosition + deltaPosition * t, oldOrientation + deltaOrientation * t) * p;
+  }
+  Math::Vector2D MotionAt(const Math::Vector2D& p, float t) const {
+    return Pose(motionPose_, deltaPosition * t, deltaOrientation * t) * p;
+  }
+  Math::Vector2D InverseMotionAt(const Math::Vector2D& p, float t) const {
+    return Pose(inverseMotionPose_, -(deltaPosition * t), -(deltaOrientation * t)) * p;
+  }
 
   void Save(Core::File& file) const;
   // Reads a saved object in place of this one: actor, frame, centre, owner
@@ -183,6 +194,35 @@ public:
 private:
   void AppendWorldShapes(const CollisionActor& actor);
   void ClearWorldShapes();
+
+  // The bit patterns of the inputs a matrix was built from: translation x,
+  // y and the angle.
+  struct PoseKey {
+    std::uint32_t x, y, angle;
+    bool operator==(const PoseKey& other) const { return x == other.x && y == other.y && angle == other.angle; }
+  };
+  // Two matrices: a sub-step asks for its start and its end in turn.
+  struct CachedPose {
+    PoseKey keys[2]{};
+    Math::Matrix3x3 matrices[2];
+    std::uint8_t valid = 0;   // bit per entry
+    std::uint8_t oldest = 0;  // the entry a new matrix replaces
+  };
+  const Math::Matrix3x3& Rotation(float degrees) const;
+  // Translation times rotation, built again only for other input bits.
+  const Math::Matrix3x3& Pose(CachedPose& cache, const Math::Vector2D& translation, float degrees) const {
+    const PoseKey key{std::bit_cast<std::uint32_t>(translation.x), std::bit_cast<std::uint32_t>(translation.y),
+                      std::bit_cast<std::uint32_t>(degrees)};
+    if ((cache.valid & 1) && cache.keys[0] == key) return cache.matrices[0];
+    if ((cache.valid & 2) && cache.keys[1] == key) return cache.matrices[1];
+    return BuildPose(cache, key, translation, degrees);
+  }
+  const Math::Matrix3x3& BuildPose(CachedPose& cache, const PoseKey& key, const Math::Vector2D& translation,
+                                   float degrees) const;
+  mutable CachedPose positionPose_, motionPose_, inverseMotionPose_;
+  mutable std::uint32_t rotationKey_ = 0;
+  mutable bool rotationValid_ = false;
+  mutable Math::Matrix3x3 rotation_;
 };
 
 }  // namespace Collision2D

@@ -22,7 +22,85 @@ namespace Internal {
 void ForgetObjectInStreams(const Object* object) {
   for (File* file = t_firstStream; file; file = file->nextStream_) file->ForgetObject(object);
 }
+
+std::size_t IndexMap::Home(std::uint64_t key) const {
+  // Fibonacci hashing: the top bits of the product spread pointers, whose
+  // low bits are alike, and consecutive ids alike.
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+std::size_t IndexMap::Find(std::uint64_t key) const {
+  if (size_ == 0) return kAbsent;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.index == kAbsent) return kAbsent;
+    if (slot.key == key) return slot.index;
+  }
+}
+
+void IndexMap::Insert(std::uint64_t key, std::size_t index) {
+  if (2 * (size_ + 1) > slots_.size()) Rehash(slots_.size() < 16 ? 16 : 2 * slots_.size());
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.index == kAbsent) {
+      slot = {key, index};
+      ++size_;
+      return;
+    }
+    if (slot.key == key) return;
+  }
+}
+
+void IndexMap::Erase(std::uint64_t key) {
+  if (size_ == 0) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = Home(key);
+  for (;; hole = (hole + 1) & mask) {
+    if (slots_[hole].index == kAbsent) return;
+    if (slots_[hole].key == key) break;
+  }
+  // Close the hole: a later entry of the run moves into it unless its home
+  // lies cyclically after the hole (it would then be found before it).
+  for (std::size_t next = (hole + 1) & mask; slots_[next].index != kAbsent; next = (next + 1) & mask) {
+    const std::size_t home = Home(slots_[next].key);
+    if (((next - home) & mask) >= ((next - hole) & mask)) {
+      slots_[hole] = slots_[next];
+      hole = next;
+    }
+  }
+  slots_[hole].index = kAbsent;
+  --size_;
+}
+
+void IndexMap::Clear() {
+  if (size_ == 0) return;
+  for (Slot& slot : slots_) slot.index = kAbsent;
+  size_ = 0;
+}
+
+void IndexMap::Reserve(std::size_t count) {
+  std::size_t slotCount = 16;
+  while (slotCount < 2 * count) slotCount *= 2;
+  if (slotCount > slots_.size()) Rehash(slotCount);
+}
+
+void IndexMap::Rehash(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount, Slot{0, kAbsent});
+  old.swap(slots_);
+  shift_ = 64;
+  for (std::size_t n = slotCount; n > 1; n /= 2) --shift_;
+  size_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.index != kAbsent) Insert(slot.key, slot.index);
+  }
+}
 }  // namespace Internal
+
+namespace {
+std::uint64_t KeyOf(const Object* object) { return reinterpret_cast<std::uintptr_t>(object); }
+}  // namespace
 
 File::File() : nextStream_(t_firstStream) {
   if (nextStream_) nextStream_->previousStream_ = this;
@@ -39,10 +117,10 @@ File::~File() {
 }
 
 void File::ForgetObject(const Object* object) {
-  auto found = byAddress_.find(object);
-  if (found == byAddress_.end()) return;
-  table_[found->second].object = nullptr;
-  byAddress_.erase(found);
+  const std::size_t found = byAddress_.Find(KeyOf(object));
+  if (found == Internal::IndexMap::kAbsent) return;
+  table_[found].object = nullptr;
+  byAddress_.Erase(KeyOf(object));
 }
 
 namespace {
@@ -61,17 +139,17 @@ void File::WriteObject(Object* object) {
   }
   WriteU8(*this, 1);
   const char* name = object->GetClassName();
-  auto found = byAddress_.find(object);
-  if (found != byAddress_.end()) {
+  const std::size_t found = byAddress_.Find(KeyOf(object));
+  if (found != Internal::IndexMap::kAbsent) {
     WriteClassName(*this, name);
-    WriteU32(*this, table_[found->second].id);
+    WriteU32(*this, table_[found].id);
     return;
   }
   ++nextId_;
   // Listed before its body is written, so a reference back to it from
   // inside its own body closes the cycle instead of recursing.
-  byAddress_.emplace(object, table_.size());
-  table_.push_back({nextId_, object, name});
+  byAddress_.Insert(KeyOf(object), table_.size());
+  table_.push_back({nextId_, false, object, name});
   WriteClassName(*this, name);
   WriteU32(*this, nextId_);
   object->Save(*this);
@@ -99,12 +177,12 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
   if (failed_) return nullptr;
 
   const ClassRegistration* record = GetClassRegistry().Find(name);
-  auto known = byId_.find(id);
-  if (known != byId_.end()) {
+  const std::size_t known = IndexOfId(id);
+  if (known != Internal::IndexMap::kAbsent) {
     // A back-reference must name the class its id was first read as;
     // anything else would hand the caller an object of another type.
     // An id whose object has been destroyed since cannot be handed out.
-    const Entry& entry = table_[known->second];
+    const Entry& entry = table_[known];
     if (!entry.object || !record || std::strcmp(entry.className, record->className) != 0 ||
         (isKind && !isKind(entry.object))) {
       SetFailed();
@@ -134,9 +212,12 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
     return nullptr;
   }
   const std::size_t index = table_.size();
-  byId_.emplace(id, index);
-  byAddress_.emplace(object, index);
-  table_.push_back({id, object, record->className});
+  // A writer numbers objects 1, 2, 3... in the order of the table, so the
+  // id of a well-formed stream finds its entry by position; only other ids
+  // need the map.
+  if (id != index + 1) byId_.Insert(id, index);
+  byAddress_.Insert(KeyOf(object), index);
+  table_.push_back({id, true, object, record->className});
   ++depth_;
   object->Load(*this);
   --depth_;
@@ -153,10 +234,20 @@ bool File::MayCreate(const char*) const { return true; }
 
 void File::ResetObjectTable() {
   table_.clear();
-  byAddress_.clear();
-  byId_.clear();
+  byAddress_.Clear();
+  byId_.Clear();
   nextId_ = 0;
   depth_ = 0;
+}
+
+void File::ReserveObjects(std::uint32_t count) {
+  table_.reserve(count);
+  byAddress_.Reserve(count);
+}
+
+std::size_t File::IndexOfId(std::uint32_t id) const {
+  if (id != 0 && id <= table_.size() && table_[id - 1].id == id && table_[id - 1].read) return id - 1;
+  return byId_.Find(id);
 }
 
 std::uint32_t File::ReadCount(std::uint32_t maxCount, std::uint32_t elementSize) {
@@ -257,17 +348,52 @@ MemoryFile::MemoryFile(const std::uint8_t* data, std::uint32_t size) {
   if (data && size) buffer_.bytes.assign(data, data + size);
 }
 
+void MemoryFile::Reserve(std::uint32_t bytes) { buffer_.bytes.reserve(bytes); }
+
+void MemoryFile::Clear() {
+  buffer_.bytes.clear();
+  buffer_.readPosition = 0;
+  ResetObjectTable();
+  ClearFailure();
+}
+
+void MemoryFile::Assign(const std::uint8_t* data, std::uint32_t size) {
+  Clear();
+  if (data && size) buffer_.bytes.assign(data, data + size);
+}
+
+namespace {
+// Scalar fields come one to eight bytes at a time: copies of those sizes
+// are inlined instead of going through a library call each.
+void CopyBytes(void* to, const void* from, std::uint32_t size) {
+  switch (size) {
+    case 1: std::memcpy(to, from, 1); break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    case 8: std::memcpy(to, from, 8); break;
+    default: std::memcpy(to, from, size); break;
+  }
+}
+}  // namespace
+
 void MemoryFile::Write(const void* data, std::uint32_t size) {
   if (!size) return;
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  buffer_.bytes.insert(buffer_.bytes.end(), bytes, bytes + size);
+  std::vector<std::uint8_t>& bytes = buffer_.bytes;
+  const std::size_t at = bytes.size();
+  if (bytes.capacity() - at >= size) {
+    bytes.resize(at + size);
+    CopyBytes(bytes.data() + at, data, size);
+    return;
+  }
+  const auto* source = static_cast<const std::uint8_t*>(data);
+  bytes.insert(bytes.end(), source, source + size);
 }
 
 void MemoryFile::Read(void* data, std::uint32_t size) {
   if (!size) return;
   const std::uint64_t available = Remaining();
   const std::uint32_t copied = static_cast<std::uint32_t>(available < size ? available : size);
-  if (copied) std::memcpy(data, buffer_.bytes.data() + buffer_.readPosition, copied);
+  if (copied) CopyBytes(data, buffer_.bytes.data() + buffer_.readPosition, copied);
   buffer_.readPosition += copied;
   if (copied < size) {
     std::memset(static_cast<std::uint8_t*>(data) + copied, 0, size - copied);

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "core/Core_Object.h"
@@ -24,6 +23,33 @@ namespace Internal {
 // Forgets a destroyed object in every stream alive on the calling thread.
 // Streams are used by one thread at a time and not handed between threads.
 void ForgetObjectInStreams(const Object* object);
+
+// The object tables' lookups: a 64-bit key to a table index, held in one
+// open-addressed array (linear probing) so that filing an object allocates
+// nothing and a cleared map keeps its slots for the next stream.
+class IndexMap {
+public:
+  static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
+  std::size_t Find(std::uint64_t key) const;  // kAbsent when not held
+  void Insert(std::uint64_t key, std::size_t index);  // a held key keeps its index
+  void Erase(std::uint64_t key);
+  void Clear();  // keeps the slots
+  void Reserve(std::size_t count);
+  std::size_t Size() const { return size_; }
+
+private:
+  struct Slot {
+    std::uint64_t key;
+    std::size_t index;  // kAbsent marks an empty slot
+  };
+  std::size_t Home(std::uint64_t key) const;
+  void Rehash(std::size_t slotCount);
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t size_ = 0;
+  unsigned shift_ = 64;
+};
 }  // namespace Internal
 
 class File {
@@ -69,6 +95,10 @@ public:
   // the stream and gives 0.
   std::uint32_t ReadCount(std::uint32_t maxCount, std::uint32_t elementSize);
 
+  // Makes room in the object table for this many objects, so a stream of
+  // about that size files its objects without growing the table.
+  void ReserveObjects(std::uint32_t count);
+
   // Which classes this stream may create by name. Streams from untrusted
   // peers narrow this to an allow-list.
   virtual bool MayCreate(const char* className) const;
@@ -81,20 +111,24 @@ protected:
   }
   Object* ReadObjectOfKind(KindCheck isKind);
 
-  // Forget the object table, so the stream starts a fresh graph.
+  // Forget the object table, so the stream starts a fresh graph. The
+  // table's storage is kept for the next graph.
   void ResetObjectTable();
+  void ClearFailure() { failed_ = false; }
 
 private:
   friend void Internal::ForgetObjectInStreams(const Object* object);
 
   struct Entry {
     std::uint32_t id;
+    bool read;  // filed by the reader (ids of written objects are not looked up)
     Object* object;
     const char* className;  // registered name (static storage)
   };
-  std::vector<Entry> table_;                                // in order of first appearance
-  std::unordered_map<const Object*, std::size_t> byAddress_;  // object -> table index
-  std::unordered_map<std::uint32_t, std::size_t> byId_;       // reader: id -> table index
+  std::vector<Entry> table_;    // in order of first appearance
+  Internal::IndexMap byAddress_;  // object -> table index
+  Internal::IndexMap byId_;       // reader: id -> table index, for ids not at their position
+  std::size_t IndexOfId(std::uint32_t id) const;  // the reader's entry of an id, or kAbsent
   std::uint32_t nextId_ = 0;
   std::uint32_t depth_ = 0;
   bool failed_ = false;
@@ -139,6 +173,16 @@ class MemoryFile : public File {
 public:
   MemoryFile() = default;
   MemoryFile(const std::uint8_t* data, std::uint32_t size);
+
+  // Room for this many bytes, so a stream of about that size is written
+  // without the buffer growing and copying on the way.
+  void Reserve(std::uint32_t bytes);
+  // Starts over empty with a fresh object stream (ids from 1), keeping the
+  // byte buffer's and the object table's storage: a file reused for one
+  // stream after another writes each without going back to the heap.
+  void Clear();
+  // Starts over reading a copy of these bytes, likewise keeping storage.
+  void Assign(const std::uint8_t* data, std::uint32_t size);
 
   void Write(const void* data, std::uint32_t size) override;
   void Read(void* data, std::uint32_t size) override;

@@ -35,6 +35,7 @@ std::atomic<TrackingHook*> g_hook{nullptr};
 
 MemoryPool* g_pool = nullptr;
 bool g_poolDestroyed = false;
+std::atomic<bool> g_poolGone{false};  // g_poolDestroyed, readable without the lock
 
 }  // namespace
 
@@ -93,10 +94,10 @@ void MemoryPool::DestroyInstance() {
   std::free(g_pool);
   g_pool = nullptr;
   g_poolDestroyed = true;
+  g_poolGone.store(true, std::memory_order_relaxed);
 }
 
-void* MemoryPool::Allocate(std::size_t size) {
-  if (size >= kSizeClasses) return std::malloc(size);
+MemoryPool::SizeClass* MemoryPool::ClassWithFreeBlock(std::size_t size) {
   SizeClass*& sizeClass = classes_[size];
   if (!sizeClass) {
     sizeClass = static_cast<SizeClass*>(std::malloc(sizeof(SizeClass)));
@@ -126,12 +127,63 @@ void* MemoryPool::Allocate(std::size_t size) {
     HVX_POISON(chunk->memory, bytes);
     sizeClass->freeList = chunk->memory;
   }
+  return sizeClass;
+}
+
+void* MemoryPool::Allocate(std::size_t size) {
+  if (size >= kSizeClasses) return std::malloc(size);
+  SizeClass* sizeClass = ClassWithFreeBlock(size);
+  if (!sizeClass) return nullptr;
   void* block = sizeClass->freeList;
   HVX_UNPOISON(block, sizeClass->blockSize);
   void* next;
   std::memcpy(&next, block, sizeof(void*));
   sizeClass->freeList = next;
   return block;
+}
+
+namespace {
+// Links of free (poisoned) blocks: the whole block is unpoisoned around the
+// access, as the pool does when it hands a block out or takes it back.
+void* NextOf(void* block, std::size_t blockSize) {
+  HVX_UNPOISON(block, blockSize);
+  void* next;
+  std::memcpy(&next, block, sizeof(void*));
+  HVX_POISON(block, blockSize);
+  return next;
+}
+void SetNextOf(void* block, void* next, std::size_t blockSize) {
+  HVX_UNPOISON(block, blockSize);
+  std::memcpy(block, &next, sizeof(void*));
+  HVX_POISON(block, blockSize);
+}
+}  // namespace
+
+void* MemoryPool::TakeChain(std::size_t size, std::uint32_t count, std::uint32_t& taken) {
+  taken = 0;
+  if (size >= kSizeClasses || count == 0) return nullptr;
+  SizeClass* sizeClass = ClassWithFreeBlock(size);
+  if (!sizeClass) return nullptr;
+  void* head = sizeClass->freeList;
+  void* last = head;
+  taken = 1;
+  void* next = NextOf(last, sizeClass->blockSize);
+  while (taken < count && next) {
+    last = next;
+    ++taken;
+    next = NextOf(last, sizeClass->blockSize);
+  }
+  sizeClass->freeList = next;
+  SetNextOf(last, nullptr, sizeClass->blockSize);
+  return head;
+}
+
+void MemoryPool::GiveChain(std::size_t size, void* head, void* tail) {
+  if (!head || size >= kSizeClasses) return;
+  SizeClass* sizeClass = classes_[size];
+  if (!sizeClass) return;  // not from this pool: nothing sensible to do
+  SetNextOf(tail, sizeClass->freeList, sizeClass->blockSize);
+  sizeClass->freeList = head;
 }
 
 void MemoryPool::Free(void* block, std::size_t size) {
@@ -154,27 +206,179 @@ std::size_t MemoryPool::ChunkCount(std::size_t size) const {
   return count;
 }
 
-void* PoolAllocate(std::size_t size) {
+// ---- Per-thread caches ------------------------------------------------------
+
+namespace {
+
+std::size_t BlockSizeOf(std::size_t size) { return size < MemoryPool::kMinimumBlock ? MemoryPool::kMinimumBlock : size; }
+
+// Blocks moved per trip to the pool: about 8 KiB worth, between 4 and 64.
+// A cache holds at most twice that before it gives a batch back, so a
+// thread that only frees (blocks allocated elsewhere) keeps a bounded number.
+std::uint32_t BatchOf(std::size_t blockSize) {
+  const std::size_t blocks = 8192 / blockSize;
+  return static_cast<std::uint32_t>(blocks < 4 ? 4 : blocks > 64 ? 64 : blocks);
+}
+
+struct ThreadCache {
+  void* heads[MemoryPool::kSizeClasses];
+  std::uint32_t counts[MemoryPool::kSizeClasses];
+};
+
+// Plain pointers, so the fast paths need no initialisation guard; the
+// retirer's destructor hands the cache back when the thread ends.
+thread_local ThreadCache* t_cache = nullptr;
+thread_local bool t_cacheRetired = false;
+
+void RetireThreadCache();
+
+struct CacheRetirer {
+  ~CacheRetirer() { RetireThreadCache(); }
+  bool armed = false;
+};
+thread_local CacheRetirer t_retirer;
+
+// Gives every cached block back to the pool; later pool calls of this
+// thread (destructors that run after this one) take the locked path.
+void RetireThreadCache() {
+  ThreadCache* cache = t_cache;
+  t_cache = nullptr;
+  t_cacheRetired = true;
+  if (!cache) return;
+  {
+    AllocatorLock lock;
+    if (MemoryPool* pool = g_poolDestroyed ? nullptr : g_pool) {
+      for (std::size_t size = 0; size < MemoryPool::kSizeClasses; ++size) {
+        void* head = cache->heads[size];
+        if (!head) continue;
+        const std::size_t blockSize = BlockSizeOf(size);
+        void* tail = head;
+        for (void* next = NextOf(tail, blockSize); next; next = NextOf(tail, blockSize)) tail = next;
+        pool->GiveChain(size, head, tail);
+      }
+    }
+  }
+  std::free(cache);
+}
+
+// The calling thread's cache, created on first use; null once the thread
+// has retired it or when out of memory.
+ThreadCache* CacheOfThisThread() {
+  if (t_cache || t_cacheRetired) return t_cache;
+  auto* cache = static_cast<ThreadCache*>(std::calloc(1, sizeof(ThreadCache)));
+  if (!cache) return nullptr;
+  t_retirer.armed = true;  // registers the destructor for this thread
+  t_cache = cache;
+  return cache;
+}
+
+void* LockedAllocate(std::size_t size) {
   AllocatorLock lock;
   MemoryPool* pool = MemoryPool::GetInstance();
   // After the pool is gone (process exit) the heap serves everything.
-  void* block = pool ? pool->Allocate(size) : std::malloc(size < 1 ? 1 : size);
-  if (block) TrackAllocate(block, false, size, "unknown", -1);
+  return pool ? pool->Allocate(size) : std::malloc(size < 1 ? 1 : size);
+}
+
+void LockedFree(void* block, std::size_t size) {
+  AllocatorLock lock;
+  MemoryPool* pool = MemoryPool::GetInstance();
+  if (pool) pool->Free(block, size);
+  // A small block released after the pool was destroyed at exit: its chunk
+  // is already gone (or it came from malloc); leaving it is harmless.
+}
+
+[[gnu::noinline]] void* RefillAndAllocate(std::size_t size) {
+  ThreadCache* cache = CacheOfThisThread();
+  if (!cache) return LockedAllocate(size);
+  void* head;
+  std::uint32_t taken;
+  {
+    AllocatorLock lock;
+    MemoryPool* pool = MemoryPool::GetInstance();
+    if (!pool) return std::malloc(size < 1 ? 1 : size);
+    head = pool->TakeChain(size, BatchOf(BlockSizeOf(size)), taken);
+  }
+  if (!head) return nullptr;
+  const std::size_t blockSize = BlockSizeOf(size);
+  HVX_UNPOISON(head, blockSize);
+  void* next;
+  std::memcpy(&next, head, sizeof(void*));
+  cache->heads[size] = next;
+  cache->counts[size] = taken - 1;
+  return head;
+}
+
+// The cache of this size went over its bound: the batch at its head goes
+// back to the pool.
+[[gnu::noinline]] void Spill(ThreadCache* cache, std::size_t size) {
+  const std::size_t blockSize = BlockSizeOf(size);
+  const std::uint32_t batch = BatchOf(blockSize);
+  void* head = cache->heads[size];
+  void* tail = head;
+  for (std::uint32_t i = 1; i < batch; ++i) tail = NextOf(tail, blockSize);
+  cache->heads[size] = NextOf(tail, blockSize);
+  cache->counts[size] -= batch;
+  AllocatorLock lock;
+  if (MemoryPool* pool = g_poolDestroyed ? nullptr : g_pool) pool->GiveChain(size, head, tail);
+}
+
+void* CachedAllocate(std::size_t size) {
+  if (size >= MemoryPool::kSizeClasses) return std::malloc(size);
+  ThreadCache* cache = t_cache;
+  if (cache && cache->counts[size] != 0 && !g_poolGone.load(std::memory_order_relaxed)) {
+    void* block = cache->heads[size];
+    HVX_UNPOISON(block, BlockSizeOf(size));
+    void* next;
+    std::memcpy(&next, block, sizeof(void*));
+    cache->heads[size] = next;
+    --cache->counts[size];
+    return block;
+  }
+  if (t_cacheRetired || g_poolGone.load(std::memory_order_relaxed)) return LockedAllocate(size);
+  return RefillAndAllocate(size);
+}
+
+void CachedFree(void* block, std::size_t size) {
+  if (size >= MemoryPool::kSizeClasses) {
+    std::free(block);
+    return;
+  }
+  ThreadCache* cache = t_cache;
+  if (!cache && !g_poolGone.load(std::memory_order_relaxed)) cache = CacheOfThisThread();
+  if (!cache || g_poolGone.load(std::memory_order_relaxed)) {
+    LockedFree(block, size);
+    return;
+  }
+  std::memcpy(block, &cache->heads[size], sizeof(void*));
+  HVX_POISON(block, BlockSizeOf(size));
+  cache->heads[size] = block;
+  if (++cache->counts[size] > 2 * BatchOf(BlockSizeOf(size))) Spill(cache, size);
+}
+
+bool HookInstalled() { return g_hook.load(std::memory_order_acquire) != nullptr; }
+
+}  // namespace
+
+void* PoolAllocate(std::size_t size) { return PoolAllocate(size, "unknown", -1); }
+
+void* PoolAllocate(std::size_t size, const char* file, int line) {
+  void* block = CachedAllocate(size);
+  if (block && HookInstalled()) {
+    AllocatorLock lock;
+    TrackAllocate(block, false, size, file, line);
+  }
   return block;
 }
 
 void PoolFree(void* block, std::size_t size) {
-  AllocatorLock lock;
   if (!block) return;
-  TrackRelease(block, false);
-  MemoryPool* pool = MemoryPool::GetInstance();
-  if (pool) {
-    pool->Free(block, size);
-  } else if (size >= MemoryPool::kSizeClasses) {
-    std::free(block);
+  // Told before the block can be handed out again, by this thread or (once
+  // the cache gives it back) another.
+  if (HookInstalled()) {
+    AllocatorLock lock;
+    TrackRelease(block, false);
   }
-  // A small block released after the pool was destroyed at exit: its chunk
-  // is already gone (or it came from malloc); leaving it is harmless.
+  CachedFree(block, size);
 }
 
 }  // namespace Core

@@ -5,6 +5,14 @@
 // published by Core start-up). Objects of the Core::Object family and the
 // engine's strings and containers take their blocks from MemoryPool: one free
 // list per exact byte size below 4096, refilled 256 blocks at a time.
+//
+// In front of the pool's lock each thread keeps a small cache of free blocks
+// per size class: a pool allocation or release that the cache can serve takes
+// no lock. Caches move blocks to and from the pool in batches under the
+// allocator mutex, and a thread that exits gives its cached blocks back. A
+// block may be released on any thread: blocks of one size class are
+// interchangeable. While a tracking hook is installed every pool allocation
+// and release still reaches it, under the allocator mutex.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +69,14 @@ public:
   void* Allocate(std::size_t size);
   void Free(void* block, std::size_t size);
 
+  // Batch moves for the per-thread caches (size below kSizeClasses; not
+  // locked either). TakeChain unlinks up to count free blocks, refilling the
+  // class when it is empty, and returns them linked through their first
+  // pointer-sized bytes, the last link null; taken says how many (0 when out
+  // of memory). GiveChain puts back a chain in that form, head to tail.
+  void* TakeChain(std::size_t size, std::uint32_t count, std::uint32_t& taken);
+  void GiveChain(std::size_t size, void* head, void* tail);
+
   // Introspection for tests.
   std::size_t ChunkCount(std::size_t size) const;
 
@@ -79,14 +95,22 @@ private:
   MemoryPool();
   ~MemoryPool();
   static MemoryPool* CreateInstance();
+  // The class of a size, created on first use, with at least one free block;
+  // null when out of memory.
+  SizeClass* ClassWithFreeBlock(std::size_t size);
 
   SizeClass* classes_[kSizeClasses];
 };
 
-// Pool allocation under the allocator mutex. After the pool has been
-// destroyed at exit, small frees are ignored and allocations use malloc.
+// Pool allocation through the calling thread's cache (the allocator mutex
+// is taken only to move blocks between the cache and the pool, and to tell
+// an installed tracking hook). After the pool has been destroyed at exit,
+// small frees are ignored and allocations use malloc.
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* block, std::size_t size);
+// The same with the call site given to the tracking hook; null when out of
+// memory.
+void* PoolAllocate(std::size_t size, const char* file, int line);
 
 template <class T>
 class PoolAllocator {

@@ -27,25 +27,12 @@ Object* Object::Clone() const { return new (__FILE__, __LINE__) Object(*this); }
 void* Object::operator new(std::size_t size) { return operator new(size, "unknown", -1); }
 
 void* Object::operator new(std::size_t size, const char* file, int line) {
-  AllocatorLock lock;
-  MemoryPool* pool = MemoryPool::GetInstance();
-  void* block = pool ? pool->Allocate(size) : std::malloc(size);
+  void* block = PoolAllocate(size, file, line);
   if (!block) throw std::bad_alloc();
-  TrackAllocate(block, false, size, file, line);
   return block;
 }
 
-void Object::operator delete(void* block, std::size_t size) noexcept {
-  AllocatorLock lock;
-  if (!block) return;
-  MemoryPool* pool = MemoryPool::GetInstance();
-  if (pool) {
-    pool->Free(block, size);
-  } else if (size >= MemoryPool::kSizeClasses) {
-    std::free(block);
-  }
-  TrackRelease(block, false);
-}
+void Object::operator delete(void* block, std::size_t size) noexcept { PoolFree(block, size); }
 
 void Object::operator delete(void*, const char*, int) noexcept { AllocatorLock lock; }
 

@@ -1,7 +1,5 @@
 #include "engine/Engine_RenderQueue.h"
 
-#include <functional>
-
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_SceneGraph.h"
 #include "renderer/Renderer_BuiltInEffects.h"
@@ -117,16 +115,6 @@ void RenderQueue::Clear() {
   backgrounds_.clear();
   if (IsLastViewport()) overlay_.clear();
 }
-
-bool RenderQueue::CompareOpaque(const RenderItem& a, const RenderItem& b) {
-  // By identity; a missing reference (null) orders first.
-  const std::less<const void*> before;
-  if (a.effect.Get() != b.effect.Get()) return before(a.effect.Get(), b.effect.Get());
-  if (a.mesh.Get() != b.mesh.Get()) return before(a.mesh.Get(), b.mesh.Get());
-  return static_cast<std::uint32_t>(a.groupIndex) < static_cast<std::uint32_t>(b.groupIndex);
-}
-
-bool RenderQueue::CompareDepth(const RenderItem& a, const RenderItem& b) { return a.depth < b.depth; }
 
 bool RenderQueue::CompareScreenObjects(const Core::SmartPtr<ScreenObject>& a, const Core::SmartPtr<ScreenObject>& b) {
   return a->GetDepth() < b->GetDepth();

@@ -6,10 +6,18 @@
 // (in the last viewport of a frame only) the overlay items in pixel space.
 // The GUI's screen objects are drawn by RenderScreenObjects after the scene.
 //
+// The lists keep their items in the order submitted: Render sorts an array
+// of indices into each (the order std::sort gives the items themselves) and
+// draws through it. Consecutive items of one effect and texture share one
+// Begin, Apply and End of the effect's pass, and items of one mesh in such
+// a run share its arrays: every draw sees the same renderer state as if
+// each item set and put back everything itself.
+//
 // Each scene graph embeds one queue; the queue built last is the current
 // one, until it is destroyed.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/Core_Object.h"
@@ -57,8 +65,15 @@ public:
   // Whether the current scene graph is rendering its last viewport.
   static bool IsLastViewport();
 
-  static bool CompareOpaque(const RenderItem& a, const RenderItem& b);
-  static bool CompareDepth(const RenderItem& a, const RenderItem& b);
+  // Inline, so the sorts inline them.
+  static bool CompareOpaque(const RenderItem& a, const RenderItem& b) {
+    // By identity; a missing reference (null) orders first.
+    const std::less<const void*> before;
+    if (a.effect.Get() != b.effect.Get()) return before(a.effect.Get(), b.effect.Get());
+    if (a.mesh.Get() != b.mesh.Get()) return before(a.mesh.Get(), b.mesh.Get());
+    return static_cast<std::uint32_t>(a.groupIndex) < static_cast<std::uint32_t>(b.groupIndex);
+  }
+  static bool CompareDepth(const RenderItem& a, const RenderItem& b) { return a.depth < b.depth; }
   static bool CompareScreenObjects(const Core::SmartPtr<ScreenObject>& a, const Core::SmartPtr<ScreenObject>& b);
 
   const std::vector<RenderItem>& GetOpaqueItems() const { return opaque_; }
@@ -76,8 +91,11 @@ public:
 
 private:
   void RenderBackgrounds();
-  void DrawItems(std::vector<RenderItem>& items);
-  void DrawItem(RenderItem& item);
+  struct ItemSetup;
+  // Sets the item's texture into its effect (as drawing it does) and says
+  // what it is drawn with; false for an item that draws nothing.
+  bool PrepareItem(RenderItem& item, ItemSetup& setup);
+  void DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order);
   void SortByDepth();
   void SortOverlayByDepth();
   void RenderOverlay();
@@ -92,6 +110,10 @@ private:
   std::vector<RenderItem> opaque_;
   std::vector<RenderItem> overlay_;
   std::vector<RenderItem> sorted_;
+  // Drawing orders of the three lists, kept between frames for their storage.
+  std::vector<std::uint32_t> opaqueOrder_;
+  std::vector<std::uint32_t> sortedOrder_;
+  std::vector<std::uint32_t> overlayOrder_;
   std::vector<Core::SmartPtr<ScreenObject>> screenObjects_;
   std::vector<TextRenderContext> backgrounds_;
   Core::SmartPtr<Renderer::Effect> lineEffect_;

@@ -81,79 +81,148 @@ QuadParts PartsOf(const ScreenObject& object) {
 
 }  // namespace
 
+namespace {
+
+// Indices 0..n-1 in the order std::sort gives the items: the algorithm's
+// comparisons and moves depend only on the comparator's answers, so sorting
+// indices with the same comparator yields the same permutation, equal items
+// included, without moving a single item.
+template <bool (*Compare)(const RenderItem&, const RenderItem&)>
+void SortOrder(const std::vector<RenderItem>& items, std::vector<std::uint32_t>& order) {
+  order.resize(items.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  const RenderItem* base = items.data();
+  std::sort(order.begin(), order.end(), [base](std::uint32_t a, std::uint32_t b) { return Compare(base[a], base[b]); });
+}
+
+// A mesh whose SetArrays sets every array ResetArrays clears: drawing it
+// again needs no reset and set in between.
+bool SetsEveryArray(Mesh& mesh) {
+  return !mesh.Indices().empty() && (!mesh.Positions().empty() || !mesh.TransformedPositions().empty());
+}
+
+}  // namespace
+
+struct RenderQueue::ItemSetup {
+  Renderer::Effect* effect = nullptr;
+  Renderer::Technique* technique = nullptr;
+  Renderer::Pass* pass = nullptr;
+  Renderer::ITexture* texture = nullptr;  // the effect's slot 1, bound to unit 0
+};
+
 void RenderQueue::Render() {
   if (!renderer_) return;
   RenderBackgrounds();
-  std::sort(opaque_.begin(), opaque_.end(), CompareOpaque);
-  DrawItems(opaque_);
+  SortOrder<CompareOpaque>(opaque_, opaqueOrder_);
+  DrawItems(opaque_, opaqueOrder_);
   SortByDepth();
-  DrawItems(sorted_);
+  DrawItems(sorted_, sortedOrder_);
   if (IsLastViewport()) RenderOverlay();
 }
 
 void RenderQueue::SortByDepth() {
   for (RenderItem& item : sorted_) item.depth = DepthOf(item);
-  std::sort(sorted_.begin(), sorted_.end(), CompareDepth);
+  SortOrder<CompareDepth>(sorted_, sortedOrder_);
 }
 
 void RenderQueue::SortOverlayByDepth() {
   for (RenderItem& item : overlay_) item.depth = DepthOf(item);
-  std::sort(overlay_.begin(), overlay_.end(), CompareDepth);
+  SortOrder<CompareDepth>(overlay_, overlayOrder_);
 }
 
-void RenderQueue::DrawItems(std::vector<RenderItem>& items) {
-  for (RenderItem& item : items) DrawItem(item);
-}
-
-void RenderQueue::DrawItem(RenderItem& item) {
-  Renderer::IRenderer* r = renderer_;
+bool RenderQueue::PrepareItem(RenderItem& item, ItemSetup& setup) {
   if ((item.spriteQuad || item.ownBlend) && item.effect) item.effect->SetTexture(1, item.texture);
-
   Renderer::Effect* effect = item.effect.Get();
   if (item.primitiveType == Renderer::kLines) {
     effect = lineEffect_.Get();
   } else if (item.primitiveType == Renderer::kPoints) {
     effect = pointEffect_.Get();
   }
-  Renderer::Technique* technique = FirstTechnique(effect);
-  Renderer::Pass* pass = FirstPass(technique);
+  // Runs of one effect are the common case: its first technique and pass
+  // are looked up once per run.
+  if (effect != setup.effect || !effect) {
+    setup.effect = effect;
+    setup.technique = FirstTechnique(effect);
+    setup.pass = FirstPass(setup.technique);
+  }
   // Nothing submitted by the engine lacks these; an item that does is not
   // drawn rather than drawn with whatever states are left.
-  if (!pass) return;
-  if (!item.mesh && (!item.vertices || item.vertexCount == 0)) return;
+  if (!setup.pass) return false;
+  if (!item.mesh && (!item.vertices || item.vertexCount == 0)) return false;
+  setup.texture = effect->TextureSlot(1).Get();
+  return true;
+}
 
-  r->SetPrimitiveType(static_cast<int>(item.primitiveType));
-  r->SetTexture(0, effect->TextureSlot(1));
-  if (item.ownBlend) {
-    if (auto* particle = dynamic_cast<Renderer::ParticleEffect*>(effect)) {
-      particle->sourceFactor = item.sourceBlend;
-      particle->destinationFactor = item.destinationBlend;
+void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order) {
+  Renderer::IRenderer* r = renderer_;
+  std::size_t at = 0;
+  // The next item that draws something, prepared; null after the last.
+  auto nextDrawable = [&](ItemSetup& setup) -> RenderItem* {
+    while (at < order.size()) {
+      RenderItem& item = items[order[at++]];
+      if (PrepareItem(item, setup)) return &item;
     }
-    effect->UpdateStates();
-  }
-  technique->Begin(r);
-  pass->Apply(r);
+    return nullptr;
+  };
 
-  if (!item.mesh) {
-    r->SetWorldMatrix(item.worldMatrix);
-    r->SetIndexArray(nullptr);  // a line list is drawn straight from its points
-    r->SetVertexArray(&item.vertices[0].x);
-    r->SetCurrentColor(item.color);
-    r->Draw(item.vertexCount);
-    r->SetVertexArray(nullptr);
-    r->SetColorArray(nullptr);
-  } else {
-    const Mesh& mesh = *item.mesh;
-    mesh.SetArrays(r);
-    r->SetCurrentColor(item.color);
-    r->SetWorldMatrix(item.worldMatrix);
-    r->SetTextureMatrix(0, item.textureMatrix);
-    mesh.DrawGroup(r, item.groupIndex);
-    mesh.ResetArrays(r);
-  }
+  ItemSetup setup;
+  RenderItem* item = nextDrawable(setup);
+  bool inRun = false;     // the pass of the item before is still applied
+  bool meshIsSet = false;  // and the arrays of this item's mesh are set
+  while (item) {
+    if (!meshIsSet) r->SetPrimitiveType(static_cast<int>(item->primitiveType));
+    if (!inRun) {
+      r->SetTexture(0, setup.effect->TextureSlot(1));
+      if (item->ownBlend) {
+        if (auto* particle = dynamic_cast<Renderer::ParticleEffect*>(setup.effect)) {
+          particle->sourceFactor = item->sourceBlend;
+          particle->destinationFactor = item->destinationBlend;
+        }
+        setup.effect->UpdateStates();
+      }
+      setup.technique->Begin(r);
+      setup.pass->Apply(r);
+    }
 
-  technique->End(r);
-  r->SetTexture(0, nullptr);
+    if (!item->mesh) {
+      r->SetWorldMatrix(item->worldMatrix);
+      r->SetIndexArray(nullptr);  // a line list is drawn straight from its points
+      r->SetVertexArray(&item->vertices[0].x);
+      r->SetCurrentColor(item->color);
+      r->Draw(item->vertexCount);
+      r->SetVertexArray(nullptr);
+      r->SetColorArray(nullptr);
+    } else {
+      const Mesh& mesh = *item->mesh;
+      if (!meshIsSet) mesh.SetArrays(r);
+      r->SetCurrentColor(item->color);
+      r->SetWorldMatrix(item->worldMatrix);
+      r->SetTextureMatrix(0, item->textureMatrix);
+      mesh.DrawGroup(r, item->groupIndex);
+    }
+
+    // The next item continues the run when it is drawn with the same pass
+    // and texture and sets no blend factors of its own: the states, the
+    // texture binding and (for the same mesh) the arrays it would set are
+    // already in place.
+    ItemSetup nextSetup = setup;
+    if (item->ownBlend) nextSetup.effect = nullptr;  // UpdateStates ran: look the pass up afresh
+    RenderItem* next = nextDrawable(nextSetup);
+    const bool continues = next && !item->ownBlend && !next->ownBlend && nextSetup.effect == setup.effect &&
+                           nextSetup.technique == setup.technique && nextSetup.pass == setup.pass &&
+                           nextSetup.texture == setup.texture;
+    const bool sameMesh =
+        continues && item->mesh && next->mesh.Get() == item->mesh.Get() && SetsEveryArray(*item->mesh);
+    if (item->mesh && !sameMesh) item->mesh->ResetArrays(r);
+    if (!continues) {
+      setup.technique->End(r);
+      r->SetTexture(0, nullptr);
+    }
+    item = next;
+    setup = nextSetup;
+    inRun = continues;
+    meshIsSet = sameMesh;
+  }
 }
 
 void RenderQueue::DrawScreenQuad(const ScreenObject& object, std::uint32_t primitiveType) {
@@ -231,7 +300,7 @@ void RenderQueue::RenderOverlay() {
   const float distance = static_cast<float>(height) / (2.0f * std::tan(22.5f * 3.14159265358979f / 180.0f));
   r->SetViewMatrix(Math::TranslationMatrix(0.0f, 0.0f, -distance));
 
-  DrawItems(overlay_);
+  DrawItems(overlay_, overlayOrder_);
 
   r->SetViewMatrix(savedView);
   r->SetProjectionMatrix(savedProjection);

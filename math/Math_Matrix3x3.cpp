@@ -58,11 +58,6 @@ Matrix3x3 RotationMatrix3x3(float degrees) {
   return out;
 }
 
-Vector2D operator*(const Matrix3x3& matrix, const Vector2D& v) {
-  const float* m = matrix.m;
-  return Vector2D(m[0] * v.x + m[1] * v.y + m[2], m[3] * v.x + m[4] * v.y + m[5]);
-}
-
 Vector2D TransformByRowTranslation(const Matrix3x3& matrix, const Vector2D& v) {
   const float* m = matrix.m;
   return Vector2D(m[0] * v.x + m[1] * v.y + m[6], m[3] * v.x + m[4] * v.y + m[7]);

@@ -38,8 +38,12 @@ Matrix3x3 TranslationMatrix3x3(const Vector2D& translation);
 // Counter-clockwise.
 Matrix3x3 RotationMatrix3x3(float degrees);
 
-// Transforms a point: the linear part plus elements 2 and 5.
-Vector2D operator*(const Matrix3x3& matrix, const Vector2D& v);
+// Transforms a point: the linear part plus elements 2 and 5. Inline: the
+// collision library transforms every shape point with it.
+inline Vector2D operator*(const Matrix3x3& matrix, const Vector2D& v) {
+  const float* m = matrix.m;
+  return Vector2D(m[0] * v.x + m[1] * v.y + m[2], m[3] * v.x + m[4] * v.y + m[5]);
+}
 // The linear part plus elements 6 and 7 (zero in the physics' orientation
 // matrices, so only the rotation applies).
 Vector2D TransformByRowTranslation(const Matrix3x3& matrix, const Vector2D& v);

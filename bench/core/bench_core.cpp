@@ -3,7 +3,9 @@
 //   through the engine pool (under the allocator mutex) against plain
 //   malloc/free, on 1 and 3 threads.
 //   BM_StreamWrite / BM_StreamRead: an object stream of 10,000 objects that
-//   all share one child.
+//   all share one child, through a new file each time.
+//   BM_StreamWriteReused / BM_StreamReadReused: the same through one file
+//   that is cleared (or given the next bytes) and keeps its storage.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -93,6 +95,49 @@ void BM_StreamRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond);
+
+void BM_StreamWriteReused(benchmark::State& state) {
+  Core::SmartPtr<Core::Object> child = new Core::Object();
+  std::vector<Core::SmartPtr<BenchNode>> nodes(kObjects);
+  for (int i = 0; i < kObjects; ++i) {
+    nodes[i] = new BenchNode();
+    nodes[i]->value = static_cast<std::uint32_t>(i);
+    nodes[i]->shared = child;
+  }
+  Core::MemoryFile file;
+  for (auto _ : state) {
+    file.Clear();
+    for (auto& node : nodes) file.WriteObject(node.Get());
+    benchmark::DoNotOptimize(file.Bytes().data());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_StreamWriteReused)->Unit(benchmark::kMillisecond);
+
+void BM_StreamReadReused(benchmark::State& state) {
+  Core::SmartPtr<Core::Object> child = new Core::Object();
+  Core::MemoryFile file;
+  {
+    std::vector<Core::SmartPtr<BenchNode>> nodes(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+      nodes[i] = new BenchNode();
+      nodes[i]->shared = child;
+      file.WriteObject(nodes[i].Get());
+    }
+  }
+  const auto& bytes = file.Bytes();
+  Core::MemoryFile reader;
+  std::vector<Core::SmartPtr<Core::Object>> objects;
+  objects.reserve(kObjects);
+  for (auto _ : state) {
+    reader.Assign(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    objects.clear();
+    for (int i = 0; i < kObjects; ++i) objects.emplace_back(reader.ReadObject());
+    benchmark::DoNotOptimize(objects.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_StreamReadReused)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
 #include "collision2d/Collision_DynamicObject.h"
+#include "math/Math_Matrix3x3.h"
 #include "tests/collision2d/CollisionTestSupport.h"
 
 namespace {
@@ -371,3 +374,50 @@ TEST_F(DynamicObjectTest, BadRecordsFailAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Equal bit patterns; a NaN matches any NaN (which payload an operation
+// passes on may depend on how the compiler orders its operands).
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+bool SameBits(const Math::Vector2D& a, const Math::Vector2D& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+
+}  // namespace
+
+// The pose functions keep the last matrix they built. Asked in an order that
+// revisits fractions, after each pose field changes, and at fractions whose
+// angles differ only in sign or are not numbers, every answer must be the
+// bits of the matrix built afresh from the same inputs.
+TEST(DynamicObjectPose, EveryAnswerEqualsAFreshlyBuiltMatrix) {
+  DynamicObject object;
+  const Math::Vector2D point(1.5f, -0.25f);
+  auto fresh = [&](const Math::Vector2D& translation, float degrees) {
+    return (Math::TranslationMatrix3x3(translation) * Math::RotationMatrix3x3(degrees)) * point;
+  };
+  auto check = [&](float t) {
+    SCOPED_TRACE(t);
+    EXPECT_TRUE(SameBits(object.PositionAt(point, t),
+                         fresh(object.oldPosition + object.deltaPosition * t,
+                               object.oldOrientation + object.deltaOrientation * t)));
+    EXPECT_TRUE(SameBits(object.MotionAt(point, t), fresh(object.deltaPosition * t, object.deltaOrientation * t)));
+    EXPECT_TRUE(SameBits(object.InverseMotionAt(point, t),
+                         fresh(-(object.deltaPosition * t), -(object.deltaOrientation * t))));
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float fractions[] = {0.0f, 0.25f, 0.25f, 1.0f, 0.25f, -0.0f, 0.0f, nan, nan, 0.5f};
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { object.oldPosition = Math::Vector2D(3.0f, -2.0f); },
+      [&] { object.oldPosition.y = 4.0f; },
+      [&] { object.deltaPosition = Math::Vector2D(0.5f, 7.0f); },
+      [&] { object.oldOrientation = 30.0f; },
+      [&] { object.deltaOrientation = -45.0f; },
+      [&] { object.oldOrientation = -0.0f; },
+      [&] { object.deltaOrientation = 0.0f; },
+      [&] { object.oldPosition = Math::Vector2D(-0.0f, 0.0f); },
+  };
+  for (const auto& change : changes) {
+    change();
+    for (float t : fractions) check(t);
+  }
+}

@@ -340,3 +340,126 @@ TEST(ObjectStream, AnObjectDestroyedMeanwhileIsWrittenAfreshNotAsAStaleId) {
   EXPECT_NE(a.Get(), b.Get());
   EXPECT_EQ(b->value, 2u);
 }
+
+namespace {
+
+// A stream of many leaves, every fifth one written twice (a back-reference),
+// enough objects for the object table to grow several times.
+void WriteLeaves(Core::File& file, const std::vector<Core::SmartPtr<Leaf>>& leaves) {
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    file.WriteObject(leaves[i].Get());
+    if (i % 5 == 0) file.WriteObject(leaves[i / 2].Get());
+  }
+}
+
+std::vector<Core::SmartPtr<Leaf>> MakeLeaves(std::uint32_t count) {
+  std::vector<Core::SmartPtr<Leaf>> leaves;
+  for (std::uint32_t i = 0; i < count; ++i) leaves.emplace_back(new Leaf(i * 3));
+  return leaves;
+}
+
+}  // namespace
+
+TEST(MemoryFile, AReusedOrReservedFileWritesAndReadsLikeAFreshOne) {
+  const auto leaves = MakeLeaves(1500);
+  const auto others = MakeLeaves(40);
+  Core::MemoryFile fresh;
+  WriteLeaves(fresh, leaves);
+  const Bytes expected = fresh.Bytes();
+
+  Core::MemoryFile reserved;
+  reserved.Reserve(static_cast<std::uint32_t>(expected.size()));
+  reserved.ReserveObjects(1500);
+  WriteLeaves(reserved, leaves);
+  EXPECT_EQ(reserved.Bytes(), expected);
+
+  // A file that held another stream (sharing some objects) starts over.
+  Core::MemoryFile reused;
+  WriteLeaves(reused, others);
+  reused.WriteObject(leaves[7].Get());
+  reused.Clear();
+  WriteLeaves(reused, leaves);
+  EXPECT_EQ(reused.Bytes(), expected);
+
+  // A reader that failed on a truncated stream reads the whole one after
+  // Assign, with ids from 1 again.
+  Core::MemoryFile reader(expected.data(), 40);
+  while (reader.ReadObject()) {
+  }
+  ASSERT_TRUE(reader.Failed());
+  reader.Assign(expected.data(), static_cast<std::uint32_t>(expected.size()));
+  EXPECT_FALSE(reader.Failed());
+  std::vector<Core::SmartPtr<Core::Object>> read;
+  for (int i = 0; i < 1500 + 300; ++i) read.emplace_back(reader.ReadObject());
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(reader.Remaining(), 0u);
+  EXPECT_EQ(static_cast<Leaf*>(read[1].Get()), static_cast<Leaf*>(read[0].Get()));  // leaf 0 twice
+  EXPECT_EQ(static_cast<Leaf*>(read.back().Get())->value, 1499u * 3);
+}
+
+TEST(ObjectStream, DestroyingManyObjectsForgetsExactlyThoseObjects) {
+  // Every third of 2000 leaves goes after the first pass; in a second pass
+  // every survivor must still be a back-reference (no body), and a new
+  // object, possibly at a freed address, gets a body and a fresh id.
+  auto leaves = MakeLeaves(2000);
+  Core::MemoryFile file;
+  for (const auto& leaf : leaves) file.WriteObject(leaf.Get());
+  for (std::size_t i = 0; i < leaves.size(); i += 3) leaves[i].Reset();
+  const std::size_t firstPass = file.Bytes().size();
+  std::size_t survivors = 0;
+  for (const auto& leaf : leaves) {
+    if (!leaf) continue;
+    file.WriteObject(leaf.Get());
+    ++survivors;
+  }
+  const std::size_t reference = 1 + 4 + std::string("HalvexTest::Leaf").size() + 4;
+  EXPECT_EQ(file.Bytes().size() - firstPass, survivors * reference);
+  Core::SmartPtr<Leaf> late = new Leaf(9);
+  file.WriteObject(late.Get());
+  EXPECT_EQ(file.Bytes().size() - firstPass - survivors * reference, reference + 4);
+  Bytes tail(file.Bytes().end() - 8, file.Bytes().end());
+  Bytes expectedTail;
+  AppendU32(expectedTail, 2001);
+  AppendU32(expectedTail, 9);
+  EXPECT_EQ(tail, expectedTail);
+}
+
+TEST(ObjectStream, IdsOutOfOrderStillNameTheirObjects) {
+  // Ids need not follow the table's order: 2, 1 and 9, then references to
+  // each, read by a fresh reader and by one that has written objects of its
+  // own (whose ids are not the stream's).
+  Bytes b;
+  const std::uint32_t ids[] = {2, 1, 9};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Leaf");
+    AppendU32(b, ids[i]);
+    AppendU32(b, 10 * (i + 1));
+  }
+  for (std::uint32_t id : {1u, 2u, 9u}) {
+    Append(b, {1});
+    AppendName(b, "HalvexTest::Leaf");
+    AppendU32(b, id);
+  }
+  Core::SmartPtr<Leaf> written[2] = {new Leaf(1), new Leaf(2)};
+  for (bool writesFirst : {false, true}) {
+    SCOPED_TRACE(writesFirst);
+    Core::MemoryFile file;
+    if (writesFirst) {
+      for (const auto& leaf : written) file.WriteObject(leaf.Get());
+    }
+    file.Write(b.data(), static_cast<std::uint32_t>(b.size()));
+    if (writesFirst) {
+      Bytes skip(file.Bytes().size() - b.size());
+      file.Read(skip.data(), static_cast<std::uint32_t>(skip.size()));
+    }
+    std::vector<Core::SmartPtr<Leaf>> read;
+    for (int i = 0; i < 6; ++i) read.emplace_back(file.ReadObjectAs<Leaf>());
+    ASSERT_FALSE(file.Failed());
+    EXPECT_EQ(read[0]->value, 10u);
+    EXPECT_EQ(read[3].Get(), read[1].Get());  // id 1
+    EXPECT_EQ(read[4].Get(), read[0].Get());  // id 2
+    EXPECT_EQ(read[5].Get(), read[2].Get());  // id 9
+    for (const auto& leaf : read) EXPECT_NE(leaf.Get(), written[0].Get());
+  }
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -143,4 +147,127 @@ TEST(TrackingAllocator, PoolStringsAndThreadsShareTheMutexSafely) {
   for (int i = 0; i < 3; ++i) threads.emplace_back(work);
   for (auto& t : threads) t.join();
   SUCCEED();
+}
+
+// Blocks held in a thread's cache must reach the pool again: when another
+// thread releases them, when the thread holding them exits, or when the
+// releasing thread lives on and allocates them itself. Two chunks' worth of
+// one size circulate through worker threads; afterwards the main thread can
+// allocate all 512 blocks without a third chunk, each block exactly once.
+TEST(ThreadCache, BlocksReleasedOnOtherThreadsOrLeftAtThreadExitGoBack) {
+  enum class Releaser { kOtherWorker, kSameWorker, kMainThread };
+  struct Case {
+    const char* name;
+    std::size_t size;  // a size no other test uses
+    Releaser releaser;
+  };
+  const Case cases[] = {
+      {"released on another worker", 1001, Releaser::kOtherWorker},
+      {"released by the allocating worker before it exits", 1002, Releaser::kSameWorker},
+      {"released on the main thread, which lives on", 1003, Releaser::kMainThread},
+  };
+  constexpr std::size_t kBlocks = 2 * Core::MemoryPool::kBlocksPerChunk;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<void*> blocks(kBlocks - 7);  // leaves the last refill partly in the cache
+    auto release = [&] {
+      for (void* block : blocks) Core::PoolFree(block, c.size);
+    };
+    std::thread allocating([&] {
+      for (void*& block : blocks) {
+        block = Core::PoolAllocate(c.size);
+        std::memset(block, 0xA5, c.size);
+      }
+      if (c.releaser == Releaser::kSameWorker) release();
+    });
+    allocating.join();
+    if (c.releaser == Releaser::kOtherWorker) std::thread(release).join();
+    if (c.releaser == Releaser::kMainThread) release();
+
+    std::vector<void*> again(kBlocks);
+    for (void*& block : again) {
+      block = Core::PoolAllocate(c.size);
+      std::memset(block, 0x5A, c.size);
+    }
+    std::size_t chunks;
+    {
+      Core::AllocatorLock lock;
+      chunks = Pool().ChunkCount(c.size);
+    }
+    for (void* block : again) Core::PoolFree(block, c.size);
+    EXPECT_EQ(chunks, 2u);
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()).size(), kBlocks);
+  }
+}
+
+namespace {
+
+// Checks, under the allocator mutex, that no block is handed out while it is
+// still live and that every release names a live block. Fixed storage: the
+// hook must not allocate.
+struct LiveSetHook final : Core::TrackingHook {
+  static constexpr std::size_t kSlots = 1 << 14;
+  void OnAllocate(void* block, bool, std::size_t size, const char*, int) override {
+    if (size != kSize) return;
+    ++allocations;
+    std::size_t i = Slot(block);
+    while (slots[i] && slots[i] != block) i = (i + 1) % kSlots;
+    if (slots[i] == block) ++doubleHandouts;
+    slots[i] = block;
+  }
+  void OnRelease(void* block, bool) override {
+    std::size_t i = Slot(block);
+    for (std::size_t probes = 0; probes < kSlots && slots[i]; ++probes, i = (i + 1) % kSlots) {
+      if (slots[i] != block) continue;
+      ++releases;
+      slots[i] = kTombstone;
+      return;
+    }
+  }
+  static std::size_t Slot(void* block) { return (reinterpret_cast<std::uintptr_t>(block) >> 3) % kSlots; }
+  static constexpr std::size_t kSize = 1004;
+  inline static void* const kTombstone = reinterpret_cast<void*>(std::uintptr_t{1});
+  void* slots[kSlots] = {};
+  int allocations = 0, releases = 0, doubleHandouts = 0;
+};
+
+}  // namespace
+
+TEST(ThreadCache, TheTrackingHookSeesEveryPoolBlockOnEveryThread) {
+  auto hook = std::make_unique<LiveSetHook>();
+  constexpr int kThreads = 3, kRounds = 40, kPerRound = 50;
+  Core::SetTrackingHook(hook.get());
+  {
+    // Each thread allocates a round, frees the round its neighbour left, and
+    // leaves its own for the next thread: blocks cross threads all the time.
+    std::vector<std::thread> threads;
+    std::vector<std::vector<void*>> rounds(kThreads * kRounds);
+    for (auto& round : rounds) round.reserve(kPerRound);
+    std::atomic<int> done{0};
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int r = 0; r < kRounds; ++r) {
+          auto& mine = rounds[static_cast<std::size_t>(r * kThreads + t)];
+          for (int i = 0; i < kPerRound; ++i) mine.push_back(Core::PoolAllocate(LiveSetHook::kSize));
+          if (r > 0) {
+            for (void* block : rounds[static_cast<std::size_t>((r - 1) * kThreads + (t + 1) % kThreads)]) {
+              Core::PoolFree(block, LiveSetHook::kSize);
+            }
+          }
+          ++done;
+          while (done.load() < (r + 1) * kThreads) std::this_thread::yield();  // rounds in step
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+      for (void* block : rounds[static_cast<std::size_t>((kRounds - 1) * kThreads + t)]) {
+        Core::PoolFree(block, LiveSetHook::kSize);
+      }
+    }
+  }
+  Core::SetTrackingHook(nullptr);
+  EXPECT_EQ(hook->allocations, kThreads * kRounds * kPerRound);
+  EXPECT_EQ(hook->releases, hook->allocations);
+  EXPECT_EQ(hook->doubleHandouts, 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -234,6 +235,91 @@ TEST_F(QueueTest, BlendedItemsAreDrawnInAscendingWorldZ) {
   EXPECT_EQ(renderer.draws[1].world.m[14], 0.0f);
   EXPECT_EQ(renderer.draws[2].world.m[14], 5.0f);
   for (const auto& d : renderer.draws) EXPECT_TRUE(d.blending);
+  queue.Clear();
+}
+
+// Blended sprites (three textures), lines and meshes of one blended effect,
+// with many equal depths: the queue must draw them in the order std::sort
+// gives copies of the items, each draw seeing its own texture and states,
+// with one Begin and End per run of one effect and texture.
+TEST_F(QueueTest, SortedItemsDrawInStdSortOrderAndRunsShareOnePass) {
+  SmartPtr<Renderer::ITexture> textures[3] = {new EngineTest::FakeTexture(), new EngineTest::FakeTexture(),
+                                              new EngineTest::FakeTexture()};
+  SmartPtr<Renderer::Effect> blended = Renderer::CreateDefaultEffect();
+  SmartPtr<Engine::Mesh> mesh = QuadMesh(false);
+  enum Kind { kSprite, kLine, kMesh };
+  std::vector<RenderItem> submitted;
+  std::vector<Kind> kinds;
+  for (int i = 0; i < 90; ++i) {
+    RenderItem item;
+    const Kind kind = i % 9 == 4 ? kLine : i % 9 == 7 ? kMesh : kSprite;
+    if (kind == kSprite) {
+      item.spriteQuad = 1;
+      item.texture = textures[(i / 4) % 3];
+    } else if (kind == kLine) {
+      item.vertices = points;
+      item.vertexCount = 2;
+      item.primitiveType = Renderer::kLines;
+    } else {
+      item.mesh = mesh;
+      item.effect = blended;
+      item.groupIndex = i % 3;
+    }
+    // Five depths only; x tells the items apart.
+    item.worldMatrix = Math::TranslationMatrix(static_cast<float>(i), 0, static_cast<float>((i * 7) % 5));
+    item.color = Math::Color(static_cast<float>(i) / 90.0f, 0, 0, 1);
+    queue.Submit(item);
+    submitted.push_back(item);
+    kinds.push_back(kind);
+  }
+  // The reference: the items' own copies sorted by depth.
+  std::vector<std::size_t> expected(submitted.size());
+  {
+    std::vector<RenderItem> copies = submitted;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      copies[i].depth = copies[i].worldMatrix.m[14];
+      copies[i].groupIndex = static_cast<std::int32_t>(i);  // marks the copy; the comparator ignores it
+    }
+    std::sort(copies.begin(), copies.end(), RenderQueue::CompareDepth);
+    for (std::size_t k = 0; k < copies.size(); ++k) expected[k] = static_cast<std::size_t>(copies[k].groupIndex);
+  }
+
+  renderer.ClearLog();
+  queue.Render();
+  ASSERT_EQ(renderer.draws.size(), expected.size());
+  std::size_t runs = 0;
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t i = expected[k];
+    const EngineTest::DrawRecord& draw = renderer.draws[k];
+    EXPECT_EQ(draw.world, submitted[i].worldMatrix);
+    EXPECT_EQ(draw.color, submitted[i].color);
+    EXPECT_TRUE(draw.blending);
+    EXPECT_FALSE(draw.depthWrite);
+    const Kind kind = kinds[i];
+    EXPECT_EQ(draw.texture, kind == kSprite ? submitted[i].texture.Get() : nullptr);
+    EXPECT_EQ(draw.indexed, kind == kSprite);
+    EXPECT_EQ(draw.primitiveType, kind == kLine ? Renderer::kLines : Renderer::kTriangles);
+    if (kind == kMesh) {
+      EXPECT_EQ(draw.vertices, &mesh->Positions()[0].x);
+    } else if (kind == kLine) {
+      EXPECT_EQ(draw.vertices, &points[0].x);
+    }
+    const bool startsRun = k == 0 || kinds[expected[k - 1]] != kind ||
+                           submitted[expected[k - 1]].texture.Get() != submitted[i].texture.Get();
+    runs += startsRun;
+  }
+  // Every effect here sets the blending state: one read per Begin, and one
+  // write per Apply and per End.
+  EXPECT_EQ(renderer.CountOf("GetAlphaBlendingState"), runs);
+  EXPECT_EQ(renderer.CountOf("SetAlphaBlendingState"), 2 * runs);
+  EXPECT_LT(runs, expected.size());
+  // Everything is put back as it was.
+  EXPECT_FALSE(renderer.blending.enabled);
+  EXPECT_TRUE(renderer.depth.writeEnabled);
+  EXPECT_FALSE(renderer.textures[0]);
+  EXPECT_EQ(renderer.vertexArray, nullptr);
+  EXPECT_EQ(renderer.indexArray, nullptr);
   queue.Clear();
 }
 
