@@ -1,8 +1,5 @@
 #include "network/Network_Session.h"
 
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <string>
 
@@ -164,20 +161,20 @@ void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* pr
 
 void Hvx_Session::SelectThread(PAL::ThreadRecord* record) {
   auto* self = static_cast<Hvx_Session*>(record->argument);
-  std::vector<pollfd> fds;
+  std::vector<PAL::NetPollEntry> fds;
   std::vector<SocketRecord*> owners;
   while (ThreadManager::IsThreadRunning(record)) self->SelectPass(record, fds, owners);
   self->selectExit_.Raise();
 }
 
-void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds,
+void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPollEntry>& fds,
                              std::vector<SocketRecord*>& owners) {
   std::vector<NetworkEvent> events;
   std::vector<CloseDoneFlag*> closed;
   wake_.Clear();
   fds.clear();
   owners.clear();
-  fds.push_back(pollfd{wake_.Fd(), POLLIN, 0});
+  fds.push_back(PAL::NetPollEntry{wake_.Fd(), PAL::NetReadable, 0});
   owners.push_back(nullptr);
   bool haveSends;
   {
@@ -188,13 +185,13 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
     // down, and an unconnected stream socket would report hang-up forever.
     auto add = [&](SocketRecord* socket) {
       if (socket->closing || !socket->handle.IsValid()) return;
-      short wanted = 0;
+      unsigned wanted = 0;
       if (socket->connectInProgress)
-        wanted = POLLOUT;
+        wanted = PAL::NetWritable;
       else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected))
-        wanted = POLLIN;
+        wanted = PAL::NetReadable;
       if (!wanted) return;
-      fds.push_back(pollfd{socket->GetHandle(), wanted, 0});
+      fds.push_back(PAL::NetPollEntry{socket->GetHandle(), wanted, 0});
       owners.push_back(socket);
     };
     for (SocketRecord* socket : sockets_) add(socket);
@@ -209,11 +206,11 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
     Queue(events, record);
   }
 
-  int ready = ::poll(fds.data(), fds.size(), static_cast<int>(pollPeriodMs_));
+  int ready = PAL::NetPoll(fds.data(), fds.size(), static_cast<int>(pollPeriodMs_));
   if (ready <= 0) return;
   // Records stay valid to the end of the pass: only this thread frees them.
   for (std::size_t i = 1; i < fds.size(); ++i) {
-    if (!fds[i].revents) continue;
+    if (!fds[i].ready) continue;
     SocketRecord* socket = owners[i];
     if (socket->closing) continue;
     if (socket->connectInProgress)
@@ -252,7 +249,7 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
       // but keep the descriptor until the last use is gone so its number is
       // not handed to another socket under their feet.
       if (!socket->shutDown && socket->handle.IsValid()) {
-        ::shutdown(socket->GetHandle(), SHUT_RDWR);
+        PAL::NetShutdown(socket->GetHandle());
         socket->shutDown = true;
       }
       ++request;
@@ -325,10 +322,8 @@ void Hvx_Session::FinishConnect(SocketRecord* socket, std::vector<NetworkEvent>&
 void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out) {
   for (int accepted = 0; accepted < 16; ++accepted) {
     sockaddr_in peer{};
-    socklen_t length = sizeof peer;
     // Accepted sockets do not inherit non-blocking mode here.
-    int flags = SOCK_CLOEXEC | ((listener->options & OptNonBlocking) ? SOCK_NONBLOCK : 0);
-    int fd = ::accept4(listener->GetHandle(), reinterpret_cast<sockaddr*>(&peer), &length, flags);
+    int fd = PAL::NetAccept(listener->GetHandle(), &peer, (listener->options & OptNonBlocking) != 0);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -347,7 +342,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     connection->peerAddress.GetSockaddr() = peer;
     connection->peerAddress.SetHostFromAddress();
     connection->reassembly.SetMaxMessageSize(maxMessageSize_);
-    if (listener->options & OptNoDelay) PAL::NetSetIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    if (listener->options & OptNoDelay) PAL::NetSetOption(fd, PAL::NetOption::NoDelay, true);
     NetAddress peerAddress = connection->peerAddress;
     if (!connection->MakeLocks(*threads_)) {
       delete connection;
@@ -381,37 +376,15 @@ void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>&
 }
 
 void Hvx_Session::ReadDatagrams(SocketRecord* socket, std::vector<NetworkEvent>& out) {
-  constexpr std::uint32_t kDatagramBuffer = 64 * 1024;
+  // Bounded per pass so that one busy sender cannot starve the others.
+  constexpr int kDatagramsPerPass = 64;
   if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
-  if (socket->EnsureBuffer(kDatagramBuffer, 0)) {
-    std::uint8_t* buffer = socket->GetBuffer(0);
-    for (int read = 0; read < 64; ++read) {
-      sockaddr_in from{};
-      socklen_t length = sizeof from;
-      // MSG_TRUNC answers the datagram's real size, so an oversized one is
-      // recognised and dropped instead of being cut.
-      ssize_t got = ::recvfrom(socket->GetHandle(), buffer, kDatagramBuffer, MSG_DONTWAIT | MSG_TRUNC,
-                               reinterpret_cast<sockaddr*>(&from), &length);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        if ((errno == ECONNRESET || errno == ECONNREFUSED) && socket->id != 4) {
-          ThreadManager::UnlockMutex(socket->receiveMutex);
-          RequestCloseRecord(socket);
-          return;
-        }
-        break;
-      }
-      // Empty, short, oversized or mislabelled datagrams are not messages.
-      if (static_cast<std::size_t>(got) > kDatagramBuffer || !IsWholeDatagram(buffer, static_cast<std::size_t>(got)))
-        continue;
-      NetAddress sender;
-      sender.GetSockaddr() = from;
-      sender.SetHostFromAddress();
-      out.push_back(
-          MakeEvent(DataReceived, socket->id, sender, CopyPacket(buffer, static_cast<std::uint32_t>(got))));
-    }
-  }
+  std::vector<ReceivedDatagram> datagrams;
+  DatagramReadResult result = Network::ReadDatagrams(*socket, kDatagramsPerPass, datagrams);
   ThreadManager::UnlockMutex(socket->receiveMutex);
+  for (ReceivedDatagram& datagram : datagrams)
+    out.push_back(MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet));
+  if (result.reset && socket->id != kResetTolerantSocketId) RequestCloseRecord(socket);
 }
 
 void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
@@ -448,7 +421,7 @@ void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
       bool outOfStep = false;
       if (ThreadManager::LockMutex(job.target->sendMutex)) {
         if (job.target->IsDatagram()) {
-          sent = job.target->SendTo(job.request.packet, length, job.request.address, 0) ==
+          sent = job.target->SendTo(job.request.packet, length, job.request.address) ==
                  static_cast<ssize_t>(length);
         } else {
           std::size_t done = 0;

@@ -3,9 +3,8 @@
 // caller's choosing, the connections accepted on its listening sockets, an
 // event queue and the select thread that does all the waiting on the
 // network. Ids 0 (beacon), 1 (beacon listener) and 2 (a host's listening
-// socket) are the engine's; the datagram socket with id 4 survives resets.
-
-#include <poll.h>
+// socket) are the engine's; the datagram socket with id 4 survives resets
+// (see SocketRecord.h).
 
 #include <cstdint>
 #include <list>
@@ -119,7 +118,7 @@ public:
 private:
   static void SelectThread(PAL::ThreadRecord* record);
   static void BeaconThread(PAL::ThreadRecord* record);
-  void SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds, std::vector<SocketRecord*>& owners);
+  void SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPollEntry>& fds, std::vector<SocketRecord*>& owners);
   void CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vector<CloseDoneFlag*>& done);
   void StartPendingConnects(std::vector<NetworkEvent>& out);
   void SendQueued(std::vector<NetworkEvent>& out);

@@ -1,7 +1,5 @@
 #include "network/Network_SocketRecord.h"
 
-#include <sys/socket.h>
-
 #include <cerrno>
 
 #include "core/Core_Memory.h"
@@ -20,8 +18,8 @@ bool SocketRecord::Create(std::int32_t type_, const sockaddr_in& local) {
   // Winsock lets a listener bind its port again while old connections of it
   // linger in TIME_WAIT; on this system that takes SO_REUSEADDR. It still
   // refuses a second listener on the same port.
-  if (type_ == SocketStream) PAL::NetSetIntOption(created.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
-  if (::bind(created.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return false;
+  if (type_ == SocketStream) PAL::NetSetOption(created.Get(), PAL::NetOption::ReuseAddress, true);
+  if (!PAL::NetBind(created.Get(), local)) return false;
   handle = std::move(created);
   type = type_;
   RefreshLocalAddress();
@@ -39,30 +37,20 @@ bool SocketRecord::EnsureBuffer(std::uint32_t size, int index) {
   return true;
 }
 
-ssize_t SocketRecord::Receive(void* buffer, std::size_t length, int flags) {
+ssize_t SocketRecord::Receive(void* buffer, std::size_t length) {
   if (!handle.IsValid() || !buffer || length < 1) return -1;
-  ssize_t got;
-  do {
-    got = ::recv(handle.Get(), buffer, length, flags);
-  } while (got < 0 && errno == EINTR);
-  return got;
+  return PAL::NetReceive(handle.Get(), buffer, length, true);
 }
 
-ssize_t SocketRecord::SendRaw(const void* buffer, std::size_t length, int flags) {
-  if (!handle.IsValid() || !buffer || length < 1) return -1;
-  return PAL::NetSend(handle.Get(), buffer, length, flags);
-}
-
-ssize_t SocketRecord::SendTo(const void* buffer, std::size_t length, const NetAddress& to, int flags) {
+ssize_t SocketRecord::SendTo(const void* buffer, std::size_t length, const NetAddress& to) {
   if (!handle.IsValid() || !buffer) return -1;
-  return PAL::NetSendTo(handle.Get(), buffer, length, flags, to.GetSockaddr());
+  return PAL::NetSendTo(handle.Get(), buffer, length, 0, to.GetSockaddr());
 }
 
 NetAddress& SocketRecord::RefreshLocalAddress() {
   if (handle.IsValid()) {
     sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    if (::getsockname(handle.Get(), reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+    if (PAL::NetGetLocalAddress(handle.Get(), bound)) {
       localAddress.GetSockaddr() = bound;
       localAddress.SetHostFromAddress();
     }
@@ -96,7 +84,7 @@ bool ReadStream(SocketRecord& record, PacketList& out) {
   constexpr int kChunksPerPass = 16;
   for (int pass = 0; pass < kChunksPerPass; ++pass) {
     std::uint8_t* space = record.reassembly.Reserve(kChunk);
-    ssize_t got = record.Receive(space, kChunk, MSG_DONTWAIT);
+    ssize_t got = record.Receive(space, kChunk);
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
@@ -107,6 +95,32 @@ bool ReadStream(SocketRecord& record, PacketList& out) {
     if (static_cast<std::size_t>(got) < kChunk) return false;
   }
   return false;
+}
+
+DatagramReadResult ReadDatagrams(SocketRecord& record, int maxDatagrams, std::vector<ReceivedDatagram>& out) {
+  // The largest datagram IPv4 carries; a bigger one cannot arrive, so no
+  // message is ever cut by this buffer.
+  constexpr std::uint32_t kDatagramBuffer = 64 * 1024;
+  DatagramReadResult result;
+  if (!record.EnsureBuffer(kDatagramBuffer, 0)) return result;
+  std::uint8_t* buffer = record.GetBuffer(0);
+  for (int attempt = 0; attempt < maxDatagrams; ++attempt) {
+    sockaddr_in from{};
+    ssize_t got = PAL::NetReceiveDatagram(record.GetHandle(), buffer, kDatagramBuffer, from);
+    if (got < 0) {
+      result.drained = errno == EAGAIN || errno == EWOULDBLOCK;
+      result.reset = errno == ECONNRESET || errno == ECONNREFUSED;
+      return result;
+    }
+    if (static_cast<std::size_t>(got) > kDatagramBuffer || !IsWholeDatagram(buffer, static_cast<std::size_t>(got)))
+      continue;
+    ReceivedDatagram datagram{CopyPacket(buffer, static_cast<std::uint32_t>(got)), NetAddress()};
+    datagram.sender.GetSockaddr() = from;
+    datagram.sender.SetHostFromAddress();
+    out.push_back(datagram);
+    ++result.read;
+  }
+  return result;
 }
 
 }  // namespace Network

@@ -2,10 +2,9 @@
 // One socket or accepted connection of a session, with its buffers, locks
 // and the reassembly state of its byte stream.
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "network/Network_NetAddress.h"
 #include "network/Network_Wire.h"
@@ -35,6 +34,16 @@ enum : std::uint32_t {
 // Socket types.
 enum : std::int32_t { SocketStream = 1, SocketDatagram = 2 };
 
+// Socket ids the engine gives a meaning of its own.
+enum : std::int32_t {
+  kBeaconSocketId = 0,          // sends the broadcast beacon
+  kBeaconListenerSocketId = 1,  // hears other sessions' beacons
+  kHostSocketId = 2,            // a host's listening socket
+  // The game's datagram socket: a reset reported on it (an earlier datagram
+  // to a peer that has gone) does not close it, as it serves every peer.
+  kResetTolerantSocketId = 4,
+};
+
 class SocketRecord {
 public:
   SocketRecord() = default;
@@ -54,9 +63,9 @@ public:
   void AddUse() { useCount.fetch_add(1); }
   void ReleaseUse() { useCount.fetch_sub(1); }
 
-  ssize_t Receive(void* buffer, std::size_t length, int flags);
-  ssize_t SendRaw(const void* buffer, std::size_t length, int flags);
-  ssize_t SendTo(const void* buffer, std::size_t length, const NetAddress& to, int flags);
+  // Never waits; -1 with errno set (EAGAIN when nothing is waiting).
+  ssize_t Receive(void* buffer, std::size_t length);
+  ssize_t SendTo(const void* buffer, std::size_t length, const NetAddress& to);
   NetAddress& RefreshLocalAddress();
 
   bool MakeLocks(PAL::ThreadManager& threads);
@@ -94,6 +103,24 @@ private:
 // to be treated as closed: the peer ended it, reset it, or sent a header
 // that cannot be trusted.
 bool ReadStream(SocketRecord& record, PacketList& out);
+
+// One whole message read from a datagram socket, and who sent it.
+struct ReceivedDatagram {
+  std::uint8_t* packet;
+  NetAddress sender;
+};
+
+struct DatagramReadResult {
+  int read = 0;            // whole messages appended
+  bool drained = false;    // nothing more was waiting
+  bool reset = false;      // the system reported a reset or refusal
+};
+
+// Reads what a datagram socket has waiting, without waiting, at most
+// maxDatagrams datagrams (skipped ones count), appending each whole message to out. Empty, short, oversized
+// or mislabelled datagrams are skipped (they are no messages). The caller
+// holds the record's receive mutex.
+DatagramReadResult ReadDatagrams(SocketRecord& record, int maxDatagrams, std::vector<ReceivedDatagram>& out);
 
 // errno values that mean the connection is gone.
 bool IsConnectionLost(int error);

@@ -2,8 +2,6 @@
 // process: Send, the select thread, reassembly, the queue, the callback.
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
-
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -88,13 +86,13 @@ void RawSocketBaseline(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0)) + 8;
   const int port = 22200 + static_cast<int>(state.range(0) % 100);
   PAL::Socket listener(PAL::NetOpenSocket(1));
-  PAL::NetSetIntOption(listener.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
+  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
   Network::NetAddress address("127.0.0.1", port);
-  ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address.GetSockaddr()), sizeof(sockaddr_in));
-  ::listen(listener.Get(), 1);
+  PAL::NetBind(listener.Get(), address.GetSockaddr());
+  PAL::NetListen(listener.Get(), 1);
   PAL::Socket writer(PAL::NetOpenSocket(1));
   PAL::NetConnect(writer.Get(), address.GetSockaddr());
-  PAL::Socket reader(::accept(listener.Get(), nullptr, nullptr));
+  PAL::Socket reader(PAL::NetAccept(listener.Get(), nullptr, false));
   PAL::NetSetNonBlocking(reader.Get(), true);
   std::vector<std::uint8_t> message(size, 0x5A), sink(1 << 16);
   constexpr int kBatch = 256;
@@ -102,7 +100,7 @@ void RawSocketBaseline(benchmark::State& state) {
     std::size_t pending = 0;
     auto drain = [&] {
       ssize_t got;
-      while (pending > 0 && (got = ::recv(reader.Get(), sink.data(), sink.size(), 0)) > 0)
+      while (pending > 0 && (got = PAL::NetReceive(reader.Get(), sink.data(), sink.size(), false)) > 0)
         pending -= static_cast<std::size_t>(got);
     };
     for (int i = 0; i < kBatch; ++i) {

@@ -138,8 +138,8 @@ TEST_P(SelectThreadBadPeer, BadHeaderDropsTheConnection) {
   EXPECT_EQ(data[0].payload, "fine");
   // The peer sees its connection end.
   char byte;
-  EXPECT_EQ(PAL::NetWaitFor(raw.Get(), POLLIN, 2000) & POLLIN, POLLIN);
-  EXPECT_LE(::recv(raw.Get(), &byte, 1, 0), 0);
+  EXPECT_NE(PAL::NetWaitFor(raw.Get(), PAL::NetReadable, 2000) & PAL::NetReadable, 0);
+  EXPECT_LE(PAL::NetReceive(raw.Get(), &byte, 1, true), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, SelectThreadBadPeer,
