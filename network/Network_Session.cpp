@@ -4,8 +4,9 @@
 #include <string>
 
 #include "core/Core_Memory.h"
-#include "network/Internal_ListLock.h"
 #include "network/Internal_Clock.h"
+#include "network/Internal_InboundCredit.h"
+#include "network/Internal_ListLock.h"
 
 namespace Network {
 
@@ -152,8 +153,11 @@ void Hvx_Session::WaitForClose(CloseDoneFlag& flag) {
 }
 
 void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer) {
-  for (NetworkEvent& event : events)
-    if (!dispatcher_.Push(event, producer)) event.FreePacket();
+  for (NetworkEvent& event : events) {
+    if (dispatcher_.Push(event, producer)) continue;
+    event.ReturnCredit();
+    event.FreePacket();
+  }
   events.clear();
 }
 
@@ -171,6 +175,7 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
                              std::vector<SocketRecord*>& owners) {
   std::vector<NetworkEvent> events;
   std::vector<CloseDoneFlag*> closed;
+  std::vector<std::size_t> forced;  // entries to handle without waiting
   wake_.Clear();
   fds.clear();
   owners.clear();
@@ -183,16 +188,44 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
     StartPendingConnects(events);
     // A closing record is never polled: its descriptor may already be shut
     // down, and an unconnected stream socket would report hang-up forever.
+    const long long now = NowMs();
     auto add = [&](SocketRecord* socket) {
       if (socket->closing || !socket->handle.IsValid()) return;
       unsigned wanted = 0;
-      if (socket->connectInProgress)
+      bool cutReady = false;  // whole messages already read wait for room
+      if (socket->connectInProgress) {
         wanted = PAL::NetWritable;
-      else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected))
+      } else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected)) {
         wanted = PAL::NetReadable;
+        if (!socket->listening) {
+          if (!socket->credit) socket->credit = HVX_NEW InboundCredit(&wake_, maxQueuedEvents_, maxQueuedBytes_);
+          // A datagram socket is read on regardless: what is past the bound
+          // is dropped rather than left to pile up in the system.
+          if (socket->IsStream() && socket->credit->Pause()) {
+            wanted = 0;
+            socket->partialSince = 0;  // not the peer's delay
+          } else if (socket->IsStream()) {
+            cutReady = socket->reassembly.HasWholeMessage();
+          }
+        }
+      }
+      if (socket->IsStream() && socket->connected && !socket->connectInProgress) {
+        if (socket->partialSince != 0 && now - socket->partialSince > incompleteTimeoutMs_) {
+          RequestCloseRecordLocked(socket);  // a message begun and never finished
+          return;
+        }
+        if (socket->outgoingBytes.load() > 0) {
+          if (now - socket->outgoingSince.load() > sendTimeoutMs_) {
+            RequestCloseRecordLocked(socket);  // the peer stopped taking what we send
+            return;
+          }
+          wanted |= PAL::NetWritable;
+        }
+      }
       if (!wanted) return;
       fds.push_back(PAL::NetPollEntry{socket->GetHandle(), wanted, 0});
       owners.push_back(socket);
+      if (cutReady) forced.push_back(fds.size() - 1);
     };
     for (SocketRecord* socket : sockets_) add(socket);
     for (SocketRecord* socket : connections_) add(socket);
@@ -206,21 +239,26 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
     Queue(events, record);
   }
 
-  int ready = PAL::NetPoll(fds.data(), fds.size(), static_cast<int>(pollPeriodMs_));
-  if (ready <= 0) return;
+  int ready = PAL::NetPoll(fds.data(), fds.size(), forced.empty() ? static_cast<int>(pollPeriodMs_) : 0);
+  if (ready < 0) return;
+  for (std::size_t index : forced) fds[index].ready |= PAL::NetReadable;
   // Records stay valid to the end of the pass: only this thread frees them.
   for (std::size_t i = 1; i < fds.size(); ++i) {
-    if (!fds[i].ready) continue;
+    const unsigned got = fds[i].ready;
+    if (!got) continue;
     SocketRecord* socket = owners[i];
     if (socket->closing) continue;
-    if (socket->connectInProgress)
+    if (socket->connectInProgress) {
       FinishConnect(socket, events);
-    else if (socket->listening)
+    } else if (socket->listening) {
       Accept(socket, events);
-    else if (socket->IsStream())
-      ReadConnected(socket, events);
-    else
+    } else if (socket->IsStream()) {
+      const bool reading = (fds[i].wanted & PAL::NetReadable) != 0;
+      if ((got & PAL::NetWritable) || (!reading && (got & (PAL::NetFailed | PAL::NetHangUp)))) FlushOutgoing(socket);
+      if (reading && (got & ~PAL::NetWritable) && !socket->closing) ReadConnected(socket, events);
+    } else {
       ReadDatagrams(socket, events);
+    }
   }
   Queue(events, record);
 }
@@ -255,6 +293,9 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
       ++request;
       continue;
     }
+    // Nobody uses the record any more: hand the peer what still fits, so
+    // a message sent just before the close is not lost.
+    if (socket->outgoingBytes.load() > 0) socket->FlushOutgoing(NowMs());
     out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
     list.erase(found);
     FreeRecord(socket);
@@ -330,6 +371,15 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
         out.push_back(MakeEvent(ConnectionAccepted, listener->id, NetAddress(), nullptr, true));
       return;
     }
+    // Only this thread adds to or removes from the connection list.
+    std::size_t open = 0;
+    for (SocketRecord* connection : connections_)
+      if (!connection->closing) ++open;
+    if (open >= maxConnections_) {
+      PAL::Socket(fd).Close();  // accepted only to be closed: the peer sees the end at once
+      refusedConnections_.fetch_add(1);
+      continue;
+    }
     auto* connection = HVX_NEW SocketRecord;
     connection->handle = PAL::Socket(fd);
     connection->type = SocketStream;
@@ -359,6 +409,10 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
 
 void Hvx_Session::RequestCloseRecord(SocketRecord* socket) {
   ListLock lock(listLock_, true);
+  RequestCloseRecordLocked(socket);
+}
+
+void Hvx_Session::RequestCloseRecordLocked(SocketRecord* socket) {
   if (socket->closing) return;
   socket->closing = true;
   NetworkEvent request = MakeEvent(CloseRequest, socket->id, socket->isConnection ? socket->peerAddress : NetAddress(),
@@ -370,20 +424,64 @@ void Hvx_Session::RequestCloseRecord(SocketRecord* socket) {
 
 void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>& out) {
   PacketList packets;
-  bool closed = ReadStream(*socket, packets);
-  for (std::uint8_t* packet : packets) out.push_back(MakeEvent(DataReceived, socket->id, socket->peerAddress, packet));
+  InboundCredit* credit = socket->credit;
+  std::size_t roomEvents = credit ? credit->RoomForEvents() : static_cast<std::size_t>(-1);
+  std::size_t roomBytes = credit ? static_cast<std::size_t>(credit->RoomForBytes()) : static_cast<std::size_t>(-1);
+  if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
+  if (!(socket->eventFlags & PollRead)) {  // handed to ReceiveNow since the poll began
+    ThreadManager::UnlockMutex(socket->receiveMutex);
+    return;
+  }
+  bool closed = ReadStream(*socket, packets, roomEvents, roomBytes);
+  ThreadManager::UnlockMutex(socket->receiveMutex);
+  for (std::uint8_t* packet : packets) {
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet);
+    if (credit) {
+      credit->Charge(event.packetLength);
+      event.credit = credit;
+    }
+    out.push_back(event);
+  }
+  const StreamReassembly& stream = socket->reassembly;
+  if (stream.Buffered() == 0 || stream.HasWholeMessage())
+    socket->partialSince = 0;
+  else if (socket->partialSince == 0 || !packets.empty())
+    socket->partialSince = NowMs();  // a new message began
   if (closed) RequestCloseRecord(socket);
+}
+
+void Hvx_Session::FlushOutgoing(SocketRecord* socket) {
+  if (!ThreadManager::LockMutex(socket->sendMutex)) return;
+  bool alive = socket->FlushOutgoing(NowMs());
+  ThreadManager::UnlockMutex(socket->sendMutex);
+  if (!alive) RequestCloseRecord(socket);
 }
 
 void Hvx_Session::ReadDatagrams(SocketRecord* socket, std::vector<NetworkEvent>& out) {
   // Bounded per pass so that one busy sender cannot starve the others.
   constexpr int kDatagramsPerPass = 64;
   if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
+  if (!(socket->eventFlags & PollRead)) {  // handed to ReceiveNow since the poll began
+    ThreadManager::UnlockMutex(socket->receiveMutex);
+    return;
+  }
   std::vector<ReceivedDatagram> datagrams;
   DatagramReadResult result = Network::ReadDatagrams(*socket, kDatagramsPerPass, datagrams);
   ThreadManager::UnlockMutex(socket->receiveMutex);
-  for (ReceivedDatagram& datagram : datagrams)
-    out.push_back(MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet));
+  InboundCredit* credit = socket->credit;
+  for (ReceivedDatagram& datagram : datagrams) {
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet);
+    if (credit) {
+      if (!credit->HasRoom()) {
+        event.FreePacket();  // the owner is not keeping up: past the bound
+        droppedDatagrams_.fetch_add(1);
+        continue;
+      }
+      credit->Charge(event.packetLength);
+      event.credit = credit;
+    }
+    out.push_back(event);
+  }
   if (result.reset && socket->id != kResetTolerantSocketId) RequestCloseRecord(socket);
 }
 
@@ -418,20 +516,18 @@ void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
     bool sent = false;
     if (job.target) {
       std::uint32_t length = job.request.packetLength;
-      bool outOfStep = false;
+      bool closeIt = false;
+      bool buffered = false;
       if (ThreadManager::LockMutex(job.target->sendMutex)) {
         if (job.target->IsDatagram()) {
           sent = job.target->SendTo(job.request.packet, length, job.request.address) ==
                  static_cast<ssize_t>(length);
         } else {
-          std::size_t done = 0;
-          sent = PAL::NetSendAll(job.target->GetHandle(), job.request.packet, length,
-                                 static_cast<int>(sendTimeoutMs_), &done);
-          outOfStep = !sent && done > 0;
+          sent = SendFramedLocked(*job.target, job.request.packet, length, closeIt, buffered);
         }
         ThreadManager::UnlockMutex(job.target->sendMutex);
       }
-      if (outOfStep) RequestCloseRecord(job.target);  // the peer would read the rest as a header
+      if (closeIt) RequestCloseRecord(job.target);
       job.target->ReleaseUse();
     }
     job.request.FreePacket();

@@ -197,13 +197,14 @@ bool Hvx_Session::GetPeerAddress(std::int32_t id, NetAddress& out) {
 }
 
 bool Hvx_Session::SetEventFlags(std::int32_t id, std::uint32_t flags) {
-  if (!running_) return false;
-  {
-    ListLock lock(listLock_, false);
-    SocketRecord* socket = FindSocket(id);
-    if (!socket) return false;
-    socket->eventFlags = flags;
-  }
+  SocketRecord* socket = UseSocket(id);
+  if (!socket) return false;
+  const bool stopsPolling = (socket->eventFlags.exchange(flags) & PollRead) && !(flags & PollRead);
+  // The select thread reads under the receive mutex and checks the flag
+  // there: once this returns, it reads the socket no more, so the caller's
+  // own reads (ReceiveNow) see every byte.
+  if (stopsPolling && ThreadManager::LockMutex(socket->receiveMutex)) ThreadManager::UnlockMutex(socket->receiveMutex);
+  socket->ReleaseUse();
   wake_.Notify();
   return true;
 }

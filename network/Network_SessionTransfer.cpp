@@ -22,22 +22,50 @@ void Hvx_Session::DeliverEvents(std::uint32_t budgetMs, std::uint32_t idleWaitMs
   dispatcher_.Drain(budgetMs, idleWaitMs, delivered, waiting);
 }
 
+bool Hvx_Session::SendFramedLocked(SocketRecord& target, const std::uint8_t* frame, std::uint32_t total,
+                                   bool& closeIt, bool& buffered) {
+  closeIt = false;
+  buffered = false;
+  if (target.sendFailed || !target.handle.IsValid()) return false;
+  const long long now = NowMs();
+  std::size_t done = 0;
+  if (target.outgoingBytes.load() == 0) {
+    // Nothing waits ahead of it: hand the system what it takes now.
+    ssize_t sent = PAL::NetSendSome(target.GetHandle(), frame, total);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // the peer failed; nothing went
+    done = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    if (done == total) return true;
+  }
+  // The rest waits for the select thread; past the bound the peer is not
+  // reading, and the connection goes (a message half sent would put the
+  // stream out of step in any case).
+  const std::size_t rest = total - done;
+  if (target.outgoingBytes.load() + rest > maxOutgoingBytes_) {
+    target.sendFailed = true;
+    closeIt = true;
+    return false;
+  }
+  target.AppendOutgoing(frame + done, rest, now);
+  buffered = true;
+  return true;
+}
+
 bool Hvx_Session::SendOn(SocketRecord& target, std::uint32_t messageKind, const void* data, std::uint32_t size,
                          std::int32_t* sentOut) {
   const std::uint32_t total = size + MessageHeader::kSize;
   if (!ThreadManager::LockMutex(target.sendMutex)) return false;
   bool sent = false;
-  std::size_t done = 0;
+  bool closeIt = false;
+  bool buffered = false;
   if (target.EnsureBuffer(total, 1)) {
     std::uint8_t* buffer = target.GetBuffer(1);
     WriteHeader(buffer, messageKind, total);
     if (size > 0) std::memcpy(buffer + MessageHeader::kSize, data, size);
-    // A send that takes only part of the message is finished here, not
-    // counted as done: the peer would read the rest as the next header.
-    sent = PAL::NetSendAll(target.GetHandle(), buffer, total, static_cast<int>(sendTimeoutMs_), &done);
+    sent = SendFramedLocked(target, buffer, total, closeIt, buffered);
   }
   ThreadManager::UnlockMutex(target.sendMutex);
-  if (!sent && done > 0) RequestCloseRecord(&target);
+  if (closeIt) RequestCloseRecord(&target);
+  if (buffered) wake_.Notify();  // the select thread sends the rest
   if (sent && sentOut) *sentOut = static_cast<std::int32_t>(total);
   return sent;
 }

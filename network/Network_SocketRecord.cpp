@@ -3,12 +3,47 @@
 #include <cerrno>
 
 #include "core/Core_Memory.h"
+#include "network/Internal_InboundCredit.h"
 
 namespace Network {
 
 SocketRecord::~SocketRecord() {
   delete[] buffers_[0];
   delete[] buffers_[1];
+  if (credit) credit->DropReference();
+}
+
+void SocketRecord::AppendOutgoing(const std::uint8_t* bytes, std::size_t count, long long nowMs) {
+  if (outgoingStart > 0 && outgoingStart >= outgoing.size() / 2) {
+    outgoing.erase(outgoing.begin(), outgoing.begin() + static_cast<std::ptrdiff_t>(outgoingStart));
+    outgoingStart = 0;
+  }
+  if (outgoing.size() == outgoingStart) outgoingSince = nowMs;
+  outgoing.insert(outgoing.end(), bytes, bytes + count);
+  outgoingBytes = outgoing.size() - outgoingStart;
+}
+
+bool SocketRecord::FlushOutgoing(long long nowMs) {
+  bool alive = true;
+  while (outgoingStart < outgoing.size() && handle.IsValid()) {
+    ssize_t sent = PAL::NetSendSome(handle.Get(), outgoing.data() + outgoingStart, outgoing.size() - outgoingStart);
+    if (sent > 0) {
+      outgoingStart += static_cast<std::size_t>(sent);
+      outgoingSince = nowMs;
+      continue;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    alive = false;
+    break;
+  }
+  if (!alive || outgoingStart >= outgoing.size()) {
+    outgoing.clear();
+    outgoing.shrink_to_fit();  // a burst does not keep its memory
+    outgoingStart = 0;
+  }
+  if (!alive) sendFailed = true;
+  outgoingBytes = outgoing.size() - outgoingStart;
+  return alive;
 }
 
 bool SocketRecord::Create(std::int32_t type_, const sockaddr_in& local) {
@@ -78,20 +113,41 @@ bool IsConnectionLost(int error) {
          error == ENOTCONN || error == EHOSTUNREACH || error == ENETUNREACH;
 }
 
-bool ReadStream(SocketRecord& record, PacketList& out) {
+bool ReadStream(SocketRecord& record, PacketList& out, std::size_t maxMessages, std::size_t maxBytes) {
   // Bounded per pass so that one busy peer cannot starve the others.
   constexpr std::size_t kChunk = 64 * 1024;
   constexpr int kChunksPerPass = 16;
+  StreamReassembly& stream = record.reassembly;
+  std::size_t messagesLeft = maxMessages;
+  std::size_t bytesLeft = maxBytes;
+  auto cutWithin = [&] {
+    std::size_t before = out.size();
+    if (!stream.Cut(out, messagesLeft, bytesLeft)) return false;
+    for (std::size_t i = before; i < out.size(); ++i) {
+      std::size_t length = ReadU32LE(out[i] + 4);
+      bytesLeft = bytesLeft > length ? bytesLeft - length : 0;
+    }
+    messagesLeft -= out.size() - before;
+    return true;
+  };
+  if (!cutWithin()) return true;
   for (int pass = 0; pass < kChunksPerPass; ++pass) {
-    std::uint8_t* space = record.reassembly.Reserve(kChunk);
+    // The bound is reached: what the peer sends next waits in the socket,
+    // and TCP slows the peer down.
+    if (messagesLeft == 0 || bytesLeft == 0 || stream.HasWholeMessage()) return false;
+    std::uint8_t* space = stream.Reserve(kChunk);
     ssize_t got = record.Receive(space, kChunk);
-    if (got == 0) return true;
+    if (got == 0) {
+      // The peer ended the stream: whatever whole messages it sent count.
+      stream.Cut(out);
+      return true;
+    }
     if (got < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
       return IsConnectionLost(errno);
     }
-    record.reassembly.Commit(static_cast<std::size_t>(got));
-    if (!record.reassembly.Cut(out)) return true;
+    stream.Commit(static_cast<std::size_t>(got));
+    if (!cutWithin()) return true;
     if (static_cast<std::size_t>(got) < kChunk) return false;
   }
   return false;

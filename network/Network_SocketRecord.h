@@ -44,6 +44,8 @@ enum : std::int32_t {
   kResetTolerantSocketId = 4,
 };
 
+class InboundCredit;
+
 class SocketRecord {
 public:
   SocketRecord() = default;
@@ -93,16 +95,41 @@ public:
   NetAddress peerAddress;
   StreamReassembly reassembly;
 
+  // ---- Inbound bound (select thread) ----
+  // What this socket has waiting in the event queue; made when the select
+  // thread first reads the socket, shared with the events it queues.
+  InboundCredit* credit = nullptr;
+  // When the message now being assembled began arriving (monotonic ms), 0
+  // when none is incomplete or reading is held back.
+  long long partialSince = 0;
+
+  // ---- Outgoing buffer ----
+  // Bytes the peer has not taken yet, in order, from outgoingStart on; under
+  // the send mutex. The select thread sends them as the socket takes them.
+  std::vector<std::uint8_t> outgoing;
+  std::size_t outgoingStart = 0;
+  bool sendFailed = false;  // under the send mutex: the buffer overflowed or the peer failed
+  std::atomic<std::size_t> outgoingBytes{0};
+  std::atomic<long long> outgoingSince{0};  // last time the peer took bytes (or the buffer filled)
+  // Appends bytes to the outgoing buffer; the caller holds the send mutex.
+  void AppendOutgoing(const std::uint8_t* bytes, std::size_t count, long long nowMs);
+  // Sends what the socket takes now; false when the peer failed (the buffer
+  // is dropped then). The caller holds the send mutex, or is the only user.
+  bool FlushOutgoing(long long nowMs);
+
 private:
   std::uint8_t* buffers_[2] = {nullptr, nullptr};
   std::uint32_t capacities_[2] = {0, 0};
 };
 
 // Reads what a connected stream socket has waiting into its reassembly and
-// appends each complete message to out. Answers true when the connection is
-// to be treated as closed: the peer ended it, reset it, or sent a header
-// that cannot be trusted.
-bool ReadStream(SocketRecord& record, PacketList& out);
+// appends complete messages to out: at most maxMessages, and no more once
+// maxBytes were cut; then it stops reading, leaving the rest in the socket
+// (and whole messages already read in the reassembly) for a later call.
+// Answers true when the connection is to be treated as closed: the peer
+// ended it, reset it, or sent a header that cannot be trusted.
+bool ReadStream(SocketRecord& record, PacketList& out, std::size_t maxMessages = static_cast<std::size_t>(-1),
+                std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // One whole message read from a datagram socket, and who sent it.
 struct ReceivedDatagram {
