@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(LoadTest, FourEventThreadsServeFiftyBusyClientsWithABoundedThreadCount) {
-  const int port = 21100;
+  const int port = TestPort(21100);
   constexpr int kClients = 50;
   constexpr int kMessagesEach = 40;
   const std::size_t before = ThreadsOfThisProcess();
@@ -125,7 +125,7 @@ TEST_F(LoadTest, FourEventThreadsServeFiftyBusyClientsWithABoundedThreadCount) {
 }
 
 TEST_F(LoadTest, AFloodingPeerAndOneThatNeverReadsLeaveOthersServed) {
-  const int port = 21101;
+  const int port = TestPort(21101);
   Hvx_Session* server = EchoServer(port, 0);  // one dispatcher thread delivers every event
   ASSERT_NE(server, nullptr);
   const long residentBefore = ResidentKiB();
@@ -215,7 +215,7 @@ TEST_F(LoadTest, AFloodingPeerAndOneThatNeverReadsLeaveOthersServed) {
 }
 
 TEST_F(LoadTest, AStreamPastItsQueueBoundWaitsInTheSocketAndNothingIsLost) {
-  const int port = 21102;
+  const int port = TestPort(21102);
   Hvx_Session* server = NewSession("server");
   server->SetIncomingLimits(16, 1 << 20);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
@@ -239,7 +239,7 @@ TEST_F(LoadTest, AStreamPastItsQueueBoundWaitsInTheSocketAndNothingIsLost) {
 }
 
 TEST_F(LoadTest, DatagramsPastTheQueueBoundAreDroppedAndCounted) {
-  const int port = 21103;
+  const int port = TestPort(21103);
   Hvx_Session* session = NewSession();
   session->SetIncomingLimits(8, 1 << 20);
   ASSERT_NE(session->OpenSocket(5, Network::SocketDatagram, Loopback(port), Network::PollRead, Network::OptNonBlocking),
@@ -264,7 +264,7 @@ TEST_F(LoadTest, DatagramsPastTheQueueBoundAreDroppedAndCounted) {
 }
 
 TEST_F(LoadTest, SendToAPeerThatNeverReadsFailsOnceItsBufferIsFullAndClosesIt) {
-  const int port = 21104;
+  const int port = TestPort(21104);
   Hvx_Session* server = NewSession("server");
   server->SetMaxOutgoingBytes(256 * 1024);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
@@ -283,7 +283,7 @@ TEST_F(LoadTest, SendToAPeerThatNeverReadsFailsOnceItsBufferIsFullAndClosesIt) {
 }
 
 TEST_F(LoadTest, ABurstLargerThanTheSystemBuffersArrivesWholeAndInOrder) {
-  const int port = 21105;
+  const int port = TestPort(21105);
   Hvx_Session* server = NewSession("server");
   server->SetMaxOutgoingBytes(64u << 20);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
@@ -325,7 +325,7 @@ TEST_F(LoadTest, ABurstLargerThanTheSystemBuffersArrivesWholeAndInOrder) {
 }
 
 TEST_F(LoadTest, ConnectionsPastTheCapAreClosedAtOnce) {
-  const int port = 21106;
+  const int port = TestPort(21106);
   Hvx_Session* server = NewSession("server");
   server->SetMaxConnections(2);
   ASSERT_TRUE(server->Host(Loopback(port), 8));
@@ -364,7 +364,7 @@ class IncompleteMessageTimeout : public LoadTest, public ::testing::WithParamInt
 
 TEST_P(IncompleteMessageTimeout, ClosesOnlyAStreamWhoseMessageStaysIncomplete) {
   const IncompleteCase& c = GetParam();
-  const int port = 21107;
+  const int port = TestPort(21107);
   Hvx_Session* server = NewSession("server");
   server->SetIncompleteMessageTimeout(100);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
