@@ -79,7 +79,7 @@ ssize_t SocketRecord::Receive(void* buffer, std::size_t length) {
 
 ssize_t SocketRecord::SendTo(const void* buffer, std::size_t length, const NetAddress& to) {
   if (!handle.IsValid() || !buffer) return -1;
-  return PAL::NetSendTo(handle.Get(), buffer, length, 0, to.GetSockaddr());
+  return PAL::NetSendDatagram(handle.Get(), buffer, length, to.GetSockaddr());
 }
 
 NetAddress& SocketRecord::RefreshLocalAddress() {

@@ -67,6 +67,8 @@ public:
 
   // Never waits; -1 with errno set (EAGAIN when nothing is waiting).
   ssize_t Receive(void* buffer, std::size_t length);
+  // One datagram, never waiting for room: a full socket buffer drops it
+  // (-1), as the network would, instead of stalling the sending thread.
   ssize_t SendTo(const void* buffer, std::size_t length, const NetAddress& to);
   NetAddress& RefreshLocalAddress();
 

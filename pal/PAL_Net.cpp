@@ -258,6 +258,10 @@ ssize_t NetSendTo(int fd, const void* data, std::size_t length, int flags, const
   return sent;
 }
 
+ssize_t NetSendDatagram(int fd, const void* data, std::size_t length, const sockaddr_in& to) {
+  return NetSendTo(fd, data, length, MSG_DONTWAIT, to);
+}
+
 bool NetSendAll(int fd, const void* data, std::size_t length, int timeoutMs, std::size_t* sentOut) {
   std::size_t done = 0;
   struct Report {

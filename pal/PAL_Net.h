@@ -108,6 +108,10 @@ ssize_t NetSend(int fd, const void* data, std::size_t length, int flags);
 // send() of what fits now (never waits, never raises SIGPIPE), guarded like
 // NetSend; -1 with EAGAIN when there is no room.
 ssize_t NetSendSome(int fd, const void* data, std::size_t length);
+// sendto() of one datagram that never waits for room (-1 with EAGAIN when
+// the socket's buffer is full: the datagram is not sent), guarded like
+// NetConnect.
+ssize_t NetSendDatagram(int fd, const void* data, std::size_t length, const sockaddr_in& to);
 // sendto() with MSG_NOSIGNAL, guarded like NetConnect.
 ssize_t NetSendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr_in& to);
 // Sends every byte, waiting for room on a non-blocking socket up to
