@@ -89,7 +89,17 @@ bool Hvx_Session::Close() {
   selectThread_ = nullptr;
   ThreadManager::LockMutex(closeMutex_);
   selectGone_ = true;
+  // A callback waiting for a close must not wait for ever: it is let go
+  // (its close will not happen) so that the dispatcher can end below.
+  ThreadManager::SignalCondition(closeCondition_, true);
   ThreadManager::UnlockMutex(closeMutex_);
+
+  // No record may be freed while a call is inside it: first the event
+  // threads end (a callback may be sending; what is queued stays and is
+  // delivered below), then calls of other threads still holding a use are
+  // woken and waited for.
+  dispatcher_.Stop();
+  WaitUntilUnused();
 
   std::vector<NetworkEvent> closed;
   {
@@ -115,7 +125,6 @@ bool Hvx_Session::Close() {
   hosting_ = false;
   WakeCloseWaiters();
 
-  dispatcher_.Stop();
   dispatcher_.PushFront(closed);
   NetworkEvent event;
   while (dispatcher_.TakeNext(event)) DispatchEvent(&event);
@@ -123,6 +132,28 @@ bool Hvx_Session::Close() {
   NetworkEvent ended = MakeEvent(SessionClosed, -1, NetAddress());
   DispatchEvent(&ended);
   return true;
+}
+
+void Hvx_Session::WaitUntilUnused() {
+  for (;;) {
+    bool used = false;
+    {
+      ListLock lock(listLock_, true);
+      for (auto* list : {&sockets_, &connections_}) {
+        for (SocketRecord* record : *list) {
+          record->closing = true;  // no new use can begin
+          if (record->useCount.load() == 0) continue;
+          used = true;
+          if (!record->shutDown && record->handle.IsValid()) {
+            PAL::NetShutdown(record->GetHandle());  // a blocked read or write returns
+            record->shutDown = true;
+          }
+        }
+      }
+    }
+    if (!used) return;
+    ThreadManager::Sleep(1);
+  }
 }
 
 void Hvx_Session::FreeRecord(SocketRecord* record) {

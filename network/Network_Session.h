@@ -37,10 +37,12 @@ public:
   bool Start(const char* name, const char* password, bool hasPassword, NetworkEventCallback callback,
              int threadPriority, bool threaded, std::uint32_t maxEventThreads, std::uint32_t idleSleepMs,
              std::uint32_t pollPeriodMs);
-  // Stops the beacon and the select thread and waits until both have left,
-  // closes every socket, delivers one SocketClosed per socket and one
-  // ConnectionClosed per connection, then every event still queued, then
-  // SessionClosed, all on this thread. False when not running.
+  // Stops the beacon, the select thread and the event threads and waits
+  // until they have left (a callback still running finishes first), waits
+  // for calls of other threads still inside a socket, closes every socket,
+  // delivers one SocketClosed per socket and one ConnectionClosed per
+  // connection, then every event still queued, then SessionClosed, all on
+  // this thread. False when not running.
   bool Close();
 
   bool ResolveLocalHost();
@@ -172,6 +174,8 @@ private:
   void WaitForClose(CloseDoneFlag& flag);
   void WakeCloseWaiters(const std::vector<CloseDoneFlag*>& done = {});
   void FreeRecord(SocketRecord* record);
+  // Marks every record closing and waits until no call holds a use on any.
+  void WaitUntilUnused();
   void StopBeacon();
   SocketRecord* FindSocket(std::int32_t id);  // caller holds the lock
   SocketRecord* UseSocket(std::int32_t id);   // look-up + use, or null

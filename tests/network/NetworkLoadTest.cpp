@@ -353,6 +353,48 @@ TEST_F(LoadTest, ConnectionsPastTheCapAreClosedAtOnce) {
   EXPECT_EQ(server->GetRefusedConnections(), 1u);
 }
 
+// A callback that is still running when its session closes: Close waits for
+// it, and what it does meanwhile (sending on the connection whose message it
+// handles) meets live sockets.
+std::atomic<bool> holdCallback{false};
+std::atomic<bool> callbackHeld{false};
+std::atomic<int> sendsAfterRelease{0};
+bool HoldThenEcho(Network::NetworkEvent* event) {
+  if (event->kind != Network::DataReceived) return true;
+  callbackHeld = true;
+  while (holdCallback) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 50; ++i)
+    event->session->Send(event->socketId, event->messageKind, event->payload, event->payloadLength, event->address);
+  ++sendsAfterRelease;
+  return true;
+}
+
+TEST_F(LoadTest, CloseWaitsForARunningCallbackBeforeFreeingItsSockets) {
+  const int port = TestPort(21108);
+  holdCallback = true;
+  callbackHeld = false;
+  sendsAfterRelease = 0;
+  Hvx_Session* server = manager.CreateSession("server", "", false, &HoldThenEcho, 0, true, 0, 1, 1);
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  PAL::Socket client = RawConnect(port);
+  ASSERT_TRUE(RawWrite(client, Framed(1, "hold")));
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!callbackHeld && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(callbackHeld.load());
+
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    server->Close();
+    closed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(closed.load()) << "Close returned while a callback still ran";
+  holdCallback = false;
+  closer.join();
+  EXPECT_EQ(sendsAfterRelease.load(), 1);
+}
+
 struct IncompleteCase {
   const char* name;
   std::string bytes;
