@@ -71,8 +71,14 @@ struct Pair {
       error = "could not open or connect the sockets";
       return;
     }
-    if (!NetworkDrain([&] { return server->GetConnectionCount(Network::kHostSocketId) == 1; }))
-      error = "the server never accepted the client";
+    // Both ends: the server has accepted, and the client's own connect is
+    // over (until then its socket has no peer to send to).
+    auto connected = [&] {
+      Network::NetAddress peer;
+      return server->GetConnectionCount(Network::kHostSocketId) == 1 && client->GetPeerAddress(3, peer) &&
+             peer == serverAddress;
+    };
+    if (!NetworkDrain(connected)) error = "the client never got connected";
   }
   // Drains both sessions until done() holds; false when the time limit ran out.
   template <class Done>
