@@ -69,10 +69,10 @@ void EventDispatcher::Stop() {
   ThreadManager::UnlockMutex(queueMutex_);
   dispatcherExit_.Wait();
   dispatcherThread_ = nullptr;
-  // Event threads finish the one callback they run; wait until every one
-  // has left so that nothing of ours runs after Stop.
+  // Event threads finish the callback they run; wait until every one has
+  // left so that nothing of ours runs after Stop.
   ThreadManager::LockMutex(queueMutex_);
-  while (liveEventThreads_ > 0) ThreadManager::WaitCondition(workCondition_, queueMutex_);
+  while (eventThreads_ > 0) ThreadManager::WaitCondition(workCondition_, queueMutex_);
   ThreadManager::UnlockMutex(queueMutex_);
 }
 
@@ -103,14 +103,18 @@ void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   }
 }
 
+NetworkEvent EventDispatcher::PopFront() {
+  NetworkEvent event = queue_.front();
+  queue_.pop_front();
+  return event;
+}
+
 bool EventDispatcher::TakeNext(NetworkEvent& out) {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
   bool any = !queue_.empty();
-  if (any) {
-    out = queue_.front();
-    queue_.pop_front();
-  }
+  if (any) out = PopFront();
   if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  if (any) out.ReturnCredit();
   return any;
 }
 
@@ -124,6 +128,13 @@ std::size_t EventDispatcher::GetQueuedCount() {
 std::uint32_t EventDispatcher::GetLiveEventThreads() {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
   std::uint32_t count = liveEventThreads_;
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return count;
+}
+
+std::uint32_t EventDispatcher::GetEventThreadCount() {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  std::uint32_t count = eventThreads_;
   if (locked) ThreadManager::UnlockMutex(queueMutex_);
   return count;
 }
@@ -147,13 +158,13 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
     bool have = false;
     ThreadManager::LockMutex(queueMutex_);
     if (!queue_.empty()) {
-      event = queue_.front();
-      queue_.pop_front();
+      event = PopFront();
       waiting = static_cast<std::uint32_t>(queue_.size());
       have = true;
     }
     ThreadManager::UnlockMutex(queueMutex_);
     if (have) {
+      event.ReturnCredit();
       callback_(&event);  // with no lock held
       ++delivered;
     } else {
@@ -173,9 +184,9 @@ void EventDispatcher::DispatchThread(PAL::ThreadRecord* record) {
       ThreadManager::UnlockMutex(self->queueMutex_);
       break;
     }
-    NetworkEvent event = self->queue_.front();
-    self->queue_.pop_front();
+    NetworkEvent event = self->PopFront();
     ThreadManager::UnlockMutex(self->queueMutex_);
+    event.ReturnCredit();
     self->callback_(&event);
   }
   self->dispatcherExit_.Raise();
@@ -184,44 +195,75 @@ void EventDispatcher::DispatchThread(PAL::ThreadRecord* record) {
 void EventDispatcher::SpawnThread(PAL::ThreadRecord* record) {
   auto* self = static_cast<EventDispatcher*>(record->argument);
   for (;;) {
+    // A new event thread only when events wait, none of the threads is free
+    // and the maximum is not reached.
     ThreadManager::LockMutex(self->queueMutex_);
-    while ((self->queue_.empty() || self->liveEventThreads_ >= self->maxEventThreads_) && !self->stopping_ &&
-           ThreadManager::IsThreadRunning(record))
+    while ((self->queue_.empty() || self->idleEventThreads_ > 0 || self->eventThreads_ >= self->maxEventThreads_) &&
+           !self->stopping_ && ThreadManager::IsThreadRunning(record))
       ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
     if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) {
       ThreadManager::UnlockMutex(self->queueMutex_);
       break;
     }
-    auto* task = HVX_NEW EventTask{self->queue_.front(), self};
-    self->queue_.pop_front();
-    ++self->liveEventThreads_;
+    ++self->eventThreads_;
+    ++self->idleEventThreads_;  // it takes work as soon as it runs
     ThreadManager::UnlockMutex(self->queueMutex_);
-    if (!self->threads_.CreateThread(&EventThreadRun, &EventThreadExit, task, 0, true)) {
-      // No thread for it: deliver here rather than lose the event.
-      self->callback_(&task->event);
-      delete task;
+    if (self->threads_.CreateThread(&EventThreadRun, &EventThreadExit, self, 0, true)) continue;
+
+    ThreadManager::LockMutex(self->queueMutex_);
+    --self->eventThreads_;
+    --self->idleEventThreads_;
+    // No thread to be had: with none at all, deliver here rather than leave
+    // the event waiting; otherwise the existing ones carry on.
+    bool deliverHere = self->eventThreads_ == 0 && !self->queue_.empty();
+    NetworkEvent event;
+    if (deliverHere) {
+      event = self->PopFront();
+      ++self->liveEventThreads_;
+    }
+    ThreadManager::UnlockMutex(self->queueMutex_);
+    if (deliverHere) {
+      event.ReturnCredit();
+      self->callback_(&event);
       ThreadManager::LockMutex(self->queueMutex_);
       --self->liveEventThreads_;
-      ThreadManager::SignalCondition(self->workCondition_, true);
       ThreadManager::UnlockMutex(self->queueMutex_);
+    } else {
+      ThreadManager::Sleep(1, record);  // wait for a thread to become free
     }
   }
   self->dispatcherExit_.Raise();
 }
 
 void EventDispatcher::EventThreadRun(PAL::ThreadRecord* record) {
-  auto* task = static_cast<EventTask*>(record->argument);
-  if (task) task->dispatcher->callback_(&task->event);
+  auto* self = static_cast<EventDispatcher*>(record->argument);
+  ThreadManager::LockMutex(self->queueMutex_);
+  for (;;) {
+    while (self->queue_.empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
+      ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
+    if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) break;
+    NetworkEvent event = self->PopFront();
+    --self->idleEventThreads_;
+    ++self->liveEventThreads_;
+    // More waiting and nobody free: the dispatcher thread may add a thread.
+    if (!self->queue_.empty() && self->idleEventThreads_ == 0) ThreadManager::SignalCondition(self->workCondition_, true);
+    ThreadManager::UnlockMutex(self->queueMutex_);
+    event.ReturnCredit();
+    self->callback_(&event);
+    ThreadManager::LockMutex(self->queueMutex_);
+    --self->liveEventThreads_;
+    ++self->idleEventThreads_;
+  }
+  ThreadManager::UnlockMutex(self->queueMutex_);
 }
 
 void EventDispatcher::EventThreadExit(PAL::ThreadRecord* record) {
-  auto* task = static_cast<EventTask*>(record->argument);
-  if (!task) return;
-  EventDispatcher* self = task->dispatcher;
+  auto* self = static_cast<EventDispatcher*>(record->argument);
+  if (!self) return;
   record->argument = nullptr;
-  delete task;
   ThreadManager::LockMutex(self->queueMutex_);
-  --self->liveEventThreads_;
+  --self->idleEventThreads_;
+  --self->eventThreads_;
   ThreadManager::SignalCondition(self->workCondition_, true);
   ThreadManager::UnlockMutex(self->queueMutex_);
 }

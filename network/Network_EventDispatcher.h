@@ -1,10 +1,15 @@
 #pragma once
 // The queue between a session's select thread and its owner. Events are
 // handed on in one of three ways: the owner drains them (mode 0), one
-// dispatcher thread delivers them (mode 1), or a dispatcher thread starts
-// one short-lived thread per event, up to a maximum at once (mode 2).
+// dispatcher thread delivers them (mode 1), or up to a maximum of event
+// threads deliver them side by side (mode 2). In mode 2 the dispatcher
+// thread starts event threads as the queue needs them, never more than the
+// maximum; they stay until Stop, so the number of threads alive is bounded
+// however fast events come.
 // Callbacks never run while the queue mutex is held, so a callback may send,
 // close sockets or push without deadlocking against the select thread.
+// Each event leaves the queue with its inbound credit returned (see
+// InboundCredit), which lets the select thread read its socket again.
 
 #include <cstdint>
 #include <deque>
@@ -52,20 +57,21 @@ public:
   std::uint32_t GetMode() const { return mode_; }
   bool IsStopping() const;
   std::size_t GetQueuedCount();
+  // Event threads inside a callback now (mode 2).
   std::uint32_t GetLiveEventThreads();
+  // Event threads alive now, busy or waiting (mode 2); never above the maximum.
+  std::uint32_t GetEventThreadCount();
   // Frees the packets of everything queued and empties the queue.
   void FreeQueue();
 
 private:
-  struct EventTask {
-    NetworkEvent event;
-    EventDispatcher* dispatcher;
-  };
   static void DispatchThread(PAL::ThreadRecord* record);
   static void SpawnThread(PAL::ThreadRecord* record);
   static void EventThreadRun(PAL::ThreadRecord* record);
   static void EventThreadExit(PAL::ThreadRecord* record);
   void DestroyLocks();
+  // Takes the first event; the caller holds the queue mutex.
+  NetworkEvent PopFront();
 
   std::deque<NetworkEvent> queue_;
   std::uint32_t mode_ = 0;
@@ -77,7 +83,9 @@ private:
   ThreadLatch dispatcherExit_;
   PAL::ThreadRecord* dispatcherThread_ = nullptr;
   DispatchCallback callback_ = nullptr;
-  std::uint32_t liveEventThreads_ = 0;
+  std::uint32_t liveEventThreads_ = 0;   // in a callback
+  std::uint32_t eventThreads_ = 0;       // alive (counted until their exit function ran)
+  std::uint32_t idleEventThreads_ = 0;   // waiting for an event
   std::uint32_t maxEventThreads_ = 0;
   std::uint32_t idleSleepMs_ = 0;
 };

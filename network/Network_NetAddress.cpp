@@ -1,7 +1,5 @@
 #include "network/Network_NetAddress.h"
 
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <string>
 

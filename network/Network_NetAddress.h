@@ -1,11 +1,10 @@
 #pragma once
 // An IPv4 endpoint with the text it was made from.
 
-#include <netinet/in.h>
-
 #include <cstdint>
 
 #include "core/Core_String.h"
+#include "pal/PAL_Net.h"
 
 namespace Network {
 

@@ -1,5 +1,6 @@
 #include "network/Network_NetworkEvent.h"
 
+#include "network/Internal_InboundCredit.h"
 #include "network/Network_Wire.h"
 
 namespace Network {
@@ -35,6 +36,12 @@ void NetworkEvent::ClearPacket() {
 void NetworkEvent::FreePacket() {
   delete[] packet;
   ClearPacket();
+}
+
+void NetworkEvent::ReturnCredit() {
+  if (!credit) return;
+  credit->Return(packetLength);
+  credit = nullptr;
 }
 
 void DispatchEvent(NetworkEvent* event) {

@@ -11,6 +11,7 @@
 namespace Network {
 
 class Hvx_Session;
+class InboundCredit;
 struct NetworkEvent;
 
 // Answers false for a DataReceived event when it keeps the packet (it then
@@ -50,6 +51,9 @@ struct NetworkEvent {
   // Forgets the packet without freeing it.
   void ClearPacket();
   void FreePacket();
+  // Gives the event's share of its socket's inbound bound back (once the
+  // event has left the queue, or was never queued); nothing without one.
+  void ReturnCredit();
 
   NetworkEventCallback callback = nullptr;
   std::uint8_t* packet = nullptr;
@@ -64,6 +68,8 @@ struct NetworkEvent {
   std::uint8_t failed = 0;
   // CloseRequest only: the requester's done flag (null when nobody waits).
   CloseDoneFlag* doneFlag = nullptr;
+  // DataReceived read by the select thread: what it charged to its socket.
+  InboundCredit* credit = nullptr;
 };
 
 using NetworkEventList = std::vector<NetworkEvent>;

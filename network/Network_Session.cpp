@@ -1,14 +1,12 @@
 #include "network/Network_Session.h"
 
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <string>
 
 #include "core/Core_Memory.h"
-#include "network/Internal_ListLock.h"
 #include "network/Internal_Clock.h"
+#include "network/Internal_InboundCredit.h"
+#include "network/Internal_ListLock.h"
 
 namespace Network {
 
@@ -91,7 +89,17 @@ bool Hvx_Session::Close() {
   selectThread_ = nullptr;
   ThreadManager::LockMutex(closeMutex_);
   selectGone_ = true;
+  // A callback waiting for a close must not wait for ever: it is let go
+  // (its close will not happen) so that the dispatcher can end below.
+  ThreadManager::SignalCondition(closeCondition_, true);
   ThreadManager::UnlockMutex(closeMutex_);
+
+  // No record may be freed while a call is inside it: first the event
+  // threads end (a callback may be sending; what is queued stays and is
+  // delivered below), then calls of other threads still holding a use are
+  // woken and waited for.
+  dispatcher_.Stop();
+  WaitUntilUnused();
 
   std::vector<NetworkEvent> closed;
   {
@@ -117,7 +125,6 @@ bool Hvx_Session::Close() {
   hosting_ = false;
   WakeCloseWaiters();
 
-  dispatcher_.Stop();
   dispatcher_.PushFront(closed);
   NetworkEvent event;
   while (dispatcher_.TakeNext(event)) DispatchEvent(&event);
@@ -125,6 +132,28 @@ bool Hvx_Session::Close() {
   NetworkEvent ended = MakeEvent(SessionClosed, -1, NetAddress());
   DispatchEvent(&ended);
   return true;
+}
+
+void Hvx_Session::WaitUntilUnused() {
+  for (;;) {
+    bool used = false;
+    {
+      ListLock lock(listLock_, true);
+      for (auto* list : {&sockets_, &connections_}) {
+        for (SocketRecord* record : *list) {
+          record->closing = true;  // no new use can begin
+          if (record->useCount.load() == 0) continue;
+          used = true;
+          if (!record->shutDown && record->handle.IsValid()) {
+            PAL::NetShutdown(record->GetHandle());  // a blocked read or write returns
+            record->shutDown = true;
+          }
+        }
+      }
+    }
+    if (!used) return;
+    ThreadManager::Sleep(1);
+  }
 }
 
 void Hvx_Session::FreeRecord(SocketRecord* record) {
@@ -155,8 +184,11 @@ void Hvx_Session::WaitForClose(CloseDoneFlag& flag) {
 }
 
 void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer) {
-  for (NetworkEvent& event : events)
-    if (!dispatcher_.Push(event, producer)) event.FreePacket();
+  for (NetworkEvent& event : events) {
+    if (dispatcher_.Push(event, producer)) continue;
+    event.ReturnCredit();
+    event.FreePacket();
+  }
   events.clear();
 }
 
@@ -164,20 +196,21 @@ void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* pr
 
 void Hvx_Session::SelectThread(PAL::ThreadRecord* record) {
   auto* self = static_cast<Hvx_Session*>(record->argument);
-  std::vector<pollfd> fds;
+  std::vector<PAL::NetPollEntry> fds;
   std::vector<SocketRecord*> owners;
   while (ThreadManager::IsThreadRunning(record)) self->SelectPass(record, fds, owners);
   self->selectExit_.Raise();
 }
 
-void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds,
+void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPollEntry>& fds,
                              std::vector<SocketRecord*>& owners) {
   std::vector<NetworkEvent> events;
   std::vector<CloseDoneFlag*> closed;
+  std::vector<std::size_t> forced;  // entries to handle without waiting
   wake_.Clear();
   fds.clear();
   owners.clear();
-  fds.push_back(pollfd{wake_.Fd(), POLLIN, 0});
+  fds.push_back(PAL::NetPollEntry{wake_.Fd(), PAL::NetReadable, 0});
   owners.push_back(nullptr);
   bool haveSends;
   {
@@ -186,16 +219,44 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
     StartPendingConnects(events);
     // A closing record is never polled: its descriptor may already be shut
     // down, and an unconnected stream socket would report hang-up forever.
+    const long long now = NowMs();
     auto add = [&](SocketRecord* socket) {
       if (socket->closing || !socket->handle.IsValid()) return;
-      short wanted = 0;
-      if (socket->connectInProgress)
-        wanted = POLLOUT;
-      else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected))
-        wanted = POLLIN;
+      unsigned wanted = 0;
+      bool cutReady = false;  // whole messages already read wait for room
+      if (socket->connectInProgress) {
+        wanted = PAL::NetWritable;
+      } else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected)) {
+        wanted = PAL::NetReadable;
+        if (!socket->listening) {
+          if (!socket->credit) socket->credit = HVX_NEW InboundCredit(&wake_, maxQueuedEvents_, maxQueuedBytes_);
+          // A datagram socket is read on regardless: what is past the bound
+          // is dropped rather than left to pile up in the system.
+          if (socket->IsStream() && socket->credit->Pause()) {
+            wanted = 0;
+            socket->partialSince = 0;  // not the peer's delay
+          } else if (socket->IsStream()) {
+            cutReady = socket->reassembly.HasWholeMessage();
+          }
+        }
+      }
+      if (socket->IsStream() && socket->connected && !socket->connectInProgress) {
+        if (socket->partialSince != 0 && now - socket->partialSince > incompleteTimeoutMs_) {
+          RequestCloseRecordLocked(socket);  // a message begun and never finished
+          return;
+        }
+        if (socket->outgoingBytes.load() > 0) {
+          if (now - socket->outgoingSince.load() > sendTimeoutMs_) {
+            RequestCloseRecordLocked(socket);  // the peer stopped taking what we send
+            return;
+          }
+          wanted |= PAL::NetWritable;
+        }
+      }
       if (!wanted) return;
-      fds.push_back(pollfd{socket->GetHandle(), wanted, 0});
+      fds.push_back(PAL::NetPollEntry{socket->GetHandle(), wanted, 0});
       owners.push_back(socket);
+      if (cutReady) forced.push_back(fds.size() - 1);
     };
     for (SocketRecord* socket : sockets_) add(socket);
     for (SocketRecord* socket : connections_) add(socket);
@@ -209,21 +270,26 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds
     Queue(events, record);
   }
 
-  int ready = ::poll(fds.data(), fds.size(), static_cast<int>(pollPeriodMs_));
-  if (ready <= 0) return;
+  int ready = PAL::NetPoll(fds.data(), fds.size(), forced.empty() ? static_cast<int>(pollPeriodMs_) : 0);
+  if (ready < 0) return;
+  for (std::size_t index : forced) fds[index].ready |= PAL::NetReadable;
   // Records stay valid to the end of the pass: only this thread frees them.
   for (std::size_t i = 1; i < fds.size(); ++i) {
-    if (!fds[i].revents) continue;
+    const unsigned got = fds[i].ready;
+    if (!got) continue;
     SocketRecord* socket = owners[i];
     if (socket->closing) continue;
-    if (socket->connectInProgress)
+    if (socket->connectInProgress) {
       FinishConnect(socket, events);
-    else if (socket->listening)
+    } else if (socket->listening) {
       Accept(socket, events);
-    else if (socket->IsStream())
-      ReadConnected(socket, events);
-    else
+    } else if (socket->IsStream()) {
+      const bool reading = (fds[i].wanted & PAL::NetReadable) != 0;
+      if ((got & PAL::NetWritable) || (!reading && (got & (PAL::NetFailed | PAL::NetHangUp)))) FlushOutgoing(socket);
+      if (reading && (got & ~PAL::NetWritable) && !socket->closing) ReadConnected(socket, events);
+    } else {
       ReadDatagrams(socket, events);
+    }
   }
   Queue(events, record);
 }
@@ -252,12 +318,15 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
       // but keep the descriptor until the last use is gone so its number is
       // not handed to another socket under their feet.
       if (!socket->shutDown && socket->handle.IsValid()) {
-        ::shutdown(socket->GetHandle(), SHUT_RDWR);
+        PAL::NetShutdown(socket->GetHandle());
         socket->shutDown = true;
       }
       ++request;
       continue;
     }
+    // Nobody uses the record any more: hand the peer what still fits, so
+    // a message sent just before the close is not lost.
+    if (socket->outgoingBytes.load() > 0) socket->FlushOutgoing(NowMs());
     out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
     list.erase(found);
     FreeRecord(socket);
@@ -325,15 +394,22 @@ void Hvx_Session::FinishConnect(SocketRecord* socket, std::vector<NetworkEvent>&
 void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out) {
   for (int accepted = 0; accepted < 16; ++accepted) {
     sockaddr_in peer{};
-    socklen_t length = sizeof peer;
     // Accepted sockets do not inherit non-blocking mode here.
-    int flags = SOCK_CLOEXEC | ((listener->options & OptNonBlocking) ? SOCK_NONBLOCK : 0);
-    int fd = ::accept4(listener->GetHandle(), reinterpret_cast<sockaddr*>(&peer), &length, flags);
+    int fd = PAL::NetAccept(listener->GetHandle(), &peer, (listener->options & OptNonBlocking) != 0);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK)
         out.push_back(MakeEvent(ConnectionAccepted, listener->id, NetAddress(), nullptr, true));
       return;
+    }
+    // Only this thread adds to or removes from the connection list.
+    std::size_t open = 0;
+    for (SocketRecord* connection : connections_)
+      if (!connection->closing) ++open;
+    if (open >= maxConnections_) {
+      PAL::Socket(fd).Close();  // accepted only to be closed: the peer sees the end at once
+      refusedConnections_.fetch_add(1);
+      continue;
     }
     auto* connection = HVX_NEW SocketRecord;
     connection->handle = PAL::Socket(fd);
@@ -347,7 +423,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     connection->peerAddress.GetSockaddr() = peer;
     connection->peerAddress.SetHostFromAddress();
     connection->reassembly.SetMaxMessageSize(maxMessageSize_);
-    if (listener->options & OptNoDelay) PAL::NetSetIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    if (listener->options & OptNoDelay) PAL::NetSetOption(fd, PAL::NetOption::NoDelay, true);
     NetAddress peerAddress = connection->peerAddress;
     if (!connection->MakeLocks(*threads_)) {
       delete connection;
@@ -364,6 +440,10 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
 
 void Hvx_Session::RequestCloseRecord(SocketRecord* socket) {
   ListLock lock(listLock_, true);
+  RequestCloseRecordLocked(socket);
+}
+
+void Hvx_Session::RequestCloseRecordLocked(SocketRecord* socket) {
   if (socket->closing) return;
   socket->closing = true;
   NetworkEvent request = MakeEvent(CloseRequest, socket->id, socket->isConnection ? socket->peerAddress : NetAddress(),
@@ -375,43 +455,65 @@ void Hvx_Session::RequestCloseRecord(SocketRecord* socket) {
 
 void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>& out) {
   PacketList packets;
-  bool closed = ReadStream(*socket, packets);
-  for (std::uint8_t* packet : packets) out.push_back(MakeEvent(DataReceived, socket->id, socket->peerAddress, packet));
+  InboundCredit* credit = socket->credit;
+  std::size_t roomEvents = credit ? credit->RoomForEvents() : static_cast<std::size_t>(-1);
+  std::size_t roomBytes = credit ? static_cast<std::size_t>(credit->RoomForBytes()) : static_cast<std::size_t>(-1);
+  if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
+  if (!(socket->eventFlags & PollRead)) {  // handed to ReceiveNow since the poll began
+    ThreadManager::UnlockMutex(socket->receiveMutex);
+    return;
+  }
+  bool closed = ReadStream(*socket, packets, roomEvents, roomBytes);
+  ThreadManager::UnlockMutex(socket->receiveMutex);
+  for (std::uint8_t* packet : packets) {
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet);
+    if (credit) {
+      credit->Charge(event.packetLength);
+      event.credit = credit;
+    }
+    out.push_back(event);
+  }
+  const StreamReassembly& stream = socket->reassembly;
+  if (stream.Buffered() == 0 || stream.HasWholeMessage())
+    socket->partialSince = 0;
+  else if (socket->partialSince == 0 || !packets.empty())
+    socket->partialSince = NowMs();  // a new message began
   if (closed) RequestCloseRecord(socket);
 }
 
+void Hvx_Session::FlushOutgoing(SocketRecord* socket) {
+  if (!ThreadManager::LockMutex(socket->sendMutex)) return;
+  bool alive = socket->FlushOutgoing(NowMs());
+  ThreadManager::UnlockMutex(socket->sendMutex);
+  if (!alive) RequestCloseRecord(socket);
+}
+
 void Hvx_Session::ReadDatagrams(SocketRecord* socket, std::vector<NetworkEvent>& out) {
-  constexpr std::uint32_t kDatagramBuffer = 64 * 1024;
+  // Bounded per pass so that one busy sender cannot starve the others.
+  constexpr int kDatagramsPerPass = 64;
   if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
-  if (socket->EnsureBuffer(kDatagramBuffer, 0)) {
-    std::uint8_t* buffer = socket->GetBuffer(0);
-    for (int read = 0; read < 64; ++read) {
-      sockaddr_in from{};
-      socklen_t length = sizeof from;
-      // MSG_TRUNC answers the datagram's real size, so an oversized one is
-      // recognised and dropped instead of being cut.
-      ssize_t got = ::recvfrom(socket->GetHandle(), buffer, kDatagramBuffer, MSG_DONTWAIT | MSG_TRUNC,
-                               reinterpret_cast<sockaddr*>(&from), &length);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        if ((errno == ECONNRESET || errno == ECONNREFUSED) && socket->id != 4) {
-          ThreadManager::UnlockMutex(socket->receiveMutex);
-          RequestCloseRecord(socket);
-          return;
-        }
-        break;
-      }
-      // Empty, short, oversized or mislabelled datagrams are not messages.
-      if (static_cast<std::size_t>(got) > kDatagramBuffer || !IsWholeDatagram(buffer, static_cast<std::size_t>(got)))
-        continue;
-      NetAddress sender;
-      sender.GetSockaddr() = from;
-      sender.SetHostFromAddress();
-      out.push_back(
-          MakeEvent(DataReceived, socket->id, sender, CopyPacket(buffer, static_cast<std::uint32_t>(got))));
-    }
+  if (!(socket->eventFlags & PollRead)) {  // handed to ReceiveNow since the poll began
+    ThreadManager::UnlockMutex(socket->receiveMutex);
+    return;
   }
+  std::vector<ReceivedDatagram> datagrams;
+  DatagramReadResult result = Network::ReadDatagrams(*socket, kDatagramsPerPass, datagrams);
   ThreadManager::UnlockMutex(socket->receiveMutex);
+  InboundCredit* credit = socket->credit;
+  for (ReceivedDatagram& datagram : datagrams) {
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet);
+    if (credit) {
+      if (!credit->HasRoom()) {
+        event.FreePacket();  // the owner is not keeping up: past the bound
+        droppedDatagrams_.fetch_add(1);
+        continue;
+      }
+      credit->Charge(event.packetLength);
+      event.credit = credit;
+    }
+    out.push_back(event);
+  }
+  if (result.reset && socket->id != kResetTolerantSocketId) RequestCloseRecord(socket);
 }
 
 void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
@@ -445,20 +547,18 @@ void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
     bool sent = false;
     if (job.target) {
       std::uint32_t length = job.request.packetLength;
-      bool outOfStep = false;
+      bool closeIt = false;
+      bool buffered = false;
       if (ThreadManager::LockMutex(job.target->sendMutex)) {
         if (job.target->IsDatagram()) {
-          sent = job.target->SendTo(job.request.packet, length, job.request.address, 0) ==
+          sent = job.target->SendTo(job.request.packet, length, job.request.address) ==
                  static_cast<ssize_t>(length);
         } else {
-          std::size_t done = 0;
-          sent = PAL::NetSendAll(job.target->GetHandle(), job.request.packet, length,
-                                 static_cast<int>(sendTimeoutMs_), &done);
-          outOfStep = !sent && done > 0;
+          sent = SendFramedLocked(*job.target, job.request.packet, length, closeIt, buffered);
         }
         ThreadManager::UnlockMutex(job.target->sendMutex);
       }
-      if (outOfStep) RequestCloseRecord(job.target);  // the peer would read the rest as a header
+      if (closeIt) RequestCloseRecord(job.target);
       job.target->ReleaseUse();
     }
     job.request.FreePacket();

@@ -3,10 +3,10 @@
 // caller's choosing, the connections accepted on its listening sockets, an
 // event queue and the select thread that does all the waiting on the
 // network. Ids 0 (beacon), 1 (beacon listener) and 2 (a host's listening
-// socket) are the engine's; the datagram socket with id 4 survives resets.
+// socket) are the engine's; the datagram socket with id 4 survives resets
+// (see SocketRecord.h).
 
-#include <poll.h>
-
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -37,10 +37,12 @@ public:
   bool Start(const char* name, const char* password, bool hasPassword, NetworkEventCallback callback,
              int threadPriority, bool threaded, std::uint32_t maxEventThreads, std::uint32_t idleSleepMs,
              std::uint32_t pollPeriodMs);
-  // Stops the beacon and the select thread and waits until both have left,
-  // closes every socket, delivers one SocketClosed per socket and one
-  // ConnectionClosed per connection, then every event still queued, then
-  // SessionClosed, all on this thread. False when not running.
+  // Stops the beacon, the select thread and the event threads and waits
+  // until they have left (a callback still running finishes first), waits
+  // for calls of other threads still inside a socket, closes every socket,
+  // delivers one SocketClosed per socket and one ConnectionClosed per
+  // connection, then every event still queued, then SessionClosed, all on
+  // this thread. False when not running.
   bool Close();
 
   bool ResolveLocalHost();
@@ -110,8 +112,35 @@ public:
   std::uint32_t GetMaxMessageSize() const { return maxMessageSize_; }
   // How long ReceiveNow waits for data and for the rest of a message.
   void SetReceiveTimeout(std::uint32_t ms) { receiveTimeoutMs_ = ms; }
-  // How long a send waits for room before it fails.
+  // How long unsent bytes of a connection may wait without the peer taking
+  // any of them before the connection is closed.
   void SetSendTimeout(std::uint32_t ms) { sendTimeoutMs_ = ms; }
+
+  // ---- Limits against peers that flood, stall or hoard (set before use) ----
+  // The defaults are far above what a game on a LAN uses; they bound what
+  // one misbehaving peer can cost everyone else.
+  //
+  // Messages and bytes one socket may have waiting in the event queue. At
+  // the bound the select thread stops reading a stream (TCP then slows its
+  // peer down) until the owner has taken events; datagrams past it are
+  // dropped and counted.
+  void SetIncomingLimits(std::uint32_t maxEvents, std::uint32_t maxBytes) {
+    maxQueuedEvents_ = maxEvents == 0 ? 1 : maxEvents;
+    maxQueuedBytes_ = maxBytes == 0 ? 1 : maxBytes;
+  }
+  // Unsent bytes one connection may hold. A send is taken at once; what the
+  // peer does not take yet waits in the connection's buffer, which the
+  // select thread sends on. A send that would overflow it fails and closes
+  // the connection (its peer is not reading).
+  void SetMaxOutgoingBytes(std::uint32_t bytes) { maxOutgoingBytes_ = bytes; }
+  // Accepted connections open at once, over all listening sockets; a
+  // connection past it is accepted and closed at once, and counted.
+  void SetMaxConnections(std::uint32_t count) { maxConnections_ = count; }
+  // A stream whose message stays incomplete for longer is closed (a peer
+  // that announces a message and withholds the rest holds its buffer).
+  void SetIncompleteMessageTimeout(std::uint32_t ms) { incompleteTimeoutMs_ = ms == 0 ? 1 : ms; }
+  std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
+  std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }
   void SetUserData(void* data) { userData_ = data; }
   void* GetUserData() const { return userData_; }
   EventDispatcher& GetDispatcher() { return dispatcher_; }
@@ -119,7 +148,7 @@ public:
 private:
   static void SelectThread(PAL::ThreadRecord* record);
   static void BeaconThread(PAL::ThreadRecord* record);
-  void SelectPass(PAL::ThreadRecord* record, std::vector<pollfd>& fds, std::vector<SocketRecord*>& owners);
+  void SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPollEntry>& fds, std::vector<SocketRecord*>& owners);
   void CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vector<CloseDoneFlag*>& done);
   void StartPendingConnects(std::vector<NetworkEvent>& out);
   void SendQueued(std::vector<NetworkEvent>& out);
@@ -131,11 +160,22 @@ private:
   bool RequestClose(std::int32_t id, const NetAddress* peer, bool wait);
   // The select thread's own close of a record it found dead.
   void RequestCloseRecord(SocketRecord* record);
+  // The same with the socket-list lock held for writing.
+  void RequestCloseRecordLocked(SocketRecord* record);
+  // Sends on what the peer has not taken yet (select thread).
+  void FlushOutgoing(SocketRecord* record);
+  // Frames held in the record's send buffer, sent now or left in its
+  // outgoing buffer; the caller holds the send mutex. closeIt is set when
+  // the connection must be closed (overflow, or a message half sent).
+  bool SendFramedLocked(SocketRecord& target, const std::uint8_t* frame, std::uint32_t total, bool& closeIt,
+                        bool& buffered);
   bool ApplyOptions(SocketRecord& record);
   bool WaitReadable(SocketRecord& record, long long deadline);
   void WaitForClose(CloseDoneFlag& flag);
   void WakeCloseWaiters(const std::vector<CloseDoneFlag*>& done = {});
   void FreeRecord(SocketRecord* record);
+  // Marks every record closing and waits until no call holds a use on any.
+  void WaitUntilUnused();
   void StopBeacon();
   SocketRecord* FindSocket(std::int32_t id);  // caller holds the lock
   SocketRecord* UseSocket(std::int32_t id);   // look-up + use, or null
@@ -179,6 +219,13 @@ private:
   std::uint32_t maxMessageSize_ = kDefaultMaxMessageSize;
   std::uint32_t receiveTimeoutMs_ = 10000;
   std::uint32_t sendTimeoutMs_ = 5000;
+  std::uint32_t maxQueuedEvents_ = 1024;
+  std::uint32_t maxQueuedBytes_ = 8u << 20;
+  std::uint32_t maxOutgoingBytes_ = 4u << 20;
+  std::uint32_t maxConnections_ = 256;
+  std::uint32_t incompleteTimeoutMs_ = 30000;
+  std::atomic<std::uint64_t> droppedDatagrams_{0};
+  std::atomic<std::uint64_t> refusedConnections_{0};
   void* userData_ = nullptr;
 };
 

@@ -1,8 +1,6 @@
 // The broadcast beacon: one datagram sent to a broadcast address of the
 // local subnet at a fixed period, with a payload that can be replaced while
 // it runs.
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <limits>
 
@@ -33,7 +31,7 @@ bool Hvx_Session::StartBroadcast(std::uint16_t port, std::uint32_t mode, std::ui
                                  int threadPriority) {
   if (!running_ || beacon_.load() || beaconThread_) return false;
   if (size > std::numeric_limits<std::uint32_t>::max() - MessageHeader::kSize || (size > 0 && !data)) return false;
-  if (!OpenSocket(0, SocketDatagram, NetAddress(), 0, OptBroadcast | OptReuseAddress | OptNonBlocking)) return false;
+  if (!OpenSocket(kBeaconSocketId, SocketDatagram, NetAddress(), 0, OptBroadcast | OptReuseAddress | OptNonBlocking)) return false;
 
   auto* beacon = HVX_NEW Hvx_Broadcast_Data;
   beacon->session = this;
@@ -46,7 +44,7 @@ bool Hvx_Session::StartBroadcast(std::uint16_t port, std::uint32_t mode, std::ui
   if (beacon->mutex && beacon->packet) {
     {
       ThreadManager::WriteLockRWLock(listLock_);
-      if (SocketRecord* socket = FindSocket(0)) socket->peerAddress = beacon->destination;
+      if (SocketRecord* socket = FindSocket(kBeaconSocketId)) socket->peerAddress = beacon->destination;
       ThreadManager::UnlockRWLock(listLock_);
     }
     beaconExit_.Reset();
@@ -56,7 +54,7 @@ bool Hvx_Session::StartBroadcast(std::uint16_t port, std::uint32_t mode, std::ui
     beacon_ = nullptr;
   }
   delete beacon;
-  CloseSocket(0, true);
+  CloseSocket(kBeaconSocketId, true);
   return false;
 }
 
@@ -68,11 +66,11 @@ void Hvx_Session::BeaconThread(PAL::ThreadRecord* record) {
       // Socket 0 is looked up each time and held by a use while sending, so
       // closing it never pulls the descriptor from under the beacon.
       ThreadManager::ReadLockRWLock(session->listLock_);
-      SocketRecord* socket = session->FindSocket(0);
+      SocketRecord* socket = session->FindSocket(kBeaconSocketId);
       if (socket) socket->AddUse();
       ThreadManager::UnlockRWLock(session->listLock_);
       if (socket) {
-        if (beacon->packet) socket->SendTo(beacon->packet, ReadU32LE(beacon->packet + 4), beacon->destination, 0);
+        if (beacon->packet) socket->SendTo(beacon->packet, ReadU32LE(beacon->packet + 4), beacon->destination);
         socket->ReleaseUse();
       }
       ThreadManager::UnlockMutex(beacon->mutex);

@@ -1,9 +1,8 @@
 // The session's operations that open, configure, connect, query and close
 // sockets.
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <cerrno>
+
+#include <utility>
 
 #include "core/Core_Memory.h"
 #include "network/Internal_ListLock.h"
@@ -44,17 +43,16 @@ SocketRecord* Hvx_Session::FindConnection(std::int32_t id, const NetAddress& pee
 bool Hvx_Session::ApplyOptions(SocketRecord& socket) {
   const int fd = socket.GetHandle();
   const std::uint32_t options = socket.options;
-  if ((options & OptBroadcast) && !PAL::NetSetIntOption(fd, SOL_SOCKET, SO_BROADCAST, 1)) return false;
-  if ((options & OptDebug) && !PAL::NetSetIntOption(fd, SOL_SOCKET, SO_DEBUG, 1)) return false;
-  if ((options & OptDontRoute) && !PAL::NetSetIntOption(fd, SOL_SOCKET, SO_DONTROUTE, 1)) return false;
-  if ((options & OptKeepAlive) && !PAL::NetSetIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1)) return false;
-  if ((options & OptReuseAddress) && !PAL::NetSetIntOption(fd, SOL_SOCKET, SO_REUSEADDR, 1)) return false;
-  if ((options & OptNoDelay) && !PAL::NetSetIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1)) return false;
+  using PAL::NetOption;
+  const std::pair<std::uint32_t, NetOption> flagged[] = {
+      {OptBroadcast, NetOption::Broadcast},       {OptDebug, NetOption::Debug},
+      {OptDontRoute, NetOption::DontRoute},       {OptKeepAlive, NetOption::KeepAlive},
+      {OptReuseAddress, NetOption::ReuseAddress}, {OptNoDelay, NetOption::NoDelay},
+  };
+  for (const auto& [bit, option] : flagged)
+    if ((options & bit) && !PAL::NetSetOption(fd, option, true)) return false;
   if ((options & OptNonBlocking) && !PAL::NetSetNonBlocking(fd, true)) return false;
-  if ((options & OptLinger) && socket.IsStream()) {
-    linger value{1, kLingerSeconds};
-    if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value) != 0) return false;
-  }
+  if ((options & OptLinger) && socket.IsStream() && !PAL::NetSetLinger(fd, kLingerSeconds)) return false;
   return true;
 }
 
@@ -90,7 +88,7 @@ SocketRecord* Hvx_Session::OpenSocket(std::int32_t id, std::int32_t type, const 
 bool Hvx_Session::Listen(std::int32_t id, int backlog) {
   SocketRecord* socket = UseSocket(id);
   if (!socket) return false;
-  bool listening = socket->handle.IsValid() && ::listen(socket->GetHandle(), backlog) == 0;
+  bool listening = socket->handle.IsValid() && PAL::NetListen(socket->GetHandle(), backlog);
   if (listening) socket->listening = true;
   socket->ReleaseUse();
   if (listening) wake_.Notify();
@@ -99,28 +97,28 @@ bool Hvx_Session::Listen(std::int32_t id, int backlog) {
 
 bool Hvx_Session::Host(const NetAddress& address, std::uint32_t maxPlayers, std::uint32_t, std::uint32_t) {
   if (hosting_ || !running_) return false;
-  if (!OpenSocket(2, SocketStream, address, PollRead, OptNonBlocking)) return false;
+  if (!OpenSocket(kHostSocketId, SocketStream, address, PollRead, OptNonBlocking)) return false;
   maxPlayers_ = maxPlayers;
-  if (Listen(2, static_cast<int>(maxPlayers))) {
+  if (Listen(kHostSocketId, static_cast<int>(maxPlayers))) {
     hosting_ = true;
     return true;
   }
-  CloseSocket(2, true);
+  CloseSocket(kHostSocketId, true);
   return false;
 }
 
 bool Hvx_Session::StopHosting(bool wait) {
-  bool closed = CloseSocket(2, wait);
+  bool closed = CloseSocket(kHostSocketId, wait);
   if (closed) hosting_ = false;
   return closed;
 }
 
 bool Hvx_Session::ListenForBroadcasts(int port) {
-  return OpenSocket(1, SocketDatagram, NetAddress(nullptr, port), PollRead,
+  return OpenSocket(kBeaconListenerSocketId, SocketDatagram, NetAddress(nullptr, port), PollRead,
                     OptBroadcast | OptReuseAddress | OptNonBlocking) != nullptr;
 }
 
-bool Hvx_Session::StopListeningForBroadcasts(bool wait) { return CloseSocket(1, wait); }
+bool Hvx_Session::StopListeningForBroadcasts(bool wait) { return CloseSocket(kBeaconListenerSocketId, wait); }
 
 bool Hvx_Session::Connect(std::int32_t id, const NetAddress& address) {
   SocketRecord* socket = UseSocket(id);
@@ -199,13 +197,14 @@ bool Hvx_Session::GetPeerAddress(std::int32_t id, NetAddress& out) {
 }
 
 bool Hvx_Session::SetEventFlags(std::int32_t id, std::uint32_t flags) {
-  if (!running_) return false;
-  {
-    ListLock lock(listLock_, false);
-    SocketRecord* socket = FindSocket(id);
-    if (!socket) return false;
-    socket->eventFlags = flags;
-  }
+  SocketRecord* socket = UseSocket(id);
+  if (!socket) return false;
+  const bool stopsPolling = (socket->eventFlags.exchange(flags) & PollRead) && !(flags & PollRead);
+  // The select thread reads under the receive mutex and checks the flag
+  // there: once this returns, it reads the socket no more, so the caller's
+  // own reads (ReceiveNow) see every byte.
+  if (stopsPolling && ThreadManager::LockMutex(socket->receiveMutex)) ThreadManager::UnlockMutex(socket->receiveMutex);
+  socket->ReleaseUse();
   wake_.Notify();
   return true;
 }

@@ -1,10 +1,8 @@
 // Sending, synchronous receiving and handing queued events to the owner.
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "network/Internal_Clock.h"
 #include "network/Network_Session.h"
@@ -24,22 +22,50 @@ void Hvx_Session::DeliverEvents(std::uint32_t budgetMs, std::uint32_t idleWaitMs
   dispatcher_.Drain(budgetMs, idleWaitMs, delivered, waiting);
 }
 
+bool Hvx_Session::SendFramedLocked(SocketRecord& target, const std::uint8_t* frame, std::uint32_t total,
+                                   bool& closeIt, bool& buffered) {
+  closeIt = false;
+  buffered = false;
+  if (target.sendFailed || !target.handle.IsValid()) return false;
+  const long long now = NowMs();
+  std::size_t done = 0;
+  if (target.outgoingBytes.load() == 0) {
+    // Nothing waits ahead of it: hand the system what it takes now.
+    ssize_t sent = PAL::NetSendSome(target.GetHandle(), frame, total);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // the peer failed; nothing went
+    done = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    if (done == total) return true;
+  }
+  // The rest waits for the select thread; past the bound the peer is not
+  // reading, and the connection goes (a message half sent would put the
+  // stream out of step in any case).
+  const std::size_t rest = total - done;
+  if (target.outgoingBytes.load() + rest > maxOutgoingBytes_) {
+    target.sendFailed = true;
+    closeIt = true;
+    return false;
+  }
+  target.AppendOutgoing(frame + done, rest, now);
+  buffered = true;
+  return true;
+}
+
 bool Hvx_Session::SendOn(SocketRecord& target, std::uint32_t messageKind, const void* data, std::uint32_t size,
                          std::int32_t* sentOut) {
   const std::uint32_t total = size + MessageHeader::kSize;
   if (!ThreadManager::LockMutex(target.sendMutex)) return false;
   bool sent = false;
-  std::size_t done = 0;
+  bool closeIt = false;
+  bool buffered = false;
   if (target.EnsureBuffer(total, 1)) {
     std::uint8_t* buffer = target.GetBuffer(1);
     WriteHeader(buffer, messageKind, total);
     if (size > 0) std::memcpy(buffer + MessageHeader::kSize, data, size);
-    // A send that takes only part of the message is finished here, not
-    // counted as done: the peer would read the rest as the next header.
-    sent = PAL::NetSendAll(target.GetHandle(), buffer, total, static_cast<int>(sendTimeoutMs_), &done);
+    sent = SendFramedLocked(target, buffer, total, closeIt, buffered);
   }
   ThreadManager::UnlockMutex(target.sendMutex);
-  if (!sent && done > 0) RequestCloseRecord(&target);
+  if (closeIt) RequestCloseRecord(&target);
+  if (buffered) wake_.Notify();  // the select thread sends the rest
   if (sent && sentOut) *sentOut = static_cast<std::int32_t>(total);
   return sent;
 }
@@ -78,7 +104,7 @@ bool Hvx_Session::Send(std::int32_t id, std::uint32_t messageKind, const void* d
       std::uint8_t* buffer = socket->GetBuffer(1);
       WriteHeader(buffer, messageKind, total);
       if (size > 0) std::memcpy(buffer + MessageHeader::kSize, data, size);
-      ssize_t result = socket->SendTo(buffer, total, address, 0);
+      ssize_t result = socket->SendTo(buffer, total, address);
       sent = result == static_cast<ssize_t>(total);
       if (result >= 0 && sentOut) *sentOut = static_cast<std::int32_t>(result);
     }
@@ -92,7 +118,7 @@ bool Hvx_Session::WaitReadable(SocketRecord& socket, long long deadline) {
   for (;;) {
     if (socket.closing) return false;
     long long left = deadline - NowMs();
-    int ready = PAL::NetWaitFor(socket.GetHandle(), POLLIN, static_cast<int>(std::clamp(left, 0LL, kWaitSliceMs)));
+    int ready = PAL::NetWaitFor(socket.GetHandle(), PAL::NetReadable, static_cast<int>(std::clamp(left, 0LL, kWaitSliceMs)));
     if (ready > 0) return true;
     if (ready < 0 || left <= 0) return false;
   }
@@ -107,7 +133,7 @@ bool Hvx_Session::ReadMessages(SocketRecord& connection, std::int32_t eventId, l
   int waiting = PAL::NetBytesAvailable(connection.GetHandle());
   if (waiting <= 0) return false;  // readable with nothing waiting: the peer closed
   std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(waiting), std::max(maxMessageSize_, kDatagramBuffer));
-  ssize_t got = connection.Receive(stream.Reserve(want), want, MSG_DONTWAIT);
+  ssize_t got = connection.Receive(stream.Reserve(want), want);
   if (got <= 0) return false;
   stream.Commit(static_cast<std::size_t>(got));
   failed = !stream.Cut(packets);
@@ -117,7 +143,7 @@ bool Hvx_Session::ReadMessages(SocketRecord& connection, std::int32_t eventId, l
       break;
     }
     std::size_t missing = stream.BytesMissing();
-    got = connection.Receive(stream.Reserve(missing), missing, MSG_DONTWAIT);
+    got = connection.Receive(stream.Reserve(missing), missing);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got <= 0) {
       failed = true;  // closed or reset in the middle of a message
@@ -133,31 +159,17 @@ bool Hvx_Session::ReadMessages(SocketRecord& connection, std::int32_t eventId, l
 
 bool Hvx_Session::ReceiveDatagrams(SocketRecord& socket, long long deadline, NetworkEventList& events) {
   if (!ThreadManager::LockMutex(socket.receiveMutex)) return false;
-  bool any = false;
-  if (socket.EnsureBuffer(kDatagramBuffer, 0)) {
-    std::uint8_t* buffer = socket.GetBuffer(0);
-    for (;;) {
-      sockaddr_in from{};
-      socklen_t length = sizeof from;
-      ssize_t got = ::recvfrom(socket.GetHandle(), buffer, kDatagramBuffer, MSG_DONTWAIT | MSG_TRUNC,
-                               reinterpret_cast<sockaddr*>(&from), &length);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && !any && WaitReadable(socket, deadline)) continue;
-        break;
-      }
-      if (static_cast<std::size_t>(got) > kDatagramBuffer || !IsWholeDatagram(buffer, static_cast<std::size_t>(got)))
-        continue;  // not a whole message: ignored
-      NetAddress sender;
-      sender.GetSockaddr() = from;
-      sender.SetHostFromAddress();
-      events.push_back(
-          MakeEvent(DataReceived, socket.id, sender, CopyPacket(buffer, static_cast<std::uint32_t>(got))));
-      any = true;
-    }
+  std::vector<ReceivedDatagram> datagrams;
+  for (;;) {
+    DatagramReadResult result = Network::ReadDatagrams(socket, std::numeric_limits<int>::max(), datagrams);
+    // Waits only for the first message; afterwards it takes what is there.
+    if (result.drained && datagrams.empty() && WaitReadable(socket, deadline)) continue;
+    break;
   }
   ThreadManager::UnlockMutex(socket.receiveMutex);
-  return any;
+  for (ReceivedDatagram& datagram : datagrams)
+    events.push_back(MakeEvent(DataReceived, socket.id, datagram.sender, datagram.packet));
+  return !datagrams.empty();
 }
 
 bool Hvx_Session::ReceiveNow(std::int32_t id, NetworkEventList& events) {
@@ -189,14 +201,14 @@ bool Hvx_Session::ReceiveNow(std::int32_t id, NetworkEventList& events) {
       }
     }
     ThreadManager::UnlockRWLock(listLock_);
-    std::vector<pollfd> fds;
-    for (SocketRecord* connection : taken) fds.push_back(pollfd{connection->GetHandle(), POLLIN, 0});
+    std::vector<PAL::NetPollEntry> fds;
+    for (SocketRecord* connection : taken) fds.push_back(PAL::NetPollEntry{connection->GetHandle(), PAL::NetReadable, 0});
     while (!taken.empty()) {
       bool readAny = false;
       bool failed = false;
       for (std::size_t i = 0; i < taken.size() && !failed; ++i) {
         SocketRecord* connection = taken[i];
-        if (connection->closing || PAL::NetWaitFor(connection->GetHandle(), POLLIN, 0) <= 0) continue;
+        if (connection->closing || PAL::NetWaitFor(connection->GetHandle(), PAL::NetReadable, 0) <= 0) continue;
         if (!ThreadManager::LockMutex(connection->receiveMutex)) {
           failed = true;
           break;
@@ -213,11 +225,7 @@ bool Hvx_Session::ReceiveNow(std::int32_t id, NetworkEventList& events) {
       }
       long long left = (nonBlocking ? now : deadline) - NowMs();
       if (left <= 0) break;
-      int ready;
-      do {
-        ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::min(left, kWaitSliceMs)));
-      } while (ready < 0 && errno == EINTR);
-      if (ready < 0) break;
+      if (PAL::NetPoll(fds.data(), fds.size(), static_cast<int>(std::min(left, kWaitSliceMs))) < 0) break;
     }
     for (SocketRecord* connection : taken) connection->ReleaseUse();
   } else if (socket->IsDatagram()) {

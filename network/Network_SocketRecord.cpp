@@ -1,16 +1,49 @@
 #include "network/Network_SocketRecord.h"
 
-#include <sys/socket.h>
-
 #include <cerrno>
 
 #include "core/Core_Memory.h"
+#include "network/Internal_InboundCredit.h"
 
 namespace Network {
 
 SocketRecord::~SocketRecord() {
   delete[] buffers_[0];
   delete[] buffers_[1];
+  if (credit) credit->DropReference();
+}
+
+void SocketRecord::AppendOutgoing(const std::uint8_t* bytes, std::size_t count, long long nowMs) {
+  if (outgoingStart > 0 && outgoingStart >= outgoing.size() / 2) {
+    outgoing.erase(outgoing.begin(), outgoing.begin() + static_cast<std::ptrdiff_t>(outgoingStart));
+    outgoingStart = 0;
+  }
+  if (outgoing.size() == outgoingStart) outgoingSince = nowMs;
+  outgoing.insert(outgoing.end(), bytes, bytes + count);
+  outgoingBytes = outgoing.size() - outgoingStart;
+}
+
+bool SocketRecord::FlushOutgoing(long long nowMs) {
+  bool alive = true;
+  while (outgoingStart < outgoing.size() && handle.IsValid()) {
+    ssize_t sent = PAL::NetSendSome(handle.Get(), outgoing.data() + outgoingStart, outgoing.size() - outgoingStart);
+    if (sent > 0) {
+      outgoingStart += static_cast<std::size_t>(sent);
+      outgoingSince = nowMs;
+      continue;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    alive = false;
+    break;
+  }
+  if (!alive || outgoingStart >= outgoing.size()) {
+    outgoing.clear();
+    outgoing.shrink_to_fit();  // a burst does not keep its memory
+    outgoingStart = 0;
+  }
+  if (!alive) sendFailed = true;
+  outgoingBytes = outgoing.size() - outgoingStart;
+  return alive;
 }
 
 bool SocketRecord::Create(std::int32_t type_, const sockaddr_in& local) {
@@ -20,8 +53,8 @@ bool SocketRecord::Create(std::int32_t type_, const sockaddr_in& local) {
   // Winsock lets a listener bind its port again while old connections of it
   // linger in TIME_WAIT; on this system that takes SO_REUSEADDR. It still
   // refuses a second listener on the same port.
-  if (type_ == SocketStream) PAL::NetSetIntOption(created.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
-  if (::bind(created.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return false;
+  if (type_ == SocketStream) PAL::NetSetOption(created.Get(), PAL::NetOption::ReuseAddress, true);
+  if (!PAL::NetBind(created.Get(), local)) return false;
   handle = std::move(created);
   type = type_;
   RefreshLocalAddress();
@@ -39,30 +72,20 @@ bool SocketRecord::EnsureBuffer(std::uint32_t size, int index) {
   return true;
 }
 
-ssize_t SocketRecord::Receive(void* buffer, std::size_t length, int flags) {
+ssize_t SocketRecord::Receive(void* buffer, std::size_t length) {
   if (!handle.IsValid() || !buffer || length < 1) return -1;
-  ssize_t got;
-  do {
-    got = ::recv(handle.Get(), buffer, length, flags);
-  } while (got < 0 && errno == EINTR);
-  return got;
+  return PAL::NetReceive(handle.Get(), buffer, length, true);
 }
 
-ssize_t SocketRecord::SendRaw(const void* buffer, std::size_t length, int flags) {
-  if (!handle.IsValid() || !buffer || length < 1) return -1;
-  return PAL::NetSend(handle.Get(), buffer, length, flags);
-}
-
-ssize_t SocketRecord::SendTo(const void* buffer, std::size_t length, const NetAddress& to, int flags) {
+ssize_t SocketRecord::SendTo(const void* buffer, std::size_t length, const NetAddress& to) {
   if (!handle.IsValid() || !buffer) return -1;
-  return PAL::NetSendTo(handle.Get(), buffer, length, flags, to.GetSockaddr());
+  return PAL::NetSendDatagram(handle.Get(), buffer, length, to.GetSockaddr());
 }
 
 NetAddress& SocketRecord::RefreshLocalAddress() {
   if (handle.IsValid()) {
     sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    if (::getsockname(handle.Get(), reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+    if (PAL::NetGetLocalAddress(handle.Get(), bound)) {
       localAddress.GetSockaddr() = bound;
       localAddress.SetHostFromAddress();
     }
@@ -90,23 +113,70 @@ bool IsConnectionLost(int error) {
          error == ENOTCONN || error == EHOSTUNREACH || error == ENETUNREACH;
 }
 
-bool ReadStream(SocketRecord& record, PacketList& out) {
+bool ReadStream(SocketRecord& record, PacketList& out, std::size_t maxMessages, std::size_t maxBytes) {
   // Bounded per pass so that one busy peer cannot starve the others.
   constexpr std::size_t kChunk = 64 * 1024;
   constexpr int kChunksPerPass = 16;
+  StreamReassembly& stream = record.reassembly;
+  std::size_t messagesLeft = maxMessages;
+  std::size_t bytesLeft = maxBytes;
+  auto cutWithin = [&] {
+    std::size_t before = out.size();
+    if (!stream.Cut(out, messagesLeft, bytesLeft)) return false;
+    for (std::size_t i = before; i < out.size(); ++i) {
+      std::size_t length = ReadU32LE(out[i] + 4);
+      bytesLeft = bytesLeft > length ? bytesLeft - length : 0;
+    }
+    messagesLeft -= out.size() - before;
+    return true;
+  };
+  if (!cutWithin()) return true;
   for (int pass = 0; pass < kChunksPerPass; ++pass) {
-    std::uint8_t* space = record.reassembly.Reserve(kChunk);
-    ssize_t got = record.Receive(space, kChunk, MSG_DONTWAIT);
-    if (got == 0) return true;
+    // The bound is reached: what the peer sends next waits in the socket,
+    // and TCP slows the peer down.
+    if (messagesLeft == 0 || bytesLeft == 0 || stream.HasWholeMessage()) return false;
+    std::uint8_t* space = stream.Reserve(kChunk);
+    ssize_t got = record.Receive(space, kChunk);
+    if (got == 0) {
+      // The peer ended the stream: whatever whole messages it sent count.
+      stream.Cut(out);
+      return true;
+    }
     if (got < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
       return IsConnectionLost(errno);
     }
-    record.reassembly.Commit(static_cast<std::size_t>(got));
-    if (!record.reassembly.Cut(out)) return true;
+    stream.Commit(static_cast<std::size_t>(got));
+    if (!cutWithin()) return true;
     if (static_cast<std::size_t>(got) < kChunk) return false;
   }
   return false;
+}
+
+DatagramReadResult ReadDatagrams(SocketRecord& record, int maxDatagrams, std::vector<ReceivedDatagram>& out) {
+  // The largest datagram IPv4 carries; a bigger one cannot arrive, so no
+  // message is ever cut by this buffer.
+  constexpr std::uint32_t kDatagramBuffer = 64 * 1024;
+  DatagramReadResult result;
+  if (!record.EnsureBuffer(kDatagramBuffer, 0)) return result;
+  std::uint8_t* buffer = record.GetBuffer(0);
+  for (int attempt = 0; attempt < maxDatagrams; ++attempt) {
+    sockaddr_in from{};
+    ssize_t got = PAL::NetReceiveDatagram(record.GetHandle(), buffer, kDatagramBuffer, from);
+    if (got < 0) {
+      result.drained = errno == EAGAIN || errno == EWOULDBLOCK;
+      result.reset = errno == ECONNRESET || errno == ECONNREFUSED;
+      return result;
+    }
+    if (static_cast<std::size_t>(got) > kDatagramBuffer || !IsWholeDatagram(buffer, static_cast<std::size_t>(got)))
+      continue;
+    ReceivedDatagram datagram{CopyPacket(buffer, static_cast<std::uint32_t>(got)), NetAddress()};
+    datagram.sender.GetSockaddr() = from;
+    datagram.sender.SetHostFromAddress();
+    out.push_back(datagram);
+    ++result.read;
+  }
+  return result;
 }
 
 }  // namespace Network

@@ -2,10 +2,9 @@
 // One socket or accepted connection of a session, with its buffers, locks
 // and the reassembly state of its byte stream.
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "network/Network_NetAddress.h"
 #include "network/Network_Wire.h"
@@ -35,6 +34,18 @@ enum : std::uint32_t {
 // Socket types.
 enum : std::int32_t { SocketStream = 1, SocketDatagram = 2 };
 
+// Socket ids the engine gives a meaning of its own.
+enum : std::int32_t {
+  kBeaconSocketId = 0,          // sends the broadcast beacon
+  kBeaconListenerSocketId = 1,  // hears other sessions' beacons
+  kHostSocketId = 2,            // a host's listening socket
+  // The game's datagram socket: a reset reported on it (an earlier datagram
+  // to a peer that has gone) does not close it, as it serves every peer.
+  kResetTolerantSocketId = 4,
+};
+
+class InboundCredit;
+
 class SocketRecord {
 public:
   SocketRecord() = default;
@@ -54,9 +65,11 @@ public:
   void AddUse() { useCount.fetch_add(1); }
   void ReleaseUse() { useCount.fetch_sub(1); }
 
-  ssize_t Receive(void* buffer, std::size_t length, int flags);
-  ssize_t SendRaw(const void* buffer, std::size_t length, int flags);
-  ssize_t SendTo(const void* buffer, std::size_t length, const NetAddress& to, int flags);
+  // Never waits; -1 with errno set (EAGAIN when nothing is waiting).
+  ssize_t Receive(void* buffer, std::size_t length);
+  // One datagram, never waiting for room: a full socket buffer drops it
+  // (-1), as the network would, instead of stalling the sending thread.
+  ssize_t SendTo(const void* buffer, std::size_t length, const NetAddress& to);
   NetAddress& RefreshLocalAddress();
 
   bool MakeLocks(PAL::ThreadManager& threads);
@@ -84,16 +97,59 @@ public:
   NetAddress peerAddress;
   StreamReassembly reassembly;
 
+  // ---- Inbound bound (select thread) ----
+  // What this socket has waiting in the event queue; made when the select
+  // thread first reads the socket, shared with the events it queues.
+  InboundCredit* credit = nullptr;
+  // When the message now being assembled began arriving (monotonic ms), 0
+  // when none is incomplete or reading is held back.
+  long long partialSince = 0;
+
+  // ---- Outgoing buffer ----
+  // Bytes the peer has not taken yet, in order, from outgoingStart on; under
+  // the send mutex. The select thread sends them as the socket takes them.
+  std::vector<std::uint8_t> outgoing;
+  std::size_t outgoingStart = 0;
+  bool sendFailed = false;  // under the send mutex: the buffer overflowed or the peer failed
+  std::atomic<std::size_t> outgoingBytes{0};
+  std::atomic<long long> outgoingSince{0};  // last time the peer took bytes (or the buffer filled)
+  // Appends bytes to the outgoing buffer; the caller holds the send mutex.
+  void AppendOutgoing(const std::uint8_t* bytes, std::size_t count, long long nowMs);
+  // Sends what the socket takes now; false when the peer failed (the buffer
+  // is dropped then). The caller holds the send mutex, or is the only user.
+  bool FlushOutgoing(long long nowMs);
+
 private:
   std::uint8_t* buffers_[2] = {nullptr, nullptr};
   std::uint32_t capacities_[2] = {0, 0};
 };
 
 // Reads what a connected stream socket has waiting into its reassembly and
-// appends each complete message to out. Answers true when the connection is
-// to be treated as closed: the peer ended it, reset it, or sent a header
-// that cannot be trusted.
-bool ReadStream(SocketRecord& record, PacketList& out);
+// appends complete messages to out: at most maxMessages, and no more once
+// maxBytes were cut; then it stops reading, leaving the rest in the socket
+// (and whole messages already read in the reassembly) for a later call.
+// Answers true when the connection is to be treated as closed: the peer
+// ended it, reset it, or sent a header that cannot be trusted.
+bool ReadStream(SocketRecord& record, PacketList& out, std::size_t maxMessages = static_cast<std::size_t>(-1),
+                std::size_t maxBytes = static_cast<std::size_t>(-1));
+
+// One whole message read from a datagram socket, and who sent it.
+struct ReceivedDatagram {
+  std::uint8_t* packet;
+  NetAddress sender;
+};
+
+struct DatagramReadResult {
+  int read = 0;            // whole messages appended
+  bool drained = false;    // nothing more was waiting
+  bool reset = false;      // the system reported a reset or refusal
+};
+
+// Reads what a datagram socket has waiting, without waiting, at most
+// maxDatagrams datagrams (skipped ones count), appending each whole message to out. Empty, short, oversized
+// or mislabelled datagrams are skipped (they are no messages). The caller
+// holds the record's receive mutex.
+DatagramReadResult ReadDatagrams(SocketRecord& record, int maxDatagrams, std::vector<ReceivedDatagram>& out);
 
 // errno values that mean the connection is gone.
 bool IsConnectionLost(int error);

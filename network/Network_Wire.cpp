@@ -70,9 +70,11 @@ void StreamReassembly::Commit(std::size_t count) {
   end_ += count;
 }
 
-bool StreamReassembly::Cut(PacketList& out) {
+bool StreamReassembly::Cut(PacketList& out, std::size_t maxMessages, std::size_t maxBytes) {
   if (failed_) return false;
-  while (end_ - read_ >= MessageHeader::kSize) {
+  std::size_t messages = 0;
+  std::size_t bytes = 0;
+  while (end_ - read_ >= MessageHeader::kSize && messages < maxMessages && (messages == 0 || bytes < maxBytes)) {
     std::uint32_t length = ReadU32LE(buffer_.data() + read_ + 4);
     if (length < MessageHeader::kSize || length > maxMessageSize_) {
       failed_ = true;
@@ -81,6 +83,8 @@ bool StreamReassembly::Cut(PacketList& out) {
     if (end_ - read_ < length) break;
     out.push_back(CopyPacket(buffer_.data() + read_, length));
     read_ += length;
+    ++messages;
+    bytes += length;
   }
   if (read_ == end_) read_ = end_ = 0;
   return true;
@@ -98,7 +102,13 @@ std::size_t StreamReassembly::BytesMissing() const {
   std::size_t held = end_ - read_;
   if (held == 0) return 0;
   if (held < MessageHeader::kSize) return MessageHeader::kSize - held;
-  return ReadU32LE(buffer_.data() + read_ + 4) - held;
+  std::size_t length = ReadU32LE(buffer_.data() + read_ + 4);
+  return length > held ? length - held : 0;
+}
+
+bool StreamReassembly::HasWholeMessage() const {
+  std::size_t held = end_ - read_;
+  return held >= MessageHeader::kSize && ReadU32LE(buffer_.data() + read_ + 4) <= held;
 }
 
 void StreamReassembly::Clear() {

@@ -48,17 +48,23 @@ public:
   // grows but never shrinks.
   std::uint8_t* Reserve(std::size_t count);
   void Commit(std::size_t count);
-  // Appends every complete message to out. False (and from then on always
-  // false) when a header announces a length below 8 or above the maximum:
-  // the stream cannot be trusted any more and its connection is dropped.
-  bool Cut(PacketList& out);
+  // Appends every complete message to out, or only the first maxMessages,
+  // stopping as well once maxBytes were cut (at least one message is cut
+  // when any is whole); the rest stays for a later call. False (and from
+  // then on always false) when a header announces a length below 8 or above
+  // the maximum: the stream cannot be trusted any more and its connection is
+  // dropped.
+  bool Cut(PacketList& out, std::size_t maxMessages = static_cast<std::size_t>(-1),
+           std::size_t maxBytes = static_cast<std::size_t>(-1));
   // Reserve + copy + Commit + Cut.
   bool Feed(const void* data, std::size_t count, PacketList& out);
 
   std::size_t Buffered() const { return end_ - read_; }
-  // Bytes still needed to finish the message now being assembled (0 at a
-  // message boundary). Valid after Cut answered true.
+  // Bytes still needed to finish the first message held (0 at a message
+  // boundary or when it is whole). Valid after Cut answered true.
   std::size_t BytesMissing() const;
+  // The first message held is complete (a limited Cut left it).
+  bool HasWholeMessage() const;
   bool Failed() const { return failed_; }
   std::uint32_t GetMaxMessageSize() const { return maxMessageSize_; }
   void SetMaxMessageSize(std::uint32_t size) { maxMessageSize_ = size < MessageHeader::kSize ? MessageHeader::kSize : size; }

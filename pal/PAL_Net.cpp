@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace PAL {
 
@@ -68,14 +69,104 @@ int NetBytesAvailable(int fd) {
   return count;
 }
 
-int NetWaitFor(int fd, short events, int timeoutMs) {
-  pollfd entry{fd, events, 0};
-  for (;;) {
-    int result = ::poll(&entry, 1, timeoutMs);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return result;
-    return entry.revents;
+namespace {
+short ToPollEvents(unsigned wanted) {
+  short events = 0;
+  if (wanted & NetReadable) events |= POLLIN;
+  if (wanted & NetWritable) events |= POLLOUT;
+  return events;
+}
+
+unsigned FromPollEvents(short revents) {
+  unsigned ready = 0;
+  if (revents & POLLIN) ready |= NetReadable;
+  if (revents & POLLOUT) ready |= NetWritable;
+  if (revents & POLLHUP) ready |= NetHangUp;
+  if (revents & (POLLERR | POLLNVAL)) ready |= NetFailed;
+  return ready;
+}
+}  // namespace
+
+int NetWaitFor(int fd, unsigned events, int timeoutMs) {
+  NetPollEntry entry{fd, events, 0};
+  int result = NetPoll(&entry, 1, timeoutMs);
+  return result <= 0 ? result : static_cast<int>(entry.ready);
+}
+
+int NetPoll(NetPollEntry* entries, std::size_t count, int timeoutMs) {
+  thread_local std::vector<pollfd> fds;
+  fds.resize(count);
+  for (std::size_t i = 0; i < count; ++i) fds[i] = pollfd{entries[i].fd, ToPollEvents(entries[i].wanted), 0};
+  int result;
+  do {
+    result = ::poll(fds.data(), static_cast<nfds_t>(count), timeoutMs);
+  } while (result < 0 && errno == EINTR);
+  for (std::size_t i = 0; i < count; ++i) entries[i].ready = result > 0 ? FromPollEvents(fds[i].revents) : 0;
+  return result;
+}
+
+bool NetSetOption(int fd, NetOption option, bool on) {
+  int level = SOL_SOCKET;
+  int name = 0;
+  switch (option) {
+    case NetOption::Broadcast: name = SO_BROADCAST; break;
+    case NetOption::Debug: name = SO_DEBUG; break;
+    case NetOption::DontRoute: name = SO_DONTROUTE; break;
+    case NetOption::KeepAlive: name = SO_KEEPALIVE; break;
+    case NetOption::ReuseAddress: name = SO_REUSEADDR; break;
+    case NetOption::NoDelay:
+      level = IPPROTO_TCP;
+      name = TCP_NODELAY;
+      break;
   }
+  return NetSetIntOption(fd, level, name, on ? 1 : 0);
+}
+
+bool NetSetLinger(int fd, int seconds) {
+  linger value{1, seconds};
+  return ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value) == 0;
+}
+
+bool NetBind(int fd, const sockaddr_in& local) {
+  return ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+}
+
+bool NetListen(int fd, int backlog) { return ::listen(fd, backlog) == 0; }
+
+int NetAccept(int fd, sockaddr_in* peer, bool nonBlocking) {
+  sockaddr_in ignored{};
+  sockaddr_in* into = peer ? peer : &ignored;
+  socklen_t length = sizeof *into;
+  return ::accept4(fd, reinterpret_cast<sockaddr*>(into), &length, SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0));
+}
+
+bool NetGetLocalAddress(int fd, sockaddr_in& out) {
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return false;
+  out = bound;
+  return true;
+}
+
+void NetShutdown(int fd) { ::shutdown(fd, SHUT_RDWR); }
+
+ssize_t NetReceive(int fd, void* buffer, std::size_t length, bool dontWait) {
+  ssize_t got;
+  do {
+    got = ::recv(fd, buffer, length, dontWait ? MSG_DONTWAIT : 0);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+ssize_t NetReceiveDatagram(int fd, void* buffer, std::size_t length, sockaddr_in& from) {
+  ssize_t got;
+  do {
+    sockaddr_in sender{};
+    socklen_t size = sizeof sender;
+    got = ::recvfrom(fd, buffer, length, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender), &size);
+    if (got >= 0) from = sender;
+  } while (got < 0 && errno == EINTR);
+  return got;
 }
 
 int NetPendingError(int fd) {
@@ -149,6 +240,15 @@ ssize_t NetSend(int fd, const void* data, std::size_t length, int flags) {
   return sent;
 }
 
+ssize_t NetSendSome(int fd, const void* data, std::size_t length) {
+  if (PeerRefused(fd)) return -1;
+  ssize_t sent;
+  do {
+    sent = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (sent < 0 && errno == EINTR);
+  return sent;
+}
+
 ssize_t NetSendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr_in& to) {
   if (GuardRefuses(to.sin_addr.s_addr)) return -1;
   ssize_t sent;
@@ -156,6 +256,10 @@ ssize_t NetSendTo(int fd, const void* data, std::size_t length, int flags, const
     sent = ::sendto(fd, data, length, flags | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   } while (sent < 0 && errno == EINTR);
   return sent;
+}
+
+ssize_t NetSendDatagram(int fd, const void* data, std::size_t length, const sockaddr_in& to) {
+  return NetSendTo(fd, data, length, MSG_DONTWAIT, to);
 }
 
 bool NetSendAll(int fd, const void* data, std::size_t length, int timeoutMs, std::size_t* sentOut) {
@@ -180,8 +284,8 @@ bool NetSendAll(int fd, const void* data, std::size_t length, int timeoutMs, std
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       long long left = deadline - NowMs();
       if (left <= 0) return false;
-      int ready = NetWaitFor(fd, POLLOUT, static_cast<int>(left));
-      if (ready < 0 || (ready > 0 && (ready & (POLLERR | POLLHUP | POLLNVAL)) && !(ready & POLLOUT))) return false;
+      int ready = NetWaitFor(fd, NetWritable, static_cast<int>(left));
+      if (ready < 0 || (ready > 0 && (ready & (NetFailed | NetHangUp)) && !(ready & NetWritable))) return false;
       continue;
     }
     return false;

@@ -44,11 +44,47 @@ bool NetSetIntOption(int fd, int level, int option, int value);
 // Bytes waiting (for a datagram socket: the size of the next datagram);
 // -1 on error.
 int NetBytesAvailable(int fd);
-// poll() on one descriptor; answers the returned events, 0 on time-out,
-// -1 on error. timeoutMs < 0 waits without limit.
-int NetWaitFor(int fd, short events, int timeoutMs);
+// Readiness bits of the waits below (what is asked for, and what came).
+enum : unsigned {
+  NetReadable = 0x1,
+  NetWritable = 0x2,
+  NetHangUp = 0x4,  // answered only
+  NetFailed = 0x8,  // answered only: an error or a descriptor that is not open
+};
+// Waits on one descriptor; answers the NetReadable.. bits that came, 0 on
+// time-out, -1 on error. timeoutMs < 0 waits without limit.
+int NetWaitFor(int fd, unsigned events, int timeoutMs);
+struct NetPollEntry {
+  int fd = -1;
+  unsigned wanted = 0;
+  unsigned ready = 0;  // written by NetPoll
+};
+// Waits on many descriptors at once (interrupted waits are resumed): the
+// number of entries with something ready, 0 on time-out, -1 on error.
+int NetPoll(NetPollEntry* entries, std::size_t count, int timeoutMs);
 // The pending error of a socket (SO_ERROR), or errno of getsockopt.
 int NetPendingError(int fd);
+
+// Socket options this system's sockets are given.
+enum class NetOption { Broadcast, Debug, DontRoute, KeepAlive, ReuseAddress, NoDelay };
+bool NetSetOption(int fd, NetOption option, bool on);
+// SO_LINGER: a close waits up to seconds to deliver what is unsent.
+bool NetSetLinger(int fd, int seconds);
+
+bool NetBind(int fd, const sockaddr_in& local);
+bool NetListen(int fd, int backlog);
+// The next waiting connection (close-on-exec; non-blocking when asked), or
+// -1 with errno set. peer may be null.
+int NetAccept(int fd, sockaddr_in* peer, bool nonBlocking);
+bool NetGetLocalAddress(int fd, sockaddr_in& out);
+// Ends both directions; a thread blocked on the socket wakes.
+void NetShutdown(int fd);
+// recv(); dontWait never blocks. Interrupted calls are repeated.
+ssize_t NetReceive(int fd, void* buffer, std::size_t length, bool dontWait);
+// One datagram without waiting: answers its real length even when that is
+// above length (the rest is cut off), so an oversized datagram can be told
+// apart; -1 with errno set when none is waiting or on error.
+ssize_t NetReceiveDatagram(int fd, void* buffer, std::size_t length, sockaddr_in& from);
 
 // Wakes a thread waiting in poll() on Fd(): readable until Clear().
 class WakeSignal {
@@ -69,6 +105,13 @@ int NetConnect(int fd, const sockaddr_in& to);
 // send() with MSG_NOSIGNAL. With the guard on, a socket whose peer is
 // outside the loopback range is refused.
 ssize_t NetSend(int fd, const void* data, std::size_t length, int flags);
+// send() of what fits now (never waits, never raises SIGPIPE), guarded like
+// NetSend; -1 with EAGAIN when there is no room.
+ssize_t NetSendSome(int fd, const void* data, std::size_t length);
+// sendto() of one datagram that never waits for room (-1 with EAGAIN when
+// the socket's buffer is full: the datagram is not sent), guarded like
+// NetConnect.
+ssize_t NetSendDatagram(int fd, const void* data, std::size_t length, const sockaddr_in& to);
 // sendto() with MSG_NOSIGNAL, guarded like NetConnect.
 ssize_t NetSendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr_in& to);
 // Sends every byte, waiting for room on a non-blocking socket up to

@@ -26,18 +26,29 @@ const PriorityRange& Priorities() {
   return range;
 }
 
-// Serialises a thread's final look at the manager its record names with the
+// Orders a thread's final look at the manager its record names against the
 // hand-over of records to the orphan manager. Without it an ending thread
 // could read its old manager, lose the processor while that manager is torn
-// down, and then lock a mutex that no longer exists. Constant-initialised and
-// never destroyed, so it is usable during process exit as well.
-pthread_mutex_t handoverMutex = PTHREAD_MUTEX_INITIALIZER;
+// down, and then lock a mutex that no longer exists. Ending threads share it
+// (they only read the manager pointer, and each then takes its own manager's
+// mutex), so they never queue behind one another; a hand-over takes it
+// alone, and is preferred so that a stream of ending threads cannot hold it
+// off. Constant-initialised and never destroyed, so it is usable during
+// process exit as well.
+pthread_rwlock_t handoverLock = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
 
 struct HandoverLock {
-  HandoverLock() { pthread_mutex_lock(&handoverMutex); }
-  ~HandoverLock() { pthread_mutex_unlock(&handoverMutex); }
+  HandoverLock() { pthread_rwlock_wrlock(&handoverLock); }
+  ~HandoverLock() { pthread_rwlock_unlock(&handoverLock); }
   HandoverLock(const HandoverLock&) = delete;
   HandoverLock& operator=(const HandoverLock&) = delete;
+};
+
+struct EndingThreadLock {
+  EndingThreadLock() { pthread_rwlock_rdlock(&handoverLock); }
+  ~EndingThreadLock() { pthread_rwlock_unlock(&handoverLock); }
+  EndingThreadLock(const EndingThreadLock&) = delete;
+  EndingThreadLock& operator=(const EndingThreadLock&) = delete;
 };
 
 // The live orphan manager; null before it is built and after it is gone, when
@@ -287,6 +298,7 @@ ThreadRecord* ThreadManager::CreateThread(ThreadFunction run, ThreadFunction exi
   // is stored: a thread that ends at once still finds itself in the list,
   // and nobody reads the handle before pthread_create has written it.
   threads_.push_back(record);
+  record->listed = std::prev(threads_.end());
   if (pthread_create(&record->thread, &record->attributes, &ThreadManager::ThreadEntry, record) != 0) {
     threads_.pop_back();
     pthread_attr_destroy(&record->attributes);
@@ -306,11 +318,11 @@ void* ThreadManager::ThreadEntry(void* argument) {
   {
     // The manager is read under the hand-over lock: the one named now is
     // alive until the lock is released (a destroyed manager's records have
-    // already been pointed elsewhere).
-    HandoverLock handover;
+    // already been pointed elsewhere, iterators and all).
+    EndingThreadLock ending;
     if (ThreadManager* manager = record->manager.load()) {
       ManagerLock lock(manager->managerMutex_);
-      manager->threads_.remove(record);
+      manager->threads_.erase(record->listed);
     }
   }
   delete record;

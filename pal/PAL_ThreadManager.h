@@ -29,6 +29,9 @@ struct ThreadRecord {
   std::atomic<ThreadManager*> manager{nullptr};
   std::atomic<bool> stopRequested{false};
   std::atomic<std::int32_t> state{0};  // -1 once the thread has noticed a stop
+  // Where the record sits in its manager's list (kept valid when the list
+  // is handed to the orphan manager), so an ending thread leaves in O(1).
+  std::list<ThreadRecord*>::iterator listed{};
 };
 
 class ThreadManager {

@@ -2,9 +2,8 @@
 // process: Send, the select thread, reassembly, the queue, the callback.
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
-
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,48 +34,87 @@ bool Count(Network::NetworkEvent* event) {
   if (event->kind == Network::DataReceived) received.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
+// A refused echo is counted; RoundTrip then stops at its time limit with an
+// error instead of waiting for ever.
+std::atomic<std::uint64_t> echoFailures{0};
 bool Echo(Network::NetworkEvent* event) {
-  if (event->kind == Network::DataReceived)
-    event->session->Send(event->socketId, event->messageKind, event->payload, event->payloadLength, event->address);
+  if (event->kind == Network::DataReceived &&
+      !event->session->Send(event->socketId, event->messageKind, event->payload, event->payloadLength, event->address))
+    echoFailures.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
+
+// Every wait of the benchmarks ends: a lost message or a refused send
+// reports an error instead of hanging the run.
+constexpr auto kWaitLimit = std::chrono::seconds(10);
 
 struct Pair {
   Network::Hvx_Network_Manager manager;
   Network::Hvx_Session* server = nullptr;
   Network::Hvx_Session* client = nullptr;
   Network::NetAddress serverAddress;
+  const char* error = nullptr;  // set when the pair could not be made
 
   // The server hands events on with a dispatcher thread when threaded.
   Pair(int port, Network::NetworkEventCallback serverCallback, bool serverThreaded) : serverAddress("127.0.0.1", port) {
     manager.StartWinsock();
     server = manager.CreateSession("server", "", false, serverCallback, 0, serverThreaded, 0, 1, 1);
     client = manager.CreateSession("client", "", false, &Count, 0, false, 0, 0, 1);
-    server->Host(serverAddress, 4);
-    client->OpenSocket(3, Network::SocketStream, Network::NetAddress("127.0.0.1", 0), Network::PollRead,
-                       Network::OptNonBlocking | Network::OptNoDelay);
-    client->Connect(3, serverAddress);
-    NetworkDrain([&] { return server->GetConnectionCount(2) == 1; });
+    if (!server || !client) {
+      error = "no session";
+      return;
+    }
+    if (!server->Host(serverAddress, 4) ||
+        !client->OpenSocket(3, Network::SocketStream, Network::NetAddress("127.0.0.1", 0), Network::PollRead,
+                            Network::OptNonBlocking | Network::OptNoDelay) ||
+        !client->Connect(3, serverAddress)) {
+      error = "could not open or connect the sockets";
+      return;
+    }
+    // Both ends: the server has accepted, and the client's own connect is
+    // over (until then its socket has no peer to send to).
+    auto connected = [&] {
+      Network::NetAddress peer;
+      return server->GetConnectionCount(Network::kHostSocketId) == 1 && client->GetPeerAddress(3, peer) &&
+             peer == serverAddress;
+    };
+    if (!NetworkDrain(connected)) error = "the client never got connected";
   }
+  // Drains both sessions until done() holds; false when the time limit ran out.
   template <class Done>
-  void NetworkDrain(Done done) {
+  bool NetworkDrain(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     std::uint32_t delivered = 0, waiting = 0;
     while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       client->DeliverEvents(1, 0, delivered, waiting);
       server->DeliverEvents(1, 0, delivered, waiting);
     }
+    return true;
   }
 };
 
 void Throughput(benchmark::State& state) {
   const auto size = static_cast<std::uint32_t>(state.range(0));
   Pair pair(22000 + static_cast<int>(size % 1000), &Count, false);
+  if (pair.error) {
+    state.SkipWithError(pair.error);
+    return;
+  }
   std::vector<std::uint8_t> payload(size, 0x5A);
   constexpr int kBatch = 256;
   for (auto _ : state) {
     std::uint64_t target = received.load() + kBatch;
-    for (int i = 0; i < kBatch; ++i) pair.client->Send(3, 1, payload.data(), size, pair.serverAddress);
-    pair.NetworkDrain([&] { return received.load() >= target; });
+    for (int i = 0; i < kBatch; ++i) {
+      if (!pair.client->Send(3, 1, payload.data(), size, pair.serverAddress)) {
+        state.SkipWithError("Send failed");
+        return;
+      }
+    }
+    if (!pair.NetworkDrain([&] { return received.load() >= target; })) {
+      state.SkipWithError("messages lost");
+      return;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   state.SetBytesProcessed(state.iterations() * kBatch * (size + 8));
@@ -88,29 +126,46 @@ void RawSocketBaseline(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0)) + 8;
   const int port = 22200 + static_cast<int>(state.range(0) % 100);
   PAL::Socket listener(PAL::NetOpenSocket(1));
-  PAL::NetSetIntOption(listener.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
+  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
   Network::NetAddress address("127.0.0.1", port);
-  ::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address.GetSockaddr()), sizeof(sockaddr_in));
-  ::listen(listener.Get(), 1);
   PAL::Socket writer(PAL::NetOpenSocket(1));
-  PAL::NetConnect(writer.Get(), address.GetSockaddr());
-  PAL::Socket reader(::accept(listener.Get(), nullptr, nullptr));
-  PAL::NetSetNonBlocking(reader.Get(), true);
+  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
+      PAL::NetConnect(writer.Get(), address.GetSockaddr()) != 0) {
+    state.SkipWithError("could not connect the raw pair");
+    return;
+  }
+  PAL::Socket reader(PAL::NetAccept(listener.Get(), nullptr, true));
+  if (!reader.IsValid()) {
+    state.SkipWithError("could not accept the raw pair");
+    return;
+  }
   std::vector<std::uint8_t> message(size, 0x5A), sink(1 << 16);
   constexpr int kBatch = 256;
   for (auto _ : state) {
     std::size_t pending = 0;
-    auto drain = [&] {
-      ssize_t got;
-      while (pending > 0 && (got = ::recv(reader.Get(), sink.data(), sink.size(), 0)) > 0)
-        pending -= static_cast<std::size_t>(got);
+    auto drain = [&](int waitMs) {
+      while (pending > 0) {
+        ssize_t got = PAL::NetReceive(reader.Get(), sink.data(), sink.size(), true);
+        if (got > 0) {
+          pending -= static_cast<std::size_t>(got);
+          continue;
+        }
+        if (got == 0 || waitMs == 0 || PAL::NetWaitFor(reader.Get(), PAL::NetReadable, waitMs) <= 0) return;
+      }
     };
     for (int i = 0; i < kBatch; ++i) {
-      PAL::NetSendAll(writer.Get(), message.data(), size, 1000);
+      if (!PAL::NetSendAll(writer.Get(), message.data(), size, 1000)) {
+        state.SkipWithError("raw send failed");
+        return;
+      }
       pending += size;
-      drain();
+      drain(0);
     }
-    while (pending > 0) drain();
+    drain(static_cast<int>(std::chrono::milliseconds(kWaitLimit).count()));
+    if (pending > 0) {
+      state.SkipWithError("raw bytes lost");
+      return;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   state.SetBytesProcessed(state.iterations() * kBatch * static_cast<std::int64_t>(size));
@@ -121,12 +176,26 @@ BENCHMARK(RawSocketBaseline)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregat
 // callback, the client drains in a tight loop.
 void RoundTrip(benchmark::State& state) {
   Pair pair(22100, &Echo, true);
+  if (pair.error) {
+    state.SkipWithError(pair.error);
+    return;
+  }
   std::uint8_t payload[64] = {};
   for (auto _ : state) {
     std::uint64_t target = received.load() + 1;
-    pair.client->Send(3, 2, payload, sizeof payload, pair.serverAddress);
+    if (!pair.client->Send(3, 2, payload, sizeof payload, pair.serverAddress)) {
+      state.SkipWithError("Send failed");
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     std::uint32_t delivered = 0, waiting = 0;
-    while (received.load() < target) pair.client->DeliverEvents(1, 0, delivered, waiting);
+    while (received.load() < target) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        state.SkipWithError(echoFailures.load() ? "the server's echo Send failed" : "no echo within the limit");
+        return;
+      }
+      pair.client->DeliverEvents(1, 0, delivered, waiting);
+    }
   }
 }
 BENCHMARK(RoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();

@@ -1,6 +1,7 @@
-// Cuts an arbitrary byte stream into messages twice: in one piece, and in
-// pieces whose sizes come from the input. Both must agree, and every
-// message must be well-formed and within the maximum.
+// Cuts an arbitrary byte stream into messages three ways: in one piece, in
+// pieces whose sizes come from the input, and in pieces cut a few messages
+// at a time (as a socket held back by its queue bound is). All must agree,
+// and every message must be well-formed and within the maximum.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,8 +62,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Take(packets, pieces);
   }
 
+  Outcome bounded;
+  {
+    Network::StreamReassembly reassembly(kMaximum);
+    Network::PacketList packets;
+    const std::size_t perCut = 1 + seed % 3;
+    const std::size_t bytesPerCut = 8 + seed * 16;
+    std::size_t at = 0;
+    while (bounded.ok) {
+      std::size_t before = packets.size();
+      bounded.ok = reassembly.Cut(packets, perCut, bytesPerCut);
+      if (packets.size() - before > perCut) std::abort();
+      // Like the select thread: more bytes only once no whole message waits.
+      if (reassembly.HasWholeMessage()) continue;
+      if (at >= length) {
+        if (packets.size() == before) break;  // nothing more to cut
+        continue;  // a cut that stopped at its limit has not looked at what follows
+      }
+      std::size_t piece = 1 + (seed + at) % 29;
+      if (piece > length - at) piece = length - at;
+      std::memcpy(reassembly.Reserve(piece), stream + at, piece);
+      reassembly.Commit(piece);
+      at += piece;
+    }
+    Take(packets, bounded);
+  }
+
   // A failure is found at the first bad header whatever the split, and the
   // messages before it are the same.
   if (whole.ok != pieces.ok || whole.messages != pieces.messages) std::abort();
+  if (whole.ok != bounded.ok || whole.messages != bounded.messages) std::abort();
   return 0;
 }

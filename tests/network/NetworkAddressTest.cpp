@@ -1,7 +1,4 @@
 // Addresses, broadcast destinations and the loopback guard.
-#include <arpa/inet.h>
-#include <sys/socket.h>
-
 #include "pal/PAL_Net.h"
 #include "tests/network/NetworkTestSupport.h"
 

@@ -25,7 +25,7 @@ struct ModeCase {
 class BeaconModes : public BeaconTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(BeaconModes, ReachesAListenerOnItsPortAndTakesNewPayloads) {
-  const int port = GetParam().port;
+  const int port = TestPort(GetParam().port);
   Hvx_Session* host = NewSession("host");
   Hvx_Session* seeker = NewSession("seeker");
   ASSERT_TRUE(seeker->ListenForBroadcasts(port));
@@ -53,13 +53,13 @@ TEST_F(BeaconTest, RefusesWithoutABeaconOrWhenSocketZeroIsTaken) {
   Hvx_Session* host = NewSession("host");
   EXPECT_FALSE(host->UpdateBroadcast("x", 1));
   ASSERT_NE(host->OpenSocket(0, Network::SocketDatagram, Loopback(0), 0, 0), nullptr);
-  EXPECT_FALSE(host->StartBroadcast(21053, 1, 5, 77, "x", 1, 0));
+  EXPECT_FALSE(host->StartBroadcast(TestPort(21053), 1, 5, 77, "x", 1, 0));
   EXPECT_FALSE(host->IsBroadcasting());
 }
 
 TEST_F(BeaconTest, TheGuardCatchesAnAllOnesBroadcast) {
   Hvx_Session* host = NewSession("host");
-  ASSERT_TRUE(host->StartBroadcast(21054, 0, 2, 77, "x", 1, 0));
+  ASSERT_TRUE(host->StartBroadcast(TestPort(21054), 0, 2, 77, "x", 1, 0));
   ASSERT_TRUE(PumpUntil({host}, [] { return PAL::GetLoopbackGuardRefusals() > 0; }));
   ASSERT_TRUE(manager.CloseSession(host));
   PAL::ResetLoopbackGuardRefusals();  // expected here; TearDown checks nothing else leaked out

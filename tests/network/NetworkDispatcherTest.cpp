@@ -1,6 +1,7 @@
 // The event queue and its three ways of handing events on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -115,13 +116,23 @@ TEST_F(DispatcherTest, DrainOnAnEmptyQueueReturnsAtOnceWithoutTouchingWaiting) {
   EXPECT_EQ(waiting, 77u);
 }
 
+// What every mode promises, whatever the interleaving: a callback can use
+// the queue (so none runs under its lock), every event arrives exactly once,
+// a follow-up never before the event that caused it, and with a single
+// consumer (modes 0 and 1) each source's events in the order it queued them.
+// The main thread's 0, 1, 2 and the callbacks' 100, 101, 102 are two sources.
 TEST_F(DispatcherTest, CallbacksRunWithoutTheQueueLockInEveryMode) {
   struct Mode {
+    const char* name;
     bool threaded;
     std::uint32_t maxThreads;
-  } modes[] = {{false, 0}, {true, 0}, {true, 3}};
+    bool oneConsumer;
+  } modes[] = {{"drained by the owner", false, 0, true},
+               {"one dispatcher thread", true, 0, true},
+               {"event threads", true, 3, false}};
   Core::SetClock(nullptr);  // real time for the threaded modes
   for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
     Delivered local;
     delivered = &local;
     EventDispatcher dispatcher;
@@ -133,13 +144,23 @@ TEST_F(DispatcherTest, CallbacksRunWithoutTheQueueLockInEveryMode) {
       dispatcher.Drain(1000, 0, count, waiting);
       EXPECT_EQ(count, 6u);
     }
-    ASSERT_TRUE(WaitFor([&] { return local.Size() == 6; })) << "mode " << dispatcher.GetMode();
+    // A callback run under the queue lock would deadlock on its own push.
+    ASSERT_TRUE(WaitFor([&] { return local.Size() >= 6; })) << "only " << local.Size() << " of 6 delivered";
     dispatcher.Stop();
-    if (mode.maxThreads == 0) {  // one consumer keeps the arrival order
-      EXPECT_EQ(local.ids, (std::vector<std::int32_t>{0, 1, 2, 100, 101, 102}));
+    std::vector<std::int32_t> ids = local.ids;
+    std::vector<std::int32_t> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::int32_t>{0, 1, 2, 100, 101, 102})) << "each event exactly once";
+    auto at = [&](std::int32_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    for (std::int32_t i = 0; i < 3; ++i) EXPECT_LT(at(i), at(i + 100)) << "follow-up of " << i << " came first";
+    if (mode.oneConsumer) {
+      for (std::int32_t i = 0; i < 2; ++i) {
+        EXPECT_LT(at(i), at(i + 1)) << "queued order of the main thread";
+        EXPECT_LT(at(i + 100), at(i + 101)) << "queued order of the callbacks";
+      }
     }
     if (mode.threaded) {
-      EXPECT_FALSE(dispatcher.Push(Numbered(9), nullptr)) << "accepted after Stop, mode " << dispatcher.GetMode();
+      EXPECT_FALSE(dispatcher.Push(Numbered(9), nullptr)) << "accepted after Stop";
     }
     dispatcher.FreeQueue();
   }

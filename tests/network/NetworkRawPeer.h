@@ -2,11 +2,6 @@
 // A peer written with bare sockets, for sending exactly the bytes a test
 // needs (including ones the engine would never send).
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "pal/PAL_Net.h"
@@ -23,15 +18,13 @@ inline sockaddr_in RawAddress(int port) {
 
 inline PAL::Socket RawListen(int port) {
   PAL::Socket socket(PAL::NetOpenSocket(1));
-  PAL::NetSetIntOption(socket.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
-  sockaddr_in address = RawAddress(port);
-  if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket.Get(), 4) != 0)
-    socket.Close();
+  PAL::NetSetOption(socket.Get(), PAL::NetOption::ReuseAddress, true);
+  if (!PAL::NetBind(socket.Get(), RawAddress(port)) || !PAL::NetListen(socket.Get(), 4)) socket.Close();
   return socket;
 }
 
 inline PAL::Socket RawAccept(const PAL::Socket& listener) {
-  return PAL::Socket(::accept(listener.Get(), nullptr, nullptr));
+  return PAL::Socket(PAL::NetAccept(listener.Get(), nullptr, false));
 }
 
 inline PAL::Socket RawConnect(int port) {

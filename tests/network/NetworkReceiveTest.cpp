@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(ReceiveTest, TwoWholeMessagesInOneReadGiveTwoEvents) {
-  ConnectClient(21020);
+  ConnectClient(TestPort(21020));
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(RawWrite(peer, Framed(1, "first") + Framed(2, "second")));
   NetworkEventList events;
@@ -45,12 +45,12 @@ TEST_F(ReceiveTest, TwoWholeMessagesInOneReadGiveTwoEvents) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].socketId, 3);
   EXPECT_EQ(events[1].messageKind, 2u);
-  EXPECT_TRUE(events[0].address == Loopback(21020));
+  EXPECT_TRUE(events[0].address == Loopback(TestPort(21020)));
   EXPECT_EQ(Payloads(events), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(ReceiveTest, AMessageCutShortIsCompletedFromTheSameSocket) {
-  ConnectClient(21021);
+  ConnectClient(TestPort(21021));
   ASSERT_FALSE(HasFatalFailure());
   std::string stream = Framed(1, "whole") + Framed(2, std::string(100, 'h'));
   ASSERT_TRUE(RawWrite(peer, stream.substr(0, 30)));  // one and a half (the second header cut, too)
@@ -75,7 +75,7 @@ struct BadPeerCase {
 class ReceiveFromBadPeer : public ReceiveTest, public ::testing::WithParamInterface<BadPeerCase> {};
 
 TEST_P(ReceiveFromBadPeer, FailsInsteadOfHanging) {
-  ConnectClient(GetParam().port);
+  ConnectClient(TestPort(GetParam().port));
   ASSERT_FALSE(HasFatalFailure());
   client->SetMaxMessageSize(4096);
   if (!GetParam().bytes.empty()) {
@@ -101,11 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadPeerCase>& info) { return info.param.name; });
 
 TEST_F(ReceiveTest, RefusesPolledAndAnswersAtOnceWhenNonBlocking) {
-  listener = RawListen(21023);
+  listener = RawListen(TestPort(21023));
   client = NewSession("client");
   client->SetReceiveTimeout(60000);  // would hang the test if it were waited for
   ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), 0, Network::OptNonBlocking), nullptr);
-  ASSERT_TRUE(client->Connect(3, Loopback(21023)));
+  ASSERT_TRUE(client->Connect(3, Loopback(TestPort(21023))));
   ASSERT_TRUE(PumpUntil({client}, [&] { return Recorder::Get().Count(Network::ConnectResult, client) == 1; }));
   NetworkEventList events;
   EXPECT_FALSE(client->ReceiveNow(3, events));
@@ -125,7 +125,7 @@ struct DroppedCase {
 class SelectThreadBadPeer : public NetworkTest, public ::testing::WithParamInterface<DroppedCase> {};
 
 TEST_P(SelectThreadBadPeer, BadHeaderDropsTheConnection) {
-  const int port = 21030 + static_cast<int>(GetParam().bytes.size() % 7);
+  const int port = TestPort(21030) + static_cast<int>(GetParam().bytes.size() % 7);
   Hvx_Session* server = NewSession("server");
   server->SetMaxMessageSize(1024);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
@@ -138,8 +138,8 @@ TEST_P(SelectThreadBadPeer, BadHeaderDropsTheConnection) {
   EXPECT_EQ(data[0].payload, "fine");
   // The peer sees its connection end.
   char byte;
-  EXPECT_EQ(PAL::NetWaitFor(raw.Get(), POLLIN, 2000) & POLLIN, POLLIN);
-  EXPECT_LE(::recv(raw.Get(), &byte, 1, 0), 0);
+  EXPECT_NE(PAL::NetWaitFor(raw.Get(), PAL::NetReadable, 2000) & PAL::NetReadable, 0);
+  EXPECT_LE(PAL::NetReceive(raw.Get(), &byte, 1, true), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, SelectThreadBadPeer,
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, SelectThreadBadPeer,
                          [](const ::testing::TestParamInfo<DroppedCase>& info) { return info.param.name; });
 
 TEST_F(NetworkTest, DatagramsThatAreNotWholeMessagesAreIgnored) {
-  const int port = 21040;
+  const int port = TestPort(21040);
   Hvx_Session* session = NewSession();
   ASSERT_NE(session->OpenSocket(5, Network::SocketDatagram, Loopback(port), Network::PollRead, Network::OptNonBlocking),
             nullptr);

@@ -44,7 +44,7 @@ TEST_F(SessionTest, StartFailsWhenTheLocalHostCannotBeResolved) {
 }
 
 TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
-  const int port = 21001;
+  const int port = TestPort(21001);
   Hvx_Session* server = NewSession("server");
   Hvx_Session* client = NewSession("client");
   ASSERT_TRUE(server && client);
@@ -111,7 +111,7 @@ TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
 }
 
 TEST_F(SessionTest, ConnectToAClosedPortIsReportedAsOneFailure) {
-  const int port = 21002;  // nothing listens here
+  const int port = TestPort(21002);  // nothing listens here
   Hvx_Session* client = NewSession("client");
   ASSERT_NE(client, nullptr);
   ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), Network::PollRead, Network::OptNonBlocking),
@@ -127,7 +127,7 @@ TEST_F(SessionTest, ConnectToAClosedPortIsReportedAsOneFailure) {
 }
 
 TEST_F(SessionTest, BlockingConnectReportsNoEvent) {
-  const int port = 21003;
+  const int port = TestPort(21003);
   PAL::Socket listener = RawListen(port);
   ASSERT_TRUE(listener.IsValid());
   Hvx_Session* client = NewSession("client");
@@ -141,7 +141,7 @@ TEST_F(SessionTest, BlockingConnectReportsNoEvent) {
 }
 
 TEST_F(SessionTest, QueuedSendsAnswerAtOnceAndReportTheirOutcome) {
-  const int port = 21004;
+  const int port = TestPort(21004);
   Hvx_Session* server = NewSession("server");
   Hvx_Session* client = NewSession("client");
   ASSERT_TRUE(server->Host(Loopback(port), 4));
@@ -179,14 +179,14 @@ TEST_F(SessionTest, SocketIdsAreUniqueUntilTheirCloseIsCarriedOut) {
   ASSERT_TRUE(PumpUntil({session}, [&] { return Recorder::Get().Count(Network::SocketClosed, session) == 1; }));
 
   // A bind that fails leaves the id free at once.
-  ASSERT_NE(session->OpenSocket(7, Network::SocketStream, Loopback(21005), 0, 0), nullptr);
+  ASSERT_NE(session->OpenSocket(7, Network::SocketStream, Loopback(TestPort(21005)), 0, 0), nullptr);
   ASSERT_TRUE(session->Listen(7, 1));
-  EXPECT_EQ(session->OpenSocket(8, Network::SocketStream, Loopback(21005), 0, 0), nullptr);
+  EXPECT_EQ(session->OpenSocket(8, Network::SocketStream, Loopback(TestPort(21005)), 0, 0), nullptr);
   EXPECT_NE(session->OpenSocket(8, Network::SocketStream, Loopback(0), 0, 0), nullptr);
 }
 
 TEST_F(SessionTest, ClosingABusySocketWaitsForItsUserAndWakesIt) {
-  const int port = 21006;
+  const int port = TestPort(21006);
   PAL::Socket listener = RawListen(port);
   Hvx_Session* client = NewSession("client");
   client->SetReceiveTimeout(60000);
@@ -212,7 +212,7 @@ TEST_F(SessionTest, ClosingABusySocketWaitsForItsUserAndWakesIt) {
 }
 
 TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
-  const int port = 21007;
+  const int port = TestPort(21007);
   Hvx_Session* server = NewSession("server");
   ASSERT_TRUE(server->Host(Loopback(port), 4));
   ASSERT_NE(server->OpenSocket(5, Network::SocketDatagram, Loopback(0), 0, 0), nullptr);
@@ -258,12 +258,12 @@ TEST_F(SessionTest, ACallbackMaySendInEveryDispatchMode) {
     ASSERT_NE(server, nullptr);
     server->SetUserData(server);
     Hvx_Session* client = NewSession("client");
-    ASSERT_TRUE(server->Host(Loopback(mode.port), 4));
+    ASSERT_TRUE(server->Host(Loopback(TestPort(mode.port)), 4));
     ASSERT_NE(client->OpenSocket(3, Network::SocketStream, Loopback(0), Network::PollRead, Network::OptNonBlocking),
               nullptr);
-    ASSERT_TRUE(client->Connect(3, Loopback(mode.port)));
+    ASSERT_TRUE(client->Connect(3, Loopback(TestPort(mode.port))));
     ASSERT_TRUE(PumpUntil({client}, [&] { return Recorder::Get().Count(Network::ConnectResult, client) == 1; }));
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(client->Send(3, 100, "abc", 3, Loopback(mode.port)));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(client->Send(3, 100, "abc", 3, Loopback(TestPort(mode.port))));
     ASSERT_TRUE(PumpUntil({server, client},
                           [&] { return Recorder::Get().Count(Network::DataReceived, client) == 20; }))
         << "mode " << server->GetDispatcher().GetMode();

@@ -1,6 +1,7 @@
 #include "tests/network/NetworkTestSupport.h"
 
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -101,6 +102,29 @@ void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms) {
 
 std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
+}
+
+int TestPort(int port) {
+  constexpr int kFirstBlock = 23000;  // above the fixed ports of the benchmarks,
+  constexpr int kBlockSize = 200;     // below the system's ephemeral range
+  constexpr int kBlocks = (32768 - kFirstBlock) / kBlockSize;
+  static const int base = [] {
+    // A block is ours while we listen on its first port: another process
+    // doing the same cannot bind it and moves on to the next block.
+    static PAL::Socket lease;
+    const int start = static_cast<int>(::getpid()) % kBlocks;
+    for (int i = 0; i < kBlocks; ++i) {
+      const int block = kFirstBlock + ((start + i) % kBlocks) * kBlockSize;
+      PAL::Socket candidate(PAL::NetOpenSocket(1));
+      if (PAL::NetBind(candidate.Get(), Loopback(block).GetSockaddr()) && PAL::NetListen(candidate.Get(), 1)) {
+        lease = std::move(candidate);
+        return block + 1;
+      }
+    }
+    return kFirstBlock + 1;  // every block taken: share one rather than fail
+  }();
+  EXPECT_TRUE(port >= 21000 && port < 21000 + kBlockSize - 1) << port;
+  return base + (port - 21000);
 }
 
 Network::NetAddress Loopback(int port) { return Network::NetAddress("127.0.0.1", port); }

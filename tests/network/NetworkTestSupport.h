@@ -61,6 +61,11 @@ bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std:
 // Drains for a while so that events that should not come get a chance to.
 void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms);
 
+// The port a test names as 21000 + n (n below 199), moved into a block of
+// ports that this process holds alone, so that test runs of other build
+// trees on the same machine never meet on a port.
+int TestPort(int port);
+
 std::string Bytes(const void* data, std::size_t size);
 Network::NetAddress Loopback(int port);
 
