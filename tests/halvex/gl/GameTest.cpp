@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "collision2d/Collision_CollisionActor.h"
+#include "collision2d/Collision_CollisionEngine.h"
+#include "collision2d/Collision_DynamicObject.h"
+#include "collision2d/Collision_HvxRect.h"
+#include "physics2d/Physics2D_Contact.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
 #include "core/Core_Time.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
@@ -85,6 +91,25 @@ public:
   void OnGameStart() override { Log().push_back("game start"); }
   void OnGameEnd() override { Log().push_back("game end"); }
   void PreUpdate(float) override { Log().push_back("pre-update"); }
+  // Refuses contacts with static geometry, makes every other one one-way
+  // and softens it; counts what it was offered.
+  bool FilterCollision(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction) override {
+    EXPECT_FLOAT_EQ(*restitution, 0.3f);
+    EXPECT_FLOAT_EQ(*friction, 0.5f);
+    EXPECT_FALSE(Halvex::GetOneWayCollision());
+    (void)a;
+    if (!b) {
+      ++staticOffers;
+      return false;
+    }
+    ++pairOffers;
+    *restitution = 1.0f;
+    *friction = 0.0f;
+    Halvex::SetOneWayCollision(true);
+    return true;
+  }
+  int staticOffers = 0;
+  int pairOffers = 0;
 };
 
 class GameTest : public ::testing::Test {
@@ -168,6 +193,69 @@ TEST_F(GameTest, FramesBuildTheLevelThenUpdateWithTheMeasuredTime) {
   game->Shutdown();
   EXPECT_EQ(Log(), (std::vector<std::string>{"level 1 end", "game end"}));
   EXPECT_TRUE(game->GetCollisionAssets().empty());
+}
+
+TEST_F(GameTest, TheCollisionRuleDecidesEveryContact) {
+  Collision2D::CollisionFrame frame;
+  Collision2D::CollisionAnimation animation;
+  Collision2D::CollisionActor actor;
+  frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
+  const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
+  frame.AddLineSegment(bl, br, 1, true);
+  frame.AddLineSegment(br, tr, 2, true);
+  frame.AddLineSegment(tr, tl, 3, true);
+  frame.AddLineSegment(tl, bl, 4, true);
+  animation.AddCollisionFrame(&frame);
+  actor.AddCollisionAnimation(&animation);
+
+  Core::SmartPtr<TestFactory> factory = new TestFactory(1);
+  Core::SmartPtr<TestGame> game = new TestGame(factory.Get(), 0);
+  game->RunFrame();
+  Halvex::Layer* layer = game->GetCurrentLevel()->GetLayer(0u);
+  layer->SetCollisionProperties(Math::Vector2D(-200, -200), 400, 400, 50);
+  layer->AddCollisionData(Math::Vector2D(-100, -40.5f), Math::Vector2D(100, -40.5f), 0, 5);
+  std::vector<Core::SmartPtr<Halvex::GameObject>> boxes;
+  for (float x : {-30.0f, 30.0f}) {
+    Core::SmartPtr<Halvex::GameObject> object = new Halvex::GameObject();
+    object->SetPosition(x, 0);
+    auto* dynamic = new Collision2D::DynamicObject();
+    dynamic->AddCollisionData(&actor, 0, 0);
+    dynamic->SetCollisionType(1);
+    for (int z = 0; z < 256; ++z) dynamic->SetCanCollid(static_cast<std::uint8_t>(z), 1);
+    object->AddCollision(dynamic, layer->GetCollisionId());
+    object->AddPhysicalProperties(Physics2D::MassProperties(1, 100, {}), 0);
+    layer->AddGameObject(object.Get());
+    boxes.push_back(object);
+  }
+  game->GetCollisionEngine()->Update(0.01f);
+  boxes[0]->SetPosition(-5, 0);
+  boxes[1]->SetPosition(5, 0);
+  game->GetCollisionEngine()->Update(0.01f);
+  game->GetPhysicsEngine()->PostCollisionUpdate(0.01f);
+  EXPECT_EQ(game->staticOffers, 0);
+  ASSERT_GT(game->pairOffers, 0);
+  const auto& contacts = game->GetPhysicsEngine()->GetContacts();
+  ASSERT_EQ(contacts.size(), static_cast<std::size_t>(game->pairOffers));
+  for (const auto& contact : contacts) {
+    EXPECT_EQ(contact->GetUserFlag(), 1);
+    EXPECT_EQ(contact->GetRestitution(), 1.0f);
+    EXPECT_EQ(contact->GetFriction(), 0.0f);
+    EXPECT_EQ(contact->GetBody2()->GetData(), nullptr);  // one-way: the static body
+  }
+
+  // Into the floor, away from the other box: offered and refused.
+  boxes[0]->SetOldPosition(-100, 0);
+  boxes[1]->SetOldPosition(100, 0);
+  game->GetCollisionEngine()->Update(0.01f);
+  boxes[0]->SetPosition(-100, -35);
+  game->GetCollisionEngine()->Update(0.01f);
+  game->GetPhysicsEngine()->PostCollisionUpdate(0.01f);
+  EXPECT_GT(game->staticOffers, 0);
+  for (const auto& contact : game->GetPhysicsEngine()->GetContacts()) EXPECT_EQ(contact->GetUserFlag(), 1);
+  boxes.clear();
+  game->Shutdown();
+  animation.frames.clear();
+  actor.animations.clear();
 }
 
 TEST_F(GameTest, ExecutableNameKeepsAnythingButALowerCaseExeEnding) {
