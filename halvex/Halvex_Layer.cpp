@@ -46,6 +46,15 @@ Layer::Layer(float zOrder) : node_(new (__FILE__, __LINE__) Engine::Transformati
 
 Layer::~Layer() {
   ReleaseResources();
+  // Objects filed but never registered would otherwise keep pointing here.
+  for (const ObjectRef& object : pendingAdditions_) {
+    if (object->GetLayer() == this) object->SetLayer(nullptr);
+  }
+  for (const auto& [name, list] : objectsByName_) {
+    for (const ObjectRef& object : list) {
+      if (object->GetLayer() == this) object->SetLayer(nullptr);
+    }
+  }
   collisionLineViews_.clear();
   collisionCircleViews_.clear();
   partitionViews_.clear();
@@ -298,9 +307,9 @@ bool Layer::ReadInformation_StaticCollision(Core::String path) {
 void Layer::SetVisibleCollisionData(bool show) {
   visibleCollisionData_ = show ? 1 : 0;
   if (!show) {
-    for (Circle* view : collisionCircleViews_) view->Destroy();
+    for (const auto& view : collisionCircleViews_) view->Destroy();
     collisionCircleViews_.clear();
-    for (Line* view : collisionLineViews_) view->Destroy();
+    for (const auto& view : collisionLineViews_) view->Destroy();
     collisionLineViews_.clear();
     return;
   }
@@ -313,30 +322,30 @@ void Layer::SetVisibleCollisionData(bool show) {
        slot < layer->GetCirclesNumber(); ++slot) {
     const Collision2D::StaticCollisionCircle* circle = layer->GetStaticCircle(slot);
     const Math::Circle2D* shape = circle ? circle->GetShape() : nullptr;
-    auto* view = new (__FILE__, __LINE__) Circle(shape ? shape->radius : 0.0f);
+    Core::SmartPtr<Circle> view = new (__FILE__, __LINE__) Circle(shape ? shape->radius : 0.0f);
     collisionCircleViews_.push_back(view);
     if (shape) view->SetPosition(shape->center);
     view->SetVisible(shape != nullptr);
     view->SetModulationColor(collisionDataColor_);
-    AddGameObject(view, false, nullptr);
+    AddGameObject(view.Get(), false, nullptr);
   }
   for (std::uint32_t slot = static_cast<std::uint32_t>(collisionLineViews_.size()) + 1;
        slot < layer->GetLineSegmentsNumber(); ++slot) {
     const Collision2D::StaticCollisionLineSegment* segment = layer->GetStaticLineSegment(slot);
     const Math::LineSegment2D* shape = segment ? segment->GetShape() : nullptr;
-    auto* view = new (__FILE__, __LINE__)
+    Core::SmartPtr<Line> view = new (__FILE__, __LINE__)
         Line(shape ? shape->points[0] : Math::Vector2D(), shape ? shape->points[1] : Math::Vector2D());
     collisionLineViews_.push_back(view);
     view->SetVisible(shape != nullptr);
     view->SetModulationColor(collisionDataColor_);
-    AddGameObject(view, false, nullptr);
+    AddGameObject(view.Get(), false, nullptr);
   }
 }
 
 void Layer::SetCollisionDataColor(const Math::Color& color) {
   collisionDataColor_ = color;
-  for (Circle* view : collisionCircleViews_) view->SetModulationColor(color);
-  for (Line* view : collisionLineViews_) view->SetModulationColor(color);
+  for (const auto& view : collisionCircleViews_) view->SetModulationColor(color);
+  for (const auto& view : collisionLineViews_) view->SetModulationColor(color);
 }
 
 void Layer::SetVisibleLayerPartition(bool show) {
@@ -348,11 +357,11 @@ void Layer::SetVisibleLayerPartition(bool show) {
 
 void Layer::SetLayerPartitionColor(const Math::Color& color) {
   layerPartitionColor_ = color;
-  for (GameObject* view : partitionViews_) view->SetModulationColor(color);
+  for (const auto& view : partitionViews_) view->SetModulationColor(color);
 }
 
 void Layer::ClearPartitionViews() {
-  for (GameObject* view : partitionViews_) view->Destroy();
+  for (const auto& view : partitionViews_) view->Destroy();
   partitionViews_.clear();
 }
 
@@ -370,10 +379,10 @@ void Layer::BuildPartitionViews() {
   const float right = left + static_cast<float>(columns * cell);
   const float top = bottom + static_cast<float>(rows * cell);
   auto add = [this](const Math::Vector2D& a, const Math::Vector2D& b) {
-    auto* view = new (__FILE__, __LINE__) Line(a, b);
+    Core::SmartPtr<GameObject> view = new (__FILE__, __LINE__) Line(a, b);
     partitionViews_.push_back(view);
     view->SetModulationColor(layerPartitionColor_);
-    AddGameObject(view, false, nullptr);
+    AddGameObject(view.Get(), false, nullptr);
   };
   for (std::int64_t r = 0; r <= rows; ++r) {
     const float y = bottom + static_cast<float>(r * cell);

@@ -18,14 +18,14 @@
 #include "core/Core_String.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "math/Math_Color.h"
+#include "halvex/Halvex_Circle.h"
+#include "halvex/Halvex_Line.h"
 #include "math/Math_Vector2D.h"
 
 namespace Halvex {
 
-class Circle;
 class GameObject;
 class HvxPlayer;
-class Line;
 
 class Layer : public Core::Object {
   HVX_DECLARE_CLASS(Layer)
@@ -110,9 +110,11 @@ public:
   bool GetVisibleLayerPartition() const { return visibleLayerPartition_ != 0; }
   void SetLayerPartitionColor(const Math::Color& color);
   const Math::Color& GetLayerPartitionColor() const { return layerPartitionColor_; }
-  const std::vector<Circle*>& GetCollisionCircleViews() const { return collisionCircleViews_; }
-  const std::vector<Line*>& GetCollisionLineViews() const { return collisionLineViews_; }
-  const std::vector<GameObject*>& GetPartitionViews() const { return partitionViews_; }
+  // The view objects; the layer keeps a counted reference to each, so a
+  // view destroyed by other code never leaves a dangling entry here.
+  const std::vector<Core::SmartPtr<Circle>>& GetCollisionCircleViews() const { return collisionCircleViews_; }
+  const std::vector<Core::SmartPtr<Line>>& GetCollisionLineViews() const { return collisionLineViews_; }
+  const std::vector<Core::SmartPtr<GameObject>>& GetPartitionViews() const { return partitionViews_; }
 
 private:
   using ObjectRef = Core::SmartPtr<GameObject>;
@@ -132,9 +134,9 @@ private:
   std::uint32_t index_ = 0;
   std::uint8_t resourcesReleased_ = 0;
   std::uint8_t collisionLayerIndex_ = 0;
-  std::vector<Line*> collisionLineViews_;
-  std::vector<Circle*> collisionCircleViews_;
-  std::vector<GameObject*> partitionViews_;
+  std::vector<Core::SmartPtr<Line>> collisionLineViews_;
+  std::vector<Core::SmartPtr<Circle>> collisionCircleViews_;
+  std::vector<Core::SmartPtr<GameObject>> partitionViews_;
   std::uint8_t visibleCollisionData_ = 0;
   std::uint8_t visibleLayerPartition_ = 0;
   Math::Color collisionDataColor_{0.0f, 0.0f, 0.0f, 1.0f};

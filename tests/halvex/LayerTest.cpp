@@ -90,6 +90,20 @@ TEST_F(LayerTest, FilingRefusesNullPlacedAndDestroyedObjects) {
   EXPECT_EQ(placed->GetLayer(), other.Get());
 }
 
+TEST_F(LayerTest, AnObjectOutlivingItsLayerForgetsIt) {
+  Core::SmartPtr<GameObject> pending = new GameObject(), registered = new GameObject();
+  {
+    Core::SmartPtr<Halvex::Layer> brief = new Halvex::Layer(0.0f);
+    brief->AddGameObject(registered.Get());
+    brief->InternalUpdate(0.0f);
+    brief->AddGameObject(pending.Get());
+  }
+  EXPECT_EQ(pending->GetLayer(), nullptr);
+  EXPECT_EQ(registered->GetLayer(), nullptr);
+  pending->Destroy();  // must not reach the deleted layer
+  EXPECT_TRUE(pending->IsDestroyRequested());
+}
+
 TEST_F(LayerTest, RenamingRefilesAndLeavesAnEmptyListUnderTheOldName) {
   Halvex::Layer& layer = MakeLayer();
   Core::SmartPtr<GameObject> object = new GameObject();
@@ -154,7 +168,7 @@ TEST_F(LayerTest, CollisionViewsShowEachStaticOnce) {
   layer.SetVisibleCollisionData(true);
   ASSERT_EQ(layer.GetCollisionCircleViews().size(), 1u);
   ASSERT_EQ(layer.GetCollisionLineViews().size(), 1u);
-  const Halvex::Circle* circle = layer.GetCollisionCircleViews()[0];
+  const Halvex::Circle* circle = layer.GetCollisionCircleViews()[0].Get();
   EXPECT_EQ(circle->GetRadius(), 8.0f);
   EXPECT_EQ(circle->GetPosition(), Math::Vector2D(5, 6));
   EXPECT_EQ(circle->GetModulationColor().g, 0.0f);
@@ -178,7 +192,7 @@ TEST_F(LayerTest, PartitionViewDrawsTheGridLines) {
   layer.SetVisibleLayerPartition(true);
   EXPECT_TRUE(layer.GetVisibleLayerPartition());
   ASSERT_EQ(layer.GetPartitionViews().size(), 3u + 4u);
-  const auto* last = static_cast<const Halvex::Line*>(layer.GetPartitionViews().back());
+  const auto* last = static_cast<const Halvex::Line*>(layer.GetPartitionViews().back().Get());
   EXPECT_EQ(last->GetStartPoint(), Math::Vector2D(150, 0));
   EXPECT_EQ(last->GetEndPoint(), Math::Vector2D(150, 100));
   EXPECT_EQ(last->GetModulationColor().g, 1.0f);
