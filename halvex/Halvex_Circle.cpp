@@ -1,0 +1,53 @@
+#include "halvex/Halvex_Circle.h"
+
+#include "core/Core_File.h"
+
+namespace Halvex {
+
+HVX_REGISTER_CLASS(Circle, "Halvex::Circle")
+
+Circle::Circle() = default;
+
+Circle::Circle(float radius)
+    : circle_(new (__FILE__, __LINE__) Engine::Circle(radius, kAngleStep)), radius_(radius) {
+  GetNode()->AddChild(Core::SmartPtr<Engine::Node>(circle_.Get()));
+}
+
+Circle::Circle(const Circle& other) : GameObject(other), radius_(other.radius_) {
+  if (other.circle_) {
+    circle_ = static_cast<Engine::Circle*>(other.circle_->Clone());
+    GetNode()->AddChild(Core::SmartPtr<Engine::Node>(circle_.Get()));
+  }
+}
+
+Circle::~Circle() { circle_.Reset(); }
+
+Core::Object* Circle::Clone() const { return new (__FILE__, __LINE__) Circle(*this); }
+
+void Circle::SetRadius(float radius) {
+  radius_ = radius;
+  if (circle_) circle_->BuildOutline(radius, kAngleStep);
+}
+
+void Circle::ApplyRenderState(float dt) {
+  (void)dt;
+  if (!circle_) return;
+  circle_->opacity = GetOpacity();
+  circle_->color = GetModulationColor();
+}
+
+void Circle::Save(Core::File& file) {
+  SaveGameObjectPart(file);
+  Core::WriteF32(file, radius_);
+}
+
+void Circle::Load(Core::File& file) {
+  LoadGameObjectPart(file);
+  radius_ = Core::ReadF32(file);
+  if (circle_) GetNode()->RemoveChild(Core::SmartPtr<Engine::Node>(circle_.Get()));
+  circle_ = new (__FILE__, __LINE__) Engine::Circle(radius_, kAngleStep);
+  GetNode()->AddChild(Core::SmartPtr<Engine::Node>(circle_.Get()));
+  SetVisible(GetVisible());
+}
+
+}  // namespace Halvex

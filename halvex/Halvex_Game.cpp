@@ -1,0 +1,383 @@
+#include "halvex/Halvex_Game.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "collision2d/Collision_CollisionActor.h"
+#include "collision2d/Collision_CollisionEngine.h"
+#include "collision2d/Collision_Records.h"
+#include "core/Core_Time.h"
+#include "gui/Gui_HUD.h"
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_LevelFactory.h"
+#include "halvex/Internal_EngineSet.h"
+#include "halvex/Internal_ScriptHooks.h"
+#include "pal/PAL_System.h"
+#include "physics2d/Physics2D_Contact.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "sound/Sound_SoundEngine.h"
+
+namespace Halvex {
+
+namespace {
+
+Game* gameInstance = nullptr;
+bool oneWayCollision = false;
+Core::String directoryOverride;
+
+constexpr std::int32_t kDefaultSoundDevice = -1;
+constexpr std::uint32_t kSoundPeriodMs = 30;
+constexpr std::uint32_t kInverseDistanceClamped = 2;
+constexpr float kProposedRestitution = 0.3f;
+constexpr float kProposedFriction = 0.5f;
+
+bool Filter(Game* game, GameObject* a, GameObject* b, float* restitution, float* friction) {
+  if (game) return game->FilterCollision(a, b, restitution, friction);
+  *restitution = kProposedRestitution;
+  *friction = kProposedFriction;
+  return true;
+}
+
+}  // namespace
+
+namespace Internal {
+
+EngineSet& Engines() {
+  static EngineSet engines;
+  return engines;
+}
+
+bool IsNetworkGame() { return Engines().network && Engines().network->IsNetworkGame(); }
+bool IsServer() { return Engines().network && Engines().network->IsServer(); }
+
+}  // namespace Internal
+
+void SetOneWayCollision(bool oneWay) { oneWayCollision = oneWay; }
+bool GetOneWayCollision() { return oneWayCollision; }
+
+// ---- Construction and shutdown ---------------------------------------------------------
+
+Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, std::uint32_t startingLevelIndex)
+    : Engine::RenderingApplication(settings) {
+  hud_ = new GUI::HUD();
+  gameInstance = this;
+  levelFactory_ = factory;
+  lastTime_ = Core::GetTime();
+  frameTime_ = 0.0;
+  sceneGraph_ = new (__FILE__, __LINE__) Engine::SceneGraph(GetRenderer());
+  const std::uint32_t count = levelFactory_ ? levelFactory_->GetLevelsCount() : 0;
+  startingLevelIndex_ = startingLevelIndex < count ? startingLevelIndex : 0;
+  currentLevelIndex_ = startingLevelIndex_;
+  collisionEngine_ = new Collision2D::CollisionEngine();
+  physicsEngine_ = new (__FILE__, __LINE__) Physics2D::PhysicsEngine();
+  physicsEngine_->AddReference();  // owned outright, deleted at shutdown
+  physicsEngine_->SetContactListUpdate(&Game::ContactCallback);
+  physicsEngine_->SetContactListUpdateData(this);
+  soundEngine_ = new Sound::SoundEngine();
+  soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
+  soundEngine_->SetDistanceModel(kInverseDistanceClamped);
+  network_ = new HvxNet();
+  resolutionWidth_ = settings.width;
+  resolutionHeight_ = settings.height;
+
+  Internal::EngineSet& engines = Internal::Engines();
+  engines.collision = collisionEngine_;
+  engines.physics = physicsEngine_;
+  engines.sound = soundEngine_;
+  engines.network = network_;
+  engines.sceneGraph = sceneGraph_.Get();
+}
+
+Game::~Game() {
+  // Whatever a shutdown did not free goes now, in the shutdown's order.
+  if (!shutDown_) Shutdown();
+  if (gameInstance == this) gameInstance = nullptr;
+}
+
+void Game::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  delete hud_;
+  hud_ = nullptr;
+  if (network_) network_->NetworkShutdown();
+  if (currentLevel_) {
+    currentLevel_->EndGameObjects();
+    currentLevel_->OnEnd();
+    OnGameEnd();
+    currentLevel_->ReleaseResources();
+    currentLevel_.Reset();
+  }
+  ReleaseCollisionAssets();
+  levelFactory_.Reset();
+
+  Internal::EngineSet& engines = Internal::Engines();
+  if (engines.network == network_) engines = Internal::EngineSet();
+  delete network_;
+  network_ = nullptr;
+  delete soundEngine_;
+  soundEngine_ = nullptr;
+  if (physicsEngine_) physicsEngine_->RemoveReference();
+  physicsEngine_ = nullptr;
+  delete collisionEngine_;
+  collisionEngine_ = nullptr;
+
+  for (Core::Object* object : managedObjects_) delete object;
+  managedObjects_.clear();
+  managedObjectNames_.clear();
+}
+
+int Game::PushToScript(lua_State* state) {
+  (void)state;
+  return 0;
+}
+
+Game* Game::GetInstance() { return gameInstance; }
+
+// ---- Accessors ------------------------------------------------------------------------------
+
+void Game::SetTitle(const Core::String& title) { GetWindow().SetTitle(title.c_str()); }
+Core::String Game::GetTitle() { return GetWindow().GetTitle(); }
+void Game::SetIcon(const Core::String& file) { GetWindow().SetIcon(file.c_str()); }
+Core::String Game::GetIcon() { return GetWindow().GetIconFile(); }
+
+Core::String Game::GetDirectory() {
+  if (!directoryOverride.empty()) return directoryOverride;
+  return Core::ToCoreString(PAL::GetExecutableFolder());
+}
+
+void Game::SetDirectoryForTesting(const Core::String& folder) { directoryOverride = folder; }
+
+Core::String Game::GetExecutableName() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? Core::String() : Core::ToCoreString(self.filename().string());
+}
+
+Core::String Game::GetExecutableNameNoExtension() {
+  Core::String name = GetExecutableName();
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
+void Game::SetMasterVolume(float volume) {
+  if (volume > 10.0f) volume = 10.0f;
+  if (volume < 0.0f) volume = 0.0f;
+  if (soundEngine_) soundEngine_->SetMasterVolume(volume);
+}
+
+float Game::GetMasterVolume() const { return soundEngine_ ? soundEngine_->GetMasterVolume() : 0.0f; }
+
+void Game::AddManagedObject(Core::Object* object, const Core::String& name) {
+  managedObjects_.push_back(object);
+  managedObjectNames_.push_back(name);
+}
+
+void Game::AddCollisionAssets(Collision2D::CollisionActor* actor) { collisionAssets_.push_back(actor); }
+
+// Builders make frames, animations and actors with new and hand the actor
+// over here; the game deletes all three levels.
+void Game::ReleaseCollisionAssets() {
+  for (Collision2D::CollisionActor* actor : collisionAssets_) {
+    if (!actor) continue;
+    for (Collision2D::CollisionAnimation* animation : actor->animations) {
+      if (!animation) continue;
+      for (Collision2D::CollisionFrame* frame : animation->frames) delete frame;
+      animation->frames.clear();
+      delete animation;
+    }
+    actor->animations.clear();
+    delete actor;
+  }
+  collisionAssets_.clear();
+}
+
+// ---- Level switches ----------------------------------------------------------------------------
+
+void Game::RequestLevel(std::uint32_t index) {
+  if (!levelFactory_ || index >= levelFactory_->GetLevelsCount()) return;
+  pendingLevelIndex_ = index;
+  levelSwitchPending_ = 1;
+}
+
+void Game::GoToLevel(std::uint32_t index) { RequestLevel(index); }
+
+void Game::GoToLevel(const Core::String& name) {
+  std::uint32_t index = 0;
+  if (levelFactory_ && levelFactory_->GetLevelIndex(name, index)) RequestLevel(index);
+}
+
+void Game::GoToNextLevel() {
+  if (currentLevelIndex_ + 1 != 0) RequestLevel(currentLevelIndex_ + 1);
+}
+
+void Game::GoToPreviousLevel() {
+  if (currentLevelIndex_ > 0) RequestLevel(currentLevelIndex_ - 1);
+}
+
+void Game::RestartLevel() { RequestLevel(currentLevelIndex_); }
+
+void Game::SwitchLevel() {
+  if (hud_) hud_->Reset();
+  if (currentLevel_) {
+    currentLevel_->EndGameObjects();
+    currentLevel_->OnEnd();
+    currentLevel_->ReleaseResources();
+    currentLevel_.Reset();
+  }
+  collisionEngine_->Clear();
+  physicsEngine_->Reset();
+  soundEngine_->StopAll();
+  if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Reset();
+  if (Input::Mouse* mouse = GetMouse()) mouse->Reset();
+  ReleaseCollisionAssets();
+  currentLevelIndex_ = pendingLevelIndex_;
+  levelFactory_->Reset();
+  if (network_->IsNetworkGame()) network_->ClearBaseNetObjects();
+  GameObject::ResetIDCounter();
+  currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
+  if (currentLevel_) currentLevel_->OnStart();
+  levelSwitchPending_ = 0;
+  if (network_->IsNetworkGame() && !network_->IsServer()) {
+    if (HvxPlayer* local = network_->GetLocalPlayer()) {
+      const std::uint32_t id = local->GetID();
+      std::uint8_t payload[4] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
+                                 static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24)};
+      network_->Send(16, payload, 4, nullptr, true);
+    }
+  }
+  lastTime_ = Core::GetTime();
+}
+
+// ---- Frames ---------------------------------------------------------------------------------------
+
+void Game::RunFrame() {
+  if (!currentLevel_ && levelFactory_) {
+    currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
+    OnGameStart();
+    if (currentLevel_) currentLevel_->OnStart();
+    lastTime_ = Core::GetTime();
+  }
+  const float dt = static_cast<float>(frameTime_ / 1000.0);
+  if (dt != 0.0f) Update(dt);
+  const double now = Core::GetTime();
+  frameTime_ = now - lastTime_;
+  lastTime_ = now;
+}
+
+void Game::Update(float dt) {
+  // Saved games and replays are carried out here, before a level switch;
+  // the request slot is cleared every frame.
+  fileRequest_ = 0;
+  if (levelSwitchPending_) SwitchLevel();
+  if (!replaying_) {
+    if (Input::Mouse* mouse = GetMouse()) mouse->Update();
+  }
+  if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Update();
+  if (hud_) hud_->Update(dt);
+  PreUpdate(dt);
+  if (currentLevel_) StepWorld(*currentLevel_, dt, this);
+  if (!currentLevel_) return;
+  if (currentLevel_->GetClearBackBuffer()) sceneGraph_->ClearBackBuffer(currentLevel_->GetClearColor());
+  currentLevel_->RenderViewports(dt);
+  if (hud_) hud_->Render();
+}
+
+void Game::StepWorld(Level& level, float dt, Game* game) {
+  Internal::EngineSet& engines = Internal::Engines();
+  level.InternalUpdate(dt);
+  level.UpdatePass2(dt);
+  level.UpdatePass3(dt);
+  if (engines.physics) engines.physics->Update(dt);
+  if (engines.collision) engines.collision->Update(dt);
+  if (game) game->PostCollisionUpdate(dt);
+  if (engines.physics) engines.physics->PostCollisionUpdate(dt);
+  if (engines.network) {
+    engines.network->ResetRemoteKeyboards(dt);
+    engines.network->Update(dt);
+  }
+  if (game) game->RebuildOnlineSessions();
+  level.UpdateNodes();
+  if (engines.sceneGraph) engines.sceneGraph->Update(dt);
+}
+
+void Game::RebuildOnlineSessions() {
+  onlineSessions_.clear();
+  for (const HvxBroadcast& session : network_->broadcasts) {
+    if (session.networkID == network_->networkID) onlineSessions_.push_back(session);
+  }
+}
+
+bool Game::FilterCollision(GameObject* a, GameObject* b, float* restitution, float* friction) {
+  (void)a;
+  (void)b;
+  *restitution = kProposedRestitution;
+  *friction = kProposedFriction;
+  return true;
+}
+
+// Turns the collision results of every object with a rigid body into
+// contacts, each offered to the collision rule first.
+void Game::ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
+  if (!engine) return;
+  Game* game = static_cast<Game*>(data);
+  // The list may grow while contacts are added; walk a copy.
+  const std::vector<Core::SmartPtr<Physics2D::RigidBody>> bodies = engine->GetRigidBodyList();
+  for (const auto& body : bodies) {
+    if (!body) continue;
+    // A body restored from a saved game without its object has no owner.
+    auto* object = static_cast<GameObject*>(body->GetData());
+    if (!object) continue;
+    const CollisionResultsHandle results = object->GetCollisionResults();
+    const std::uint32_t hits = results.GetNumberOfCollidedSprites(true);
+    for (std::uint32_t h = 0; h < hits; ++h) {
+      const Collision2D::DGEO_C* hit = results.GetCollidedSpriteData(h);
+      GameObject* other = results.GetCollidedSprite(h, true);
+      if (!hit || !other) continue;
+      Math::Vector2D anchor2 = other->GetPosition();
+      const CollisionResultsHandle otherResults = other->GetCollisionResults();
+      for (std::uint32_t k = 0; k < otherResults.GetNumberOfCollidedSprites(true); ++k) {
+        if (otherResults.GetCollidedSprite(k, true) == object) {
+          anchor2 = otherResults.GetCollidedSpriteData(k)->contactPosition;
+        }
+      }
+      auto offer = [&](const Collision2D::ShapeHitRecord& shape) {
+        const std::int32_t points = std::min(shape.numberOfIntersectedPoints, Collision2D::ShapeHitRecord::kMaxPoints);
+        for (std::int32_t k = 0; k < points; ++k) {
+          float restitution = kProposedRestitution;
+          float friction = kProposedFriction;
+          oneWayCollision = false;
+          if (!Filter(game, object, other, &restitution, &friction)) continue;
+          Core::SmartPtr<Physics2D::Contact> contact = new (__FILE__, __LINE__) Physics2D::Contact(
+              shape.contactPoint[static_cast<std::size_t>(k)], shape.normal[static_cast<std::size_t>(k)],
+              hit->contactPosition, anchor2, shape.penetrationDistance, restitution, friction, 1);
+          engine->AddContact(object->GetPhysicsId(), oneWayCollision ? 0 : other->GetPhysicsId(), contact);
+        }
+      };
+      for (std::int32_t s = 0; s < hit->lineSegments.Used(); ++s) offer(hit->lineSegments[static_cast<std::size_t>(s)]);
+      for (std::int32_t s = 0; s < hit->circles.Used(); ++s) offer(hit->circles[static_cast<std::size_t>(s)]);
+    }
+    auto offerStatic = [&](const Collision2D::ShapeHitRecord& shape) {
+      const std::int32_t points = std::min(shape.numberOfIntersectedPoints, Collision2D::ShapeHitRecord::kMaxPoints);
+      for (std::int32_t k = 0; k < points; ++k) {
+        float restitution = kProposedRestitution;
+        float friction = kProposedFriction;
+        oneWayCollision = false;
+        if (!Filter(game, object, nullptr, &restitution, &friction)) continue;
+        Core::SmartPtr<Physics2D::Contact> contact = new (__FILE__, __LINE__) Physics2D::Contact(
+            shape.contactPoint[static_cast<std::size_t>(k)], shape.normal[static_cast<std::size_t>(k)],
+            shape.contactPosition, Math::Vector2D(), shape.penetrationDistance, restitution, friction, 0);
+        engine->AddContact(object->GetPhysicsId(), 0, contact);
+      }
+    };
+    for (std::uint32_t i = 0; i < results.GetNumberOfCollidedLineSegments(); ++i) {
+      offerStatic(*results.GetCollidedLineSegmentData(i));
+    }
+    for (std::uint32_t i = 0; i < results.GetNumberOfCollidedCircles(); ++i) {
+      offerStatic(*results.GetCollidedCircleData(i));
+    }
+  }
+}
+
+}  // namespace Halvex

@@ -1,0 +1,177 @@
+#pragma once
+// The application class of every game built on the engine. It owns the
+// engines of one running game (collision, physics, sound, the network API
+// and the GUI), holds the level factory, the scene graph and the current
+// level, runs the per-frame chain and switches levels. Exactly one exists;
+// a game derives from it and fills the hooks.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "engine/Engine_Application.h"
+#include "engine/Engine_SceneGraph.h"
+#include "halvex/Halvex_HvxNet.h"
+
+class LuaScript;
+
+namespace Collision2D {
+class CollisionActor;
+class CollisionEngine;
+}  // namespace Collision2D
+namespace GUI {
+class HUD;
+}
+namespace Physics2D {
+class PhysicsEngine;
+}
+namespace Sound {
+class SoundEngine;
+}
+
+namespace Halvex {
+
+class GameObject;
+class Level;
+class LevelFactory;
+
+// The program-wide one-way contact flag: set by a collision rule, it makes
+// the contact just proposed act on the first object alone.
+void SetOneWayCollision(bool oneWay);
+bool GetOneWayCollision();
+
+class Game : public Engine::RenderingApplication {
+public:
+  Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, std::uint32_t startingLevelIndex);
+  ~Game() override;
+
+  int PushToScript(lua_State* state) override;
+  void RunFrame() override;
+  void Shutdown() override;
+
+  // ---- Hooks of a derived game -------------------------------------------------
+  virtual void OnGameStart() {}
+  virtual void OnGameEnd() {}
+  virtual void PreUpdate(float dt) { (void)dt; }
+  // The collision rule: false drops the proposed contact; it may change the
+  // two values and set the one-way flag.
+  virtual bool FilterCollision(GameObject* a, GameObject* b, float* restitution, float* friction);
+  virtual void PostCollisionUpdate(float dt) { (void)dt; }
+  virtual bool OnPlayerJoinRequest(HvxPlayer* player) {
+    (void)player;
+    return true;
+  }
+  virtual void OnJoinReply(std::int32_t code) { (void)code; }
+  virtual void OnSessionJoined() {}
+  virtual void OnSessionHosted() {}
+  virtual void OnSessionLost() {}
+  virtual void OnPlayerAdded(HvxPlayer* player) { (void)player; }
+  virtual void OnPlayerRemoved(HvxPlayer* player) { (void)player; }
+  virtual void OnTextMessage(HvxPlayer* sender, const Core::String& text) {
+    (void)sender;
+    (void)text;
+  }
+  virtual void OnDataMessage(HvxPlayer* sender, std::uint32_t value, std::uint32_t size, const std::uint8_t* data) {
+    (void)sender;
+    (void)value;
+    (void)size;
+    (void)data;
+  }
+
+  static Game* GetInstance();
+
+  // ---- Engines and state ------------------------------------------------------
+  Collision2D::CollisionEngine* GetCollisionEngine() const { return collisionEngine_; }
+  Physics2D::PhysicsEngine* GetPhysicsEngine() const { return physicsEngine_; }
+  Sound::SoundEngine* GetSoundEngine() const { return soundEngine_; }
+  HvxNet* GetNetworkEngine() const { return network_; }
+  GUI::HUD* GetHUD() const { return hud_; }
+  Engine::SceneGraph* GetSceneGraph() const { return sceneGraph_.Get(); }
+  LevelFactory* GetLevelFactory() const { return levelFactory_.Get(); }
+  Level* GetCurrentLevel() const { return currentLevel_.Get(); }
+  std::uint32_t GetCurrentLevelIndex() const { return currentLevelIndex_; }
+  std::uint32_t GetStartingLevelIndex() const { return startingLevelIndex_; }
+  std::uint32_t GetResolutionWidth() const { return resolutionWidth_; }
+  std::uint32_t GetResolutionHeight() const { return resolutionHeight_; }
+  const std::vector<HvxBroadcast>& GetOnlineSessions() const { return onlineSessions_; }
+
+  void SetTitle(const Core::String& title);
+  Core::String GetTitle();
+  void SetIcon(const Core::String& file);
+  Core::String GetIcon();
+
+  // The executable's folder without a trailing separator; every resource
+  // and save path starts with it.
+  static Core::String GetDirectory();
+  // Tests point the game at a temporary tree; an empty folder restores the
+  // executable's.
+  static void SetDirectoryForTesting(const Core::String& folder);
+  static Core::String GetExecutableName();
+  // The name less a trailing ".exe" (exactly that case).
+  static Core::String GetExecutableNameNoExtension();
+
+  // Clamped to 0 .. 10 before the sound engine takes it.
+  void SetMasterVolume(float volume);
+  float GetMasterVolume() const;
+
+  void AddManagedObject(Core::Object* object, const Core::String& name);
+  void AddCollisionAssets(Collision2D::CollisionActor* actor);
+  std::vector<Collision2D::CollisionActor*> GetCollisionAssets() const { return collisionAssets_; }
+  // Deletes every registered actor with its animations and their frames.
+  void ReleaseCollisionAssets();
+
+  // ---- Level switches (carried out at the start of the next update) --------------
+  void GoToLevel(std::uint32_t index);
+  void GoToLevel(const Core::String& name);
+  void GoToNextLevel();
+  void GoToPreviousLevel();
+  void RestartLevel();
+  bool IsLevelSwitchPending() const { return levelSwitchPending_ != 0; }
+
+  // The frame chain; RunFrame calls it with the previous frame's duration.
+  void Update(float dt);
+
+  // The part of a frame that needs no window: the level's stages, the
+  // physics step, the collision pass, the contacts, the network API and the
+  // node refresh. game may be null (no hooks, the default collision rule).
+  static void StepWorld(Level& level, float dt, Game* game);
+  // The physics engine's contact-list callback; data is the game or null.
+  static void ContactCallback(Physics2D::PhysicsEngine* engine, void* data);
+
+private:
+  void SwitchLevel();
+  void RequestLevel(std::uint32_t index);
+  void RebuildOnlineSessions();
+
+  LuaScript* script_ = nullptr;
+  std::vector<Core::Object*> managedObjects_;
+  std::vector<Core::String> managedObjectNames_;
+  Core::SmartPtr<LevelFactory> levelFactory_;
+  std::vector<HvxBroadcast> onlineSessions_;
+  Core::SmartPtr<Engine::SceneGraph> sceneGraph_;
+  Collision2D::CollisionEngine* collisionEngine_ = nullptr;
+  Physics2D::PhysicsEngine* physicsEngine_ = nullptr;
+  Sound::SoundEngine* soundEngine_ = nullptr;
+  HvxNet* network_ = nullptr;
+  Core::SmartPtr<Level> currentLevel_;
+  double lastTime_ = 0.0;
+  double frameTime_ = 0.0;
+  std::uint32_t resolutionWidth_ = 0;
+  std::uint32_t resolutionHeight_ = 0;
+  std::uint32_t currentLevelIndex_ = 0;
+  std::uint32_t startingLevelIndex_ = 0;
+  std::uint32_t pendingLevelIndex_ = 0;
+  std::uint8_t levelSwitchPending_ = 0;
+  // Saved-game and replay requests: 0 none, 1 save, 2 load, 3 write replay
+  // data, 4 start a replay.
+  std::uint32_t fileRequest_ = 0;
+  std::vector<Collision2D::CollisionActor*> collisionAssets_;
+  std::uint8_t recording_ = 0;
+  std::uint8_t replaying_ = 0;
+  std::uint32_t replayFrameIndex_ = 0;
+  GUI::HUD* hud_ = nullptr;
+  bool shutDown_ = false;
+};
+
+}  // namespace Halvex
