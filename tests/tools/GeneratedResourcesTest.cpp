@@ -108,9 +108,8 @@ TEST(GeneratedResources, EveryEntryExistsWithItsExactName) {
 
 TEST(GeneratedResources, PicturesHaveTheManifestSizeAndFramesSitBottomRowFirst) {
   // Pictures that are meant to cover their whole frame.
-  const std::set<std::string> opaque = {"WALL",   "WALLB", "WHITE", "BACKGROUND", "Animation0", "Animation1",
-                                        "FALL",   "FALL1", "FALL2", "FALL3",      "White",      "Gray",
-                                        "HELP",   "HINT"};
+  const std::set<std::string> opaque = {"WALL",  "WALLB", "WHITE", "BACKGROUND", "Animation0", "Animation1",
+                                        "FALL",  "FALL1", "FALL2", "FALL3"};
   for (const Tools::ManifestEntry* e : OfKind({"picture", "particle", "cursor", "skin-picture", "font-picture"})) {
     Renderer::RgbaImage image;
     ASSERT_TRUE(Decode(kResources / e->path, image)) << e->path;

@@ -1,7 +1,10 @@
 #include "tools/resources/Tools_Generator.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tools/resources/Tools_Fonts.h"
 #include "tools/resources/Tools_Icon.h"
@@ -112,27 +115,50 @@ bool BuildResource(const ManifestEntry& entry, TypeFaces& faces, const StageGeom
 }
 
 bool GenerateResources(const Manifest& manifest, const GeneratorOptions& options, GeneratorReport& report) {
-  TypeFaces faces;
-  std::string error;
-  if (!faces.Open(options.fontFolder, error)) {
-    report.errors.push_back(error);
-    return false;
-  }
-  const std::filesystem::path root(options.outputFolder);
-  std::vector<std::uint8_t> bytes;
-  for (const ManifestEntry& entry : manifest.entries) {
-    bool pending = false;
-    error.clear();
-    if (BuildResource(entry, faces, options.stageGeometry, bytes, pending, error)) {
-      if (WriteFile(root / entry.path, bytes, error)) {
-        ++report.written;
-        continue;
-      }
+  // Entries are independent: workers take them in turn, each with its own
+  // faces (FreeType faces are not shared between threads). Results are
+  // gathered per entry, so the report reads the same however the work fell.
+  const std::size_t workers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<TypeFaces> faces(std::min(workers, std::max<std::size_t>(manifest.entries.size(), 1)));
+  for (TypeFaces& f : faces) {
+    std::string error;
+    if (!f.Open(options.fontFolder, error)) {
+      report.errors.push_back(error);
+      return false;
     }
-    if (pending) {
+  }
+
+  struct Outcome {
+    bool written = false;
+    bool pending = false;
+    std::string error;
+  };
+  std::vector<Outcome> outcomes(manifest.entries.size());
+  std::atomic<std::size_t> next{0};
+  const std::filesystem::path root(options.outputFolder);
+  auto work = [&](TypeFaces& ownFaces) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = next++; i < manifest.entries.size(); i = next++) {
+      const ManifestEntry& entry = manifest.entries[i];
+      Outcome& outcome = outcomes[i];
+      outcome.written = BuildResource(entry, ownFaces, options.stageGeometry, bytes, outcome.pending, outcome.error) &&
+                        WriteFile(root / entry.path, bytes, outcome.error);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < faces.size(); ++w) threads.emplace_back(work, std::ref(faces[w]));
+  work(faces[0]);
+  for (std::thread& t : threads) t.join();
+
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const ManifestEntry& entry = manifest.entries[i];
+    if (outcomes[i].written) {
+      ++report.written;
+    } else if (outcomes[i].pending) {
       report.pending.push_back(entry.path);
     } else {
-      report.errors.push_back(entry.path + ": " + error);
+      report.errors.push_back(entry.path + ": " + outcomes[i].error);
     }
   }
   return report.errors.empty();
