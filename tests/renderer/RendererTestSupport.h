@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pal/PAL_Window.h"
-#include "renderer/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_OGLRenderer.h"
 
 namespace RendererTest {
 
