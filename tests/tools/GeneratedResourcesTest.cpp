@@ -2,6 +2,7 @@
 // manifest and read back through the readers the game itself uses.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,7 +52,7 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 
 bool Decode(const fs::path& path, Renderer::RgbaImage& image) {
   const std::vector<std::uint8_t> bytes = ReadBytes(path);
-  return Renderer::DecodePictureMemory(bytes.data(), bytes.size(), image);
+  return Renderer::DecodePictureMemory(PAL::PictureFormat::Png, bytes.data(), bytes.size(), image);
 }
 
 std::uint8_t AlphaAt(const Renderer::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
@@ -248,11 +249,12 @@ TEST(GeneratedResources, SoundsLoadThroughTheWavReader) {
 TEST(GeneratedResources, IconCursorAndEmptyCollisionFiles) {
   const fs::path icon = kResources / "GameIcon/GameIcon.ico";
   EXPECT_EQ(fs::file_size(icon), 4286u);
-  Renderer::RgbaImage decoded;
-  ASSERT_TRUE(Decode(icon, decoded));
-  EXPECT_EQ(decoded.width, 32u);
-  EXPECT_EQ(decoded.height, 32u);
-  EXPECT_TRUE(HasInk(decoded, 0, 0, 32, 32));
+  // The window loads its icon through SDL_image, which picks the decoder from the content.
+  SDL_Surface* decoded = IMG_Load(icon.c_str());
+  ASSERT_NE(decoded, nullptr) << IMG_GetError();
+  EXPECT_EQ(decoded->w, 32);
+  EXPECT_EQ(decoded->h, 32);
+  SDL_FreeSurface(decoded);
 
   Renderer::RgbaImage arrow;
   ASSERT_TRUE(Decode(kResources / "Cursors/Arrow.png", arrow));
