@@ -12,6 +12,7 @@ HALVEX_PACKAGES=(
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   liblua5.1-0-dev
   clang libclang-rt-14-dev
+  libpng-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,49 @@
+// halvex_resources: writes every file of the resource manifest into a
+// Resources folder. Run by the build; see tools/resources/CMakeLists.txt.
+//
+//   halvex_resources --manifest <file> --fonts <folder> --out <Resources folder>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/resources/Tools_Generator.h"
+
+int main(int argc, char** argv) {
+  Tools::GeneratorOptions options;
+  std::string manifestFile;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--manifest") == 0) {
+      manifestFile = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--fonts") == 0) {
+      options.fontFolder = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--out") == 0) {
+      options.outputFolder = argv[i + 1];
+    } else {
+      std::fprintf(stderr, "halvex_resources: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (manifestFile.empty() || options.fontFolder.empty() || options.outputFolder.empty() || argc % 2 == 0) {
+    std::fprintf(stderr, "usage: halvex_resources --manifest <file> --fonts <folder> --out <folder>\n");
+    return 2;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  Tools::Manifest manifest;
+  std::string error;
+  if (!Tools::LoadManifest(manifestFile, manifest, error)) {
+    std::fprintf(stderr, "halvex_resources: %s\n", error.c_str());
+    return 1;
+  }
+  Tools::GeneratorReport report;
+  const bool ok = Tools::GenerateResources(manifest, options, report);
+  for (const std::string& e : report.errors) std::fprintf(stderr, "halvex_resources: %s\n", e.c_str());
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  std::printf("halvex_resources: wrote %zu files in %lld ms", report.written, static_cast<long long>(ms));
+  if (!report.pending.empty()) std::printf("; %zu play-layer collision files wait for stage data", report.pending.size());
+  std::printf("\n");
+  return ok ? 0 : 1;
+}
