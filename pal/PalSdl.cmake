@@ -12,4 +12,4 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_KeyMap.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Display.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_SdlMessageBox.cpp
-  DEPS pal_base core math SDL2::SDL2 SDL2_image::SDL2_image)
+  DEPS pal_base SDL2::SDL2 SDL2_image::SDL2_image)

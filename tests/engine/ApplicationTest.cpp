@@ -96,7 +96,7 @@ private:
 class ApplicationTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    HALVEX_REQUIRE_DISPLAY(HasDisplay(), "DISPLAY is not set");
     RecordingApplication::Log().clear();
     RecordingApplication::wallMs.clear();
     RecordingApplication::rates.clear();
