@@ -57,26 +57,31 @@ TEST(MemoryPool, SmallSizesGetDistinctClassesOfAtLeastPointerSize) {
 
 TEST(MemoryPool, ReusesTheLastFreedBlockAndAddsChunksEvery256Blocks) {
   constexpr std::size_t size = 1234;  // a size no other test uses
+  // The pool keeps its chunks and free blocks for the whole process, so an
+  // earlier repeat of this test may have left this class with free blocks:
+  // use those up first, up to the allocation that opens a new chunk.
   std::vector<void*> blocks;
-  blocks.reserve(300);
-  std::size_t before, after256, after257;
+  std::size_t before, firstNew, after256, after257;
   void* freed;
   void* again;
   {
     Core::AllocatorLock lock;
     before = Pool().ChunkCount(size);
-    for (int i = 0; i < 256; ++i) blocks.push_back(Pool().Allocate(size));
+    const std::size_t limit = (before + 1) * Core::MemoryPool::kBlocksPerChunk + 1;
+    while (Pool().ChunkCount(size) == before && blocks.size() < limit) blocks.push_back(Pool().Allocate(size));
+    firstNew = Pool().ChunkCount(size);
+    for (int i = 1; i < 256; ++i) blocks.push_back(Pool().Allocate(size));
     after256 = Pool().ChunkCount(size);
     blocks.push_back(Pool().Allocate(size));
     after257 = Pool().ChunkCount(size);
-    freed = blocks[10];
+    freed = blocks[blocks.size() - 10];
     Pool().Free(freed, size);
     again = Pool().Allocate(size);
     for (void* block : blocks) Pool().Free(block, size);
   }
-  EXPECT_EQ(before, 0u);
-  EXPECT_EQ(after256, 1u);
-  EXPECT_EQ(after257, 2u);
+  EXPECT_EQ(firstNew, before + 1);
+  EXPECT_EQ(after256, before + 1);
+  EXPECT_EQ(after257, before + 2);
   EXPECT_EQ(again, freed);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/Engine_Application.h"
 #include "pal/PAL_Window.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "tests/common/DisplaySupport.h"
 
 // The program's application factory, as a game supplies it; each test
 // installs what it should make.
