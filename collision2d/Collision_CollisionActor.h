@@ -16,19 +16,13 @@
 #include "collision2d/Collision_Common.h"
 #include "collision2d/Collision_DynamicPrimitives.h"
 #include "collision2d/Collision_HvxRect.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "core/Core_Object.h"
 #include "math/Math_Vector2D.h"
 
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
-
 namespace Collision2D {
 
-class CollisionFrame : public Core::Base {
+class CollisionFrame : public ScriptSlots, public Core::Base {
 public:
   // Four rectangles and three empty counts.
   static constexpr std::uint32_t kMinStreamSize = 4 * 16 + 3 * 4;
@@ -37,9 +31,6 @@ public:
   CollisionFrame(const CollisionFrame&) = delete;
   CollisionFrame& operator=(const CollisionFrame&) = delete;
   virtual ~CollisionFrame() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // Sets the NoFlip rectangle and derives the mirrored ones (or copies it
   // into all four when flipVariants is false).
@@ -68,15 +59,12 @@ public:
   std::vector<std::unique_ptr<DynamicCollisionHotSpot>> hotSpots;
 };
 
-class CollisionAnimation : public Core::Base {
+class CollisionAnimation : public ScriptSlots, public Core::Base {
 public:
   CollisionAnimation() = default;
   CollisionAnimation(const CollisionAnimation&) = delete;
   CollisionAnimation& operator=(const CollisionAnimation&) = delete;
   virtual ~CollisionAnimation();
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   void AddCollisionFrame(CollisionFrame* frame) { frames.push_back(frame); }
   // Null when index is past the list.
@@ -94,15 +82,12 @@ private:
   std::vector<std::unique_ptr<CollisionFrame>> loadedFrames_;
 };
 
-class CollisionActor : public Core::Base {
+class CollisionActor : public ScriptSlots, public Core::Base {
 public:
   CollisionActor() = default;
   CollisionActor(const CollisionActor&) = delete;
   CollisionActor& operator=(const CollisionActor&) = delete;
   virtual ~CollisionActor();
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   void AddCollisionAnimation(CollisionAnimation* animation) { animations.push_back(animation); }
   CollisionAnimation* GetAnimation(std::uint32_t index) const {

@@ -18,18 +18,12 @@
 #include "collision2d/Collision_Common.h"
 #include "collision2d/Collision_HvxRect.h"
 #include "collision2d/Collision_MainCollisionObject.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "math/Math_Vector2D.h"
-
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
 
 namespace Collision2D {
 
-class CollisionEngine {
+class CollisionEngine : public ScriptSlots {
 public:
   // Layer indices are one byte.
   static constexpr std::uint32_t kMaxLayers = 256;
@@ -39,9 +33,6 @@ public:
   CollisionEngine(const CollisionEngine&) = delete;
   CollisionEngine& operator=(const CollisionEngine&) = delete;
   virtual ~CollisionEngine();
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // Appends a default layer; answers its index.
   std::uint32_t CreateLayer();

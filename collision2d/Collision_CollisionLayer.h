@@ -20,17 +20,11 @@
 #include "collision2d/Collision_HvxRect.h"
 #include "collision2d/Collision_LayerPartition.h"
 #include "collision2d/Collision_MainCollisionObject.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "collision2d/Collision_StaticPrimitives.h"
 #include "collision2d/Collision_TileMap.h"
 #include "core/Core_Object.h"
 #include "math/Math_Vector2D.h"
-
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
 
 namespace Collision2D {
 
@@ -76,7 +70,7 @@ private:
   std::int32_t growth_;
 };
 
-class CollisionLayer : public Core::Base {
+class CollisionLayer : public ScriptSlots, public Core::Base {
 public:
   static constexpr std::int32_t kDynamicCapacity = 25;
   static constexpr std::int32_t kStaticCapacity = 10;
@@ -96,9 +90,6 @@ public:
   CollisionLayer(const CollisionLayer&) = delete;
   CollisionLayer& operator=(const CollisionLayer&) = delete;
   virtual ~CollisionLayer();
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // The index byte the next default-constructed layer takes.
   static std::uint8_t GetLayerCounter() { return layerCounter; }

@@ -110,7 +110,7 @@ void CollisionLayer::Save(Core::File& file) const {
   Core::WriteU8(file, layerCounter);
   Core::WriteU8(file, index_);
   reservedRectangle_.Save(file);
-  WritePoint(file, reservedPoint_);
+  Math::WriteVector2D(file, reservedPoint_);
   partition_.Save(file);
 }
 
@@ -159,7 +159,7 @@ bool CollisionLayer::Load(Core::File& file) {
   const std::uint8_t index = Core::ReadU8(file);
   HvxRect rectangle;
   if (!rectangle.Load(file)) return false;
-  const Math::Vector2D point = ReadPoint(file);
+  const Math::Vector2D point = Math::ReadVector2D(file);
   LayerPartition partition;
   if (file.Failed() || !partition.Load(file)) return false;
 

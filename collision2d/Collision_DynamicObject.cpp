@@ -76,7 +76,8 @@ DynamicObject::DynamicObject() : MainCollisionObject(kKindDynamicObject) {}
 DynamicObject::DynamicObject(LoadTag) : MainCollisionObject(kKindDynamicObject) {}
 
 DynamicObject::DynamicObject(const DynamicObject& source)
-    : MainCollisionObject(kKindDynamicObject),
+    : ScriptSlots(),
+      MainCollisionObject(kKindDynamicObject),
       Core::Base(),
       slot(0),
       zCollision(source.zCollision),
@@ -311,16 +312,16 @@ void DynamicObject::Save(Core::File& file) const {
   Core::WriteI32(file, MaximumInterpolationValue);
   Core::WriteU32(file, slot);
   Core::WriteU8(file, zCollision);
-  WritePoint(file, oldPosition);
-  WritePoint(file, position);
-  WritePoint(file, stepPosition);
+  Math::WriteVector2D(file, oldPosition);
+  Math::WriteVector2D(file, position);
+  Math::WriteVector2D(file, stepPosition);
   Core::WriteF32(file, oldOrientation);
   Core::WriteF32(file, orientation);
-  WritePoint(file, auxPosition);
+  Math::WriteVector2D(file, auxPosition);
   Core::WriteF32(file, auxOrientation);
-  WritePoint(file, deltaPosition);
+  Math::WriteVector2D(file, deltaPosition);
   Core::WriteF32(file, deltaOrientation);
-  WritePoint(file, stepDeltaPosition);
+  Math::WriteVector2D(file, stepDeltaPosition);
   Core::WriteF32(file, stepDeltaOrientation);
   Core::WriteU8(file, updateOnIdle);
   Core::WriteU32(file, static_cast<std::uint32_t>(localLineSegments.size()));
@@ -355,16 +356,16 @@ bool DynamicObject::Load(Core::File& file) {
   const std::int32_t maximumSteps = Core::ReadI32(file);
   loaded.slot = Core::ReadU32(file);
   loaded.zCollision = Core::ReadU8(file);
-  loaded.oldPosition = ReadPoint(file);
-  loaded.position = ReadPoint(file);
-  loaded.stepPosition = ReadPoint(file);
+  loaded.oldPosition = Math::ReadVector2D(file);
+  loaded.position = Math::ReadVector2D(file);
+  loaded.stepPosition = Math::ReadVector2D(file);
   loaded.oldOrientation = Core::ReadF32(file);
   loaded.orientation = Core::ReadF32(file);
-  loaded.auxPosition = ReadPoint(file);
+  loaded.auxPosition = Math::ReadVector2D(file);
   loaded.auxOrientation = Core::ReadF32(file);
-  loaded.deltaPosition = ReadPoint(file);
+  loaded.deltaPosition = Math::ReadVector2D(file);
   loaded.deltaOrientation = Core::ReadF32(file);
-  loaded.stepDeltaPosition = ReadPoint(file);
+  loaded.stepDeltaPosition = Math::ReadVector2D(file);
   loaded.stepDeltaOrientation = Core::ReadF32(file);
   loaded.updateOnIdle = Core::ReadU8(file);
   const std::uint32_t segmentCount = Core::ReadU32(file);

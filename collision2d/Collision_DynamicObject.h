@@ -16,21 +16,15 @@
 #include "collision2d/Collision_Common.h"
 #include "collision2d/Collision_HvxRect.h"
 #include "collision2d/Collision_MainCollisionObject.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "core/Core_Object.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Vector2D.h"
 
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
-
 namespace Collision2D {
 
-class DynamicObject : public MainCollisionObject, public Core::Base {
+class DynamicObject : public ScriptSlots, public MainCollisionObject, public Core::Base {
 public:
   static constexpr std::int32_t kInitialCandidateCapacity = 5;
   static constexpr std::int32_t kCandidateGrowth = 5;
@@ -52,9 +46,6 @@ public:
   DynamicObject(DynamicObject&&) = default;
   DynamicObject& operator=(DynamicObject&&) = default;
   virtual ~DynamicObject() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   DynamicObject* Clone() const { return new DynamicObject(*this); }
 

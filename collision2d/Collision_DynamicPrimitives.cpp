@@ -26,12 +26,12 @@ template class DynamicCollisionShape<Math::LineSegment2D>;
 template class DynamicCollisionShape<Math::Circle2D>;
 
 void DynamicCollisionHotSpot::Save(Core::File& file) const {
-  for (const Math::Vector2D& point : variants) WritePoint(file, point);
+  for (const Math::Vector2D& point : variants) Math::WriteVector2D(file, point);
 }
 
 bool DynamicCollisionHotSpot::Load(Core::File& file) {
   std::array<Math::Vector2D, kFlipVariantCount> loaded{};
-  for (Math::Vector2D& point : loaded) point = ReadPoint(file);
+  for (Math::Vector2D& point : loaded) point = Math::ReadVector2D(file);
   if (file.Failed()) return false;
   variants = loaded;
   return true;

@@ -8,28 +8,19 @@
 #include <cstdint>
 
 #include "collision2d/Collision_Common.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "core/Core_Object.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Vector2D.h"
 
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
-
 namespace Collision2D {
 
 template <class Shape>
-class DynamicCollisionShape : public Core::Base {
+class DynamicCollisionShape : public ScriptSlots, public Core::Base {
 public:
   DynamicCollisionShape() = default;
   virtual ~DynamicCollisionShape() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   const Shape& GetVariant(FlipVariant variant) const { return variants[variant]; }
   Shape& GetVariant(FlipVariant variant) { return variants[variant]; }
@@ -55,15 +46,12 @@ public:
 };
 
 // A point of the frame that tile maps test; it has no user id.
-class DynamicCollisionHotSpot : public Core::Base {
+class DynamicCollisionHotSpot : public ScriptSlots, public Core::Base {
 public:
   static constexpr std::uint32_t kStreamSize = 32;
 
   DynamicCollisionHotSpot() = default;
   virtual ~DynamicCollisionHotSpot() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   const Math::Vector2D& GetVariant(FlipVariant variant) const { return variants[variant]; }
   Math::Vector2D& GetVariant(FlipVariant variant) { return variants[variant]; }

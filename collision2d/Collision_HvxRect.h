@@ -3,18 +3,12 @@
 // well-formed rectangle has top >= bottom and right >= left), with its
 // overlap, intersection, union and rotate-then-translate operations.
 
+#include "collision2d/Collision_ScriptSlots.h"
 #include "math/Math_Vector2D.h"
-
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
 
 namespace Collision2D {
 
-class HvxRect {
+class HvxRect : public ScriptSlots {
 public:
   HvxRect() = default;
   HvxRect(float topValue, float leftValue, float rightValue, float bottomValue)
@@ -22,10 +16,6 @@ public:
   HvxRect(const HvxRect&) = default;
   HvxRect& operator=(const HvxRect&) = default;
   virtual ~HvxRect() = default;
-
-  // Script slots; the script layer fills them in.
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // top, left, right, bottom: 16 bytes.
   void Save(Core::File& file) const;

@@ -133,7 +133,7 @@ void LayerPartition::AddStaticLineSegment(std::int32_t column, std::int32_t row,
 }
 
 void LayerPartition::Save(Core::File& file) const {
-  WritePoint(file, origin_);
+  Math::WriteVector2D(file, origin_);
   Core::WriteI32(file, width_);
   Core::WriteI32(file, height_);
   Core::WriteI32(file, rows_);
@@ -152,7 +152,7 @@ void LayerPartition::Save(Core::File& file) const {
 
 bool LayerPartition::Load(Core::File& file) {
   LayerPartition loaded;
-  loaded.origin_ = ReadPoint(file);
+  loaded.origin_ = Math::ReadVector2D(file);
   loaded.width_ = Core::ReadI32(file);
   loaded.height_ = Core::ReadI32(file);
   loaded.rows_ = Core::ReadI32(file);

@@ -31,14 +31,14 @@ void SaveUsedRecords(Core::File& file, const RecordArray<T>& array) {
 
 void COLLISION_C::SaveBase(Core::File& file) const {
   Core::WriteU32(file, id);
-  WritePoint(file, contactPosition);
+  Math::WriteVector2D(file, contactPosition);
   Core::WriteF32(file, contactOrientation);
   Core::WriteF32(file, penetrationDistance);
 }
 
 void COLLISION_C::ReadBase(Core::File& file) {
   id = Core::ReadU32(file);
-  contactPosition = ReadPoint(file);
+  contactPosition = Math::ReadVector2D(file);
   contactOrientation = Core::ReadF32(file);
   penetrationDistance = Core::ReadF32(file);
 }
@@ -58,8 +58,8 @@ bool COLLISION_C::Load(Core::File& file) {
 void ShapeHitRecord::Save(Core::File& file) const {
   SaveBase(file);
   for (int i = 0; i < kMaxPoints; ++i) {
-    WritePoint(file, contactPoint[i]);
-    WritePoint(file, normal[i]);
+    Math::WriteVector2D(file, contactPoint[i]);
+    Math::WriteVector2D(file, normal[i]);
     Core::WriteU32(file, myCircleUserId[i]);
     Core::WriteU32(file, myLineSegmentUserId[i]);
   }
@@ -71,8 +71,8 @@ bool ShapeHitRecord::Load(Core::File& file) {
   ShapeHitRecord loaded;
   loaded.ReadBase(file);
   for (int i = 0; i < kMaxPoints; ++i) {
-    loaded.contactPoint[i] = ReadPoint(file);
-    loaded.normal[i] = ReadPoint(file);
+    loaded.contactPoint[i] = Math::ReadVector2D(file);
+    loaded.normal[i] = Math::ReadVector2D(file);
     loaded.myCircleUserId[i] = Core::ReadU32(file);
     loaded.myLineSegmentUserId[i] = Core::ReadU32(file);
   }
@@ -93,7 +93,7 @@ bool ShapeHitRecord::Load(Core::File& file) {
 void BRECT_C::Save(Core::File& file) const {
   Core::WriteU32(file, id);
   rectangleIntersection.Save(file);
-  WritePoint(file, contactPosition);
+  Math::WriteVector2D(file, contactPosition);
   Core::WriteF32(file, contactOrientation);
 }
 
@@ -101,7 +101,7 @@ bool BRECT_C::Load(Core::File& file) {
   BRECT_C loaded;
   loaded.id = Core::ReadU32(file);
   loaded.rectangleIntersection.Load(file);
-  loaded.contactPosition = ReadPoint(file);
+  loaded.contactPosition = Math::ReadVector2D(file);
   loaded.contactOrientation = Core::ReadF32(file);
   if (file.Failed()) return false;
   *this = loaded;
@@ -171,16 +171,16 @@ bool TMAP_DATA_BASE::Load(Core::File& file) {
 
 void TMAP_DATA::Save(Core::File& file) const {
   SaveBase(file);
-  WritePoint(file, position);
-  WritePoint(file, normal);
+  Math::WriteVector2D(file, position);
+  Math::WriteVector2D(file, normal);
   Core::WriteF32(file, zAngle);
 }
 
 bool TMAP_DATA::Load(Core::File& file) {
   TMAP_DATA loaded;
   loaded.ReadBase(file);
-  loaded.position = ReadPoint(file);
-  loaded.normal = ReadPoint(file);
+  loaded.position = Math::ReadVector2D(file);
+  loaded.normal = Math::ReadVector2D(file);
   loaded.zAngle = Core::ReadF32(file);
   if (file.Failed()) return false;
   *this = loaded;

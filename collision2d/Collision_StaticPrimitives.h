@@ -8,26 +8,21 @@
 #include <memory>
 
 #include "collision2d/Collision_MainCollisionObject.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "core/Core_Object.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
-
 namespace Collision2D {
 
 template <class Shape, CollisionKind Kind>
-class StaticCollisionPrimitive : public MainCollisionObject, public Core::Base {
+class StaticCollisionPrimitive : public ScriptSlots, public MainCollisionObject, public Core::Base {
 public:
   StaticCollisionPrimitive() : MainCollisionObject(Kind), id(serialCounter++) {}
   // A new serial number and a shape of its own.
   StaticCollisionPrimitive(const StaticCollisionPrimitive& other)
-      : MainCollisionObject(other),
+      : ScriptSlots(),
+        MainCollisionObject(other),
         Core::Base(),
         shape(other.shape ? std::make_unique<Shape>(*other.shape) : nullptr),
         id(serialCounter++),
@@ -36,9 +31,6 @@ public:
         tested(other.tested) {}
   StaticCollisionPrimitive& operator=(const StaticCollisionPrimitive&) = delete;
   virtual ~StaticCollisionPrimitive() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // Takes ownership of the shape.
   void SetShape(Shape* value) { shape.reset(value); }

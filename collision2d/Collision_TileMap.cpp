@@ -89,7 +89,8 @@ bool Tile::Load(Core::File& file, std::uint32_t maxFrames) {
 TileMap::TileMap() : MainCollisionObject(kKindTileMap), id(idCounter++) {}
 
 TileMap::TileMap(const TileMap& source)
-    : MainCollisionObject(source),
+    : ScriptSlots(),
+      MainCollisionObject(source),
       Core::Base(),
       tiles(source.tiles.size()),
       currentBoundingRectangle(source.currentBoundingRectangle),
@@ -200,7 +201,7 @@ void TileMap::Save(Core::File& file) const {
   Core::WriteU32(file, idCounter);
   Core::WriteU32(file, id);
   boundingRectangle.Save(file);
-  WritePoint(file, position);
+  Math::WriteVector2D(file, position);
   Core::WriteU8(file, zCollision);
   Core::WriteI32(file, Dimension);
   Core::WriteI32(file, Width);
@@ -225,7 +226,7 @@ bool TileMap::Load(Core::File& file) {
   const std::uint32_t loadedId = Core::ReadU32(file);
   HvxRect rectangle;
   if (!rectangle.Load(file)) return false;
-  const Math::Vector2D loadedPosition = ReadPoint(file);
+  const Math::Vector2D loadedPosition = Math::ReadVector2D(file);
   const std::uint8_t z = Core::ReadU8(file);
   const std::int32_t dimension = Core::ReadI32(file);
   const std::int32_t width = Core::ReadI32(file);

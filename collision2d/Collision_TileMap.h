@@ -15,23 +15,17 @@
 
 #include "collision2d/Collision_HvxRect.h"
 #include "collision2d/Collision_MainCollisionObject.h"
+#include "collision2d/Collision_ScriptSlots.h"
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "math/Math_Vector2D.h"
-
-struct lua_State;
-class LuaScript;
-
-namespace Core {
-class File;
-}
 
 namespace Collision2D {
 
 class DynamicObject;
 class TMAP_C;
 
-class Tile : public Core::Base {
+class Tile : public ScriptSlots, public Core::Base {
 public:
   // Smallest tile record: frame count, current frame, timer, flag.
   static constexpr std::uint32_t kMinStreamSize = 4 + 4 + 4 + 1;
@@ -43,9 +37,6 @@ public:
   Tile(Tile&&) = default;
   Tile& operator=(Tile&&) = default;
   virtual ~Tile() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // Replaces the frames (a negative count gives none) and starts the
   // animation at frame 0.
@@ -70,15 +61,12 @@ public:
   std::uint8_t isActivated = 0;
 };
 
-class Cell : public Core::Base {
+class Cell : public ScriptSlots, public Core::Base {
 public:
   Cell() = default;
   Cell(const Cell&) = default;
   Cell& operator=(const Cell&) = default;
   virtual ~Cell() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   // The current collision id of the cell's tile, -1 without one.
   std::int8_t GetTileId() const { return MyTile ? MyTile->CurrentId() : static_cast<std::int8_t>(-1); }
@@ -88,7 +76,7 @@ public:
   std::int32_t myTileIndex = -1;
 };
 
-class TileMap : public MainCollisionObject, public Core::Base {
+class TileMap : public ScriptSlots, public MainCollisionObject, public Core::Base {
 public:
   // Bounds on what a file or a stream may ask for. No real map comes near
   // them; they keep a hostile input from turning into gigabytes.
@@ -106,9 +94,6 @@ public:
   TileMap(const TileMap& source);
   TileMap& operator=(const TileMap&) = delete;
   virtual ~TileMap() = default;
-
-  virtual LuaScript* GetScript() { return nullptr; }
-  virtual int PushToScript(lua_State*) { return 0; }
 
   TileMap* Clone() const { return new TileMap(*this); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collision2d/Collision_DynamicObject.h"
+#include "collision2d/Internal_ContactProtocol.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Vector2D.h"
@@ -48,6 +49,15 @@ inline std::uint32_t SegmentUserId(const DynamicObject& o, std::size_t i) {
 inline std::uint32_t CircleUserId(const DynamicObject& o, std::size_t i) {
   const auto& shape = o.currentCollisionFrame->circles[i];
   return shape ? shape->userId : 0u;
+}
+
+// The two above by shape kind, for loops that serve both kinds.
+inline std::size_t ShapeCount(const DynamicObject& o, ShapeKind kind) {
+  return kind == ShapeKind::kSegment ? SegmentCount(o) : CircleCount(o);
+}
+
+inline std::uint32_t ShapeUserId(const DynamicObject& o, ShapeKind kind, std::size_t i) {
+  return kind == ShapeKind::kSegment ? SegmentUserId(o, i) : CircleUserId(o, i);
 }
 
 // The segment placed at frame fraction t.

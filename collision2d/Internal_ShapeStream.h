@@ -13,27 +13,27 @@ inline constexpr std::uint32_t kSegmentStreamSize = 16;
 inline constexpr std::uint32_t kPointStreamSize = 8;
 
 inline void WriteShape(Core::File& file, const Math::Circle2D& circle) {
-  WritePoint(file, circle.center);
+  Math::WriteVector2D(file, circle.center);
   Core::WriteF32(file, circle.radius);
 }
 
 inline void ReadShape(Core::File& file, Math::Circle2D& circle) {
-  circle.center = ReadPoint(file);
+  circle.center = Math::ReadVector2D(file);
   circle.radius = Core::ReadF32(file);
 }
 
 inline void WriteShape(Core::File& file, const Math::LineSegment2D& segment) {
-  WritePoint(file, segment.points[0]);
-  WritePoint(file, segment.points[1]);
+  Math::WriteVector2D(file, segment.points[0]);
+  Math::WriteVector2D(file, segment.points[1]);
 }
 
 inline void ReadShape(Core::File& file, Math::LineSegment2D& segment) {
-  segment.points[0] = ReadPoint(file);
-  segment.points[1] = ReadPoint(file);
+  segment.points[0] = Math::ReadVector2D(file);
+  segment.points[1] = Math::ReadVector2D(file);
 }
 
-inline void WriteShape(Core::File& file, const Math::Vector2D& point) { WritePoint(file, point); }
-inline void ReadShape(Core::File& file, Math::Vector2D& point) { point = ReadPoint(file); }
+inline void WriteShape(Core::File& file, const Math::Vector2D& point) { Math::WriteVector2D(file, point); }
+inline void ReadShape(Core::File& file, Math::Vector2D& point) { point = Math::ReadVector2D(file); }
 
 template <class Shape>
 constexpr std::uint32_t ShapeStreamSize();

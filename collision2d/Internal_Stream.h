@@ -1,5 +1,6 @@
 #pragma once
-// Field-by-field stream helpers shared by the collision records.
+// Field-by-field stream helpers shared by the collision records (points use
+// Math::WriteVector2D and Math::ReadVector2D).
 
 #include <cstdint>
 
@@ -7,18 +8,6 @@
 #include "math/Math_Vector2D.h"
 
 namespace Collision2D {
-
-inline void WritePoint(Core::File& file, const Math::Vector2D& p) {
-  Core::WriteF32(file, p.x);
-  Core::WriteF32(file, p.y);
-}
-
-inline Math::Vector2D ReadPoint(Core::File& file) {
-  Math::Vector2D p;
-  p.x = Core::ReadF32(file);
-  p.y = Core::ReadF32(file);
-  return p;
-}
 
 // Reads an (allocated, used) pair of an array whose used entries follow in
 // the stream, each at least minEntryBytes long. Valid when

@@ -199,8 +199,7 @@ void Text::Save(Core::File& file) {
   Core::WriteF32(file, color_.b);
   Core::WriteF32(file, color_.a);
   Core::WriteF32(file, opacity_);
-  Core::WriteF32(file, offset_.x);
-  Core::WriteF32(file, offset_.y);
+  Math::WriteVector2D(file, offset_);
   Core::WriteU8(file, sharp_);
   for (float value : {extra1_, extra2_, extra3_, extra4_}) Core::WriteF32(file, value);
 }
@@ -218,9 +217,7 @@ void Text::Load(Core::File& file) {
   color.b = Core::ReadF32(file);
   color.a = Core::ReadF32(file);
   const float opacity = Core::ReadF32(file);
-  Math::Vector2D offset;
-  offset.x = Core::ReadF32(file);
-  offset.y = Core::ReadF32(file);
+  const Math::Vector2D offset = Math::ReadVector2D(file);
   const std::uint8_t sharp = Core::ReadU8(file);
   float extras[4];
   for (float& value : extras) value = Core::ReadF32(file);

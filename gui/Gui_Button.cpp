@@ -15,7 +15,7 @@ HVX_REGISTER_CLASS(Button, "GUI::Button")
 
 const Math::Color Button::kDisabledTextColor(0.6745098f, 0.65882355f, 0.6f, 1.0f);
 
-Button::Button() : Control(Math::Vector2D(0.0f, 0.0f), 64.0f, 64.0f) {
+Button::Button() : ImageControl(Math::Vector2D(0.0f, 0.0f), 64.0f, 64.0f) {
   if (HUD* hud = HUD::GetInstance(); hud && hud->IsLoading()) return;
   SetFont("DefaultFont");
   skinName_ = "DefaultButtonSkin";
@@ -56,38 +56,8 @@ void Button::RefreshImage() {
   image_->ApplyFrame();
 }
 
-void Button::SetPosition(const Math::Vector2D& position) {
-  Control::SetPosition(position);
-  if (image_) image_->SetPosition(GetAbsolutePosition());
-}
-
-void Button::SetVisible(bool visible) {
-  Control::SetVisible(visible);
-  if (image_) image_->SetVisible(visible);
-}
-
-void Button::SetModulationColor(const Math::Color& color) {
-  Control::SetModulationColor(color);
-  if (image_) image_->SetModulationColor(color);
-}
-
 void Button::OnClick() {
   if (IsEnabled()) Control::OnClick();
-}
-void Button::OnNotify() {
-  if (IsEnabled()) Control::OnNotify();
-}
-void Button::OnMouseClick() {
-  if (IsEnabled()) Control::OnMouseClick();
-}
-void Button::OnMouseDoubleClick() {
-  if (IsEnabled()) Control::OnMouseDoubleClick();
-}
-void Button::OnMouseHover() {
-  if (IsEnabled()) Control::OnMouseHover();
-}
-void Button::OnMouseMove(MouseEventArgs* args) {
-  if (IsEnabled()) Control::OnMouseMove(args);
 }
 
 void Button::OnMouseEnter() {
@@ -114,29 +84,7 @@ void Button::OnMouseDown(MouseEventArgs* args) {
   Control::OnMouseDown(args);
 }
 
-void Button::OnSizeChanged() {
-  if (image_) {
-    image_->SetWidth(width_);
-    image_->SetHeight(height_);
-  }
-  Control::OnSizeChanged();
-}
-
-void Button::ApplySkin() {
-  const Core::String path = GetSkinPath(skinName_);
-  image_ = image_ ? image_->CloneWithSkin(path) : Core::SmartPtr<GuiImage>(HVX_NEW GuiImage(path, width_, height_));
-}
-
-void Button::UpdatePosition() {
-  if (image_) image_->SetPosition(GetAbsolutePosition());
-  Control::UpdatePosition();
-}
-
 void Button::OnEnabledChanged() { state_ = IsEnabled() ? kButtonNormal : kButtonDisabled; }
-
-void Button::OnOpacityChanged() {
-  if (image_) image_->SetOpacity(GetOpacity());
-}
 
 void Button::Focus() {
   if (!IsEnabled()) return;

@@ -7,14 +7,13 @@
 #include <cstdint>
 
 #include "engine/Engine_ScreenObject.h"
-#include "gui/Gui_Control.h"
-#include "gui/Gui_GuiImage.h"
+#include "gui/Gui_ImageControl.h"
 
 namespace GUI {
 
 enum ButtonState : std::uint32_t { kButtonNormal = 0, kButtonPressed = 1, kButtonHover = 2, kButtonDisabled = 3, kButtonFocused = 4 };
 
-class Button : public Control {
+class Button : public ImageControl {
   HVX_DECLARE_CLASS(Button)
 public:
   Button();
@@ -29,31 +28,18 @@ public:
   void SetFocusedFrame(std::uint32_t frame) { focusedFrame_ = frame; }
   std::uint32_t GetState() const { return state_; }
   std::uint32_t GetStateFrame() const;
-  GuiImage* GetImage() const { return image_.Get(); }
   const Core::SmartPtr<Engine::TextRenderContext>& GetArrowContext() const { return arrowContext_; }
 
   void ApplyStateFrame();
   void RefreshImage();
 
-  void SetPosition(const Math::Vector2D& position) override;
-  void SetVisible(bool visible) override;
-  void SetModulationColor(const Math::Color& color) override;
   void OnClick() override;
-  void OnNotify() override;
-  void OnMouseClick() override;
-  void OnMouseDoubleClick() override;
-  void OnMouseHover() override;
-  void OnMouseMove(MouseEventArgs* args) override;
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnMouseUp(MouseEventArgs* args) override;
   void OnMouseDown(MouseEventArgs* args) override;
-  void OnSizeChanged() override;
-  void ApplySkin() override;
   void Draw(float dt) override;
-  void UpdatePosition() override;
   void OnEnabledChanged() override;
-  void OnOpacityChanged() override;
   void Focus() override;
   void Unfocus() override;
 
@@ -72,7 +58,6 @@ private:
   std::uint32_t disabledFrame_ = 4;
   std::uint32_t focusedFrame_ = 3;
   std::uint32_t state_ = kButtonNormal;
-  Core::SmartPtr<GuiImage> image_;
   Core::SmartPtr<Engine::TextRenderContext> arrowContext_;
   Core::SmartPtr<Renderer::ITexture> arrowPicture_;
   Core::SmartPtr<Renderer::ITexture> arrowDisabledPicture_;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Core_File.h"
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_ResourceFolders.h"
+#include "gui/Internal_ControlLists.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 
@@ -16,50 +16,10 @@ namespace {
 
 constexpr int kKeyTab = 7;
 constexpr int kKeyEnter = 9;
-// Most entries a control's reference list may announce in a stream.
-constexpr std::uint32_t kMaxListEntries = 1u << 16;
-
-HUD* Hud() { return HUD::GetInstance(); }
-
-template <class T>
-void EraseFirst(std::vector<Core::SmartPtr<T>>& list, const T* item) {
-  auto found = std::find_if(list.begin(), list.end(), [&](const Core::SmartPtr<T>& entry) { return entry.Get() == item; });
-  if (found != list.end()) list.erase(found);
-}
-
-template <class T>
-bool Contains(const std::vector<Core::SmartPtr<T>>& list, const T* item) {
-  return std::any_of(list.begin(), list.end(), [&](const Core::SmartPtr<T>& entry) { return entry.Get() == item; });
-}
-
-bool EnabledAndVisible(const Control* control) { return control->IsEnabled() && control->IsVisible(); }
-
-void WriteList(Core::File& file, const std::vector<Core::SmartPtr<Control>>& list) {
-  Core::WriteU32(file, static_cast<std::uint32_t>(list.size()));
-  for (const auto& entry : list) file.WriteObject(entry.Get());
-}
-
-void ReadList(Core::File& file, std::vector<Core::SmartPtr<Control>>& list) {
-  list.clear();
-  // Each reference takes at least one byte.
-  const std::uint32_t count = file.ReadCount(kMaxListEntries, 1);
-  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
-    if (Control* control = ReadLinked<Control>(file)) list.emplace_back(control);
-  }
-}
-
-void WriteVector(Core::File& file, const Math::Vector2D& v) {
-  Core::WriteF32(file, v.x);
-  Core::WriteF32(file, v.y);
-}
-
-Math::Vector2D ReadVector(Core::File& file) {
-  const float x = Core::ReadF32(file);
-  const float y = Core::ReadF32(file);
-  return Math::Vector2D(x, y);
-}
 
 }  // namespace
+
+using namespace Internal;
 
 HVX_REGISTER_CLASS(Control, "GUI::Control")
 
@@ -307,122 +267,6 @@ void Control::OnMouseDown(MouseEventArgs* args) {
     }
   }
   mouseDownHandlers.Fire(this, args);
-}
-
-// ---- Activation, selection, focus ---------------------------------------------
-
-void Control::ActivateRootForm() {
-  HUD* hud = Hud();
-  if (!hud) return;
-  Control* root = this;
-  while (root->parent_) root = root->parent_;
-  if (hud->GetActiveForm() == root) return;
-  if (hud->PickTopLevelControl()) hud->SetFormToFront(root);
-  if (Control* previous = hud->GetActiveForm()) previous->Unfocus();
-  hud->SetActiveForm(root);
-  root->Focus();
-}
-
-void Control::Select() {
-  if (!EnabledAndVisible(this)) return;
-  if (HUD* hud = Hud()) hud->SetSelectedControl(this);
-  if (parent_) parent_->lastSelectedChild_ = this;
-}
-
-void Control::SelectLastChild() {
-  if (!lastSelectedChild_) return;
-  if (!Contains(children_, static_cast<const Control*>(lastSelectedChild_))) {
-    lastSelectedChild_ = nullptr;
-    return;
-  }
-  if (EnabledAndVisible(lastSelectedChild_)) lastSelectedChild_->Select();
-}
-
-void Control::Focus() {
-  if (!IsEnabled()) return;
-  focused_ = 1;
-  if (HUD* hud = Hud()) hud->SetFocusedControl(this);
-}
-
-void Control::Unfocus() {
-  if (!IsEnabled()) return;
-  focused_ = 0;
-  if (HUD* hud = Hud(); hud && hud->GetFocusedControl() == this) hud->SetFocusedControl(nullptr);
-}
-
-// ---- Tab order ----------------------------------------------------------------
-
-void Control::SortTabStops() {
-  std::stable_sort(tabStops_.begin(), tabStops_.end(),
-                   [](const Core::SmartPtr<Control>& a, const Core::SmartPtr<Control>& b) {
-                     return a->tabIndex_ < b->tabIndex_;
-                   });
-  for (std::size_t i = 0; i < tabStops_.size(); ++i) tabStops_[i]->tabIndex_ = static_cast<std::uint32_t>(i);
-}
-
-void Control::SetTabStop(bool tabStop) {
-  const std::uint8_t flag = tabStop ? 1 : 0;
-  if (flag == tabStop_) return;
-  tabStop_ = flag;
-  if (!parent_) return;
-  if (tabStop) {
-    parent_->tabStops_.emplace_back(this);
-  } else {
-    EraseFirst(parent_->tabStops_, static_cast<const Control*>(this));
-  }
-  parent_->SortTabStops();
-}
-
-void Control::ResetTabSelection() {
-  tabCursor_ = -1;
-  previousTabCursor_ = -1;
-}
-
-bool Control::SelectNextTabStop() {
-  const auto n = static_cast<std::int64_t>(tabStops_.size());
-  if (n == 0) return false;
-  if (std::none_of(tabStops_.begin(), tabStops_.end(), [](const auto& c) { return EnabledAndVisible(c.Get()); }))
-    return false;
-  previousTabCursor_ = tabCursor_;
-  std::int64_t cursor = (tabCursor_ >= -1 && tabCursor_ < n) ? tabCursor_ : -1;
-  do {
-    cursor = (cursor + 1) % n;
-  } while (!EnabledAndVisible(tabStops_[static_cast<std::size_t>(cursor)].Get()));
-  tabCursor_ = static_cast<std::int32_t>(cursor);
-  return tabCursor_ != previousTabCursor_;
-}
-
-bool Control::SelectTabStop(std::uint32_t index) {
-  if (static_cast<std::int64_t>(index) == tabCursor_) return false;
-  if (tabStops_.empty() || index >= tabStops_.size()) return false;
-  if (!EnabledAndVisible(tabStops_[index].Get())) return false;
-  previousTabCursor_ = tabCursor_;
-  tabCursor_ = static_cast<std::int32_t>(index);
-  return true;
-}
-
-void Control::FocusSelectedTabStop() {
-  const auto n = static_cast<std::int32_t>(tabStops_.size());
-  if (n == 0 || tabCursor_ < 0 || tabCursor_ >= n) return;
-  Control* selected = tabStops_[static_cast<std::size_t>(tabCursor_)].Get();
-  if (!EnabledAndVisible(selected)) return;
-  if (previousTabCursor_ != tabCursor_ && previousTabCursor_ >= 0 && previousTabCursor_ < n)
-    tabStops_[static_cast<std::size_t>(previousTabCursor_)]->Unfocus();
-  selected->Focus();
-}
-
-void Control::FocusNextTabStop() {
-  if (SelectNextTabStop()) FocusSelectedTabStop();
-}
-
-void Control::FocusFirstTabStop() {
-  for (std::size_t i = 0; i < tabStops_.size(); ++i) {
-    if (EnabledAndVisible(tabStops_[i].Get())) {
-      tabCursor_ = previousTabCursor_ = static_cast<std::int32_t>(i);
-      tabStops_[i]->Focus();
-      return;
-    }
-  }
 }
 
 // ---- Children -------------------------------------------------------------------
@@ -682,94 +526,6 @@ void Control::Update(float dt) {
   const std::vector<Core::SmartPtr<Control>> children = children_;
   for (const auto& child : children) child->Update(dt);
   Draw(dt);
-}
-
-// ---- Streams --------------------------------------------------------------------
-
-void Control::Save(Core::File& file) {
-  WriteVector(file, position_);
-  file << rectangle_ << clientRectangle_ << visibleRectangle_ << visibleClientRectangle_;
-  WriteList(file, children_);
-  WriteList(file, childrenToRemove_);
-  file.WriteObject(parent_);
-  file.WriteObject(lastAddedChild_);
-  file.WriteObject(lastSelectedChild_);
-  file << name_;
-  file.WriteObject(cursor_.Get());
-  file << modulationColor_ << textModulationColor_;
-  Core::WriteF32(file, opacity_);
-  Core::WriteU8(file, visible_);
-  Core::WriteU8(file, enabled_);
-  Core::WriteU8(file, tabStop_);
-  Core::WriteU8(file, focused_);
-  Core::WriteU8(file, needsFirstUpdate_);
-  Core::WriteU32(file, tabIndex_);
-  file << text_ << fontName_ << skinName_;
-  Core::WriteF32(file, depth_);
-  Core::WriteU32(file, clipMode_);
-  Core::WriteI32(file, tabCursor_);
-  Core::WriteI32(file, previousTabCursor_);
-  file.WriteObject(userData_);
-  WriteList(file, tabStops_);
-  Core::WriteF32(file, width_);
-  Core::WriteF32(file, height_);
-  WriteVector(file, previousMousePosition_);
-  Core::WriteU8(file, entered_);
-  Core::WriteU8(file, pressed_);
-  Core::WriteU8(file, delegatesFocusToParent_);
-  Core::WriteU8(file, clickPending_);
-  Core::WriteF32(file, doubleClickMinimum_);
-  Core::WriteF32(file, doubleClickMaximum_);
-  Core::WriteF32(file, clickTimer_);
-  Core::WriteU8(file, enterClicks_);
-  Core::WriteU8(file, mouseOver_);
-  WriteVector(file, mousePosition_);
-  file.WriteObject(childToFront_.Get());
-}
-
-void Control::Load(Core::File& file) {
-  position_ = ReadVector(file);
-  file >> rectangle_ >> clientRectangle_ >> visibleRectangle_ >> visibleClientRectangle_;
-  ReadList(file, children_);
-  ReadList(file, childrenToRemove_);
-  parent_ = ReadLinked<Control>(file);
-  lastAddedChild_ = ReadLinked<Control>(file);
-  lastSelectedChild_ = ReadLinked<Control>(file);
-  file >> name_;
-  cursor_ = ReadLinked<Cursor>(file);
-  file >> modulationColor_ >> textModulationColor_;
-  opacity_ = Core::ReadF32(file);
-  visible_ = Core::ReadU8(file);
-  enabled_ = Core::ReadU8(file);
-  tabStop_ = Core::ReadU8(file);
-  focused_ = Core::ReadU8(file);
-  needsFirstUpdate_ = Core::ReadU8(file);
-  tabIndex_ = Core::ReadU32(file);
-  file >> text_ >> fontName_ >> skinName_;
-  depth_ = Core::ReadF32(file);
-  clipMode_ = Core::ReadU32(file);
-  tabCursor_ = Core::ReadI32(file);
-  previousTabCursor_ = Core::ReadI32(file);
-  userData_ = ReadLinked<Core::Object>(file);
-  ReadList(file, tabStops_);
-  width_ = Core::ReadF32(file);
-  height_ = Core::ReadF32(file);
-  previousMousePosition_ = ReadVector(file);
-  entered_ = Core::ReadU8(file);
-  pressed_ = Core::ReadU8(file);
-  delegatesFocusToParent_ = Core::ReadU8(file);
-  clickPending_ = Core::ReadU8(file);
-  doubleClickMinimum_ = Core::ReadF32(file);
-  doubleClickMaximum_ = Core::ReadF32(file);
-  clickTimer_ = Core::ReadF32(file);
-  enterClicks_ = Core::ReadU8(file);
-  mouseOver_ = Core::ReadU8(file);
-  mousePosition_ = ReadVector(file);
-  childToFront_ = ReadLinked<Control>(file);
-  font_ = nullptr;
-  if (!file.Failed() && !fontName_.empty()) {
-    if (Engine::FontCache* cache = Engine::FontCache::GetInstance()) font_ = cache->GetFont(GetFontPath(fontName_));
-  }
 }
 
 }  // namespace GUI

@@ -44,14 +44,12 @@ void Cursor::Draw(const Math::Vector2D& position, float) {
 }
 
 void Cursor::Save(Core::File& file) {
-  Core::WriteF32(file, hotSpot_.x);
-  Core::WriteF32(file, hotSpot_.y);
+  Math::WriteVector2D(file, hotSpot_);
   file << picturePath_;
 }
 
 void Cursor::Load(Core::File& file) {
-  hotSpot_.x = Core::ReadF32(file);
-  hotSpot_.y = Core::ReadF32(file);
+  hotSpot_ = Math::ReadVector2D(file);
   Core::String path;
   file >> path;
   if (path.size() > kMaxPathLength) {

@@ -360,8 +360,7 @@ void Form::Save(Core::File& file) {
   Core::WriteF32(file, rightBorderWidth_);
   file << inactiveModulationColor_;
   Core::WriteU8(file, dragging_);
-  Core::WriteF32(file, dragOffset_.x);
-  Core::WriteF32(file, dragOffset_.y);
+  Math::WriteVector2D(file, dragOffset_);
 }
 
 void Form::Load(Core::File& file) {
@@ -382,8 +381,7 @@ void Form::Load(Core::File& file) {
   rightBorderWidth_ = Core::ReadF32(file);
   file >> inactiveModulationColor_;
   dragging_ = Core::ReadU8(file);
-  dragOffset_.x = Core::ReadF32(file);
-  dragOffset_.y = Core::ReadF32(file);
+  dragOffset_ = Math::ReadVector2D(file);
   if (file.Failed()) return;
   SetPicture(picture);
   if (closeButton_) closeButton_->clickHandlers.Add(this, &Form::OnCloseButtonClick);

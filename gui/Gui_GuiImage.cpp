@@ -169,8 +169,7 @@ void GuiImage::Save(Core::File& file) {
   Core::WriteF32(file, width_);
   Core::WriteF32(file, height_);
   Core::WriteF32(file, depth_);
-  Core::WriteF32(file, position_.x);
-  Core::WriteF32(file, position_.y);
+  Math::WriteVector2D(file, position_);
   Core::WriteU32(file, currentFrame_);
   WriteSkinFrames(file, frames_);
   file << lastClip_;
@@ -193,8 +192,7 @@ void GuiImage::Load(Core::File& file) {
   width_ = Core::ReadF32(file);
   height_ = Core::ReadF32(file);
   depth_ = Core::ReadF32(file);
-  position_.x = Core::ReadF32(file);
-  position_.y = Core::ReadF32(file);
+  position_ = Math::ReadVector2D(file);
   currentFrame_ = Core::ReadU32(file);
   std::vector<SkinRecord> frames;
   if (!ReadSkinFrames(file, frames)) file.SetFailed();

@@ -272,9 +272,7 @@ void HUD::Save(Core::File& file) {
   Core::WriteF32(file, Control::DepthCounter());
   graphics_->Save(file);
   if (cursorManager_) cursorManager_->Save(file);
-  const Math::Vector2D mouse = Control::GetMousePosition();
-  Core::WriteF32(file, mouse.x);
-  Core::WriteF32(file, mouse.y);
+  Math::WriteVector2D(file, Control::GetMousePosition());
 }
 
 bool HUD::Load(Core::File& file) {
@@ -313,8 +311,7 @@ bool HUD::ReadBody(Core::File& file, Math::Vector2D& mouse) {
   Control::DepthCounter() = Core::ReadF32(file);
   graphics_->Load(file);
   if (cursorManager_) cursorManager_->Load(file);
-  mouse.x = Core::ReadF32(file);
-  mouse.y = Core::ReadF32(file);
+  mouse = Math::ReadVector2D(file);
   return !file.Failed();
 }
 

@@ -8,7 +8,7 @@ namespace GUI {
 
 HVX_REGISTER_CLASS(RadioButton, "GUI::RadioButton")
 
-RadioButton::RadioButton() : Control(Math::Vector2D(0.0f, 0.0f), 64.0f, 64.0f) {
+RadioButton::RadioButton() : ImageControl(Math::Vector2D(0.0f, 0.0f), 64.0f, 64.0f) {
   if (HUD* hud = HUD::GetInstance(); hud && hud->IsLoading()) return;
   width_ = height_ = 13.0f;
   checked_ = 0;
@@ -55,40 +55,10 @@ void RadioButton::SetChecked(bool checked) {
 
 void RadioButton::OnCheckedChanged() { checkedChangedHandlers.Fire(this); }
 
-void RadioButton::SetPosition(const Math::Vector2D& position) {
-  Control::SetPosition(position);
-  if (image_) image_->SetPosition(GetAbsolutePosition());
-}
-
-void RadioButton::SetVisible(bool visible) {
-  Control::SetVisible(visible);
-  if (image_) image_->SetVisible(visible);
-}
-
-void RadioButton::SetModulationColor(const Math::Color& color) {
-  Control::SetModulationColor(color);
-  if (image_) image_->SetModulationColor(color);
-}
-
 void RadioButton::OnClick() {
   if (!IsEnabled()) return;
   SetChecked(true);
   Control::OnClick();
-}
-void RadioButton::OnNotify() {
-  if (IsEnabled()) Control::OnNotify();
-}
-void RadioButton::OnMouseClick() {
-  if (IsEnabled()) Control::OnMouseClick();
-}
-void RadioButton::OnMouseDoubleClick() {
-  if (IsEnabled()) Control::OnMouseDoubleClick();
-}
-void RadioButton::OnMouseHover() {
-  if (IsEnabled()) Control::OnMouseHover();
-}
-void RadioButton::OnMouseMove(MouseEventArgs* args) {
-  if (IsEnabled()) Control::OnMouseMove(args);
 }
 
 void RadioButton::OnMouseEnter() {
@@ -115,35 +85,13 @@ void RadioButton::OnMouseDown(MouseEventArgs* args) {
   Control::OnMouseDown(args);
 }
 
-void RadioButton::OnSizeChanged() {
-  if (image_) {
-    image_->SetWidth(width_);
-    image_->SetHeight(height_);
-  }
-  Control::OnSizeChanged();
-}
-
-void RadioButton::ApplySkin() {
-  const Core::String path = GetSkinPath(skinName_);
-  image_ = image_ ? image_->CloneWithSkin(path) : Core::SmartPtr<GuiImage>(HVX_NEW GuiImage(path, width_, height_));
-}
-
 void RadioButton::Draw(float) {
   if (!IsVisible() || !image_) return;
   image_->SetDepth(depth_);
   image_->Draw(GetDrawClip());
 }
 
-void RadioButton::UpdatePosition() {
-  if (image_) image_->SetPosition(GetAbsolutePosition());
-  Control::UpdatePosition();
-}
-
 void RadioButton::OnEnabledChanged() { ShowFrame(IsEnabled() ? 1 : 2); }
-
-void RadioButton::OnOpacityChanged() {
-  if (image_) image_->SetOpacity(GetOpacity());
-}
 
 void RadioButton::Focus() {
   if (!IsEnabled()) return;

@@ -6,12 +6,11 @@
 
 #include <cstdint>
 
-#include "gui/Gui_Control.h"
-#include "gui/Gui_GuiImage.h"
+#include "gui/Gui_ImageControl.h"
 
 namespace GUI {
 
-class RadioButton : public Control {
+class RadioButton : public ImageControl {
   HVX_DECLARE_CLASS(RadioButton)
 public:
   RadioButton();
@@ -21,27 +20,14 @@ public:
 
   void SetChecked(bool checked);
   bool GetChecked() const { return checked_ != 0; }
-  GuiImage* GetImage() const { return image_.Get(); }
 
-  void SetPosition(const Math::Vector2D& position) override;
-  void SetVisible(bool visible) override;
-  void SetModulationColor(const Math::Color& color) override;
   void OnClick() override;
-  void OnNotify() override;
-  void OnMouseClick() override;
-  void OnMouseDoubleClick() override;
-  void OnMouseHover() override;
-  void OnMouseMove(MouseEventArgs* args) override;
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnMouseUp(MouseEventArgs* args) override;
   void OnMouseDown(MouseEventArgs* args) override;
-  void OnSizeChanged() override;
-  void ApplySkin() override;
   void Draw(float dt) override;
-  void UpdatePosition() override;
   void OnEnabledChanged() override;
-  void OnOpacityChanged() override;
   void Focus() override;
   void Unfocus() override;
 
@@ -57,7 +43,6 @@ private:
   void ShowFrame(std::uint32_t uncheckedFrame);
   void ChooseFrame();
 
-  Core::SmartPtr<GuiImage> image_;
   std::uint8_t checked_ = 0;
 };
 

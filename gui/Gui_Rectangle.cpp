@@ -72,18 +72,12 @@ Core::File& operator>>(Core::File& file, NRectangle& rectangle) {
 
 void WriteTRectangle(Core::File& file, const TRectangle& rectangle) {
   file << static_cast<const NRectangle&>(rectangle);
-  for (const Math::Vector2D& uv : rectangle.texCoords) {
-    Core::WriteF32(file, uv.x);
-    Core::WriteF32(file, uv.y);
-  }
+  for (const Math::Vector2D& uv : rectangle.texCoords) Math::WriteVector2D(file, uv);
 }
 
 void ReadTRectangle(Core::File& file, TRectangle& rectangle) {
   file >> static_cast<NRectangle&>(rectangle);
-  for (Math::Vector2D& uv : rectangle.texCoords) {
-    uv.x = Core::ReadF32(file);
-    uv.y = Core::ReadF32(file);
-  }
+  for (Math::Vector2D& uv : rectangle.texCoords) uv = Math::ReadVector2D(file);
 }
 
 }  // namespace GUI

@@ -56,17 +56,24 @@ Classification Vector2D::ClassifyToCircle(const Circle2D& circle) const {
   return INSIDE;
 }
 
-void Vector2D::Save(Core::File& file) const {
-  Core::WriteF32(file, x);
-  Core::WriteF32(file, y);
-}
+void Vector2D::Save(Core::File& file) const { WriteVector2D(file, *this); }
 
 void Vector2D::Load(Core::File& file) {
-  const float readX = Core::ReadF32(file);
-  const float readY = Core::ReadF32(file);
+  const Vector2D read = ReadVector2D(file);
   if (file.Failed()) return;
-  x = readX;
-  y = readY;
+  *this = read;
+}
+
+void WriteVector2D(Core::File& file, const Vector2D& v) {
+  Core::WriteF32(file, v.x);
+  Core::WriteF32(file, v.y);
+}
+
+Vector2D ReadVector2D(Core::File& file) {
+  // Two statements: x is read first whatever the compiler's argument order.
+  const float x = Core::ReadF32(file);
+  const float y = Core::ReadF32(file);
+  return Vector2D(x, y);
 }
 
 Vector2D Normalized(const Vector2D& v) {

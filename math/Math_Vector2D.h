@@ -89,6 +89,12 @@ inline bool IsWithin(float value, float centre, float tolerance) {
   return centre - tolerance <= value && value <= centre + tolerance;
 }
 
+// The stream form of a vector everywhere in the engine: x then y, each an
+// f32. The reader gives what it read even when the stream has failed, so
+// callers that keep their old value on failure check the stream themselves.
+void WriteVector2D(Core::File& file, const Vector2D& v);
+Vector2D ReadVector2D(Core::File& file);
+
 Core::File& operator<<(Core::File& file, const Vector2D& v);
 Core::File& operator>>(Core::File& file, Vector2D& v);
 

@@ -1,5 +1,5 @@
-# pal: the window, message pump, input source, display modes and the SDL
-# message box on top of the POSIX base.
+# pal: the window, its GL context, message pump, input source, display
+# modes, picture decoding and the SDL message box on top of the POSIX base.
 find_package(SDL2 REQUIRED)
 find_package(SDL2_image REQUIRED)
 
@@ -12,4 +12,7 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_KeyMap.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Display.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_SdlMessageBox.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_GLContext.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Picture.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_PictureHeader.cpp
   DEPS pal_base SDL2::SDL2 SDL2_image::SDL2_image)

@@ -1,7 +1,8 @@
 #pragma once
-// Field helpers shared by the physics records: vectors as two f32, float
-// lists as a u32 count and that many f32, and the caps that bound every count
-// read from a stream before anything is allocated.
+// Field helpers shared by the physics records: float lists as a u32 count
+// and that many f32, and the caps that bound every count read from a stream
+// before anything is allocated. Vectors use Math::WriteVector2D and
+// Math::ReadVector2D.
 
 #include <cstdint>
 #include <vector>
@@ -20,18 +21,6 @@ inline constexpr std::uint32_t kMaxFloatList = 1u << 16;
 // Solver iterations: the setter's floor and a cap that keeps a solve finite.
 inline constexpr std::uint32_t kMinIterations = 10;
 inline constexpr std::uint32_t kMaxIterations = 100000;
-
-inline void WriteVector(Core::File& file, const Math::Vector2D& v) {
-  Core::WriteF32(file, v.x);
-  Core::WriteF32(file, v.y);
-}
-
-inline Math::Vector2D ReadVector(Core::File& file) {
-  Math::Vector2D v;
-  v.x = Core::ReadF32(file);
-  v.y = Core::ReadF32(file);
-  return v;
-}
 
 inline void WriteFloatList(Core::File& file, const std::vector<float>& values) {
   Core::WriteU32(file, static_cast<std::uint32_t>(values.size()));

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "physics2d/Physics2D_PhysicsEngine.h"
-
 namespace Physics2D {
 
 std::uint8_t ConstraintSolver::postCollisionMode_ = 0;
@@ -78,10 +76,10 @@ RowViews ConstraintSolver::GetRowViews(std::uint32_t firstRow, std::uint32_t cou
   return views;
 }
 
-void ConstraintSolver::Solve() {
+void ConstraintSolver::Solve(const StepContext& step) {
   lastSweepCount_ = 0;
   if (rowCount_ == 0) return;
-  const float inverseStep = PhysicsEngine::GetSimulationInverseStep();
+  const float inverseStep = step.inverseStep;
   const std::uint32_t n = rowCount_;
 
   // Right-hand side.

@@ -9,6 +9,7 @@
 
 #include "core/Core_Object.h"
 #include "physics2d/Physics2D_RigidBody.h"
+#include "physics2d/Physics2D_StepContext.h"
 
 namespace Physics2D {
 
@@ -56,7 +57,7 @@ public:
   void Prepare(std::uint32_t rows, std::uint32_t bodies);
   RowViews GetRowViews(std::uint32_t firstRow, std::uint32_t count);
   float* GetAccumulator(std::uint32_t body) { return &accumulators_[3 * body]; }
-  void Solve();
+  void Solve(const StepContext& step);
 
   std::uint32_t GetRowCount() const { return rowCount_; }
   std::uint32_t GetRowCapacity() const { return rowCapacity_; }

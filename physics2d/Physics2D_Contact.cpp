@@ -4,7 +4,6 @@
 
 #include "core/Core_File.h"
 #include "physics2d/Internal_Stream.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
 
@@ -35,12 +34,12 @@ Contact::Contact(const Math::Vector2D& point, const Math::Vector2D& normal, cons
 
 Contact::~Contact() = default;
 
-void Contact::Prepare() {
+void Contact::Prepare(const StepContext&) {
   if (firstBody_) offset1_ = firstBody_->GetPosition() - anchor1_;
   if (secondBody_) offset2_ = secondBody_->GetPosition() - anchor2_;
 }
 
-void Contact::BuildRows() {
+void Contact::BuildRows(const StepContext& step) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
@@ -68,9 +67,9 @@ void Contact::BuildRows() {
   const float vn = n.x * va.x + n.y * va.y + angular1 * wa + (-n.x) * vb.x + (-n.y) * vb.y + angular2 * wb;
 
   const float target = ConstraintSolver::GetPostCollisionMode()
-                           ? penetration_ * PhysicsEngine::GetSimulationInverseStep()
+                           ? penetration_ * step.inverseStep
                            : -restitution_ * vn;
-  SetRow(0, target, 0.0f, 0.0f, PhysicsEngine::GetPlusInfinity());
+  SetRow(0, target, 0.0f, 0.0f, step.plusInfinity);
   SetRow(1, 0.0f, 0.0f, -friction_, friction_);
   SetFriction(1, 0, std::fabs(friction_));
 }
@@ -92,13 +91,13 @@ void Contact::Save(Core::File& file) {
   Joint::Save(file);
   for (const Math::Vector2D* v : {&point_, &normal_, &tangent_, &anchor1_, &anchor2_, &offset1_, &offset2_,
                                   &separationAtBuild_, &separationNow_, &reservedVector_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, reserved1_);
   Core::WriteF32(file, reserved2_);
   for (const Math::Vector2D* v : {&localPoint1_, &localPoint2_, &worldPoint1_, &worldPoint2_, &currentPoint1_,
                                   &currentPoint2_, &arm1_, &arm2_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, penetration_);
   Core::WriteF32(file, restitution_);
@@ -110,13 +109,13 @@ void Contact::Load(Core::File& file) {
   Joint::Load(file);
   for (Math::Vector2D* v : {&point_, &normal_, &tangent_, &anchor1_, &anchor2_, &offset1_, &offset2_,
                             &separationAtBuild_, &separationNow_, &reservedVector_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   reserved1_ = Core::ReadF32(file);
   reserved2_ = Core::ReadF32(file);
   for (Math::Vector2D* v : {&localPoint1_, &localPoint2_, &worldPoint1_, &worldPoint2_, &currentPoint1_,
                             &currentPoint2_, &arm1_, &arm2_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   penetration_ = Core::ReadF32(file);
   restitution_ = Core::ReadF32(file);

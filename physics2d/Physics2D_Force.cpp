@@ -50,24 +50,24 @@ bool Force::Update(float dt) {
 }
 
 void Force::Save(Core::File& file) {
-  Internal::WriteVector(file, position_);
-  Internal::WriteVector(file, vector_);
-  Internal::WriteVector(file, localPosition_);
-  Internal::WriteVector(file, arm_);
+  Math::WriteVector2D(file, position_);
+  Math::WriteVector2D(file, vector_);
+  Math::WriteVector2D(file, localPosition_);
+  Math::WriteVector2D(file, arm_);
   Core::WriteF32(file, time_);
   Core::WriteF32(file, timeToLive_);
-  Internal::WriteVector(file, evaluatedForce_);
+  Math::WriteVector2D(file, evaluatedForce_);
   Core::WriteF32(file, evaluatedTorque_);
 }
 
 void Force::Load(Core::File& file) {
-  position_ = Internal::ReadVector(file);
-  vector_ = Internal::ReadVector(file);
-  localPosition_ = Internal::ReadVector(file);
-  arm_ = Internal::ReadVector(file);
+  position_ = Math::ReadVector2D(file);
+  vector_ = Math::ReadVector2D(file);
+  localPosition_ = Math::ReadVector2D(file);
+  arm_ = Math::ReadVector2D(file);
   time_ = Core::ReadF32(file);
   timeToLive_ = Core::ReadF32(file);
-  evaluatedForce_ = Internal::ReadVector(file);
+  evaluatedForce_ = Math::ReadVector2D(file);
   evaluatedTorque_ = Core::ReadF32(file);
 }
 
@@ -125,13 +125,13 @@ void GravityForce::Evaluate(float) {
 
 void GravityForce::Save(Core::File& file) {
   Force::Save(file);
-  Internal::WriteVector(file, direction_);
+  Math::WriteVector2D(file, direction_);
   Core::WriteF32(file, magnitude_);
 }
 
 void GravityForce::Load(Core::File& file) {
   Force::Load(file);
-  direction_ = Internal::ReadVector(file);
+  direction_ = Math::ReadVector2D(file);
   magnitude_ = Core::ReadF32(file);
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/Core_File.h"
 #include "physics2d/Internal_LoadGuard.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
 
@@ -20,8 +19,6 @@ std::uint32_t Joint::CountActiveRows() {
   activeRowCount_ = rowCount_;
   return activeRowCount_;
 }
-
-bool Joint::IsStatic(const RigidBody* body) { return body == PhysicsEngine::GetStaticBody(); }
 
 void Joint::SetJacobian(std::uint32_t row, const Math::Vector2D& firstLinear, float firstAngular,
                         const Math::Vector2D& secondLinear, float secondAngular) {

@@ -8,6 +8,7 @@
 #include "math/Math_Vector2D.h"
 #include "physics2d/Physics2D_ConstraintSolver.h"
 #include "physics2d/Physics2D_RigidBody.h"
+#include "physics2d/Physics2D_StepContext.h"
 
 struct lua_State;
 
@@ -37,10 +38,10 @@ public:
 
   // Takes the reference state when the joint is added (and again when a
   // body is removed from under it).
-  virtual void Prepare() {}
+  virtual void Prepare(const StepContext&) {}
   virtual std::uint32_t CountActiveRows();
   // Writes the active rows through the views.
-  virtual void BuildRows() = 0;
+  virtual void BuildRows(const StepContext& step) = 0;
   // The row count of the kind. A joint whose row count differs (made by the
   // registry and never given its record) is not solved: its rows would not
   // fit the space the solver gives it.
@@ -71,8 +72,6 @@ protected:
                    const Math::Vector2D& secondLinear, float secondAngular);
   void SetRow(std::uint32_t row, float target, float cfm, float lower, float upper);
   void SetFriction(std::uint32_t row, std::int32_t localRow, float coefficient);
-  // Whether a body is the engine's static body.
-  static bool IsStatic(const RigidBody* body);
 
   std::uint32_t type_;
   std::uint32_t rowCount_;

@@ -14,7 +14,7 @@ JointAngularMotor::JointAngularMotor(float speed, float maximumTorque)
   rowCount_ = kRows;
 }
 
-void JointAngularMotor::BuildRows() {
+void JointAngularMotor::BuildRows(const StepContext&) {
   SetJacobian(0, Math::Vector2D(), 1.0f, Math::Vector2D(), -1.0f);
   SetRow(0, speed_, 0.0f, -maximumTorque_, maximumTorque_);
 }

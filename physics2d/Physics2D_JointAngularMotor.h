@@ -17,7 +17,7 @@ public:
 
   void Save(Core::File& file) override;
   void Load(Core::File& file) override;
-  void BuildRows() override;
+  void BuildRows(const StepContext& step) override;
   std::uint32_t GetKindRowCount() const override { return kRows; }
 
 private:

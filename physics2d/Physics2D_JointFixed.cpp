@@ -2,7 +2,6 @@
 
 #include "core/Core_File.h"
 #include "physics2d/Internal_Stream.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
 
@@ -17,7 +16,7 @@ JointFixed::JointFixed(float errorReduction) : referenceAngle_(0.0f) {
   errorReduction_ = errorReduction < 0.0f ? 0.0f : (errorReduction > 1.0f ? 1.0f : errorReduction);
 }
 
-void JointFixed::Prepare() {
+void JointFixed::Prepare(const StepContext&) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
@@ -26,11 +25,11 @@ void JointFixed::Prepare() {
   referenceAngle_ = b->GetOrientation() - a->GetOrientation();
 }
 
-void JointFixed::BuildRows() {
+void JointFixed::BuildRows(const StepContext& step) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
-  const float f = PhysicsEngine::GetSimulationInverseStep() * errorReduction_;
+  const float f = step.inverseStep * errorReduction_;
   const Math::Vector2D r = Math::TransformByRowTranslation(a->GetRotationMatrix(), localSeparation_);
 
   SetJacobian(0, Math::Vector2D(1.0f, 0.0f), 0.0f, Math::Vector2D(-1.0f, 0.0f), -r.y);
@@ -41,7 +40,7 @@ void JointFixed::BuildRows() {
   drift_ = separation_ - Math::TransformByRowTranslation(a->GetMatrix(), localSeparation_);
 
   const float angle = (b->GetOrientation() - a->GetOrientation()) - referenceAngle_;
-  const float infinity = PhysicsEngine::GetPlusInfinity();
+  const float infinity = step.plusInfinity;
   SetRow(0, drift_.x * f, 0.0f, -infinity, infinity);
   SetRow(1, drift_.y * f, 0.0f, -infinity, infinity);
   SetRow(2, angle * f * kDegreesToRadians, 0.0f, -infinity, infinity);
@@ -49,13 +48,13 @@ void JointFixed::BuildRows() {
 
 void JointFixed::Save(Core::File& file) {
   Joint::Save(file);
-  for (const Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) Internal::WriteVector(file, *v);
+  for (const Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) Math::WriteVector2D(file, *v);
   Core::WriteF32(file, referenceAngle_);
 }
 
 void JointFixed::Load(Core::File& file) {
   Joint::Load(file);
-  for (Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) *v = Internal::ReadVector(file);
+  for (Math::Vector2D* v : {&localSeparation_, &separation_, &drift_}) *v = Math::ReadVector2D(file);
   referenceAngle_ = Core::ReadF32(file);
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/Core_File.h"
 #include "physics2d/Internal_Stream.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
 
@@ -35,11 +34,11 @@ JointNail::JointNail(const Math::Vector2D& worldAnchor1, const Math::Vector2D& w
   worldAnchor2_ = worldAnchor2;
 }
 
-void JointNail::Prepare() {
+void JointNail::Prepare(const StepContext& step) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
-  if (!IsStatic(a) && !IsStatic(b)) {
+  if (!step.IsStatic(a) && !step.IsStatic(b)) {
     localAxis_ = Math::TransformByRowTranslation(a->GetInverseMatrix(), worldAxis_);
   } else {
     localAxis_ = worldAxis_;
@@ -64,13 +63,13 @@ std::uint32_t JointNail::CountActiveRows() {
   return activeRowCount_;
 }
 
-void JointNail::BuildRows() {
+void JointNail::BuildRows(const StepContext& step) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
-  const float f = PhysicsEngine::GetSimulationInverseStep() * errorReduction_;
+  const float f = step.inverseStep * errorReduction_;
 
-  worldAxis_ = (IsStatic(a) || IsStatic(b)) ? localAxis_
+  worldAxis_ = (step.IsStatic(a) || step.IsStatic(b)) ? localAxis_
                                             : Math::TransformByRowTranslation(a->GetRotationMatrix(), localAxis_);
   const Math::Vector2D u = worldAxis_;
   const Math::Vector2D p(-u.y, u.x);
@@ -108,17 +107,17 @@ void JointNail::BuildRows() {
   float k = f;
   float c = 0.0f;
   if (stiffness_ != 0.0f) {
-    const float k1 = PhysicsEngine::GetSimulationStep() * stiffness_;
+    const float k1 = step.step * stiffness_;
     const float k2 = k1 + damping_;
     if (k2 != 0.0f) {
-      k = PhysicsEngine::GetSimulationInverseStep() * k1 / k2;
+      k = step.inverseStep * k1 / k2;
       c = 1.0f / k2;
     }
   }
 
   const Math::Vector2D d = worldAnchor2_ - worldAnchor1_;
   arm1_ = d;
-  const float infinity = PhysicsEngine::GetPlusInfinity();
+  const float infinity = step.plusInfinity;
   SetRow(0, u.Dot(d) * k, c, -infinity, infinity);
   SetRow(1, p.Dot(d) * f, 0.0f, -infinity, infinity);
   if (limitOn) {
@@ -128,15 +127,15 @@ void JointNail::BuildRows() {
 
 void JointNail::Save(Core::File& file) {
   Joint::Save(file);
-  Internal::WriteVector(file, Math::Vector2D(axes_[0], axes_[1]));
-  Internal::WriteVector(file, Math::Vector2D(axes_[2], axes_[3]));
-  Internal::WriteVector(file, localAxis_);
-  Internal::WriteVector(file, worldAxis_);
+  Math::WriteVector2D(file, Math::Vector2D(axes_[0], axes_[1]));
+  Math::WriteVector2D(file, Math::Vector2D(axes_[2], axes_[3]));
+  Math::WriteVector2D(file, localAxis_);
+  Math::WriteVector2D(file, worldAxis_);
   Core::WriteF32(file, stiffness_);
   Core::WriteF32(file, damping_);
   Core::WriteF32(file, angleLimit_);
   for (const Math::Vector2D* v : {&localAnchor1_, &localAnchor2_, &worldAnchor1_, &worldAnchor2_, &arm1_, &arm2_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, referenceAngle_);
 }
@@ -144,13 +143,13 @@ void JointNail::Save(Core::File& file) {
 void JointNail::Load(Core::File& file) {
   Joint::Load(file);
   for (float& value : axes_) value = Core::ReadF32(file);
-  localAxis_ = Internal::ReadVector(file);
-  worldAxis_ = Internal::ReadVector(file);
+  localAxis_ = Math::ReadVector2D(file);
+  worldAxis_ = Math::ReadVector2D(file);
   stiffness_ = Core::ReadF32(file);
   damping_ = Core::ReadF32(file);
   angleLimit_ = Core::ReadF32(file);
   for (Math::Vector2D* v : {&localAnchor1_, &localAnchor2_, &worldAnchor1_, &worldAnchor2_, &arm1_, &arm2_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   referenceAngle_ = Core::ReadF32(file);
 }

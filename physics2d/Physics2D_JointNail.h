@@ -21,9 +21,9 @@ public:
 
   void Save(Core::File& file) override;
   void Load(Core::File& file) override;
-  void Prepare() override;
+  void Prepare(const StepContext& step) override;
   std::uint32_t CountActiveRows() override;
-  void BuildRows() override;
+  void BuildRows(const StepContext& step) override;
   std::uint32_t GetKindRowCount() const override { return kRows; }
 
   const Math::Vector2D& GetLocalAxis() const { return localAxis_; }

@@ -2,7 +2,6 @@
 
 #include "core/Core_File.h"
 #include "physics2d/Internal_Stream.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Physics2D {
 
@@ -17,7 +16,7 @@ JointSlider::JointSlider(const Math::Vector2D& worldAxis, float errorReduction) 
   worldAxis_ = worldAxis;
 }
 
-void JointSlider::Prepare() {
+void JointSlider::Prepare(const StepContext&) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
@@ -28,11 +27,11 @@ void JointSlider::Prepare() {
   referenceAngle_ = b->GetOrientation() - a->GetOrientation();
 }
 
-void JointSlider::BuildRows() {
+void JointSlider::BuildRows(const StepContext& step) {
   RigidBody* a = firstBody_.Get();
   RigidBody* b = secondBody_.Get();
   if (!a || !b) return;
-  const float f = PhysicsEngine::GetSimulationInverseStep() * errorReduction_;
+  const float f = step.inverseStep * errorReduction_;
   const Math::Vector2D half = (b->GetCenterOfMass() - a->GetCenterOfMass()) * 0.5f;
   const Math::Vector2D axis = Math::TransformByRowTranslation(a->GetRotationMatrix(), localAxis_);
   const Math::Vector2D p(-axis.y, axis.x);
@@ -46,7 +45,7 @@ void JointSlider::BuildRows() {
 
   // The relative angle is not reduced to a turn: 370 degrees stays 370.
   const float angle = (b->GetOrientation() - a->GetOrientation()) - referenceAngle_;
-  const float infinity = PhysicsEngine::GetPlusInfinity();
+  const float infinity = step.plusInfinity;
   SetRow(0, angle * f * kDegreesToRadians, 0.0f, -infinity, infinity);
   SetRow(1, p.Dot(drift_) * f, 0.0f, -infinity, infinity);
 }
@@ -54,7 +53,7 @@ void JointSlider::BuildRows() {
 void JointSlider::Save(Core::File& file) {
   Joint::Save(file);
   for (const Math::Vector2D* v : {&localAxis_, &worldAxis_, &localSeparation_, &separation_, &drift_}) {
-    Internal::WriteVector(file, *v);
+    Math::WriteVector2D(file, *v);
   }
   Core::WriteF32(file, referenceAngle_);
 }
@@ -62,7 +61,7 @@ void JointSlider::Save(Core::File& file) {
 void JointSlider::Load(Core::File& file) {
   Joint::Load(file);
   for (Math::Vector2D* v : {&localAxis_, &worldAxis_, &localSeparation_, &separation_, &drift_}) {
-    *v = Internal::ReadVector(file);
+    *v = Math::ReadVector2D(file);
   }
   referenceAngle_ = Core::ReadF32(file);
 }

@@ -16,8 +16,8 @@ public:
 
   void Save(Core::File& file) override;
   void Load(Core::File& file) override;
-  void Prepare() override;
-  void BuildRows() override;
+  void Prepare(const StepContext& step) override;
+  void BuildRows(const StepContext& step) override;
   std::uint32_t GetKindRowCount() const override { return kRows; }
 
 private:

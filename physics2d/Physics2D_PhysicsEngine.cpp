@@ -137,10 +137,10 @@ bool PhysicsEngine::RemoveRigidBody(std::uint32_t id) {
   for (auto& joint : joints_) {
     if (joint->GetBody1() == body) {
       joint->SetBody1(staticBody_);
-      joint->Prepare();
+      joint->Prepare(GetStepContext());
     } else if (joint->GetBody2() == body) {
       joint->SetBody2(staticBody_);
-      joint->Prepare();
+      joint->Prepare(GetStepContext());
     }
   }
   contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
@@ -253,7 +253,7 @@ Core::SmartPtr<Joint> PhysicsEngine::AddJoint(std::uint32_t id1, std::uint32_t i
   joint->SetBody2(second);
   first->UpdateTransform(false);
   second->UpdateTransform(false);
-  joint->Prepare();
+  joint->Prepare(GetStepContext());
   joints_.push_back(joint);
   return joint;
 }
@@ -274,7 +274,7 @@ Core::SmartPtr<Contact> PhysicsEngine::AddContact(std::uint32_t id1, std::uint32
   }
   contact->SetBody1(first);
   contact->SetBody2(second);
-  contact->Prepare();
+  contact->Prepare(GetStepContext());
   contacts_.push_back(contact);
   return contact;
 }
@@ -387,12 +387,13 @@ void PhysicsEngine::AssignRowRecords() {
 }
 
 void PhysicsEngine::BuildRows() {
+  const StepContext step = GetStepContext();
   std::uint32_t g = 0;
   for (const auto& constraint : solveConstraints_) {
     const std::uint32_t active = constraint->GetActiveRowCount();
     if (active == 0) continue;
     constraint->SetViews(solver_.GetRowViews(g, active));
-    constraint->BuildRows();
+    constraint->BuildRows(step);
     constraint->ClearViews();
     // Friction rows are numbered within the constraint; the solver wants
     // them among all rows.
@@ -424,7 +425,7 @@ void PhysicsEngine::Update(float dt) {
   }
   BuildRows();
   AssignAccumulators();
-  solver_.Solve();
+  solver_.Solve(GetStepContext());
   for (auto& body : bodies_) {
     if (!body) continue;
     body->Integrate(h);
@@ -453,7 +454,7 @@ void PhysicsEngine::MatchPreviousContacts() {
       const bool sameFirst = previous->GetBody1() == first && first != staticBody;
       const bool sameSecond = previous->GetBody2() == second && second != staticBody;
       if (!sameFirst && !sameSecond) continue;
-      previous->Prepare();
+      previous->Prepare(GetStepContext());
       keptContacts_.push_back(std::move(previous));
       previous.Reset();
       ++keptHere;
@@ -485,7 +486,7 @@ void PhysicsEngine::PostCollisionUpdate(float dt) {
   }
   BuildRows();
   AssignAccumulators();
-  solver_.Solve();
+  solver_.Solve(GetStepContext());
 
   const float h2 = h * h;
   for (auto& body : solveBodies_) {
@@ -497,7 +498,7 @@ void PhysicsEngine::PostCollisionUpdate(float dt) {
   }
 
   for (const auto& contact : contacts_) {
-    contact->Prepare();
+    contact->Prepare(GetStepContext());
     contact->SetPenetration(contact->MeasurePenetration());
   }
   solver_.SetPostCollision(false);

@@ -47,6 +47,10 @@ public:
   static float GetSimulationStep() { return simulationStep_; }
   static float GetSimulationInverseStep() { return simulationInverseStep_; }
   static RigidBody* GetStaticBody() { return staticBodyOfProgram_; }
+  // The values above that the constraints and the solver read.
+  static StepContext GetStepContext() {
+    return StepContext{simulationStep_, simulationInverseStep_, plusInfinity_, staticBodyOfProgram_};
+  }
 
   void SetAccuracy(std::uint32_t iterations);  // at least 10
   std::uint32_t GetAccuracy() const { return solver_.GetIterations(); }

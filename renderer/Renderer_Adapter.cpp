@@ -1,9 +1,8 @@
 #include "renderer/Renderer_Adapter.h"
 
-#include <SDL.h>
-
 #include "core/Core_Memory.h"
 #include "pal/PAL_Display.h"
+#include "pal/PAL_GLContext.h"
 #include "pal/PAL_Window.h"
 
 namespace Renderer {
@@ -150,7 +149,7 @@ void Adapter::SetFullScreen(bool on, PAL::Window* window) {
 int Adapter::ChoosePixelFormat(const PixelFormatInfo&) const { return 1; }
 
 bool Adapter::IsMultisampleAvailable() const {
-  return SDL_GL_GetCurrentContext() != nullptr && SDL_GL_ExtensionSupported("GL_ARB_multisample") == SDL_TRUE;
+  return PAL::IsGLExtensionSupported("GL_ARB_multisample");
 }
 
 AdapterHandle::AdapterHandle(DisplayBackend* backend) {

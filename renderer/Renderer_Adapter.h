@@ -1,8 +1,8 @@
 #pragma once
 // The graphics adapter: its display modes, the choice of the mode nearest a
 // request, and the switch of the renderer's window into and out of
-// fullscreen. The display itself is reached through a backend (SDL in
-// production, a fake in tests).
+// fullscreen. The display itself is reached through a backend (the
+// platform layer's display in production, a fake in tests).
 
 #include <cstdint>
 #include <map>
@@ -73,7 +73,8 @@ DisplayBackend& GetSdlDisplayBackend();
 
 class Adapter : public Core::Object {
 public:
-  // The one adapter; the backend is kept (not owned) and defaults to SDL.
+  // The one adapter; the backend is kept (not owned) and defaults to the
+  // platform layer's display.
   static Core::SmartPtr<Adapter> CreateInstance(DisplayBackend* backend = nullptr);
   static Core::SmartPtr<Adapter> GetInstance();
   ~Adapter() override;

@@ -1,14 +1,12 @@
 #include "renderer/Renderer_Picture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "pal/PAL_Picture.h"
 #include "pal/PAL_System.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
@@ -16,48 +14,6 @@
 namespace Renderer {
 
 namespace {
-
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-// SDL2_image's codecs are set up once; IMG_Quit is left to process exit,
-// because textures load at any time while the program runs.
-void EnsureImageCodecs() {
-  static const int ready = IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-  (void)ready;
-}
-
-bool FromSdlSurface(SDL_Surface* decoded, RgbaImage& out) {
-  if (!decoded) return false;
-  SurfaceHandle owned(decoded);
-  if (decoded->w <= 0 || decoded->h <= 0) return false;
-  if (static_cast<std::uint32_t>(decoded->w) > kMaxPictureSide ||
-      static_cast<std::uint32_t>(decoded->h) > kMaxPictureSide) {
-    return false;
-  }
-  // RGBA32 is R, G, B, A in memory whatever the byte order; pictures
-  // without alpha come out opaque.
-  SurfaceHandle rgba(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) return false;
-  if (SDL_MUSTLOCK(rgba.get()) && SDL_LockSurface(rgba.get()) != 0) return false;
-  const auto width = static_cast<std::uint32_t>(rgba->w);
-  const auto height = static_cast<std::uint32_t>(rgba->h);
-  RgbaImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-  const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
-  for (std::uint32_t row = 0; row < height; ++row) {
-    std::memcpy(&image.pixels[static_cast<std::size_t>(row) * width * 4],
-                source + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->pitch),
-                static_cast<std::size_t>(width) * 4);
-  }
-  if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
-  out = std::move(image);
-  return true;
-}
 
 bool EndsWith(const std::string& text, const char* suffix) {
   const std::size_t length = std::strlen(suffix);
@@ -108,27 +64,45 @@ std::uint8_t ToByte(double value) {
 
 }  // namespace
 
-bool IsPictureName(std::string_view name) {
+std::optional<PAL::PictureFormat> GetPictureFormat(std::string_view name) {
   std::string upper(name);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return EndsWith(upper, ".PNG") || EndsWith(upper, ".BMP") || EndsWith(upper, ".JPG");
+  if (EndsWith(upper, ".PNG")) return PAL::PictureFormat::Png;
+  if (EndsWith(upper, ".BMP")) return PAL::PictureFormat::Bmp;
+  if (EndsWith(upper, ".JPG")) return PAL::PictureFormat::Jpeg;
+  return std::nullopt;
 }
 
-bool DecodePicture(std::string_view name, RgbaImage& out) {
-  if (!IsPictureName(name)) return false;
-  EnsureImageCodecs();
-  const std::string path = PAL::ResolvePath(name);
-  return FromSdlSurface(IMG_Load(path.c_str()), out);
+bool IsPictureName(std::string_view name) { return GetPictureFormat(name).has_value(); }
+
+namespace {
+
+bool TakePicture(PAL::PictureError result, PAL::DecodedPicture& decoded, RgbaImage& out, PAL::PictureError* error) {
+  if (error) *error = result;
+  if (result != PAL::PictureError::None) return false;
+  out.width = decoded.width;
+  out.height = decoded.height;
+  out.pixels = std::move(decoded.pixels);
+  return true;
 }
 
-bool DecodePictureMemory(const std::uint8_t* data, std::size_t size, RgbaImage& out) {
-  if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return false;
-  EnsureImageCodecs();
-  SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-  if (!stream) return false;
-  return FromSdlSurface(IMG_Load_RW(stream, 1), out);
+}  // namespace
+
+bool DecodePicture(std::string_view name, RgbaImage& out, PAL::PictureError* error) {
+  if (error) *error = PAL::PictureError::None;
+  const std::optional<PAL::PictureFormat> format = GetPictureFormat(name);
+  if (!format) return false;
+  PAL::DecodedPicture decoded;
+  return TakePicture(PAL::DecodePictureFile(PAL::ResolvePath(name), *format, kPictureLimits, decoded), decoded, out,
+                     error);
+}
+
+bool DecodePictureMemory(PAL::PictureFormat format, const std::uint8_t* data, std::size_t size, RgbaImage& out,
+                         PAL::PictureError* error) {
+  PAL::DecodedPicture decoded;
+  return TakePicture(PAL::DecodePictureMemory(data, size, format, kPictureLimits, decoded), decoded, out, error);
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> ComputeLevelSizes(std::uint32_t width, std::uint32_t height,

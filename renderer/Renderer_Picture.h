@@ -1,13 +1,16 @@
 #pragma once
-// Picture decoding and the texture level chain: SDL2_image decodes, our own
-// deterministic filter scales, and transparent pixels take the colour of
-// their visible neighbours so that filtering never bleeds a stray colour
-// into the visible edge.
+// Picture decoding and the texture level chain: the platform layer
+// decodes, our own deterministic filter scales, and transparent pixels take
+// the colour of their visible neighbours so that filtering never bleeds a
+// stray colour into the visible edge.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "pal/PAL_Picture.h"
 
 namespace Renderer {
 
@@ -20,17 +23,23 @@ struct RgbaImage {
   std::vector<std::uint8_t> pixels;
 };
 
-// Largest side a picture may have; anything bigger is refused before its
-// pixels are converted.
+// Largest side a picture may have, and the most pixels in all: a picture
+// over either is refused from its header, before anything is decoded.
 constexpr std::uint32_t kMaxPictureSide = 16384;
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{64} << 20;
+constexpr PAL::PictureLimits kPictureLimits{kMaxPictureSide, kMaxPicturePixels};
 
-// Whether the name ends in .png, .bmp or .jpg, in any letter case.
+// The decoder a picture name asks for: .png, .bmp or .jpg at its end, in
+// any letter case. Other names are no picture names.
+std::optional<PAL::PictureFormat> GetPictureFormat(std::string_view name);
 bool IsPictureName(std::string_view name);
-// Decodes a picture file (the name goes through the path resolver). False
-// for names that are not picture names and files that cannot be decoded.
-bool DecodePicture(std::string_view name, RgbaImage& out);
-// Decodes picture bytes held in memory.
-bool DecodePictureMemory(const std::uint8_t* data, std::size_t size, RgbaImage& out);
+// Decodes a picture file (the name goes through the path resolver) with the
+// decoder its extension names. False for names that are not picture names
+// (error None) and for files that cannot be decoded (error says why).
+bool DecodePicture(std::string_view name, RgbaImage& out, PAL::PictureError* error = nullptr);
+// Decodes picture bytes held in memory with the named format's decoder.
+bool DecodePictureMemory(PAL::PictureFormat format, const std::uint8_t* data, std::size_t size, RgbaImage& out,
+                         PAL::PictureError* error = nullptr);
 
 // Level sizes of a texture: the picture's size, rounded to the nearest
 // powers of two without non-power-of-two support, each side capped at the

@@ -23,21 +23,41 @@ struct FileCloser {
 }  // namespace
 
 Surface::Surface(std::string_view fileName) {
-  if (LoadPicture(fileName)) return;
-  if (!fileName.empty() && LoadRawFile(fileName)) return;
-  MakeDefaultPattern();
+  PAL::PictureError pictureError = PAL::PictureError::None;
+  if (LoadPicture(fileName, &pictureError)) return;
+  FallBackToPattern(fileName, pictureError);
 }
+
+Surface::Surface(std::string_view fileName, SkipPicture skip) { FallBackToPattern(fileName, skip.pictureError); }
 
 Surface::Surface(std::uint32_t width, std::uint32_t height, std::uint32_t format)
     : format_(format), width_(width), height_(height), pitch_(width * 4),
       pixels_(static_cast<std::size_t>(width) * height * 4, 0) {}
 
-bool Surface::LoadPicture(std::string_view fileName) {
+bool Surface::LoadPicture(std::string_view fileName, PAL::PictureError* error) {
   RgbaImage picture;
-  if (!DecodePicture(fileName, picture)) return false;
+  if (!DecodePicture(fileName, picture, error)) return false;
   format_ = 0;
   ConvertPictureToSurface(picture, *this);
   return true;
+}
+
+void Surface::FallBackToPattern(std::string_view fileName, PAL::PictureError pictureError) {
+  if (fileName.empty()) {
+    MakeDefaultPattern();
+    return;
+  }
+  const RawResult raw = LoadRawFile(fileName);
+  if (raw == RawResult::Loaded) return;
+  MakeDefaultPattern();
+  const char* why = "it is neither a picture nor a raw picture file";
+  if (raw == RawResult::CannotOpen) {
+    why = "the file cannot be opened";
+  } else if (pictureError != PAL::PictureError::None) {
+    why = PAL::DescribePictureError(pictureError, GetPictureFormat(fileName).value_or(PAL::PictureFormat::Png));
+  }
+  std::fprintf(stderr, "Renderer: \"%.*s\" cannot be loaded (%s); the default pattern is shown\n",
+               static_cast<int>(fileName.size()), fileName.data(), why);
 }
 
 void Surface::MakeDefaultPattern() {
@@ -73,24 +93,30 @@ bool Surface::ParseRawPicture(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool Surface::LoadRawFile(std::string_view fileName) {
+Surface::RawResult Surface::LoadRawFile(std::string_view fileName) {
   const std::string path = PAL::ResolvePath(fileName);
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+  if (!file) return RawResult::CannotOpen;
   // Read no more than the largest picture the header may describe.
   constexpr std::uint64_t kLimit = kRawHeaderSize + static_cast<std::uint64_t>(kMaxRawSide) * kMaxRawSide * 4;
   std::uint8_t header[kRawHeaderSize];
-  if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
+  if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return RawResult::NotRaw;
   const std::uint32_t width = ReadLittleU32(header + 4);
   const std::uint32_t height = ReadLittleU32(header + 8);
-  if (width < 1 || height < 1 || width > kMaxRawSide || height > kMaxRawSide) return false;
+  if (width < 1 || height < 1 || width > kMaxRawSide || height > kMaxRawSide) return RawResult::NotRaw;
   const std::uint64_t wanted = kRawHeaderSize + static_cast<std::uint64_t>(width) * height * 4;
-  if (wanted > kLimit) return false;
+  if (wanted > kLimit) return RawResult::NotRaw;
+  // A short file is refused before the buffer its header asks for exists,
+  // so a few bytes cannot claim a gigabyte.
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return RawResult::NotRaw;
+  const long fileSize = std::ftell(file.get());
+  if (fileSize < 0 || static_cast<std::uint64_t>(fileSize) < wanted) return RawResult::NotRaw;
+  if (std::fseek(file.get(), static_cast<long>(kRawHeaderSize), SEEK_SET) != 0) return RawResult::NotRaw;
   std::vector<std::uint8_t> bytes(header, header + kRawHeaderSize);
   bytes.resize(static_cast<std::size_t>(wanted));
   const std::size_t body = bytes.size() - kRawHeaderSize;
-  if (std::fread(bytes.data() + kRawHeaderSize, 1, body, file.get()) != body) return false;
-  return ParseRawPicture(bytes.data(), bytes.size());
+  if (std::fread(bytes.data() + kRawHeaderSize, 1, body, file.get()) != body) return RawResult::NotRaw;
+  return ParseRawPicture(bytes.data(), bytes.size()) ? RawResult::Loaded : RawResult::NotRaw;
 }
 
 void Surface::Assign(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {

@@ -1,8 +1,9 @@
 #pragma once
 // A CPU-side RGBA picture: rows packed without padding, the bottom row
 // first. Pictures (PNG, BMP, JPEG) are decoded at their own size; any other
-// name is read as a raw picture file; a name that cannot be read gives the
-// 256 x 256 default pattern, so a surface always has pixels.
+// name, and a picture that cannot be decoded, is read as a raw picture
+// file; a name that cannot be read gives the 256 x 256 default pattern (and
+// one line on stderr), so a surface always has pixels.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/Core_Object.h"
+#include "pal/PAL_Picture.h"
 
 namespace Renderer {
 
@@ -20,9 +22,16 @@ public:
   static constexpr std::size_t kRawHeaderSize = 16;
 
   explicit Surface(std::string_view fileName);
+  // The raw file, else the default pattern: for a name whose picture
+  // decoding has already been tried (with this result), so that it is not
+  // decoded twice.
+  struct SkipPicture {
+    PAL::PictureError pictureError = PAL::PictureError::None;
+  };
+  Surface(std::string_view fileName, SkipPicture skip);
   Surface(std::uint32_t width, std::uint32_t height, std::uint32_t format);
 
-  bool LoadPicture(std::string_view fileName);
+  bool LoadPicture(std::string_view fileName, PAL::PictureError* error = nullptr);
   void MakeDefaultPattern();
   // Reads a raw picture file held in memory: four little-endian words
   // (format, width, height, pitch) and width x height x 4 bytes. A header
@@ -43,7 +52,11 @@ public:
   void Assign(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
 
 private:
-  bool LoadRawFile(std::string_view fileName);
+  enum class RawResult { Loaded, CannotOpen, NotRaw };
+  RawResult LoadRawFile(std::string_view fileName);
+  // A named file that gave nothing: one line on stderr saying why, and the
+  // default pattern in its place.
+  void FallBackToPattern(std::string_view fileName, PAL::PictureError pictureError);
 
   std::uint32_t format_ = 0;
   std::uint32_t width_ = 0;

@@ -84,41 +84,17 @@ std::int32_t SoundData::OpenOgg(const std::string& path) {
   if (!vorbis.available.load()) return kResultNoDecoder;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return kResultCannotOpen;
-  vorbisFile_ = OggVorbis_File{};
-  if (vorbis.openCallbacks(file, &vorbisFile_, nullptr, 0, vorbis.callbacks) != 0) {
-    std::fclose(file);  // a failed open leaves the file to us
-    vorbisFile_ = OggVorbis_File{};
-    return kResultUnplayable;
+  OggLayout layout;
+  const std::int32_t result = OpenOggStream(file, vorbis.callbacks, vorbisFile_, layout);
+  if (result != kResultOk) {
+    std::fclose(file);  // a refused stream leaves the file to us
+    return result;
   }
-  vorbis_info* info = vorbis.info(&vorbisFile_, -1);
-  // Rates beyond any real device would only serve to size huge decode
-  // chunks from a forged header.
-  constexpr long kHighestRate = 768000;
-  if (!info || info->channels <= 0 || info->channels > 8 || info->rate <= 0 || info->rate > kHighestRate) {
-    vorbis.clear(&vorbisFile_);
-    vorbisFile_ = OggVorbis_File{};
-    return kResultUnplayable;
-  }
-  vorbisInfo_ = info;
-
-  format_.formatType = 1;
-  format_.channels = static_cast<std::uint16_t>(info->channels);
-  format_.sampleRate = static_cast<std::uint32_t>(info->rate);
-  format_.bitsPerSample = 16;
-  format_.blockAlign = static_cast<std::uint16_t>(2 * format_.channels);
-  format_.bytesPerSecond = format_.blockAlign * format_.sampleRate;
-  duration_ = vorbis.timeTotal ? vorbis.timeTotal(&vorbisFile_, -1) : 0.0;
-  if (duration_ < 0.0) duration_ = 0.0;
-  // An unknown or oversized length counts as "very long": it only decides
-  // streaming, and the whole-sound loader never allocates from it.
-  ogg_int64_t frames = vorbis.pcmTotal(&vorbisFile_, -1);
-  std::uint64_t bytes = std::numeric_limits<std::uint32_t>::max();
-  if (frames >= 0 && static_cast<std::uint64_t>(frames) <= bytes / format_.blockAlign) {
-    bytes = static_cast<std::uint64_t>(frames) * format_.blockAlign;
-  }
-  dataSize_ = static_cast<std::uint32_t>(bytes);
+  vorbisInfo_ = vorbis.info(&vorbisFile_, -1);
+  format_ = layout.format;
+  duration_ = layout.duration;
+  dataSize_ = layout.dataSize;
   dataStart_ = 0;
-  vorbis.rawSeek(&vorbisFile_, 0);
   alFormat_ = LookupALFormat(FileKind::Ogg, format_);
   if (alFormat_ == 0) {
     ResetFormat();
@@ -128,19 +104,7 @@ std::int32_t SoundData::OpenOgg(const std::string& path) {
 }
 
 std::size_t SoundData::DecodeOgg(std::uint8_t* out, std::size_t length) {
-  VorbisFunctions& vorbis = GetVorbisFunctions();
-  if (!vorbis.read) return 0;
-  std::size_t done = 0;
-  while (done < length) {
-    std::size_t want = std::min<std::size_t>(length - done, std::numeric_limits<int>::max());
-    int section = 0;
-    long got = vorbis.read(&vorbisFile_, reinterpret_cast<char*>(out + done), static_cast<int>(want), 0, 2, 1,
-                           &section);
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  if (format_.channels == 6) ReorderFiveOne(out, done);
-  return done;
+  return DecodeOggSamples(vorbisFile_, format_, out, length);
 }
 
 std::int32_t SoundData::Read(std::uint32_t& bytes) {

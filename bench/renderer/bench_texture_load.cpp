@@ -21,7 +21,7 @@
 
 #include "core/Core_Initializer.h"
 #include "pal/PAL_Window.h"
-#include "renderer/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/Renderer_Picture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pal/PAL_Window.h"
-#include "renderer/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_OGLRenderer.h"
 #include "tests/common/DisplaySupport.h"
 
 namespace HalvexTest {

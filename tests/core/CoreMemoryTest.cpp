@@ -57,31 +57,35 @@ TEST(MemoryPool, SmallSizesGetDistinctClassesOfAtLeastPointerSize) {
 
 TEST(MemoryPool, ReusesTheLastFreedBlockAndAddsChunksEvery256Blocks) {
   constexpr std::size_t size = 1234;  // a size no other test uses
-  // The pool keeps its chunks and free blocks for the whole process, so an
-  // earlier repeat of this test may have left this class with free blocks:
-  // use those up first, up to the allocation that opens a new chunk.
+  // Blocks freed by an earlier run (or repeat) stay on the class's free list:
+  // take them all first, so that the next chunk starts at a known point.
+  constexpr std::size_t kMostBlocks = 1u << 16;
   std::vector<void*> blocks;
-  std::size_t before, firstNew, after256, after257;
+  blocks.reserve(kMostBlocks + Core::MemoryPool::kBlocksPerChunk + 1);
+  std::size_t before, grown, afterFullChunk, afterNextBlock;
   void* freed;
   void* again;
   {
     Core::AllocatorLock lock;
     before = Pool().ChunkCount(size);
-    const std::size_t limit = (before + 1) * Core::MemoryPool::kBlocksPerChunk + 1;
-    while (Pool().ChunkCount(size) == before && blocks.size() < limit) blocks.push_back(Pool().Allocate(size));
-    firstNew = Pool().ChunkCount(size);
-    for (int i = 1; i < 256; ++i) blocks.push_back(Pool().Allocate(size));
-    after256 = Pool().ChunkCount(size);
+    grown = before;
+    while (grown == before && blocks.size() < kMostBlocks) {
+      blocks.push_back(Pool().Allocate(size));
+      grown = Pool().ChunkCount(size);
+    }
+    // The block that made the new chunk is its first; 255 more fill it.
+    for (std::uint32_t i = 1; i < Core::MemoryPool::kBlocksPerChunk; ++i) blocks.push_back(Pool().Allocate(size));
+    afterFullChunk = Pool().ChunkCount(size);
     blocks.push_back(Pool().Allocate(size));
-    after257 = Pool().ChunkCount(size);
-    freed = blocks[blocks.size() - 10];
+    afterNextBlock = Pool().ChunkCount(size);
+    freed = blocks[blocks.size() / 2];
     Pool().Free(freed, size);
     again = Pool().Allocate(size);
     for (void* block : blocks) Pool().Free(block, size);
   }
-  EXPECT_EQ(firstNew, before + 1);
-  EXPECT_EQ(after256, before + 1);
-  EXPECT_EQ(after257, before + 2);
+  EXPECT_EQ(grown, before + 1);
+  EXPECT_EQ(afterFullChunk, before + 1);
+  EXPECT_EQ(afterNextBlock, before + 2);
   EXPECT_EQ(again, freed);
 }
 

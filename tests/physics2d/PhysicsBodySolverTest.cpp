@@ -163,7 +163,7 @@ TEST_F(Solver, NoRowsLeavesAccumulatorsZero) {
   engine.SetAccuracy(10);
   ConstraintSolver& solver = engine.GetSolver();
   solver.Prepare(0, 2);
-  solver.Solve();
+  solver.Solve(PhysicsEngine::GetStepContext());
   EXPECT_EQ(solver.GetLastSweepCount(), 0u);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(solver.GetAccumulator(0)[k], 0.0f);
 }
@@ -177,7 +177,7 @@ TEST_F(Solver, SweepsExactlyTheConfiguredIterationsAndStopsTheBody) {
   a->SetVelocity(Math::Vector2D(2.0f, 0.0f));
   ConstraintSolver& solver = engine.GetSolver();
   OneRow(solver, a.Get(), engine.GetOwnStaticBody(), nullptr);
-  solver.Solve();
+  solver.Solve(PhysicsEngine::GetStepContext());
   EXPECT_EQ(solver.GetLastSweepCount(), 10u);
   // The accumulator cancels the velocity within the step: -v / h.
   EXPECT_NEAR(solver.GetAccumulator(0)[0], -2.0f * 50.0f, 1e-3f);
@@ -194,7 +194,7 @@ TEST_F(Solver, WarmStartScalesPreviousForcesUnlessReallocated) {
   ConstraintSolver& solver = engine.GetSolver();
   a->SetVelocity(Math::Vector2D(2.0f, 0.0f));
   OneRow(solver, a.Get(), ground, nullptr);
-  solver.Solve();
+  solver.Solve(PhysicsEngine::GetStepContext());
   const float first = solver.GetLambda(0);
   ASSERT_NE(first, 0.0f);
 
@@ -202,20 +202,20 @@ TEST_F(Solver, WarmStartScalesPreviousForcesUnlessReallocated) {
   solver.SetIterations(0);
   solver.SetWarmStart(true);
   OneRow(solver, a.Get(), ground, nullptr);
-  solver.Solve();
+  solver.Solve(PhysicsEngine::GetStepContext());
   EXPECT_EQ(solver.GetLambda(0), first * 0.9f);
   EXPECT_EQ(solver.GetAccumulator(0)[0], first * 0.9f);
 
   solver.SetWarmStart(false);
   OneRow(solver, a.Get(), ground, nullptr);
-  solver.Solve();
+  solver.Solve(PhysicsEngine::GetStepContext());
   EXPECT_EQ(solver.GetLambda(0), 0.0f);
 
   // Growing the arrays drops the previous forces even with warm start on.
   solver.SetWarmStart(true);
   solver.SetIterations(10);
   OneRow(solver, a.Get(), ground, nullptr);
-  solver.Solve();
+  solver.Solve(PhysicsEngine::GetStepContext());
   solver.Prepare(5, 2);
   EXPECT_EQ(solver.GetLambda(0), 0.0f);
   a->SetAccumulator(nullptr);

@@ -46,7 +46,7 @@ TEST_F(Contacts, TargetsInBothSolves) {
     c->CountActiveRows();
     c->SetViews(solver.GetRowViews(0, 2));
     body->SetVelocity(Math::Vector2D(0.0f, -3.0f));
-    c->BuildRows();
+    c->BuildRows(PhysicsEngine::GetStepContext());
     c->ClearViews();
     solver.SetPostCollision(false);
     EXPECT_NEAR(solver.GetTarget(0), k.expected, 1e-5f) << k.postCollision;
@@ -82,12 +82,12 @@ TEST_F(Contacts, MeasurePenetrationSignRule) {
   engine.AddContact(id, 0, c);
   // The body's point starts a little beside the ground's along the normal.
   body->SetPosition(Math::Vector2D(0.0f, -0.4f));
-  c->Prepare();
+  c->Prepare(PhysicsEngine::GetStepContext());
   engine.Update(0.0f);
   ConstraintSolver& solver = engine.GetSolver();
   solver.Prepare(2, 2);
   c->SetViews(solver.GetRowViews(0, 2));
-  c->BuildRows();
+  c->BuildRows(PhysicsEngine::GetStepContext());
   c->ClearViews();
   struct Case {
     float y;

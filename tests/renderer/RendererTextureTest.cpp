@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "renderer/Internal_TextureOGL.h"
+#include "renderer/opengl/Internal_TextureOGL.h"
 #include "renderer/Renderer_Picture.h"
 #include "tests/renderer/RendererTestSupport.h"
 

@@ -271,6 +271,59 @@ TEST_F(SoundFileTest, OggCutMidStreamDecodesWhatIsThere) {
   EXPECT_EQ(data.GetDataSize() % 2, 0u);
 }
 
+// Two streams back to back (a chained Ogg), each a tenth of a second.
+std::string ChainedOgg(int firstChannels, long firstRate, int secondChannels, long secondRate) {
+  auto tone = [](int, std::uint32_t i) { return 0.2f * std::sin(static_cast<float>(i) * 0.05f); };
+  return SoundTest::MakeOgg(firstChannels, firstRate, static_cast<std::uint32_t>(firstRate / 10), tone, 1) +
+         SoundTest::MakeOgg(secondChannels, secondRate, static_cast<std::uint32_t>(secondRate / 10), tone, 2);
+}
+
+TEST_F(SoundFileTest, ChainedOggPlaysOnlyWhenEveryStreamHasOneFormat) {
+  struct ChainCase {
+    const char* what;
+    int channels[2];
+    long rates[2];
+    std::int32_t expected;
+  };
+  const ChainCase cases[] = {
+      {"same format", {1, 1}, {8000, 8000}, 0},
+      {"mono then stereo", {1, 2}, {8000, 8000}, -2},
+      {"stereo then mono", {2, 1}, {8000, 8000}, -2},
+      {"another rate", {1, 1}, {8000, 16000}, -2},
+  };
+  for (const ChainCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = folder_.Write("chain.ogg", ChainedOgg(c.channels[0], c.rates[0], c.channels[1], c.rates[1]));
+    SoundData data;
+    ASSERT_EQ(data.LoadWhole(path.c_str()), c.expected);
+    if (c.expected != 0) {
+      EXPECT_FALSE(data.IsOpen());
+      EXPECT_TRUE(data.GetSamples().empty());
+      continue;
+    }
+    // Both streams, one after the other, in the one format.
+    EXPECT_EQ(data.GetFormat().channels, 1u);
+    EXPECT_EQ(data.GetDataSize(), 2u * 800u * 2u);
+  }
+}
+
+TEST(OggReader, ReadWithoutSeekingStopsWhereTheChainChangesFormat) {
+  LoadVorbisFunctions();
+  const std::string bytes = ChainedOgg(1, 8000, 2, 8000);
+  MemorySource source(bytes.data(), bytes.size());
+  ov_callbacks callbacks = ByteSourceCallbacks();
+  callbacks.seek_func = nullptr;  // the decoder then sees only the first stream's headers
+  OggVorbis_File file{};
+  OggLayout layout;
+  ASSERT_EQ(OpenOggStream(&source, callbacks, file, layout), 0);
+  EXPECT_EQ(layout.format.channels, 1u);
+  std::vector<std::uint8_t> pcm(64 * 1024);
+  const std::size_t got = DecodeOggSamples(file, layout.format, pcm.data(), pcm.size());
+  GetVorbisFunctions().clear(&file);
+  // The mono stream and nothing of the stereo one.
+  EXPECT_EQ(got, 800u * 2u);
+}
+
 TEST_F(SoundFileTest, FiveOneOggComesOutInOpenALChannelOrder) {
   // Each encoded channel carries its own steady level (decoder order FL, C,
   // FR, RL, RR, LFE); a slow wobble keeps the encoder honest.

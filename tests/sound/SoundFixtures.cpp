@@ -78,7 +78,8 @@ std::string MakeMono16(std::uint32_t rate, std::uint32_t frames, const std::func
   return MakeWav(spec);
 }
 
-std::string MakeOgg(int channels, long rate, std::uint32_t frames, const std::function<float(int, std::uint32_t)>& value) {
+std::string MakeOgg(int channels, long rate, std::uint32_t frames, const std::function<float(int, std::uint32_t)>& value,
+                    int serial) {
   vorbis_info info;
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, channels, rate, 0.6f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
@@ -89,7 +90,7 @@ std::string MakeOgg(int channels, long rate, std::uint32_t frames, const std::fu
   vorbis_analysis_init(&dsp, &info);
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 1234);  // fixed serial: identical files every run
+  ogg_stream_init(&stream, serial);  // fixed serial: identical files every run
 
   std::string out;
   auto drainPages = [&](bool flush) {

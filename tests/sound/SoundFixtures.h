@@ -59,6 +59,8 @@ std::string U32(std::uint32_t value);
 std::string MakeMono16(std::uint32_t rate, std::uint32_t frames, const std::function<std::int16_t(std::uint32_t)>& value);
 
 // Ogg Vorbis of `frames` frames; channel c of frame i is value(c, i) in [-1, 1].
-std::string MakeOgg(int channels, long rate, std::uint32_t frames, const std::function<float(int, std::uint32_t)>& value);
+// Streams chained into one file need serial numbers of their own.
+std::string MakeOgg(int channels, long rate, std::uint32_t frames, const std::function<float(int, std::uint32_t)>& value,
+                    int serial = 1234);
 
 }  // namespace SoundTest

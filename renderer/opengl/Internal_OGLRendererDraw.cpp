@@ -2,14 +2,14 @@
 // stipple, and the 2-D blits drawn just before the buffers are swapped.
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL.h>
 
 #include <algorithm>
 
 #include "core/Core_Memory.h"
+#include "pal/PAL_GLContext.h"
 #include "pal/PAL_Window.h"
-#include "renderer/Internal_OGLRenderer.h"
-#include "renderer/Renderer_Extensions.h"
+#include "renderer/opengl/Internal_OGLRenderer.h"
+#include "renderer/opengl/Renderer_Extensions.h"
 
 namespace Renderer {
 
@@ -219,7 +219,7 @@ void OGLRenderer::FlushRasterCommands() {
 
 void OGLRenderer::Present() {
   FlushRasterCommands();
-  if (settings_.window && settings_.window->GetHWND()) SDL_GL_SwapWindow(settings_.window->GetHWND());
+  if (settings_.window) PAL::SwapGLBuffers(*settings_.window);
 }
 
 void DrawSurfaceCommand::Execute(OGLRenderer* renderer) {

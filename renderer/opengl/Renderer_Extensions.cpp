@@ -1,6 +1,6 @@
-#include "renderer/Renderer_Extensions.h"
+#include "renderer/opengl/Renderer_Extensions.h"
 
-#include <SDL.h>
+#include "pal/PAL_GLContext.h"
 
 namespace Renderer {
 
@@ -10,7 +10,7 @@ ExtensionEntryPoints entryPoints;
 
 template <class Function>
 void LoadEntry(Function& function, const char* name) {
-  function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
+  function = reinterpret_cast<Function>(PAL::GetGLProcAddress(name));
 }
 
 }  // namespace

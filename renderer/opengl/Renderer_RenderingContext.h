@@ -25,7 +25,7 @@ public:
 
 private:
   PAL::Window* window_;
-  void* context_ = nullptr;  // SDL_GLContext
+  void* context_ = nullptr;  // the platform's context handle
 };
 
 }  // namespace Renderer

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pal/PAL_Picture.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
 
@@ -28,8 +29,9 @@ public:
   using ITexture::Load;  // the object-stream Load stays visible
   void Load(const Core::String& fileName, bool mipmaps);
   // Decodes a picture file into its level chain and uploads it; false when
-  // the name is not a picture or it cannot be decoded.
-  bool LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize);
+  // the name is not a picture or it cannot be decoded (error says why).
+  bool LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize,
+                   PAL::PictureError* error = nullptr);
   void Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps);
   void UploadLevels(const std::vector<Core::SmartPtr<Surface>>& levels);
 

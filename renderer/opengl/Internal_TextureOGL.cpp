@@ -1,4 +1,4 @@
-#include "renderer/Internal_TextureOGL.h"
+#include "renderer/opengl/Internal_TextureOGL.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -131,15 +131,20 @@ void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
   const TextureLimits limits = GetTextureLimits();
   mipmapsRequested_ = mipmaps;
   hasMipmaps_ = mipmaps;
-  if (LoadPicture(fileName, mipmaps, limits.nonPowerOfTwo, limits.maxSize)) return;
-  Core::SmartPtr<Surface> surface(HVX_NEW Surface(std::string_view(fileName.data(), fileName.size())));
+  PAL::PictureError pictureError = PAL::PictureError::None;
+  if (LoadPicture(fileName, mipmaps, limits.nonPowerOfTwo, limits.maxSize, &pictureError)) return;
+  // The picture path has had its one try: a file that failed to decode goes
+  // straight to the raw reader.
+  Core::SmartPtr<Surface> surface(
+      HVX_NEW Surface(std::string_view(fileName.data(), fileName.size()), Surface::SkipPicture{pictureError}));
   Upload(surface, mipmaps);
 }
 
-bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize) {
+bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize,
+                             PAL::PictureError* error) {
   width_ = height_ = pixelFormat_ = 0;
   RgbaImage picture;
-  if (!DecodePicture(std::string_view(fileName.data(), fileName.size()), picture)) return false;
+  if (!DecodePicture(std::string_view(fileName.data(), fileName.size()), picture, error)) return false;
   width_ = picture.width;
   height_ = picture.height;
   std::vector<Core::SmartPtr<Surface>> levels;

@@ -9,7 +9,7 @@
 #include "renderer/Renderer_Adapter.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Light.h"
-#include "renderer/Renderer_RenderingContext.h"
+#include "renderer/opengl/Renderer_RenderingContext.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
 
