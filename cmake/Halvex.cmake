@@ -1,40 +1,10 @@
 # Helpers shared by every layer's CMakeLists.
 
-# Several people work in one tree: outside CI a target whose source files are
-# not all there yet is skipped with a warning instead of failing the whole
-# configure. CI (CI=true) stays strict.
-if(DEFINED ENV{CI})
-  set(HALVEX_STRICT_SOURCES ON)
-else()
-  set(HALVEX_STRICT_SOURCES OFF)
-endif()
-
-function(halvex_sources_present out target)
-  set(present TRUE)
-  if(NOT HALVEX_STRICT_SOURCES)
-    foreach(src IN LISTS ARGN)
-      if(NOT IS_ABSOLUTE ${src})
-        set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-      endif()
-      if(NOT EXISTS ${src})
-        message(WARNING "Skipping ${target}: ${src} is missing")
-        set(present FALSE)
-        break()
-      endif()
-    endforeach()
-  endif()
-  set(${out} ${present} PARENT_SCOPE)
-endfunction()
-
 # halvex_layer(<name> SOURCES ... [DEPS ...])
 # A static library per layer; headers are included as "<layer>/<File>.h"
 # relative to the source root.
 function(halvex_layer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  halvex_sources_present(ok ${name} ${A_SOURCES})
-  if(NOT ok)
-    return()
-  endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(A_DEPS)
@@ -52,15 +22,16 @@ function(halvex_tests layer)
   if(NOT A_NAME)
     set(A_NAME tests_${layer})
   endif()
-  halvex_sources_present(ok ${A_NAME} ${A_SOURCES})
-  if(NOT ok)
-    return()
-  endif()
   add_executable(${A_NAME} ${A_SOURCES})
   if(A_LABELS)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
   endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} halvex_test_main GTest::gtest GTest::gmock)
+  # GoogleTest's header costs more to compile than most test files: parse it
+  # once per executable.
+  if(HALVEX_PCH)
+    target_precompile_headers(${A_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <cstdint>)
+  endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX "${layer}."
     PROPERTIES LABELS "${layer}"
@@ -68,14 +39,12 @@ function(halvex_tests layer)
 endfunction()
 
 # halvex_fuzzer(<name> SOURCES ... LIBS ...)
-# A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>.
+# A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. Built by
+# the `fuzzers` target only, so CI builds and reports them as a stage of
+# their own in the same sanitizer tree as the tests.
 function(halvex_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  halvex_sources_present(ok ${name} ${A_SOURCES})
-  if(NOT ok)
-    return()
-  endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY HALVEX_FUZZERS ${name})
@@ -84,10 +53,6 @@ endfunction()
 # halvex_bench(<name> SOURCES ... LIBS ...)
 function(halvex_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  halvex_sources_present(ok ${name} ${A_SOURCES})
-  if(NOT ok)
-    return()
-  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
 endfunction()

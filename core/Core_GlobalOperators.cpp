@@ -1,10 +1,23 @@
 // The replaced global new and delete: every allocation of the program takes
 // the allocator mutex and passes the tracking hook. Compiled into each
 // executable that links the engine (see core/CMakeLists.txt).
+//
+// A ThreadSanitizer build (HALVEX_STANDARD_GLOBAL_NEW) keeps the standard
+// operators: the sanitizer runtime defines them itself and has to see every
+// allocation. Only the engine's tagged forms are defined there, untracked.
 #include <cstdlib>
 #include <new>
 
 #include "core/Core_Memory.h"
+
+#ifdef HALVEX_STANDARD_GLOBAL_NEW
+
+void* operator new(std::size_t size, const char*, int) { return ::operator new(size); }
+void* operator new[](std::size_t size, const char*, int) { return ::operator new[](size); }
+void operator delete(void* block, const char*, int) noexcept { ::operator delete(block); }
+void operator delete[](void* block, const char*, int) noexcept { ::operator delete[](block); }
+
+#else
 
 namespace {
 
@@ -52,3 +65,5 @@ void operator delete(void* block, const std::nothrow_t&) noexcept { ReleaseTrack
 void operator delete[](void* block, const std::nothrow_t&) noexcept { ReleaseTracked(block, true); }
 void operator delete(void* block, const char*, int) noexcept { ReleaseTracked(block, false); }
 void operator delete[](void* block, const char*, int) noexcept { ReleaseTracked(block, true); }
+
+#endif  // HALVEX_STANDARD_GLOBAL_NEW

@@ -7,8 +7,8 @@
 #include "core/Core_Memory.h"
 
 extern "C" {
-#include <lua5.1/lauxlib.h>
-#include <lua5.1/lua.h>
+#include <lauxlib.h>
+#include <lua.h>
 }
 
 namespace Core {

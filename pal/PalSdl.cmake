@@ -15,4 +15,4 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_GLContext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Picture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_PictureHeader.cpp
-  DEPS pal_base core math SDL2::SDL2 SDL2_image::SDL2_image)
+  DEPS pal_base SDL2::SDL2 SDL2_image::SDL2_image)

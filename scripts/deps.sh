@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with, only when
-# something is missing. Sourced or run by the other scripts.
+# something is missing. Run by the other scripts; needs Debian's apt, and root
+# (or sudo) only when something has to be installed.
 set -euo pipefail
 
+# What each group is for (the README lists the same):
+#   toolchain    build-essential cmake ninja-build pkg-config, clang with its
+#                sanitizer and libFuzzer runtimes (the asan and tsan builds)
+#   tests        GoogleTest/GoogleMock, Google Benchmark
+#   platform     SDL2 and SDL2_image (window, input, picture decoding)
+#   graphics     Mesa's OpenGL and GLU, its software driver, Xvfb for the
+#                tests that need a window
+#   sound        OpenAL (run on its null output in tests), Ogg Vorbis
+#   scripting    Lua 5.1
+#   resources    libpng, FreeType and the DejaVu fonts (the placeholder-resource generator)
 HALVEX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   xvfb xauth
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   liblua5.1-0-dev
-  clang libclang-rt-14-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
 )
 
@@ -22,10 +33,26 @@ for p in "${HALVEX_PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
 fi
+
+echo "deps: missing Debian packages: ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "deps: installing system packages needs root; run as root or install sudo, or install them yourself:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "deps: installing system packages needs root: asking sudo"
+  SUDO=(sudo)
+fi
+# Another apt run (a second checkout's script, unattended upgrades) may hold
+# the package lock; wait for it instead of failing at once.
+lock=(-o DPkg::Lock::Timeout=600)
+echo "deps: apt-get update, then apt-get install ${missing[*]}"
+"${SUDO[@]}" apt-get "${lock[@]}" update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+echo "deps: installed ${missing[*]}"

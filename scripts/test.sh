@@ -1,49 +1,92 @@
 #!/usr/bin/env bash
-# Builds and runs every test. GL tests run under Xvfb with Mesa, sound on
-# OpenAL's null output, network tests on loopback only.
-#   scripts/test.sh          RelWithDebInfo build
-#   scripts/test.sh --asan   the same under AddressSanitizer + UBSan
+# Builds and runs the tests. GL tests run under Xvfb with Mesa, sound on
+# OpenAL's null output, network tests on loopback only. ctest runs in the
+# build folder (build/<preset>), sharded over every core this process may use.
+#   scripts/test.sh          RelWithDebInfo build, every test
+#   scripts/test.sh --asan   the same under AddressSanitizer + UBSan (clang)
+#   scripts/test.sh --tsan   the threaded suites (sound, network, thread
+#                            manager) under ThreadSanitizer (clang)
+# --step configure|build|test runs one step only (.ci/run times each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=default
-for arg in "$@"; do
-  case "$arg" in
+step=all
+while [ $# -gt 0 ]; do
+  case "$1" in
     --asan) preset=asan ;;
-    *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
+    --tsan) preset=tsan ;;
+    --step) step=${2:-}; shift ;;
+    --step=*) step=${1#--step=} ;;
+    *) echo "usage: $0 [--asan|--tsan] [--step configure|build|test]" >&2; exit 2 ;;
   esac
+  shift
 done
-
-bash scripts/deps.sh
+case "$step" in all|configure|build|test) ;; *) echo "$0: unknown step '$step'" >&2; exit 2 ;; esac
 
 jobs=$(nproc)
-# The sanitizer build moved to clang: a tree configured with another
-# compiler cannot be reconfigured in place.
-cache="build/$preset/CMakeCache.txt"
-if [ "$preset" = asan ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
-  rm -rf "build/$preset"
-fi
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs"
+build="build/$preset"
 
-export ALSOFT_DRIVERS=null
-export SDL_AUDIODRIVER=dummy
-export LIBGL_ALWAYS_SOFTWARE=1
-preload=()
-if [ "$preset" = asan ]; then
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-  # Mesa's software driver is opened and closed with the GL context; what it
-  # keeps at exit then shows as leaks from an unknown module that no
-  # suppression can name. Loaded up front it stays mapped and is attributed.
-  dri=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
-  if [ -n "$dri" ]; then
-    export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
-    preload=(env "LD_PRELOAD=$dri")
+# The thread-sanitizer run covers the code that runs on several threads.
+tsan_targets=(tests_sound tests_network tests_pal_base)
+tsan_tests='^(sound|network)\.|^pal\.ThreadManager'
+
+if [ "$step" = all ] || [ "$step" = configure ]; then
+  bash scripts/deps.sh
+  # The sanitizer builds use clang: a tree configured with another compiler
+  # cannot be reconfigured in place.
+  cache="$build/CMakeCache.txt"
+  if [ "$preset" != default ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
+    rm -rf "$build"
+  fi
+  werror=()
+  if [ -n "${HALVEX_WERROR:-}" ]; then werror=(-DHALVEX_WERROR="$HALVEX_WERROR"); fi
+  cmake --preset "$preset" "${werror[@]}" >/dev/null
+fi
+
+if [ "$step" = all ] || [ "$step" = build ]; then
+  if [ "$preset" = tsan ]; then
+    cmake --build --preset "$preset" -j "$jobs" --target "${tsan_targets[@]}"
+  else
+    cmake --build --preset "$preset" -j "$jobs"
   fi
 fi
 
-# One virtual X server for the whole run; tests without the gl label ignore it.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "${preload[@]}" ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 300
+if [ "$step" = all ] || [ "$step" = test ]; then
+  export ALSOFT_DRIVERS=null
+  export SDL_AUDIODRIVER=dummy
+  export LIBGL_ALWAYS_SOFTWARE=1
+  preload=()
+  select=()
+  case "$preset" in
+    asan)
+      export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+      export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+      export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+      # Mesa's software driver is opened and closed with the GL context; what
+      # it keeps at exit then shows as leaks from an unknown module that no
+      # suppression can name. Loaded up front it stays mapped and is attributed.
+      dri=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
+      if [ -n "$dri" ]; then
+        export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
+        preload=(env "LD_PRELOAD=$dri")
+      fi
+      ;;
+    tsan)
+      export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+      select=(-R "$tsan_tests")
+      ;;
+  esac
+
+  # One virtual X server for the whole run; tests without the gl label ignore
+  # it. Without xvfb-run (a developer machine) the tests see the real display,
+  # or, with none, skip what needs a window and say so; under CI they fail.
+  xvfb=()
+  if command -v xvfb-run >/dev/null; then
+    xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  elif [ -z "${DISPLAY:-}" ]; then
+    echo "test: no xvfb-run and no DISPLAY: tests that need a window will skip (fail under CI=true)"
+  fi
+  "${xvfb[@]}" "${preload[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
+    "${select[@]}"
+fi

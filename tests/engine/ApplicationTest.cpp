@@ -12,6 +12,7 @@
 #include "engine/Engine_Application.h"
 #include "pal/PAL_Window.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "tests/common/DisplaySupport.h"
 
 // The program's application factory, as a game supplies it; each test
 // installs what it should make.
@@ -96,7 +97,7 @@ private:
 class ApplicationTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    HALVEX_REQUIRE_DISPLAY(HasDisplay(), "DISPLAY is not set");
     RecordingApplication::Log().clear();
     RecordingApplication::wallMs.clear();
     RecordingApplication::rates.clear();

@@ -17,30 +17,24 @@
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
 #include "renderer/Renderer_IRenderer.h"
+#include "tests/common/GlTestSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 
 namespace {
 
 using Core::SmartPtr;
 
-constexpr int kWidth = 128;
-constexpr int kHeight = 96;
+constexpr int kWidth = HalvexTest::kGlWidth;
+constexpr int kHeight = HalvexTest::kGlHeight;
 constexpr std::uint32_t kBlue = 0x0000FF;
 
-// A shown window with the OpenGL renderer, a scene graph and a camera 100
-// units in front of the origin, looking at it.
-class LeavesGl : public ::testing::Test {
+// The shared GL window with a scene graph and a camera 100 units in front of
+// the origin, looking at it.
+class LeavesGl : public HalvexTest::GlFixture {
 protected:
   void SetUp() override {
-    window_ = std::make_unique<PAL::Window>(kWidth, kHeight);
-    if (!window_->IsValid()) GTEST_SKIP() << "no display: " << SDL_GetError();
-    window_->Show(true);
-    Renderer::RendererSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.window = window_.get();
-    Renderer::CreateOGLRenderer(renderer_, settings);
-    ASSERT_TRUE(renderer_);
+    GlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     scene_ = std::make_unique<Engine::SceneGraph>(renderer_.Get());
     SmartPtr<Engine::TransformationGroup> eye = new Engine::TransformationGroup();
     eye->SetTransformation(Math::TranslationMatrix(0, 0, 100));
@@ -54,8 +48,7 @@ protected:
     viewport_.Reset();
     camera_.Reset();
     scene_.reset();
-    renderer_.Reset();
-    window_.reset();
+    GlFixture::TearDown();
   }
 
   // One frame; the pixels, rows from the bottom.
@@ -64,14 +57,7 @@ protected:
     scene_->SetViewportCount(1);
     scene_->SetViewportIndex(0);
     scene_->RenderViewport(camera_, viewport_);
-    std::vector<std::uint8_t> rgb(Row() * kHeight);
-    renderer_->ReadBackBuffer(rgb.data());
-    return rgb;
-  }
-  static std::size_t Row() { return (static_cast<std::size_t>(kWidth) * 3 + 3) & ~static_cast<std::size_t>(3); }
-  static std::uint32_t Pixel(const std::vector<std::uint8_t>& rgb, int x, int y) {
-    const std::uint8_t* p = &rgb[static_cast<std::size_t>(y) * Row() + static_cast<std::size_t>(x) * 3];
-    return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+    return ReadBack();
   }
   SmartPtr<Engine::TransformationGroup> Holder(float x, float y) {
     SmartPtr<Engine::TransformationGroup> group = new Engine::TransformationGroup();
@@ -81,8 +67,6 @@ protected:
   }
 
   LeavesTest::TempFolder folder_;
-  std::unique_ptr<PAL::Window> window_;
-  SmartPtr<Renderer::IRenderer> renderer_;
   std::unique_ptr<Engine::SceneGraph> scene_;
   SmartPtr<Engine::Camera> camera_;
   SmartPtr<Engine::Viewport> viewport_;
@@ -116,11 +100,11 @@ TEST_F(LeavesGl, SpriteDrawsItsCellAndCullsOutsideTheView) {
   holder->AddChild(sprite.Get());
 
   std::vector<std::uint8_t> rgb = Frame();
-  EXPECT_EQ(Pixel(rgb, kWidth / 2, kHeight / 2), 0xFF0000u);
-  EXPECT_EQ(Pixel(rgb, 2, 2), kBlue);
+  EXPECT_EQ(PixelAt(rgb, kWidth / 2, kHeight / 2), 0xFF0000u);
+  EXPECT_EQ(PixelAt(rgb, 2, 2), kBlue);
   sprite->SetCurrentFrameIndex(1, true);
   rgb = Frame();
-  EXPECT_EQ(Pixel(rgb, kWidth / 2, kHeight / 2), 0x00FF00u);
+  EXPECT_EQ(PixelAt(rgb, kWidth / 2, kHeight / 2), 0x00FF00u);
 
   // Culling reads the frustum of the last rendered viewport.
   Engine::RenderQueue& queue = scene_->GetRenderQueue();
@@ -158,8 +142,8 @@ TEST_F(LeavesGl, TextDrawsGlyphQuadsInItsColour) {
   holder->AddChild(text.Get());
   std::vector<std::uint8_t> rgb = Frame();
   // The glyph's quad spans (0, 0) to (60, 60): up and right of the centre.
-  EXPECT_EQ(Pixel(rgb, kWidth / 2 + 10, kHeight / 2 + 10), 0x00FF00u);
-  EXPECT_EQ(Pixel(rgb, kWidth / 2 - 10, kHeight / 2 - 10), kBlue);
+  EXPECT_EQ(PixelAt(rgb, kWidth / 2 + 10, kHeight / 2 + 10), 0x00FF00u);
+  EXPECT_EQ(PixelAt(rgb, kWidth / 2 - 10, kHeight / 2 - 10), kBlue);
 }
 
 TEST_F(LeavesGl, FontsThatCannotBeReadAreMissingNotFatal) {

@@ -9,15 +9,15 @@
 #include "engine/Engine_Viewport.h"
 #include "renderer/Renderer_BuiltInEffects.h"
 #include "renderer/Renderer_Texture.h"
+#include "tests/common/GlTestSupport.h"
 #include "tests/engine/TestNodes.h"
-#include "tests/renderer/RendererTestSupport.h"
 
 namespace {
 
 using Core::SmartPtr;
 using EngineTest::QuadNode;
-using RendererTest::kHeight;
-using RendererTest::kWidth;
+constexpr int kHeight = HalvexTest::kGlHeight;
+constexpr int kWidth = HalvexTest::kGlWidth;
 
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00FF00;
@@ -25,7 +25,7 @@ constexpr std::uint32_t kBlue = 0x0000FF;
 
 std::uint32_t Channel(std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
 
-class SceneGl : public RendererTest::GlFixture {
+class SceneGl : public HalvexTest::GlFixture {
 protected:
   void SetUp() override {
     GlFixture::SetUp();

@@ -57,11 +57,15 @@ void IgnoreStop(ThreadRecord* record) {
   ReportOf(record).ran = true;
   while (!ReportOf(record).release.load()) ThreadManager::Sleep(1);
 }
-void SleepFiftyMs(ThreadRecord* record) {
+// Far longer than any scheduling delay, so a stop always lands inside it
+// however loaded the machine is.
+constexpr int kLongSleepMs = 20000;
+
+void SleepLong(ThreadRecord* record) {
   Report& report = ReportOf(record);
   report.ran = true;
   const double start = NowMs();
-  report.sleepResult = ThreadManager::Sleep(50, record);
+  report.sleepResult = ThreadManager::Sleep(kLongSleepMs, record);
   report.sleepElapsed = NowMs() - start;
 }
 
@@ -236,7 +240,7 @@ TEST(ThreadManagerSleep, ZeroAndUnmanagedSleepsSucceed) {
 TEST(ThreadManagerSleep, StopCutsManagedSleepShort) {
   ThreadManager manager;
   Report report;
-  ThreadRecord* record = manager.CreateThread(&SleepFiftyMs, &MarkExited, &report, 0, true);
+  ThreadRecord* record = manager.CreateThread(&SleepLong, &MarkExited, &report, 0, true);
   ASSERT_NE(record, nullptr);
   ASSERT_TRUE(WaitFor([&] { return report.ran.load(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -244,7 +248,7 @@ TEST(ThreadManagerSleep, StopCutsManagedSleepShort) {
   ASSERT_TRUE(WaitFor([&] { return report.exited.load(); }));
   EXPECT_FALSE(report.sleepResult);
   EXPECT_EQ(report.stateAtExit, -1);
-  EXPECT_LT(report.sleepElapsed, 50.0);
+  EXPECT_LT(report.sleepElapsed, kLongSleepMs);
 }
 
 TEST(ThreadManagerShutdown, DestroyingManagerStopsCooperativeThreads) {

@@ -1,6 +1,5 @@
 #include "tests/renderer/RendererTestSupport.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -10,40 +9,6 @@
 #include <filesystem>
 
 namespace RendererTest {
-
-void GlFixture::SetUp() {
-  window_ = std::make_unique<PAL::Window>(kWidth, kHeight);
-  if (!window_->IsValid()) GTEST_SKIP() << "no display: " << SDL_GetError();
-  window_->Show(true);
-  Renderer::RendererSettings settings;
-  settings.width = kWidth;
-  settings.height = kHeight;
-  settings.window = window_.get();
-  Renderer::CreateOGLRenderer(renderer_, settings);
-  gl_ = dynamic_cast<Renderer::OGLRenderer*>(renderer_.Get());
-  ASSERT_NE(gl_, nullptr);
-  ASSERT_TRUE(gl_->IsValid());
-}
-
-void GlFixture::TearDown() {
-  gl_ = nullptr;
-  renderer_.Reset();
-  Renderer::SetTextureLimitsOverride(std::nullopt);
-  window_.reset();
-}
-
-std::vector<std::uint8_t> GlFixture::ReadBack() {
-  const std::size_t row = (static_cast<std::size_t>(kWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
-  std::vector<std::uint8_t> rgb(row * kHeight);
-  renderer_->ReadBackBuffer(rgb.data());
-  return rgb;
-}
-
-std::uint32_t GlFixture::PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y) {
-  const std::size_t row = (static_cast<std::size_t>(kWidth) * 3 + 3) & ~static_cast<std::size_t>(3);
-  const std::uint8_t* p = &rgb[static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3];
-  return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-}
 
 std::string TempPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("hvx_" + std::to_string(getpid()) + "_" + name)).string();

@@ -1,6 +1,6 @@
 #pragma once
-// A small shown window with the OpenGL renderer on it, and picture fixtures
-// written by the tests themselves.
+// The shared GL fixture under the renderer tests' names, and picture
+// fixtures written by the tests themselves.
 
 #include <gtest/gtest.h>
 
@@ -9,27 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "pal/PAL_Window.h"
-#include "renderer/opengl/Internal_OGLRenderer.h"
+#include "tests/common/GlTestSupport.h"
 
 namespace RendererTest {
 
-constexpr int kWidth = 128;
-constexpr int kHeight = 96;
+constexpr int kWidth = HalvexTest::kGlWidth;
+constexpr int kHeight = HalvexTest::kGlHeight;
 
-class GlFixture : public ::testing::Test {
-protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // RGB of the pixel at (x, y), y from the bottom.
-  std::vector<std::uint8_t> ReadBack();
-  static std::uint32_t PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y);
-
-  std::unique_ptr<PAL::Window> window_;
-  Core::SmartPtr<Renderer::IRenderer> renderer_;
-  Renderer::OGLRenderer* gl_ = nullptr;
-};
+using GlFixture = HalvexTest::GlFixture;
 
 // A unique path in the temporary folder, removed by the caller.
 std::string TempPath(const std::string& name);

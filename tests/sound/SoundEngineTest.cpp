@@ -388,8 +388,11 @@ TEST(SoundEngineLifecycle, ThreadAndCallerDoNotSeeEachOthersErrors) {
     ASSERT_TRUE(engine.PlaySource(source));
     sources.push_back(source);
   }
-  std::uint64_t firstPass = engine.GetPassCount();
-  for (int i = 0; i < 4000; ++i) {
+  // The calls go on until the thread has run passes beside them: on a loaded
+  // machine it may not be scheduled during the first few thousand. The bound
+  // (some 8 s of the 2 ms pauses) only stops a thread that never runs.
+  const std::uint64_t firstPass = engine.GetPassCount();
+  for (int i = 0; i < 4000 || (engine.GetPassCount() <= firstPass + 1 && i < 2000000); ++i) {
     SoundSource* source = sources[static_cast<std::size_t>(i) % sources.size()];
     ASSERT_FALSE(source->SetPitch(-1.0f)) << i;
     ASSERT_TRUE(source->SetGain(0.5f)) << i;

@@ -6,14 +6,15 @@
 #include "input/Input_Mouse.h"
 #include "pal/PAL_InputSource.h"
 #include "pal/PAL_Window.h"
+#include "tests/common/DisplaySupport.h"
 
 namespace {
 
 // Warping and reading the global cursor need a real X server.
-#define REQUIRE_X11(window)                                                                   \
-  if (!(window).IsValid() || !SDL_GetCurrentVideoDriver() ||                                  \
-      std::string(SDL_GetCurrentVideoDriver()) != "x11")                                      \
-  GTEST_SKIP() << "needs an X server"
+#define REQUIRE_X11(window)                                                                     \
+  HALVEX_REQUIRE_DISPLAY((window).IsValid() && SDL_GetCurrentVideoDriver() &&                      \
+                             std::string(SDL_GetCurrentVideoDriver()) == "x11",                   \
+                         "needs an X server")
 
 TEST(InputSdlMouse, ClientAreaAndCursorComeFromTheRealWindow) {
   PAL::Window window(160, 120);

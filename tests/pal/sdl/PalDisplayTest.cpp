@@ -5,12 +5,13 @@
 
 #include "pal/PAL_Display.h"
 #include "pal/PAL_Window.h"
+#include "tests/common/DisplaySupport.h"
 
 namespace {
 
 TEST(PalDisplay, ModesOfTheFirstDisplayAreListedWithTheirDepthAndRate) {
   PAL::Window window(64, 64);
-  if (!window.IsValid() || std::string(SDL_GetCurrentVideoDriver()) != "x11") GTEST_SKIP() << "needs an X server";
+  HALVEX_REQUIRE_DISPLAY(window.IsValid() && std::string(SDL_GetCurrentVideoDriver()) == "x11", "needs an X server");
   const auto modes = PAL::EnumerateDisplayModes();
   ASSERT_FALSE(modes.empty());
   for (const auto& mode : modes) {

@@ -1,15 +1,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "pal/PAL_InputSource.h"
 #include "pal/PAL_Window.h"
+#include "tests/common/DisplaySupport.h"
 
 namespace {
 
-#define REQUIRE_WINDOW(window) \
-  if (!(window).IsValid()) GTEST_SKIP() << "no display: " << SDL_GetError()
+#define REQUIRE_WINDOW(window) HALVEX_REQUIRE_DISPLAY((window).IsValid(), std::string("no window: ") + SDL_GetError())
 
 struct CloseLog {
   static int calls;

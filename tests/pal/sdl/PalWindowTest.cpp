@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pal/PAL_Window.h"
+#include "tests/common/DisplaySupport.h"
 
 namespace {
 
@@ -18,14 +19,13 @@ SDL_Rect UsableBounds() {
   return usable;
 }
 
-#define REQUIRE_WINDOW(window) \
-  if (!(window).IsValid()) GTEST_SKIP() << "no display: " << SDL_GetError()
+#define REQUIRE_WINDOW(window) HALVEX_REQUIRE_DISPLAY((window).IsValid(), std::string("no window: ") + SDL_GetError())
 
 // Window-manager behaviour (borders, stacking) is checked on X11 only; the
 // off-screen drivers SDL falls back to without a display ignore it.
-#define REQUIRE_X11()                                                           \
-  if (!SDL_GetCurrentVideoDriver() || std::string(SDL_GetCurrentVideoDriver()) != "x11") \
-  GTEST_SKIP() << "needs an X server"
+#define REQUIRE_X11()                                                                                  \
+  HALVEX_REQUIRE_DISPLAY(SDL_GetCurrentVideoDriver() && std::string(SDL_GetCurrentVideoDriver()) == "x11", \
+                         "needs an X server")
 
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(v & 0xFF);
@@ -95,7 +95,7 @@ TEST(PalWindow, AWindowAsLargeAsTheUsableAreaGoesToItsCorner) {
     PAL::Window w(16, 16);
     return w.IsValid() ? UsableBounds() : SDL_Rect{0, 0, 0, 0};
   }();
-  if (probe.w == 0) GTEST_SKIP() << "no display";
+  HALVEX_REQUIRE_DISPLAY(probe.w != 0, "no window");
   PAL::Window window(probe.w, probe.h - 100);
   REQUIRE_WINDOW(window);
   int x = -1, y = -1;
