@@ -63,17 +63,18 @@ TEST(MemoryPool, ReusesTheLastFreedBlockAndAddsChunksEvery256Blocks) {
   constexpr std::size_t size = 1234;  // a size no other test uses
   // Blocks freed by an earlier run (or repeat) stay on the class's free list:
   // take them all first, so that the next chunk starts at a known point.
-  constexpr std::size_t kMostBlocks = 1u << 16;
   std::vector<void*> blocks;
-  blocks.reserve(kMostBlocks + Core::MemoryPool::kBlocksPerChunk + 1);
   std::size_t before, grown, afterFullChunk, afterNextBlock;
   void* freed;
   void* again;
   {
     Core::AllocatorLock lock;
     before = Pool().ChunkCount(size);
+    // Every repeat adds chunks, so the bound grows with them: all blocks of
+    // the existing chunks, plus the one that opens the next.
+    const std::size_t mostBlocks = (before + 1) * Core::MemoryPool::kBlocksPerChunk + 1;
     grown = before;
-    while (grown == before && blocks.size() < kMostBlocks) {
+    while (grown == before && blocks.size() < mostBlocks) {
       blocks.push_back(Pool().Allocate(size));
       grown = Pool().ChunkCount(size);
     }
