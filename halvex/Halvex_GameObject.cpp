@@ -736,26 +736,27 @@ bool CollisionResultsHandle::IsCollidedWithSprite(const Core::String& name, bool
   return false;
 }
 
-bool CollisionResultsHandle::IsCollidedWithSpriteLineSegment(std::uint32_t userId) const {
+// Whether any geometric hit with another sprite lists a shape of `userId`
+// in the given list of its hit record.
+template <typename ShapeList>
+bool CollisionResultsHandle::AnySpriteShapeHas(ShapeList Collision2D::DGEO_C::*shapes,
+                                               std::uint32_t userId) const {
   const std::uint32_t count = GetNumberOfCollidedSprites(true);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const Collision2D::DGEO_C& hit = results_->geometricHits[i];
-    for (std::uint32_t k = 0; k < UsedOf(hit.lineSegments); ++k) {
-      if (hit.lineSegments[k].userId == userId) return true;
+    const ShapeList& list = results_->geometricHits[i].*shapes;
+    for (std::uint32_t k = 0; k < UsedOf(list); ++k) {
+      if (list[k].userId == userId) return true;
     }
   }
   return false;
 }
 
+bool CollisionResultsHandle::IsCollidedWithSpriteLineSegment(std::uint32_t userId) const {
+  return AnySpriteShapeHas(&Collision2D::DGEO_C::lineSegments, userId);
+}
+
 bool CollisionResultsHandle::IsCollidedWithSpriteCircle(std::uint32_t userId) const {
-  const std::uint32_t count = GetNumberOfCollidedSprites(true);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const Collision2D::DGEO_C& hit = results_->geometricHits[i];
-    for (std::uint32_t k = 0; k < UsedOf(hit.circles); ++k) {
-      if (hit.circles[k].userId == userId) return true;
-    }
-  }
-  return false;
+  return AnySpriteShapeHas(&Collision2D::DGEO_C::circles, userId);
 }
 
 bool CollisionResultsHandle::IsCollidedWithLineSegment(std::uint32_t userId) const {

@@ -87,6 +87,8 @@ public:
 
 private:
   bool MyShapeCollided(bool segments, std::uint32_t myUserId, const std::uint32_t* otherUserId) const;
+  template <typename ShapeList>
+  bool AnySpriteShapeHas(ShapeList Collision2D::DGEO_C::*shapes, std::uint32_t userId) const;
 
   Collision2D::CollisionResults* results_ = nullptr;
 };

@@ -31,6 +31,7 @@
 #include "halvex/Internal_EngineSet.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/engine/RecordingRenderer.h"
+#include "tests/halvex/BoxActorSupport.h"
 
 namespace {
 
@@ -48,26 +49,6 @@ public:
 
 private:
   float phase_ = 0.0f;
-};
-
-struct BoxActor {
-  Collision2D::CollisionFrame frame;
-  Collision2D::CollisionAnimation animation;
-  Collision2D::CollisionActor actor;
-  BoxActor() {
-    frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-    const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
-    frame.AddLineSegment(bl, br, 1, true);
-    frame.AddLineSegment(br, tr, 2, true);
-    frame.AddLineSegment(tr, tl, 3, true);
-    frame.AddLineSegment(tl, bl, 4, true);
-    animation.AddCollisionFrame(&frame);
-    actor.AddCollisionAnimation(&animation);
-  }
-  ~BoxActor() {
-    animation.frames.clear();
-    actor.animations.clear();
-  }
 };
 
 struct World {
@@ -115,7 +96,7 @@ struct World {
     sceneGraph.Reset();
   }
 
-  BoxActor box;
+  HalvexTest::BoxActor box;
   EngineTest::RecordingRenderer renderer;
   Core::SmartPtr<Engine::SceneGraph> sceneGraph;
   Collision2D::CollisionEngine collision;

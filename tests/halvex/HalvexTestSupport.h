@@ -18,6 +18,7 @@
 #include "collision2d/Collision_HvxRect.h"
 #include "collision2d/Collision_StaticPrimitives.h"
 #include "halvex/Halvex_GameObject.h"
+#include "tests/halvex/BoxActorSupport.h"
 #include "halvex/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Internal_EngineSet.h"
@@ -56,29 +57,6 @@ public:
   std::function<void()> onUpdate;
 };
 
-// A 20 x 20 box around its origin outlined by four segments (user ids 1-4).
-struct BoxActor {
-  Collision2D::CollisionFrame frame;
-  Collision2D::CollisionAnimation animation;
-  Collision2D::CollisionActor actor;
-  BoxActor() {
-    frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-    const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
-    frame.AddLineSegment(bl, br, 1, true);
-    frame.AddLineSegment(br, tr, 2, true);
-    frame.AddLineSegment(tr, tl, 3, true);
-    frame.AddLineSegment(tl, bl, 4, true);
-    animation.AddCollisionFrame(&frame);
-    actor.AddCollisionAnimation(&animation);
-  }
-  ~BoxActor() {
-    // The frame and animation are members: keep the actor from reaching them.
-    animation.frames.clear();
-    actor.animations.clear();
-  }
-};
-
-// A dynamic object with the box's frame that collides with every Z.
 inline Collision2D::DynamicObject* NewBoxObject(BoxActor& box) {
   auto* object = new Collision2D::DynamicObject();
   object->AddCollisionData(&box.actor, 0, 0);

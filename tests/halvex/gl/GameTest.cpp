@@ -21,6 +21,7 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/Internal_EngineSet.h"
+#include "tests/halvex/BoxActorSupport.h"
 
 namespace {
 
@@ -196,17 +197,8 @@ TEST_F(GameTest, FramesBuildTheLevelThenUpdateWithTheMeasuredTime) {
 }
 
 TEST_F(GameTest, TheCollisionRuleDecidesEveryContact) {
-  Collision2D::CollisionFrame frame;
-  Collision2D::CollisionAnimation animation;
-  Collision2D::CollisionActor actor;
-  frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-  const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
-  frame.AddLineSegment(bl, br, 1, true);
-  frame.AddLineSegment(br, tr, 2, true);
-  frame.AddLineSegment(tr, tl, 3, true);
-  frame.AddLineSegment(tl, bl, 4, true);
-  animation.AddCollisionFrame(&frame);
-  actor.AddCollisionAnimation(&animation);
+  HalvexTest::BoxActor box;
+  Collision2D::CollisionActor& actor = box.actor;
 
   Core::SmartPtr<TestFactory> factory = new TestFactory(1);
   Core::SmartPtr<TestGame> game = new TestGame(factory.Get(), 0);
@@ -254,8 +246,6 @@ TEST_F(GameTest, TheCollisionRuleDecidesEveryContact) {
   for (const auto& contact : game->GetPhysicsEngine()->GetContacts()) EXPECT_EQ(contact->GetUserFlag(), 1);
   boxes.clear();
   game->Shutdown();
-  animation.frames.clear();
-  actor.animations.clear();
 }
 
 TEST_F(GameTest, ExecutableNameKeepsAnythingButALowerCaseExeEnding) {

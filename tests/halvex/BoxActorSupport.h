@@ -1,0 +1,32 @@
+#pragma once
+// A 20 x 20 box around its origin outlined by four segments (user ids 1-4),
+// shared by the game-object tests and the game-update benchmark.
+
+#include "collision2d/Collision_CollisionActor.h"
+#include "collision2d/Collision_HvxRect.h"
+#include "math/Math_Vector2D.h"
+
+namespace HalvexTest {
+
+struct BoxActor {
+  Collision2D::CollisionFrame frame;
+  Collision2D::CollisionAnimation animation;
+  Collision2D::CollisionActor actor;
+  BoxActor() {
+    frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
+    const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
+    frame.AddLineSegment(bl, br, 1, true);
+    frame.AddLineSegment(br, tr, 2, true);
+    frame.AddLineSegment(tr, tl, 3, true);
+    frame.AddLineSegment(tl, bl, 4, true);
+    animation.AddCollisionFrame(&frame);
+    actor.AddCollisionAnimation(&animation);
+  }
+  ~BoxActor() {
+    // The frame and animation are members: keep the actor from reaching them.
+    animation.frames.clear();
+    actor.animations.clear();
+  }
+};
+
+}  // namespace HalvexTest
