@@ -70,9 +70,14 @@ TEST(MemoryPool, ReusesTheLastFreedBlockAndAddsChunksEvery256Blocks) {
   {
     Core::AllocatorLock lock;
     before = Pool().ChunkCount(size);
-    // Every repeat adds chunks, so the bound grows with them: all blocks of
-    // the existing chunks, plus the one that opens the next.
-    const std::size_t mostBlocks = (before + 1) * Core::MemoryPool::kBlocksPerChunk + 1;
+  }
+  // Every repeat adds chunks, so the bound grows with them: all blocks of
+  // the existing chunks, plus the one that opens the next. The vector must
+  // never grow while the allocator lock is held (its new takes that lock).
+  const std::size_t mostBlocks = (before + 1) * Core::MemoryPool::kBlocksPerChunk + 1;
+  blocks.reserve(mostBlocks + Core::MemoryPool::kBlocksPerChunk + 1);
+  {
+    Core::AllocatorLock lock;
     grown = before;
     while (grown == before && blocks.size() < mostBlocks) {
       blocks.push_back(Pool().Allocate(size));
