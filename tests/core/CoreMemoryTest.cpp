@@ -168,12 +168,18 @@ TEST(ThreadCache, BlocksReleasedOnOtherThreadsOrLeftAtThreadExitGoBack) {
     Releaser releaser;
   };
   const Case cases[] = {
-      {"released on another worker", 1001, Releaser::kOtherWorker},
-      {"released by the allocating worker before it exits", 1002, Releaser::kSameWorker},
-      {"released on the main thread, which lives on", 1003, Releaser::kMainThread},
+      {"released on another worker", 1000, Releaser::kOtherWorker},
+      {"released by the allocating worker before it exits", 1001, Releaser::kSameWorker},
+      {"released on the main thread, which lives on", 1002, Releaser::kMainThread},
   };
   constexpr std::size_t kBlocks = 2 * Core::MemoryPool::kBlocksPerChunk;
-  for (const Case& c : cases) {
+  // The main thread's cache keeps blocks of a size after a run, so a repeat
+  // (--gtest_repeat) takes sizes no earlier run has used (2000 to 3799).
+  static std::size_t run = 0;
+  const std::size_t sizeShift = 1000 + (3 * run++) % 1800;
+  for (const Case& caseOfRun : cases) {
+    Case c = caseOfRun;
+    c.size += sizeShift;
     SCOPED_TRACE(c.name);
     std::vector<void*> blocks(kBlocks - 7);  // leaves the last refill partly in the cache
     auto release = [&] {
