@@ -37,6 +37,15 @@ MemoryPool* g_pool = nullptr;
 bool g_poolDestroyed = false;
 std::atomic<bool> g_poolGone{false};  // g_poolDestroyed, readable without the lock
 
+// Blocks of one class sit a whole number of pointers apart: every block is
+// aligned for a pointer, and two blocks never share the 8-byte granule the
+// address sanitizer poisons by, so threads freeing neighbouring blocks never
+// touch the same shadow byte.
+std::size_t StrideOf(std::size_t size) {
+  const std::size_t rounded = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+  return rounded < MemoryPool::kMinimumBlock ? MemoryPool::kMinimumBlock : rounded;
+}
+
 }  // namespace
 
 PAL::MutexHandle GetAllocatorMutex() { return g_allocatorMutex.load(std::memory_order_acquire); }
@@ -104,7 +113,7 @@ MemoryPool::SizeClass* MemoryPool::ClassWithFreeBlock(std::size_t size) {
     if (!sizeClass) return nullptr;
     sizeClass->chunks = nullptr;
     sizeClass->freeList = nullptr;
-    sizeClass->blockSize = size < kMinimumBlock ? kMinimumBlock : size;
+    sizeClass->blockSize = StrideOf(size);
     sizeClass->blocksPerChunk = kBlocksPerChunk;
   }
   if (!sizeClass->freeList) {
@@ -210,7 +219,7 @@ std::size_t MemoryPool::ChunkCount(std::size_t size) const {
 
 namespace {
 
-std::size_t BlockSizeOf(std::size_t size) { return size < MemoryPool::kMinimumBlock ? MemoryPool::kMinimumBlock : size; }
+std::size_t BlockSizeOf(std::size_t size) { return StrideOf(size); }
 
 // Blocks moved per trip to the pool: about 8 KiB worth, between 4 and 64.
 // A cache holds at most twice that before it gives a batch back, so a

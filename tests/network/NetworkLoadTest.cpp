@@ -15,6 +15,20 @@
 
 namespace {
 
+// ThreadSanitizer's runtime starts a background thread of its own once the
+// process has threads; it is not one of the engine's.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kRuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr std::size_t kRuntimeThreads = 1;
+#else
+constexpr std::size_t kRuntimeThreads = 0;
+#endif
+#else
+constexpr std::size_t kRuntimeThreads = 0;
+#endif
+
 using namespace NetTest;
 using Network::Hvx_Session;
 using Network::NetAddress;
@@ -119,7 +133,7 @@ TEST_F(LoadTest, FourEventThreadsServeFiftyBusyClientsWithABoundedThreadCount) {
   EXPECT_EQ(echoFailures.load(), 0);
   EXPECT_LE(mostEventThreads, 4u);
   // The four event threads, the dispatcher thread and the select thread.
-  EXPECT_LE(most, before + 6) << "threads before: " << before;
+  EXPECT_LE(most, before + 6 + kRuntimeThreads) << "threads before: " << before;
   std::printf("[ measured ] %d clients x %d echoes: at most %zu threads (%zu before the server)\n", kClients,
               kMessagesEach, most, before);
 }
