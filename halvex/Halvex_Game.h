@@ -36,6 +36,45 @@ class GameObject;
 class Level;
 class LevelFactory;
 
+// The steps of one frame's update, in the order the game runs them, and
+// the marks around the contact callback inside the physics engine's
+// post-collision step. A probe sees each mark as its step begins (a step
+// that has nothing to do is still marked); tests check the order with it
+// and measurements time the steps.
+enum class FrameStage : std::uint8_t {
+  kWriteReplay = 1,
+  kReadReplay,
+  kFileRequest,
+  kClearFileRequest,
+  kLevelSwitch,
+  kInput,
+  kReplayInput,
+  kHudUpdate,
+  kRecordInput,
+  kPreUpdate,
+  kLevel,
+  kPhysics,
+  kCollision,
+  kPostCollision,
+  kContacts,
+  kNetwork,
+  kOnlineSessions,
+  kNodes,
+  kSceneGraph,
+  kClearBackBuffer,
+  kRenderViewports,
+  kHudRender,
+  kFrameEnd,          // after the last step
+  kContactCallback,   // the callback begins (inside kContacts)
+  kContactSolve,      // the callback is done; the engine solves
+};
+
+class FrameProbe {
+public:
+  virtual ~FrameProbe() = default;
+  virtual void OnStage(FrameStage stage) = 0;
+};
+
 // The program-wide one-way contact flag: set by a collision rule, it makes
 // the contact just proposed act on the first object alone.
 void SetOneWayCollision(bool oneWay);
@@ -139,7 +178,11 @@ public:
   // The physics engine's contact-list callback; data is the game or null.
   static void ContactCallback(Physics2D::PhysicsEngine* engine, void* data);
 
+  // One probe for the whole program, or null (the default).
+  static void SetFrameProbe(FrameProbe* probe);
+
 private:
+  static void ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game);
   void SwitchLevel();
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();
