@@ -223,7 +223,9 @@ void Game::GoToPreviousLevel() {
 
 void Game::RestartLevel() { RequestLevel(currentLevelIndex_); }
 
-void Game::SwitchLevel() {
+// Steps 1 to 8 of a switch, shared with the unload before a load: the HUD,
+// the old level and everything that belongs to it.
+void Game::TearDownLevel() {
   if (hud_) hud_->Reset();
   if (currentLevel_) {
     currentLevel_->EndGameObjects();
@@ -231,17 +233,26 @@ void Game::SwitchLevel() {
     currentLevel_->ReleaseResources();
     currentLevel_.Reset();
   }
+  Mark(FrameStage::kSwitchEngines);
   collisionEngine_->Clear();
   physicsEngine_->Reset();
   soundEngine_->StopAll();
+  Mark(FrameStage::kSwitchInput);
   if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Reset();
   if (Input::Mouse* mouse = GetMouse()) mouse->Reset();
   ReleaseCollisionAssets();
+}
+
+void Game::SwitchLevel() {
+  TearDownLevel();
+  // Read only now: an OnEnd above may have retargeted the switch.
   currentLevelIndex_ = pendingLevelIndex_;
   levelFactory_->Reset();
   if (network_->IsNetworkGame()) network_->ClearBaseNetObjects();
   GameObject::ResetIDCounter();
+  Mark(FrameStage::kSwitchBuild);
   currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
+  Mark(FrameStage::kSwitchStart);
   if (currentLevel_) currentLevel_->OnStart();
   levelSwitchPending_ = 0;
   if (network_->IsNetworkGame() && !network_->IsServer()) {
@@ -252,6 +263,15 @@ void Game::SwitchLevel() {
       network_->Send(16, payload, 4, nullptr, true);
     }
   }
+  lastTime_ = Core::GetTime();
+  Mark(FrameStage::kSwitchEnd);
+}
+
+void Game::PrepareForLoad() {
+  TearDownLevel();
+  if (levelFactory_) levelFactory_->Reset();
+  GameObject::ResetIDCounter();
+  levelSwitchPending_ = 0;
   lastTime_ = Core::GetTime();
 }
 
@@ -272,6 +292,7 @@ void Game::RunFrame() {
 }
 
 void Game::SetFrameProbe(FrameProbe* probe) { frameProbe = probe; }
+FrameProbe* Game::GetFrameProbe() { return frameProbe; }
 
 void Game::Update(float dt) {
   // Saved games and replays are carried out here, before a level switch;

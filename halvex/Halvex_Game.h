@@ -67,6 +67,14 @@ enum class FrameStage : std::uint8_t {
   kFrameEnd,          // after the last step
   kContactCallback,   // the callback begins (inside kContacts)
   kContactSolve,      // the callback is done; the engine solves
+  kLayers,            // inside kLevel: the level's own hook is done
+  kListener,          // inside kLevel: the layers are done (listener, music)
+  kPasses,            // inside kLevel: the layers' second and third passes
+  kSwitchEngines,     // inside a switch: the old level is released
+  kSwitchInput,       // inside a switch: the engines are cleared, sound stopped
+  kSwitchBuild,       // inside a switch: the factory builds the new level
+  kSwitchStart,       // inside a switch: the new level's OnStart
+  kSwitchEnd,         // the switch is done
 };
 
 class FrameProbe {
@@ -167,6 +175,10 @@ public:
   void GoToPreviousLevel();
   void RestartLevel();
   bool IsLevelSwitchPending() const { return levelSwitchPending_ != 0; }
+  // The tear-down of a switch without a new level, before a saved game is
+  // read: no level exists afterwards, no switch is pending and object ids
+  // start from 0 again.
+  void PrepareForLoad();
 
   // The frame chain; RunFrame calls it with the previous frame's duration.
   void Update(float dt);
@@ -180,9 +192,11 @@ public:
 
   // One probe for the whole program, or null (the default).
   static void SetFrameProbe(FrameProbe* probe);
+  static FrameProbe* GetFrameProbe();
 
 private:
   static void ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game);
+  void TearDownLevel();
   void SwitchLevel();
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();

@@ -4,6 +4,7 @@
 
 #include "engine/Engine_SceneGraph.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Viewport.h"
@@ -94,9 +95,19 @@ void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObjec
   }
 }
 
+namespace {
+
+inline void Mark(FrameStage stage) {
+  if (FrameProbe* probe = Game::GetFrameProbe()) probe->OnStage(stage);
+}
+
+}  // namespace
+
 void Level::InternalUpdate(float dt) {
   Update(dt);
+  Mark(FrameStage::kLayers);
   for (const auto& layer : layers_) layer->InternalUpdate(dt);
+  Mark(FrameStage::kListener);
   // With no listener camera the sound listener stays where it was.
   Math::Vector3D listener;
   ::Sound::SoundEngine* sound = Internal::Engines().sound;
@@ -104,6 +115,7 @@ void Level::InternalUpdate(float dt) {
 }
 
 void Level::UpdatePass2(float dt) {
+  Mark(FrameStage::kPasses);
   for (const auto& layer : layers_) layer->UpdatePass2(dt);
 }
 

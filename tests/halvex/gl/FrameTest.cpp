@@ -51,6 +51,14 @@ public:
       case FrameStage::kFrameEnd: Note("end"); break;
       case FrameStage::kContactCallback: Note("callback"); break;
       case FrameStage::kContactSolve: Note("solve"); break;
+      case FrameStage::kLayers: Note("layers"); break;
+      case FrameStage::kListener: Note("listener"); break;
+      case FrameStage::kPasses: Note("passes"); break;
+      case FrameStage::kSwitchEngines: Note("switch: engines"); break;
+      case FrameStage::kSwitchInput: Note("switch: input"); break;
+      case FrameStage::kSwitchBuild: Note("switch: build"); break;
+      case FrameStage::kSwitchStart: Note("switch: start"); break;
+      case FrameStage::kSwitchEnd: Note("switch: end"); break;
       default: Note("s" + std::to_string(static_cast<int>(stage)));
     }
   }
@@ -266,8 +274,9 @@ TEST_F(FrameTest, AFrameRunsTheTwentyTwoStepsInOrder) {
   Start(1, 0);
   const std::vector<std::string> expected = {
       "s1",         "s2",           "s3",           "s4",           "s5",    "s6",  "s7",
-      "s8",         "s9",           "s10",          "pre-update",   "s11",   "level update",
-      "object start", "object update", "object pass2", "object pass3", "s12", "s13", "s14", "post-collision",
+      "s8",         "s9",           "s10",          "pre-update",   "s11",   "level update", "layers",
+      "object start", "object update", "listener", "passes", "object pass2", "object pass3", "s12", "s13", "s14",
+      "post-collision",
       "s15",        "callback",     "solve",        "s16",          "s17",   "s18", "s19", "node update",
       "s20",        "s21",          "node drawn",   "s22",          "end"};
   EXPECT_EQ(Frame(), expected);
@@ -312,19 +321,25 @@ TEST_F(FrameTest, ASwitchWaitsForTheNextFrameAndTearsDownInOrder) {
     EXPECT_EQ(game->GetCurrentLevel(), factory->lastLevel);  // still current during OnEnd
   };
   factory->buildMs = 500.0;  // a slow build stays out of the next dt
-  const std::vector<std::string> frame = Without(Frame(), "s");
+  const std::vector<std::string> frame = Frame();
+  const auto from = std::find(frame.begin(), frame.end(), "s5");
+  const auto to = std::find(frame.begin(), frame.end(), "s6");
+  ASSERT_LT(from, to);
   const std::vector<std::string> expected = {
+      "s5",
       "object end",  // every object's OnEnd
       "level end 0",
-      "object release",
+      "object release",  // the level's resources
+      "switch: engines",  // collision, physics, sound
+      "switch: input",
       "factory reset: level gone, assets 0, bodies 0, index 1",
+      "switch: build",
       "build 1 ids from 0",
+      "switch: start",
       "level start 1",
-      "callback",
-      "solve",
+      "switch: end",
   };
-  std::vector<std::string> head(frame.begin(), frame.begin() + 6);
-  EXPECT_EQ(head, std::vector<std::string>(expected.begin(), expected.begin() + 6));
+  EXPECT_EQ(std::vector<std::string>(from, to), expected);
   EXPECT_EQ(game->GetCurrentLevelIndex(), 1u);
   EXPECT_FALSE(game->IsLevelSwitchPending());
   EXPECT_EQ(game->GetCollisionAssets().size(), 1u);
@@ -377,6 +392,20 @@ TEST_F(FrameTest, RequestsRespectTheirBoundsAndTheSwitchHooksMayRetarget) {
   EXPECT_EQ(factory->lastCamera->GetID(), 0u);
   EXPECT_EQ(factory->lastObject->GetID(), 1u);
   EXPECT_EQ(Halvex::GameObject::GetIDCounter(), counterBefore);
+}
+
+TEST_F(FrameTest, TheUnloadBeforeALoadTearsDownWithoutBuilding) {
+  Start(2, 0);
+  Frame();
+  game->GoToLevel(1u);
+  Journal().clear();
+  game->PrepareForLoad();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"object end", "level end 0", "object release", "switch: engines",
+                                                 "switch: input", "factory reset: level gone, assets 0, bodies 0, index 0"}));
+  EXPECT_EQ(game->GetCurrentLevel(), nullptr);
+  EXPECT_FALSE(game->IsLevelSwitchPending());
+  EXPECT_EQ(Halvex::GameObject::GetIDCounter(), 0u);
+  EXPECT_EQ(Halvex::Camera::GetActiveListener(), nullptr);
 }
 
 // ---- The contact callback ----------------------------------------------------------
