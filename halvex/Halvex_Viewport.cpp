@@ -109,6 +109,14 @@ void Viewport::Save(Core::File& file) {
 void Viewport::Load(Core::File& file) {
   file >> name_;
   camera_ = file.ReadObjectAs<Camera>();
+  // A saved level writes its layers, and so its cameras, before its
+  // viewports: the camera is someone's already. One that nobody holds came
+  // from a record of its own, which the viewport (holding no count) would
+  // leak; it is dropped.
+  if (camera_ && camera_->GetReferenceCount() == 0) {
+    Core::SmartPtr<Camera> orphan = camera_;
+    camera_ = nullptr;
+  }
   const std::int32_t x = Core::ReadI32(file);
   const std::int32_t y = Core::ReadI32(file);
   const std::int32_t width = Core::ReadI32(file);

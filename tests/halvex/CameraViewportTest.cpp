@@ -13,7 +13,10 @@
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Viewport.h"
+#include "input/Input_Keyboard.h"
 #include "math/Math_Vector3D.h"
+#include "pal/PAL_KeyMap.h"
+#include "tests/input/FakeInputSource.h"
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {
@@ -119,6 +122,29 @@ TEST_F(CameraTest, FieldOfViewSurvivesCloneSaveAndLoad) {
   restored->ReleaseResources();
   camera->ReleaseResources();
   loaded->ReleaseResources();
+}
+
+TEST_F(CameraTest, HoldingUpFliesTheSharedDebugPositionForward) {
+  InputTest::FakeInputSource input;
+  Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::Create();
+  Camera::ResetKeyboardControl();
+  Core::SmartPtr<Camera> camera = new Camera(45.0f);
+  keyboard->Update();  // a new keyboard waits for one poll with every key up
+  input.down[PAL::VK::UP] = 1;
+  for (int frame = 0; frame < 10; ++frame) {
+    keyboard->Update();
+    camera->UpdateFromKeyboard();
+  }
+  const Math::Vector3D at = Camera::GetKeyboardControlPosition();
+  EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(at.z, -40.0f, 1e-4f);  // forward is -z
+  input.ReleaseAll();
+  input.down[PAL::VK::KEY_A + ('R' - 'A')] = 1;  // back to the start
+  keyboard->Update();
+  camera->UpdateFromKeyboard();
+  EXPECT_EQ(Camera::GetKeyboardControlPosition().z, 0.0f);
+  camera->ReleaseResources();
 }
 
 TEST_F(CameraTest, ViewportRectangleNeverHoldsANegativeSize) {
@@ -230,6 +256,25 @@ TEST_F(CameraTest, ASavedBackgroundThatIsNotABareNameLeavesTheViewportWithoutOne
     }
   }
   Halvex::Game::SetDirectoryForTesting("");
+}
+
+TEST_F(CameraTest, ACameraOnlyAViewportRecordHoldsIsDropped) {
+  // A viewport record that brings a camera of its own (a saved level
+  // writes its cameras with the layers first): nobody would own it.
+  Core::SmartPtr<Camera> camera = new Camera(45.0f);
+  Core::SmartPtr<Viewport> viewport = new Viewport(0, 0, 10, 10);
+  viewport->SetCamera(camera.Get());
+  Core::MemoryFile out;
+  viewport->Save(out);
+  camera->ReleaseResources();
+  ASSERT_EQ(Camera::GetActiveListener(), nullptr);
+  Core::SmartPtr<Viewport> loaded = new Viewport();
+  Core::MemoryFile in(out.Bytes().data(), static_cast<std::uint32_t>(out.Bytes().size()));
+  loaded->Load(in);
+  EXPECT_FALSE(in.Failed());
+  EXPECT_EQ(loaded->GetCamera(), nullptr);
+  EXPECT_EQ(Camera::GetActiveListener(), nullptr);
+  EXPECT_EQ(loaded->GetWidth(), 10);
 }
 
 TEST_F(CameraTest, LevelKeepsEachViewportOnceInOrder) {
