@@ -406,6 +406,10 @@ void GameObject::RemoveCollision() {
 
 Collision2D::DynamicObject* GameObject::GetCollisionObject() const { return DynamicObjectOf(collisionId_); }
 
+Collision2D::DynamicObject* GameObject::FindDynamicObject(std::uint32_t collisionId) {
+  return DynamicObjectOf(collisionId);
+}
+
 Collision2D::TileMap* GameObject::GetTileMapCollisionObject() const { return TileMapOf(collisionId_); }
 
 CollisionResultsHandle GameObject::GetCollisionResults() const {
@@ -530,39 +534,73 @@ void GameObject::SaveGameObjectPart(Core::File& file) {
 }
 
 void GameObject::LoadGameObjectPart(Core::File& file) {
-  position_ = ReadVector(file);
-  center_ = ReadVector(file);
-  rotationAngle_ = Core::ReadF32(file);
+  GameObjectRecord record;
+  ReadGameObjectPart(file, record);
+  CommitGameObjectPart(record);
+}
+
+void GameObject::ReadGameObjectPart(Core::File& file, GameObjectRecord& record) {
+  record.position = ReadVector(file);
+  record.center = ReadVector(file);
+  record.rotationAngle = Core::ReadF32(file);
   // Each mount takes at least its one-byte object record.
   const std::uint32_t mountCount = file.ReadCount(1u << 20, 1);
-  mounts_.clear();
+  record.mounts.clear();
   for (std::uint32_t i = 0; i < mountCount && !file.Failed(); ++i) {
-    if (GameObject* mount = file.ReadObjectAs<GameObject>()) mounts_.push_back(mount);
+    if (GameObject* mount = file.ReadObjectAs<GameObject>()) record.mounts.push_back(mount);
   }
-  mountSupport_ = file.ReadObjectAs<GameObject>();
-  layer_ = file.ReadObjectAs<Layer>();
-  file >> name_;
-  scale_[0] = Core::ReadF32(file);
-  scale_[1] = Core::ReadF32(file);
-  opacity_ = Core::ReadF32(file);
-  color_ = ReadColor(file);
-  const bool visible = Core::ReadU8(file) != 0;
-  lifeTime_ = Core::ReadF32(file);
-  age_ = Core::ReadF32(file);
-  zOrder_ = Core::ReadF32(file);
-  id_ = Core::ReadU32(file);
-  collisionId_ = Core::ReadU32(file);
-  physicsId_ = Core::ReadU32(file);
-  destroyed_ = Core::ReadU8(file);
-  destroyRequested_ = Core::ReadU8(file);
-  transformationEnabled_ = Core::ReadU8(file);
-  resourcesReleased_ = Core::ReadU8(file);
-  scriptEnabled_ = Core::ReadU8(file);
-  file >> scriptFileName_;
-  scriptCopied_ = Core::ReadU8(file);
-  scriptStarted_ = Core::ReadU8(file);
+  record.mountSupport = file.ReadObjectAs<GameObject>();
+  record.layer = file.ReadObjectAs<Layer>();
+  file >> record.name;
+  record.scale[0] = Core::ReadF32(file);
+  record.scale[1] = Core::ReadF32(file);
+  record.opacity = Core::ReadF32(file);
+  record.color = ReadColor(file);
+  record.visible = Core::ReadU8(file) != 0;
+  record.lifeTime = Core::ReadF32(file);
+  record.age = Core::ReadF32(file);
+  record.zOrder = Core::ReadF32(file);
+  record.id = Core::ReadU32(file);
+  record.collisionId = Core::ReadU32(file);
+  record.physicsId = Core::ReadU32(file);
+  record.destroyed = Core::ReadU8(file);
+  record.destroyRequested = Core::ReadU8(file);
+  record.transformationEnabled = Core::ReadU8(file);
+  record.resourcesReleased = Core::ReadU8(file);
+  record.scriptEnabled = Core::ReadU8(file);
+  file >> record.scriptFileName;
+  record.scriptCopied = Core::ReadU8(file);
+  record.scriptStarted = Core::ReadU8(file);
+}
+
+void GameObject::CommitGameObjectPart(const GameObjectRecord& record) {
+  position_ = record.position;
+  center_ = record.center;
+  rotationAngle_ = record.rotationAngle;
+  mounts_ = record.mounts;
+  mountSupport_ = record.mountSupport;
+  layer_ = record.layer;
+  name_ = record.name;
+  scale_[0] = record.scale[0];
+  scale_[1] = record.scale[1];
+  opacity_ = record.opacity;
+  color_ = record.color;
+  lifeTime_ = record.lifeTime;
+  age_ = record.age;
+  zOrder_ = record.zOrder;
+  id_ = record.id;
+  collisionId_ = record.collisionId;
+  physicsId_ = record.physicsId;
+  destroyed_ = record.destroyed;
+  destroyRequested_ = record.destroyRequested;
+  transformationEnabled_ = record.transformationEnabled;
+  resourcesReleased_ = record.resourcesReleased;
+  scriptEnabled_ = record.scriptEnabled;
+  scriptFileName_ = record.scriptFileName;
+  scriptCopied_ = record.scriptCopied;
+  scriptStarted_ = record.scriptStarted;
   sourceScript_ = nullptr;
-  node_->SetVisible(visible, true);
+  node_->SetVisible(record.visible, true);
 }
 
 // ---- Network records -------------------------------------------------------------------------

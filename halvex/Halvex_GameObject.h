@@ -240,6 +240,42 @@ protected:
   void SaveGameObjectPart(Core::File& file);
   void LoadGameObjectPart(Core::File& file);
 
+  // The game-object record as read from a stream, for subclasses that check
+  // their own fields before anything changes: read it, read and check the
+  // rest, and commit only when the whole record is sound.
+  struct GameObjectRecord {
+    Math::Vector2D position;
+    Math::Vector2D center;
+    float rotationAngle = 0.0f;
+    std::vector<GameObject*> mounts;
+    GameObject* mountSupport = nullptr;
+    Layer* layer = nullptr;
+    Core::String name;
+    float scale[2] = {1.0f, 1.0f};
+    float opacity = 1.0f;
+    Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool visible = true;
+    float lifeTime = 0.0f;
+    float age = 0.0f;
+    float zOrder = 0.0f;
+    std::uint32_t id = 0;
+    std::uint32_t collisionId = 0;
+    std::uint32_t physicsId = 0;
+    std::uint8_t destroyed = 0;
+    std::uint8_t destroyRequested = 0;
+    std::uint8_t transformationEnabled = 1;
+    std::uint8_t resourcesReleased = 0;
+    std::uint8_t scriptEnabled = 0;
+    Core::String scriptFileName;
+    std::uint8_t scriptCopied = 0;
+    std::uint8_t scriptStarted = 0;
+  };
+  static void ReadGameObjectPart(Core::File& file, GameObjectRecord& record);
+  // The dynamic object a collision id names in the game's collision engine,
+  // or null.
+  static Collision2D::DynamicObject* FindDynamicObject(std::uint32_t collisionId);
+  void CommitGameObjectPart(const GameObjectRecord& record);
+
 private:
   void MoveEngines(bool old);
   void TurnEngines(bool old);
