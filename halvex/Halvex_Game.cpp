@@ -80,7 +80,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   physicsEngine_->AddReference();  // owned outright, deleted at shutdown
   physicsEngine_->SetContactListUpdate(&Game::ContactCallback);
   physicsEngine_->SetContactListUpdateData(this);
-  soundEngine_ = new Sound::SoundEngine();
+  soundEngine_ = new ::Sound::SoundEngine();
   soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
   network_ = new HvxNet();

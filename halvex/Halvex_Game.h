@@ -131,7 +131,7 @@ public:
   // ---- Engines and state ------------------------------------------------------
   Collision2D::CollisionEngine* GetCollisionEngine() const { return collisionEngine_; }
   Physics2D::PhysicsEngine* GetPhysicsEngine() const { return physicsEngine_; }
-  Sound::SoundEngine* GetSoundEngine() const { return soundEngine_; }
+  ::Sound::SoundEngine* GetSoundEngine() const { return soundEngine_; }
   HvxNet* GetNetworkEngine() const { return network_; }
   GUI::HUD* GetHUD() const { return hud_; }
   Engine::SceneGraph* GetSceneGraph() const { return sceneGraph_.Get(); }
@@ -209,7 +209,7 @@ private:
   Core::SmartPtr<Engine::SceneGraph> sceneGraph_;
   Collision2D::CollisionEngine* collisionEngine_ = nullptr;
   Physics2D::PhysicsEngine* physicsEngine_ = nullptr;
-  Sound::SoundEngine* soundEngine_ = nullptr;
+  ::Sound::SoundEngine* soundEngine_ = nullptr;
   HvxNet* network_ = nullptr;
   Core::SmartPtr<Level> currentLevel_;
   double lastTime_ = 0.0;
