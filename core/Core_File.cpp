@@ -218,6 +218,7 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
   if (id != index + 1) byId_.Insert(id, index);
   byAddress_.Insert(KeyOf(object), index);
   table_.push_back({id, true, object, record->className});
+  if (keeper_) keeper_->emplace_back(object);
   ++depth_;
   object->Load(*this);
   --depth_;

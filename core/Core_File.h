@@ -103,6 +103,12 @@ public:
   // peers narrow this to an allow-list.
   virtual bool MayCreate(const char* className) const;
 
+  // While set, every object the reader creates is also appended, counted,
+  // to this list: a reader of an untrusted stream releases the list when it
+  // is done, so objects that only plain pointers took (or nothing) are freed
+  // instead of leaked. Null (the default) keeps nothing.
+  void KeepCreatedObjects(std::vector<SmartPtr<Object>>* keeper) { keeper_ = keeper; }
+
 protected:
   using KindCheck = bool (*)(const Object*);
   template <class T>
@@ -132,6 +138,7 @@ private:
   std::uint32_t nextId_ = 0;
   std::uint32_t depth_ = 0;
   bool failed_ = false;
+  std::vector<SmartPtr<Object>>* keeper_ = nullptr;
   File* previousStream_ = nullptr;  // the streams alive on this thread
   File* nextStream_ = nullptr;
 };

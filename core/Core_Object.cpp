@@ -53,6 +53,13 @@ const ClassRegistration* ClassRegistry::Find(const char* name) const {
 
 void ClassRegistry::Insert(const ClassRegistration& record) { records_.emplace(record.className, record); }
 
+std::vector<const char*> ClassRegistry::GetNames() const {
+  std::vector<const char*> names;
+  names.reserve(records_.size());
+  for (const auto& [name, record] : records_) names.push_back(name);
+  return names;
+}
+
 ClassRegistry& GetClassRegistry() {
   static ClassRegistry registry;
   return registry;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 struct lua_State;
 
@@ -133,6 +134,8 @@ public:
   const ClassRegistration* Find(const char* name) const;
   void Insert(const ClassRegistration& record);  // the first record of a name stays
   std::size_t Size() const { return records_.size(); }
+  // Every registered name, in name order.
+  std::vector<const char*> GetNames() const;
 
 private:
   std::map<const char*, ClassRegistration, CStringLess> records_;

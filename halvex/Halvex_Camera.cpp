@@ -103,6 +103,7 @@ void Camera::ComputeFrustum(Math::Frustum& out, std::int32_t width, std::int32_t
 Camera* Camera::GetActiveListener() { return activeListener; }
 
 void Camera::MakeActiveListener() { activeListener = this; }
+void Camera::ClearActiveListener() { activeListener = nullptr; }
 
 bool Camera::GetListenerPosition(Math::Vector3D& out) {
   if (!activeListener) return false;

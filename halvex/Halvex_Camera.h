@@ -43,6 +43,9 @@ public:
   // ---- The sound listener -----------------------------------------------------
   static Camera* GetActiveListener();
   void MakeActiveListener();
+  // No camera is the listener afterwards (a saved game without one).
+  static void ClearActiveListener();
+  bool IsReleased() const { return released_ != 0; }
   bool IsActiveListener() const { return GetActiveListener() == this; }
   // Where the sound listener belongs: the listener camera's x and y and the
   // depth (z order) of its layer, 0 for a camera outside any layer. False

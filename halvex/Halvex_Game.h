@@ -6,6 +6,7 @@
 // a game derives from it and fills the hooks.
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "core/Core_Object.h"
@@ -13,6 +14,8 @@
 #include "engine/Engine_Application.h"
 #include "engine/Engine_SceneGraph.h"
 #include "halvex/Halvex_HvxNet.h"
+#include "input/Input_KeyState.h"
+#include "input/Input_Mouse.h"
 
 class LuaScript;
 
@@ -32,6 +35,7 @@ class SoundEngine;
 
 namespace Halvex {
 
+class Camera;
 class GameObject;
 class Level;
 class LevelFactory;
@@ -82,6 +86,31 @@ public:
   virtual ~FrameProbe() = default;
   virtual void OnStage(FrameStage stage) = 0;
 };
+
+// One recorded frame of input: what the keyboard and the mouse reported
+// (only when they reported a change), the cursor and the frame's duration.
+struct ReplayInputBlock {
+  std::vector<std::uint8_t> events;
+  std::vector<Input::KeyState> states;
+};
+
+struct ReplayFrame {
+  std::uint8_t keyboardChanged = 0;
+  std::uint8_t mouseChanged = 0;
+  Input::MouseFrameRecord mouseRecord;
+  ReplayInputBlock keyboard;  // empty unless keyboardChanged
+  ReplayInputBlock mouse;     // empty unless mouseChanged
+  float dt = 0.0f;
+};
+
+// The replay data file: u32 frame count, then per frame the keyboard flag
+// (and block), the mouse flag (and block), i32 x, i32 y and f32 dt. A frame
+// without changes takes 14 bytes.
+void WriteReplayFrames(Core::File& file, const std::vector<ReplayFrame>& frames);
+// Bounded: the count is checked against the bytes left (14 per frame at
+// least), each block's two lists must be of equal length, and mouse events
+// naming a button above 2 are dropped. False (frames empty) on any fault.
+bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames);
 
 // The program-wide one-way contact flag: set by a collision rule, it makes
 // the contact just proposed act on the first object alone.
@@ -180,6 +209,42 @@ public:
   // start from 0 again.
   void PrepareForLoad();
 
+  // ---- Saved games and replays (carried out at the start of the next update) ----
+  // Requests; a later request of the same frame replaces an earlier one.
+  // A name that is not a bare file name (empty, a separator, "..") is
+  // refused, and every request is ignored during a network game: both
+  // answer false.
+  bool Save(const Core::String& name);
+  bool Load(const Core::String& name);
+  // The saved-game writer and reader. The reader expects the game torn
+  // down (PrepareForLoad); when the stream does not hold together it marks
+  // the stream failed and leaves no level.
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
+  // The saves folder's saved games (replay files hidden) and the names a
+  // replay can be started with.
+  void GetSavedGames(std::vector<Core::String>& out) const;
+  void GetReplayFiles(std::vector<Core::String>& out) const;
+  static Core::String GetSavesFolder();
+
+  bool ReplayRecordingStart(const Core::String& name);
+  void ReplayRecordingStop();
+  bool ReplayStart(const Core::String& name);
+  void ReplayStop();
+  bool IsRecording() const { return recording_ != 0; }
+  bool IsReplaying() const { return replaying_ != 0; }
+  const std::vector<ReplayFrame>& GetReplayFrames() const { return replayFrames_; }
+
+  // What the last carried-out file request came to.
+  enum class FileResult : std::uint8_t {
+    kNone,      // nothing carried out yet
+    kDone,      // saved, loaded or written
+    kMissing,   // the file could not be opened: nothing changed
+    kRefused,   // the file did not hold together: the level was restarted
+    kFailed,    // a save or replay file could not be written: the old one stays
+  };
+  FileResult GetLastFileResult() const { return lastFileResult_; }
+
   // The frame chain; RunFrame calls it with the previous frame's duration.
   void Update(float dt);
 
@@ -200,6 +265,17 @@ private:
   void SwitchLevel();
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();
+  bool RequestFile(std::uint32_t request, const Core::String& name, Core::String& path);
+  void CarryOutFileRequest();
+  bool SaveTo(const Core::String& path);
+  // Loads a saved game; false (and the level rebuilt when it was torn
+  // down) when it could not be.
+  bool LoadFrom(const Core::String& path);
+  void RestartAfterFailedLoad(std::uint32_t levelIndex);
+  void WriteReplayFile();
+  bool ReadReplayFile();
+  void PlayReplayFrame(float& dt);
+  void RecordReplayFrame(float dt);
 
   LuaScript* script_ = nullptr;
   std::vector<Core::Object*> managedObjects_;
@@ -223,7 +299,16 @@ private:
   // Saved-game and replay requests: 0 none, 1 save, 2 load, 3 write replay
   // data, 4 start a replay.
   std::uint32_t fileRequest_ = 0;
+  Core::String saveGamePath_;
+  Core::String loadGamePath_;
   std::vector<Collision2D::CollisionActor*> collisionAssets_;
+  // The actors a saved game made (freed by their own destructor).
+  std::set<const Collision2D::CollisionActor*> loadedCollisionAssets_;
+  // A loaded listener camera that no layer holds stays alive through this.
+  Core::SmartPtr<Camera> loadedListener_;
+  std::vector<ReplayFrame> replayFrames_;
+  Core::String replayPath_;
+  FileResult lastFileResult_ = FileResult::kNone;
   std::uint8_t recording_ = 0;
   std::uint8_t replaying_ = 0;
   std::uint32_t replayFrameIndex_ = 0;

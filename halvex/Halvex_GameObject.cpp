@@ -145,6 +145,7 @@ Core::Object* GameObject::Clone() const { return new (__FILE__, __LINE__) GameOb
 
 void GameObject::ResetIDCounter() { objectCounter = 0; }
 std::uint32_t GameObject::GetIDCounter() { return objectCounter; }
+void GameObject::SetIDCounter(std::uint32_t next) { objectCounter = next; }
 
 // ---- Accessors ----------------------------------------------------------------------
 
@@ -499,6 +500,14 @@ void GameObject::RestoreRigidBodyCallbacks(const std::vector<Core::SmartPtr<Phys
 }
 
 // ---- Saved state ---------------------------------------------------------------------------
+
+void GameObject::DropLinks() {
+  mounts_.clear();
+  mountSupport_ = nullptr;
+  layer_ = nullptr;
+  collisionId_ = 0;
+  physicsId_ = 0;
+}
 
 void GameObject::Save(Core::File& file) { SaveGameObjectPart(file); }
 void GameObject::Load(Core::File& file) { LoadGameObjectPart(file); }

@@ -130,6 +130,8 @@ public:
   std::uint32_t GetID() const { return id_; }
   static void ResetIDCounter();
   static std::uint32_t GetIDCounter();
+  // A saved game puts the counter back where it was.
+  static void SetIDCounter(std::uint32_t next);
 
   // ---- Name, layer, look ------------------------------------------------
   const Core::String& GetName() const { return name_; }
@@ -163,6 +165,12 @@ public:
   void ResetAge() { age_ = 0.0f; }
   bool IsDestroyed() const { return destroyed_ != 0; }
   bool IsDestroyRequested() const { return destroyRequested_ != 0; }
+  bool AreResourcesReleased() const { return resourcesReleased_ != 0; }
+  // For readers that throw away objects read from a stream that did not
+  // hold together: forgets the mounts, the support, the layer and both
+  // engine ids without touching them, so releasing the object later
+  // reaches nothing it may not own.
+  void DropLinks();
 
   // ---- Pose ---------------------------------------------------------------
   const Math::Vector2D& GetPosition() const { return position_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionId.h"
@@ -395,6 +396,20 @@ void Layer::BuildPartitionViews() {
 }
 
 // ---- Saved state -------------------------------------------------------------------------------
+
+void Layer::GetHeldObjects(std::vector<GameObject*>& out) const {
+  out.clear();
+  std::set<GameObject*> seen;
+  auto keep = [&](GameObject* object) {
+    if (object && seen.insert(object).second) out.push_back(object);
+  };
+  for (const auto& [id, object] : objects_) keep(object.Get());
+  for (const auto& [name, list] : objectsByName_) {
+    for (const ObjectRef& object : list) keep(object.Get());
+  }
+  for (const ObjectRef& object : pendingAdditions_) keep(object.Get());
+  for (const ObjectRef& object : pendingRemovals_) keep(object.Get());
+}
 
 void Layer::Save(Core::File& file) {
   file << name_;

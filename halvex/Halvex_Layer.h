@@ -72,6 +72,8 @@ public:
   void GetGameObjects(std::vector<GameObject*>& out) const;
   void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const;
   std::uint32_t GetGameObjectsCount() const { return static_cast<std::uint32_t>(objects_.size()); }
+  // Every object the layer holds in any registry or queue, each once.
+  void GetHeldObjects(std::vector<GameObject*>& out) const;
   // The registered object of a serial id, or null.
   GameObject* FindGameObject(std::uint32_t id) const;
   // Whether the by-name registry has an entry (possibly empty) for a name.

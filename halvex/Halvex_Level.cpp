@@ -6,12 +6,15 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_JukeBox.h"
 #include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Viewport.h"
 #include "math/Math_Vector3D.h"
 #include "sound/Sound_SoundEngine.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_ScriptHooks.h"
+#include "halvex/Internal_StreamValues.h"
 
 namespace Halvex {
 
@@ -24,6 +27,90 @@ Level::~Level() { ReleaseResources(); }
 int Level::PushToScript(lua_State* state) {
   (void)state;
   return 0;
+}
+
+void Level::SetJukeBox(JukeBox* jukeBox) { jukeBox_ = jukeBox; }
+
+// ---- Saved state ------------------------------------------------------------------------
+
+namespace {
+// No level has more layers or viewports than this; a count above it is a
+// damaged record.
+constexpr std::uint32_t kMaxLayers = 256;
+constexpr std::uint32_t kMaxViewports = 256;
+}  // namespace
+
+void Level::Save(Core::File& file) {
+  Core::WriteU32(file, static_cast<std::uint32_t>(layers_.size()));
+  for (const auto& layer : layers_) file.WriteObject(layer.Get());
+  Core::WriteU32(file, static_cast<std::uint32_t>(viewports_.size()));
+  for (const auto& viewport : viewports_) file.WriteObject(viewport.Get());
+  Internal::WriteColor(file, clearColor_);
+  file << name_;
+  file.WriteObject(jukeBox_.Get());
+  Core::WriteU8(file, released_);
+  Core::WriteU8(file, clearBackBuffer_);
+  // The script layer is dormant: no level has a script to name here.
+  file << (script_ ? scriptFile_ : Core::String());
+  std::vector<GameObject*> objects;
+  GetGameObjects(objects);
+  for (GameObject* object : objects) {
+    if (auto* sprite = dynamic_cast<Sprite*>(object)) sprite->SaveCollidedSprites(file);
+  }
+}
+
+void Level::Load(Core::File& file) {
+  // Each layer and viewport takes at least its one-byte object record.
+  std::vector<Core::SmartPtr<Layer>> layers;
+  const std::uint32_t layerCount = file.ReadCount(kMaxLayers, 1);
+  for (std::uint32_t i = 0; i < layerCount && !file.Failed(); ++i) {
+    Layer* layer = file.ReadObjectAs<Layer>();
+    if (!layer) file.SetFailed();
+    layers.emplace_back(layer);
+  }
+  std::vector<Core::SmartPtr<Viewport>> viewports;
+  const std::uint32_t viewportCount = file.ReadCount(kMaxViewports, 1);
+  for (std::uint32_t i = 0; i < viewportCount && !file.Failed(); ++i) {
+    Viewport* viewport = file.ReadObjectAs<Viewport>();
+    if (!viewport) file.SetFailed();
+    viewports.emplace_back(viewport);
+  }
+  const Math::Color clearColor = Internal::ReadColor(file);
+  Core::String name;
+  file >> name;
+  Core::SmartPtr<JukeBox> jukeBox = file.ReadObjectAs<JukeBox>();
+  const std::uint8_t released = Core::ReadU8(file);
+  const std::uint8_t clearBackBuffer = Core::ReadU8(file);
+  Core::String scriptFile;
+  file >> scriptFile;
+  if (file.Failed()) return;
+
+  for (const auto& layer : layers) {
+    // One layer held twice would be indexed twice and released twice.
+    for (const auto& other : layers_) {
+      if (other.Get() == layer.Get()) {
+        file.SetFailed();
+        return;
+      }
+    }
+    AddLayer(layer.Get());
+  }
+  viewports_.clear();
+  for (const auto& viewport : viewports) AddViewport(viewport.Get());
+  clearColor_ = clearColor;
+  name_ = std::move(name);
+  jukeBox_ = std::move(jukeBox);
+  released_ = released;
+  clearBackBuffer_ = clearBackBuffer;
+  scriptFile_ = std::move(scriptFile);
+  // The collision links name objects by id, so they are read once every
+  // layer holds its objects again.
+  std::vector<GameObject*> objects;
+  GetGameObjects(objects);
+  for (GameObject* object : objects) {
+    if (file.Failed()) break;
+    if (auto* sprite = dynamic_cast<Sprite*>(object)) sprite->LoadCollidedSprites(file);
+  }
 }
 
 void Level::OnStart() { Internal::CallScriptHook(script_, "OnStart"); }
@@ -112,6 +199,7 @@ void Level::InternalUpdate(float dt) {
   Math::Vector3D listener;
   ::Sound::SoundEngine* sound = Internal::Engines().sound;
   if (sound && Camera::GetListenerPosition(listener)) sound->SetListenerPosition(listener.x, listener.y, listener.z);
+  if (jukeBox_) jukeBox_->Update(dt);
 }
 
 void Level::UpdatePass2(float dt) {
@@ -145,6 +233,10 @@ void Level::ReleaseResources() {
   for (const auto& layer : layers_) layer->ReleaseResources();
   layers_.clear();
   viewports_.clear();
+  if (jukeBox_) {
+    jukeBox_->StopMusic();
+    jukeBox_.Reset();
+  }
   if (Engine::SceneGraph* sceneGraph = Internal::Engines().sceneGraph) sceneGraph->RemoveAllChildren();
   Internal::DeleteScript(script_);
   for (Core::Object* object : managedObjects_) delete object;

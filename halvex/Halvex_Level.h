@@ -16,6 +16,7 @@ class LuaScript;
 namespace Halvex {
 
 class GameObject;
+class JukeBox;
 class Layer;
 class Viewport;
 
@@ -27,6 +28,13 @@ public:
   ~Level() override;
 
   int PushToScript(lua_State* state) override;
+  // The level's record in a saved game: layers, viewports, colour, name,
+  // JukeBox, flags, script file, then the collision links of its sprites.
+  void Save(Core::File& file) override;
+  // A record that does not hold together (short, a layer or viewport of
+  // the wrong class, counts past what the stream holds) fails the stream
+  // and leaves the level as it was.
+  void Load(Core::File& file) override;
 
   virtual void OnStart();
   virtual void OnEnd();
@@ -47,6 +55,9 @@ public:
   Viewport* GetViewport(std::uint32_t index) const;
   Viewport* GetViewport(const Core::String& name) const;
   bool HasViewport(const Viewport* viewport) const;
+
+  void SetJukeBox(JukeBox* jukeBox);
+  JukeBox* GetJukeBox() const { return jukeBox_.Get(); }
 
   void SetName(const Core::String& name) { name_ = name; }
   const Core::String& GetName() const { return name_; }
@@ -77,6 +88,7 @@ private:
   std::vector<Core::SmartPtr<Viewport>> viewports_;
   Math::Color clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
   Core::String name_;
+  Core::SmartPtr<JukeBox> jukeBox_;
   std::uint8_t released_ = 0;
   std::uint8_t clearBackBuffer_ = 0;
 };

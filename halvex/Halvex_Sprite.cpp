@@ -9,6 +9,7 @@
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
+#include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_ScriptHooks.h"
 #include "pal/PAL_System.h"
 
@@ -411,11 +412,9 @@ void Sprite::Load(Core::File& file) {
     // The collision id read is not this object's yet.
     dynamic = FindDynamicObject(record.collisionId);
     if (dynamic && actorIndex >= 0) {
-      Game* game = Game::GetInstance();
-      const std::vector<Collision2D::CollisionActor*> actors =
-          game ? game->GetCollisionAssets() : std::vector<Collision2D::CollisionActor*>();
-      if (static_cast<std::size_t>(actorIndex) < actors.size()) {
-        actor = actors[static_cast<std::size_t>(actorIndex)];
+      const std::vector<Collision2D::CollisionActor*>* actors = Internal::Engines().collisionAssets;
+      if (actors && static_cast<std::size_t>(actorIndex) < actors->size()) {
+        actor = (*actors)[static_cast<std::size_t>(actorIndex)];
       } else {
         valid = false;
       }

@@ -4,7 +4,10 @@
 // without a window (tests, benchmarks) may fill it with engines of their
 // own. "No engines" is how the framework tells that no game exists.
 
+#include <vector>
+
 namespace Collision2D {
+class CollisionActor;
 class CollisionEngine;
 }
 namespace Physics2D {
@@ -29,6 +32,9 @@ struct EngineSet {
   ::Sound::SoundEngine* sound = nullptr;
   HvxNet* network = nullptr;
   Engine::SceneGraph* sceneGraph = nullptr;
+  // The collision actors saved sprites name by index: the game's list, or
+  // one a windowless program keeps.
+  std::vector<Collision2D::CollisionActor*>* collisionAssets = nullptr;
 };
 
 EngineSet& Engines();
