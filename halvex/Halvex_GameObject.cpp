@@ -1,6 +1,7 @@
 #include "halvex/Halvex_GameObject.h"
 
 #include <cmath>
+#include <utility>
 
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionId.h"
@@ -534,73 +535,72 @@ void GameObject::SaveGameObjectPart(Core::File& file) {
 }
 
 void GameObject::LoadGameObjectPart(Core::File& file) {
-  GameObjectRecord record;
-  ReadGameObjectPart(file, record);
-  CommitGameObjectPart(record);
+  GameObjectPart part;
+  if (ReadGameObjectPart(file, part)) CommitGameObjectPart(std::move(part));
 }
 
-void GameObject::ReadGameObjectPart(Core::File& file, GameObjectRecord& record) {
-  record.position = ReadVector(file);
-  record.center = ReadVector(file);
-  record.rotationAngle = Core::ReadF32(file);
+bool GameObject::ReadGameObjectPart(Core::File& file, GameObjectPart& part) {
+  part.position = ReadVector(file);
+  part.center = ReadVector(file);
+  part.rotationAngle = Core::ReadF32(file);
   // Each mount takes at least its one-byte object record.
   const std::uint32_t mountCount = file.ReadCount(1u << 20, 1);
-  record.mounts.clear();
   for (std::uint32_t i = 0; i < mountCount && !file.Failed(); ++i) {
-    if (GameObject* mount = file.ReadObjectAs<GameObject>()) record.mounts.push_back(mount);
+    if (GameObject* mount = file.ReadObjectAs<GameObject>()) part.mounts.push_back(mount);
   }
-  record.mountSupport = file.ReadObjectAs<GameObject>();
-  record.layer = file.ReadObjectAs<Layer>();
-  file >> record.name;
-  record.scale[0] = Core::ReadF32(file);
-  record.scale[1] = Core::ReadF32(file);
-  record.opacity = Core::ReadF32(file);
-  record.color = ReadColor(file);
-  record.visible = Core::ReadU8(file) != 0;
-  record.lifeTime = Core::ReadF32(file);
-  record.age = Core::ReadF32(file);
-  record.zOrder = Core::ReadF32(file);
-  record.id = Core::ReadU32(file);
-  record.collisionId = Core::ReadU32(file);
-  record.physicsId = Core::ReadU32(file);
-  record.destroyed = Core::ReadU8(file);
-  record.destroyRequested = Core::ReadU8(file);
-  record.transformationEnabled = Core::ReadU8(file);
-  record.resourcesReleased = Core::ReadU8(file);
-  record.scriptEnabled = Core::ReadU8(file);
-  file >> record.scriptFileName;
-  record.scriptCopied = Core::ReadU8(file);
-  record.scriptStarted = Core::ReadU8(file);
+  part.mountSupport = file.ReadObjectAs<GameObject>();
+  part.layer = file.ReadObjectAs<Layer>();
+  file >> part.name;
+  part.scale[0] = Core::ReadF32(file);
+  part.scale[1] = Core::ReadF32(file);
+  part.opacity = Core::ReadF32(file);
+  part.color = ReadColor(file);
+  part.visible = Core::ReadU8(file) != 0;
+  part.lifeTime = Core::ReadF32(file);
+  part.age = Core::ReadF32(file);
+  part.zOrder = Core::ReadF32(file);
+  part.id = Core::ReadU32(file);
+  part.collisionId = Core::ReadU32(file);
+  part.physicsId = Core::ReadU32(file);
+  part.destroyed = Core::ReadU8(file);
+  part.destroyRequested = Core::ReadU8(file);
+  part.transformationEnabled = Core::ReadU8(file);
+  part.resourcesReleased = Core::ReadU8(file);
+  part.scriptEnabled = Core::ReadU8(file);
+  file >> part.scriptFileName;
+  part.scriptCopied = Core::ReadU8(file);
+  part.scriptStarted = Core::ReadU8(file);
+  return !file.Failed();
 }
 
-void GameObject::CommitGameObjectPart(const GameObjectRecord& record) {
-  position_ = record.position;
-  center_ = record.center;
-  rotationAngle_ = record.rotationAngle;
-  mounts_ = record.mounts;
-  mountSupport_ = record.mountSupport;
-  layer_ = record.layer;
-  name_ = record.name;
-  scale_[0] = record.scale[0];
-  scale_[1] = record.scale[1];
-  opacity_ = record.opacity;
-  color_ = record.color;
-  lifeTime_ = record.lifeTime;
-  age_ = record.age;
-  zOrder_ = record.zOrder;
-  id_ = record.id;
-  collisionId_ = record.collisionId;
-  physicsId_ = record.physicsId;
-  destroyed_ = record.destroyed;
-  destroyRequested_ = record.destroyRequested;
-  transformationEnabled_ = record.transformationEnabled;
-  resourcesReleased_ = record.resourcesReleased;
-  scriptEnabled_ = record.scriptEnabled;
-  scriptFileName_ = record.scriptFileName;
-  scriptCopied_ = record.scriptCopied;
-  scriptStarted_ = record.scriptStarted;
+void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
+  position_ = part.position;
+  center_ = part.center;
+  rotationAngle_ = part.rotationAngle;
+  mounts_ = std::move(part.mounts);
+  mountSupport_ = part.mountSupport;
+  layer_ = part.layer;
+  name_ = std::move(part.name);
+  scale_[0] = part.scale[0];
+  scale_[1] = part.scale[1];
+  opacity_ = part.opacity;
+  color_ = part.color;
+  lifeTime_ = part.lifeTime;
+  age_ = part.age;
+  zOrder_ = part.zOrder;
+  id_ = part.id;
+  collisionId_ = part.collisionId;
+  physicsId_ = part.physicsId;
+  destroyed_ = part.destroyed;
+  destroyRequested_ = part.destroyRequested;
+  transformationEnabled_ = part.transformationEnabled;
+  resourcesReleased_ = part.resourcesReleased;
+  scriptEnabled_ = part.scriptEnabled;
+  scriptFileName_ = std::move(part.scriptFileName);
+  scriptCopied_ = part.scriptCopied;
+  scriptStarted_ = part.scriptStarted;
   sourceScript_ = nullptr;
-  node_->SetVisible(record.visible, true);
+  node_->SetVisible(part.visible, true);
 }
 
 // ---- Network records -------------------------------------------------------------------------

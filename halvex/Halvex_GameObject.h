@@ -236,14 +236,8 @@ public:
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 
 protected:
-  // Saves and reads the game-object record that subclasses extend.
-  void SaveGameObjectPart(Core::File& file);
-  void LoadGameObjectPart(Core::File& file);
-
-  // The game-object record as read from a stream, for subclasses that check
-  // their own fields before anything changes: read it, read and check the
-  // rest, and commit only when the whole record is sound.
-  struct GameObjectRecord {
+  // The game-object record as read from a stream, before it is applied.
+  struct GameObjectPart {
     Math::Vector2D position;
     Math::Vector2D center;
     float rotationAngle = 0.0f;
@@ -270,11 +264,20 @@ protected:
     std::uint8_t scriptCopied = 0;
     std::uint8_t scriptStarted = 0;
   };
-  static void ReadGameObjectPart(Core::File& file, GameObjectRecord& record);
+
+  // Saves and reads the game-object record that subclasses extend. A
+  // record cut short leaves the object as it was.
+  void SaveGameObjectPart(Core::File& file);
+  void LoadGameObjectPart(Core::File& file);
+  // The two halves of LoadGameObjectPart, for subclasses that apply their
+  // whole record only once all of it has been read: Read changes nothing
+  // and answers false when the stream has failed.
+  bool ReadGameObjectPart(Core::File& file, GameObjectPart& part);
+  void CommitGameObjectPart(GameObjectPart&& part);
+
   // The dynamic object a collision id names in the game's collision engine,
   // or null.
   static Collision2D::DynamicObject* FindDynamicObject(std::uint32_t collisionId);
-  void CommitGameObjectPart(const GameObjectRecord& record);
 
 private:
   void MoveEngines(bool old);

@@ -349,7 +349,7 @@ void Sprite::Save(Core::File& file) {
 }
 
 void Sprite::Load(Core::File& file) {
-  GameObjectRecord record;
+  GameObjectPart record;
   ReadGameObjectPart(file, record);
 
   // The animations read next look their pictures up in the data folder.
@@ -426,7 +426,7 @@ void Sprite::Load(Core::File& file) {
     return;
   }
 
-  CommitGameObjectPart(record);
+  CommitGameObjectPart(std::move(record));
   AttachEngineSprite(HVX_NEW Engine::Sprite(animations));
   SetVisible(GetVisible());
   if (flipHorizontal) sprite_->SetFlipHorizontal(true);

@@ -75,7 +75,7 @@ void Text::Save(Core::File& file) {
 }
 
 void Text::Load(Core::File& file) {
-  GameObjectRecord record;
+  GameObjectPart record;
   ReadGameObjectPart(file, record);
   Core::String text, fontName;
   file >> text >> fontName;
@@ -91,7 +91,7 @@ void Text::Load(Core::File& file) {
     file.SetFailed();
     return;
   }
-  CommitGameObjectPart(record);
+  CommitGameObjectPart(std::move(record));
   text_->SetText(text);
   text_->SetFont(font);
   SetVisible(GetVisible());
