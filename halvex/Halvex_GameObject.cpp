@@ -407,6 +407,10 @@ void GameObject::RemoveCollision() {
 
 Collision2D::DynamicObject* GameObject::GetCollisionObject() const { return DynamicObjectOf(collisionId_); }
 
+Collision2D::DynamicObject* GameObject::FindDynamicObject(std::uint32_t collisionId) {
+  return DynamicObjectOf(collisionId);
+}
+
 Collision2D::TileMap* GameObject::GetTileMapCollisionObject() const { return TileMapOf(collisionId_); }
 
 CollisionResultsHandle GameObject::GetCollisionResults() const {

@@ -247,7 +247,7 @@ protected:
     Core::String name;
     float scale[2] = {1.0f, 1.0f};
     float opacity = 1.0f;
-    Math::Color color;
+    Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
     bool visible = true;
     float lifeTime = 0.0f;
     float age = 0.0f;
@@ -274,6 +274,10 @@ protected:
   // and answers false when the stream has failed.
   bool ReadGameObjectPart(Core::File& file, GameObjectPart& part);
   void CommitGameObjectPart(GameObjectPart&& part);
+
+  // The dynamic object a collision id names in the game's collision engine,
+  // or null.
+  static Collision2D::DynamicObject* FindDynamicObject(std::uint32_t collisionId);
 
 private:
   void MoveEngines(bool old);
