@@ -29,8 +29,6 @@ int Level::PushToScript(lua_State* state) {
   return 0;
 }
 
-void Level::SetJukeBox(JukeBox* jukeBox) { jukeBox_ = jukeBox; }
-
 // ---- Saved state ------------------------------------------------------------------------
 
 namespace {
@@ -134,6 +132,8 @@ Layer* Level::GetLayer(const Core::String& name) const {
   }
   return nullptr;
 }
+
+void Level::SetJukeBox(JukeBox* jukeBox) { jukeBox_ = jukeBox; }
 
 void Level::AddViewport(Viewport* viewport) {
   if (!viewport || HasViewport(viewport)) return;

@@ -9,6 +9,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "halvex/Halvex_JukeBox.h"
 #include "math/Math_Color.h"
 
 class LuaScript;
@@ -56,6 +57,8 @@ public:
   Viewport* GetViewport(const Core::String& name) const;
   bool HasViewport(const Viewport* viewport) const;
 
+  // The level's music: updated every frame, stopped when the level is
+  // released.
   void SetJukeBox(JukeBox* jukeBox);
   JukeBox* GetJukeBox() const { return jukeBox_.Get(); }
 
