@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "core/Core_File.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_ResourceNames.h"
 #include "halvex/Internal_TextureSource.h"
 
@@ -78,6 +81,23 @@ bool ParticleSystemBase::IsHUDObject() const { return node_ && node_->hudObject 
 void ParticleSystemBase::SetUseLocalCoordinates(bool local) {
   useLocalCoordinates_ = local ? 1 : 0;
   if (node_) node_->SetUseLocalCoordinates(local);
+}
+
+bool ParticleSystemBase::IsInViewport(const Viewport* viewport) const {
+  if (!viewport || !node_) return false;
+  const Camera* camera = viewport->GetCamera();
+  if (!camera) return false;
+  Math::Frustum frustum;
+  camera->ComputeFrustum(frustum, viewport->GetWidth(), viewport->GetHeight());
+  Math::BoundingBox box;
+  node_->GetWorldBoundingVolume(box);
+  return frustum.Classify(box) != Math::OUTSIDE;
+}
+
+bool ParticleSystemBase::IsInViewport(std::uint32_t viewportIndex) const {
+  Game* game = Game::GetInstance();
+  Level* level = game ? game->GetCurrentLevel() : nullptr;
+  return level != nullptr && IsInViewport(level->GetViewport(viewportIndex));
 }
 
 Core::String ParticleSystemBase::GetPictureName() const {

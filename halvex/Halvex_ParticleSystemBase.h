@@ -13,6 +13,8 @@
 
 namespace Halvex {
 
+class Viewport;
+
 class ParticleSystemBase : public GameObject {
   HVX_DECLARE_CLASS(ParticleSystemBase)
 
@@ -45,6 +47,12 @@ public:
   void SetUseLocalCoordinates(bool local);
   bool GetUseLocalCoordinates() const { return useLocalCoordinates_ != 0; }
   float GetSize() const { return size_; }
+  // Whether the node's world bounding volume is not wholly outside the
+  // frustum of the viewport's camera at the viewport's size; false without
+  // a viewport, a camera or a node.
+  bool IsInViewport(const Viewport* viewport) const;
+  // The same for a viewport of the current level, by index.
+  bool IsInViewport(std::uint32_t viewportIndex) const;
 
   std::uint32_t GetParticleCount() const { return particleCount_; }
   Engine::ParticleSystem* GetParticleNode() const { return node_.Get(); }

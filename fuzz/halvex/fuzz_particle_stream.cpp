@@ -43,20 +43,30 @@ Core::SmartPtr<Renderer::ITexture> LoadNamed(const Core::String& path, bool) {
   return Core::SmartPtr<Renderer::ITexture>(new NamedTexture(path));
 }
 
-// Only the particle classes may be created by name.
+// Only the particle classes may be created by name, and a particle system
+// only as a top-level record: the game-object record keeps its mounts as
+// plain pointers, which in a saved game the layer that comes with them
+// owns; a mount that only this stream makes would have no owner here.
 class ParticleStream : public Core::MemoryFile {
 public:
   using Core::MemoryFile::MemoryFile;
   bool MayCreate(const char* className) const override {
-    static const char* const kAllowed[] = {
-        "Halvex::ParticleSystem",   "Halvex::ParticleSystemBase", "Halvex::ParticleEmitter",
-        "Halvex::PointEmitter",     "Halvex::LineEmitter",        "Halvex::CircleEmitter",
-        "Halvex::DiskEmitter",      "Halvex::RectangleEmitter",   "Halvex::FilledRectangleEmitter"};
-    for (const char* name : kAllowed) {
+    static const char* const kEmitters[] = {
+        "Halvex::ParticleEmitter", "Halvex::PointEmitter",     "Halvex::LineEmitter",
+        "Halvex::CircleEmitter",   "Halvex::DiskEmitter",      "Halvex::RectangleEmitter",
+        "Halvex::FilledRectangleEmitter"};
+    for (const char* name : kEmitters) {
       if (std::strcmp(name, className) == 0) return true;
     }
-    return false;
+    if (!systemAllowed) return false;
+    if (std::strcmp(className, "Halvex::ParticleSystem") != 0 &&
+        std::strcmp(className, "Halvex::ParticleSystemBase") != 0) {
+      return false;
+    }
+    systemAllowed = false;
+    return true;
   }
+  mutable bool systemAllowed = false;
 };
 
 struct Owner {
@@ -109,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<Core::SmartPtr<Core::Object>> read;
-  for (int i = 0; i < 4 && !file.Failed(); ++i) read.emplace_back(file.ReadObject());
+  for (int i = 0; i < 4 && !file.Failed(); ++i) {
+    file.systemAllowed = true;
+    read.emplace_back(file.ReadObject());
+  }
   for (auto& object : read) {
     if (auto* system = dynamic_cast<Halvex::ParticleSystem*>(object.Get())) {
       for (int i = 0; i < 4; ++i) system->InternalUpdate(1.0f / 60);

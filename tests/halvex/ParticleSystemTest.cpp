@@ -7,7 +7,9 @@
 #include "core/Core_File.h"
 #include "core/Core_Memory.h"
 #include "core/Core_Random.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Halvex_LineEmitter.h"
 #include "halvex/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_PointEmitter.h"
@@ -237,6 +239,26 @@ TEST_F(ParticleSystemTest, DirectionModesAndReset) {
   EXPECT_EQ(spinning->GetEmissionRemainder(), 0.0f);
   EXPECT_EQ(spinning->GetPreviousPosition(), Vector2D(7, 7));
   EXPECT_TRUE(spinning->IsFirstUpdate());
+}
+
+TEST_F(ParticleSystemTest, InViewportOnlyWhenTheBoxMeetsTheCameraFrustum) {
+  Core::SmartPtr<Halvex::Camera> camera(new Halvex::Camera(45.0f));
+  Core::SmartPtr<Halvex::Viewport> viewport(new Halvex::Viewport(0, 0, 640, 480));
+  auto near = MakeSystem(2);
+  auto far = MakeSystem(2);
+  far->SetPosition(1.0e6f, 0.0f);
+  for (Halvex::GameObject* object : {static_cast<Halvex::GameObject*>(camera.Get()),
+                                     static_cast<Halvex::GameObject*>(near.Get()),
+                                     static_cast<Halvex::GameObject*>(far.Get())}) {
+    object->UpdateTransformation();
+    object->GetNode()->Update(0.0f);
+  }
+  EXPECT_FALSE(near->IsInViewport(viewport.Get()));  // no camera yet
+  EXPECT_FALSE(near->IsInViewport(nullptr));
+  viewport->SetCamera(camera.Get());
+  EXPECT_TRUE(near->IsInViewport(viewport.Get()));
+  EXPECT_FALSE(far->IsInViewport(viewport.Get()));
+  EXPECT_FALSE(near->IsInViewport(0u));  // no game, no level
 }
 
 class CountingSystem : public ParticleSystem {
