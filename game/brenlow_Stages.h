@@ -2,8 +2,8 @@
 // The content of the eight stages as the game sees it: four layer builders
 // per stage, which fill the layers of a level the factory has already laid
 // out, and one collision rule per stage, which decides by object names
-// whether a proposed contact happens and how. Each stage has a source file
-// of its own (brenlow_Stage<level>.cpp).
+// whether a proposed contact happens and how. Each stage is a library of
+// its own (game/stages/<level>/).
 
 namespace Halvex {
 class GameObject;
