@@ -15,6 +15,10 @@
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/game/GameDriverSupport.h"
 
+#include <SDL.h>
+
+#include "game/brenlow_MouseWheel.h"
+
 namespace {
 
 constexpr int kF11 = 109, kF12 = 110;
@@ -181,6 +185,71 @@ TEST_F(ApplicationTest, AMissingOptionsFileStartsWithTheDefaultsInFullscreen) {
   EXPECT_EQ(game.soundOff, 0);
   EXPECT_FLOAT_EQ(game.GetMasterVolume(), 5.0f);
   EXPECT_TRUE(game.IsFullScreen());
+}
+
+// The intro's own start must already see the player's options.
+class ProbeLevel : public Halvex::Level {
+public:
+  void OnStart() override {
+    Brenlow::MyGame* game = Brenlow::GetMyGame();
+    volumeAtStart = game->GetMasterVolume();
+    modeAtStart = game->gameMode;
+  }
+  static inline float volumeAtStart = -1.0f;
+  static inline int modeAtStart = -1;
+};
+
+class ProbeFactory : public Brenlow::MyLevelFactory {
+public:
+  Halvex::Level* CreateLevel(std::uint32_t index) override {
+    Core::SmartPtr<Halvex::Level> built = MyLevelFactory::CreateLevel(index);
+    if (built) built->ReleaseResources();
+    auto* level = new ProbeLevel();
+    level->SetName("probe");
+    return level;
+  }
+};
+
+TEST_F(ApplicationTest, TheOptionsAreAppliedBeforeTheFirstLevelStarts) {
+  GameTest::GameDriver driver("blheader\n1\n1\n0\n7.5\n0\n");
+  driver.Game().Shutdown();
+  // A game of its own on the probing factory, in the driver's folder.
+  Core::SmartPtr<Brenlow::MyGame> game =
+      new Brenlow::MyGame(new ProbeFactory(), Brenlow::GameSettings(), Brenlow::kStartingLevel);
+  game->RunFrame();
+  EXPECT_FLOAT_EQ(ProbeLevel::volumeAtStart, 7.5f);
+  EXPECT_EQ(ProbeLevel::modeAtStart, 1);
+  game->Shutdown();
+}
+
+TEST_F(ApplicationTest, WheelTurnsReachTheSumThroughTheMessagePump) {
+  GameTest::GameDriver driver;
+  driver.FirstUpdate();
+  Brenlow::MouseWheelHook hook;
+  Brenlow::ResetMouseWheel();
+  auto turn = [](int y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+  };
+  driver.At(5, [&] { turn(1); });
+  driver.At(6, [&] {
+    turn(1);
+    turn(-2);
+  });
+  driver.Frames(2);  // frames 3 and 4
+  EXPECT_EQ(Brenlow::GetMouseWheelDelta(), 0);
+  driver.Frame();  // frame 5: the pump ran before the scheduled turn
+  driver.Frame();  // frame 6: it now sees the first turn, then two more come
+  EXPECT_TRUE(Brenlow::IsMouseWheelUp());
+  Brenlow::ResetMouseWheel();
+  driver.Frame();
+  EXPECT_TRUE(Brenlow::IsMouseWheelDown());
+  EXPECT_EQ(Brenlow::GetMouseWheelDelta(), -120);
+  Brenlow::ResetMouseWheel();
 }
 
 }  // namespace
