@@ -8,10 +8,21 @@
 //
 // Counters: median_ms and p95_ms per frame, ns_per_object (median / count),
 // and node_rebuilds per frame (UpdateTransformation calls).
+//
+// BM_GameChain runs the same world through the rest of the chain a frame
+// runs without input and GUI: the world step, then every viewport of the
+// level drawn through its camera (a listener camera follows the first
+// object). The frame probe times each step; the counters are the median
+// microseconds per frame of: level (its own hook), layers (every object's
+// update), listener, passes (the layers' second and third passes),
+// physics, collision, callback (the contact callback), solve (the contacts
+// it made), network, nodes, scene_graph and render (the viewports).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -23,11 +34,13 @@
 #include "collision2d/Collision_HvxRect.h"
 #include "core/Core_Initializer.h"
 #include "engine/Engine_SceneGraph.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_EngineSet.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/engine/RecordingRenderer.h"
@@ -84,6 +97,14 @@ struct World {
       }
       layer->AddGameObject(object);
     }
+    // The level's view: a listener camera over the middle of the field and
+    // one full-window viewport through it.
+    auto* camera = new Halvex::Camera(45.0f);
+    camera->SetPosition(side * kSpacing / 2, side * kSpacing / 2);
+    layer->AddGameObject(camera);
+    auto* viewport = new Halvex::Viewport(0, 0, 1024, 768);
+    viewport->SetCamera(camera);
+    level->AddViewport(viewport);
     // Objects are filed; the first step starts them.
     Halvex::Game::StepWorld(*level, kDt, nullptr);
   }
@@ -128,6 +149,71 @@ void BM_GameStep(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GameStep)->Arg(400)->Arg(1600)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+using Halvex::FrameStage;
+using Clock = std::chrono::steady_clock;
+
+// Takes the time of every mark of one frame.
+class TimingProbe : public Halvex::FrameProbe {
+public:
+  void OnStage(FrameStage stage) override { at[static_cast<std::size_t>(stage)] = Clock::now(); }
+  double Micros(FrameStage from, FrameStage to) const {
+    return std::chrono::duration<double, std::micro>(at[static_cast<std::size_t>(to)] -
+                                                     at[static_cast<std::size_t>(from)])
+        .count();
+  }
+  std::array<Clock::time_point, 64> at{};
+};
+
+struct StageSpan {
+  const char* name;
+  FrameStage from, to;
+};
+
+constexpr StageSpan kSpans[] = {
+    {"level", FrameStage::kLevel, FrameStage::kLayers},
+    {"layers", FrameStage::kLayers, FrameStage::kListener},
+    {"listener", FrameStage::kListener, FrameStage::kPasses},
+    {"passes", FrameStage::kPasses, FrameStage::kPhysics},
+    {"physics", FrameStage::kPhysics, FrameStage::kCollision},
+    {"collision", FrameStage::kCollision, FrameStage::kContacts},
+    {"callback", FrameStage::kContactCallback, FrameStage::kContactSolve},
+    {"solve", FrameStage::kContactSolve, FrameStage::kNetwork},
+    {"network", FrameStage::kNetwork, FrameStage::kNodes},
+    {"nodes", FrameStage::kNodes, FrameStage::kSceneGraph},
+    {"scene_graph", FrameStage::kSceneGraph, FrameStage::kRenderViewports},
+    {"render", FrameStage::kRenderViewports, FrameStage::kFrameEnd},
+};
+
+double Median(std::vector<double>& values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_GameChain(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  World world(objects);
+  TimingProbe probe;
+  Halvex::Game::SetFrameProbe(&probe);
+  std::vector<double> frameMs;
+  std::vector<std::vector<double>> spans(std::size(kSpans));
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    Halvex::Game::StepWorld(*world.level, kDt, nullptr);
+    probe.OnStage(FrameStage::kRenderViewports);
+    world.level->RenderViewports(kDt);
+    probe.OnStage(FrameStage::kFrameEnd);
+    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    for (std::size_t i = 0; i < std::size(kSpans); ++i) spans[i].push_back(probe.Micros(kSpans[i].from, kSpans[i].to));
+  }
+  Halvex::Game::SetFrameProbe(nullptr);
+  std::sort(frameMs.begin(), frameMs.end());
+  state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+  state.counters["p95_ms"] = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
+  for (std::size_t i = 0; i < std::size(kSpans); ++i) state.counters[kSpans[i].name] = Median(spans[i]);
+}
+
+BENCHMARK(BM_GameChain)->Arg(400)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
