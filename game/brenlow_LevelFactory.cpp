@@ -1,8 +1,11 @@
 #include "game/brenlow_LevelFactory.h"
 
+#include "game/brenlow_CameraClass.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_Viewport.h"
 #include "game/brenlow_Screens.h"
 #include "game/brenlow_Stages.h"
 
@@ -15,6 +18,9 @@ constexpr CollisionExtents kLarge{-512, -384, 1024, 768};
 constexpr CollisionExtents kNone{};
 constexpr CollisionExtents kBackgroundWide{-4000, -3000, 10400, 6000};
 constexpr CollisionExtents kBackground{-1600, -3000, 8000, 6000};
+
+constexpr float kFieldOfView = 45.0f;
+const Math::Color kViewportGrey(64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1.0f);
 
 using Builders = std::array<LayerBuilder, 4>;
 
@@ -170,7 +176,19 @@ Halvex::Level* MyLevelFactory::BuildLevel(std::uint32_t index) {
   }
   for (std::uint32_t k = layerCount; k < layers.size(); ++k) layers[k] = nullptr;
 
+  Halvex::Camera* camera = entry.stageCamera ? new (__FILE__, __LINE__) CameraClass(kFieldOfView)
+                                             : new (__FILE__, __LINE__) Halvex::Camera(kFieldOfView);
+  cameras[index] = camera;
+  camera->SetName("camera0");
+  camera->SetPosition(Math::Vector2D(0.0f, 0.0f));
+  layers[layerCount - 1]->AddGameObject(camera, false, nullptr);
+
+  viewport = new (__FILE__, __LINE__) Halvex::Viewport(0, 0, 1024, 768);
+  viewport->SetClearColor(kViewportGrey);
+  viewport->SetCamera(camera);
+
   for (std::uint32_t k = 0; k < layerCount; ++k) level->AddLayer(layers[k]);
+  level->AddViewport(viewport);
 
   for (std::uint32_t k = 0; k < layerCount; ++k) kBuilders[index][k](*this);
   OnLevelCreated(index);
@@ -179,6 +197,8 @@ Halvex::Level* MyLevelFactory::BuildLevel(std::uint32_t index) {
 
 void MyLevelFactory::Reset() {
   kept_.clear();
+  cameras.fill(nullptr);
+  viewport = nullptr;
   layers.fill(nullptr);
   levels.fill(nullptr);
 }

@@ -16,9 +16,11 @@ namespace Collision2D {
 class CollisionActor;
 }
 namespace Halvex {
+class Camera;
 class GameObject;
 class Layer;
 class Level;
+class Viewport;
 }  // namespace Halvex
 
 namespace Brenlow {
@@ -80,6 +82,8 @@ public:
   // The actors by index (not owned); stale between a release and the next
   // build, as only the object builders read them.
   std::array<Collision2D::CollisionActor*, kCollisionActorCount> collisionActors{};
+  std::array<Halvex::Camera*, kLevelCount> cameras{};
+  Halvex::Viewport* viewport = nullptr;
   std::array<Halvex::Layer*, 4> layers{};
   std::array<Halvex::Level*, kLevelCount> levels{};
 

@@ -1,9 +1,12 @@
 #include "game/brenlow_MyGame.h"
 
+#include "game/brenlow_FindObject.h"
+#include "game/brenlow_GameClasses.h"
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_Options.h"
 #include "game/brenlow_Stages.h"
 #include "input/Input_KeyCodes.h"
+#include "halvex/Halvex_Sound.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 
 namespace Brenlow {
@@ -21,6 +24,13 @@ constexpr int kKeyPadStar = Input::EngineKey::kMultiply;
 // bodies still with a step too small to move them.
 constexpr float kMaximumStep = 0.02f;
 constexpr float kPausedStep = 1e-12f;
+
+// The music of the menu and the stages, silenced while the sound is off.
+constexpr const char* kMusicNames[] = {"levelbgm", "bossbgm", "menubgm"};
+constexpr float kMusicVolume = 0.2f;
+
+// Every game class registered before main runs, whatever the program uses.
+[[maybe_unused]] const auto& registrations = GetGameClassRegistrations();
 
 }  // namespace
 
@@ -104,6 +114,9 @@ void MyGame::PreUpdate(float dt) {
   if (keyboard->IsPressed(kKeyPadMinus)) ChangeVolume(-0.1);
   // A logical toggle, so a stray value from elsewhere still turns off.
   if (keyboard->IsTriggered(kKeyPadStar)) soundOff = soundOff ? 0 : 1;
+  for (const char* name : kMusicNames) {
+    if (Halvex::Sound* music = FindObject<Halvex::Sound>(name)) music->SetVolume(soundOff ? 0.0f : kMusicVolume);
+  }
 }
 
 bool MyGame::FilterCollision(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction) {

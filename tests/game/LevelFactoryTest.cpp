@@ -12,7 +12,9 @@
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_Screens.h"
 #include "game/brenlow_Stages.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_HvxNet.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"
@@ -115,6 +117,28 @@ TEST_F(LevelFactoryTest, EveryLevelIsLaidOutAsItsRowSays) {
     if (layers == 3) {
       EXPECT_EQ(factory->layers[3], nullptr);
     }
+    // The camera in the last layer, one viewport on it.
+    Halvex::Camera* camera = factory->cameras[i];
+    ASSERT_NE(camera, nullptr);
+    const bool stage = layers == 4;
+    EXPECT_STREQ(camera->GetClassName(), stage ? "CameraClass" : "Halvex::Camera");
+    EXPECT_EQ(camera->GetName(), "camera0");
+    EXPECT_EQ(camera->GetPosition(), Math::Vector2D(0, 0));
+    EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
+    EXPECT_EQ(camera->GetLayer(), level->GetLayer(layers - 1));
+    ASSERT_EQ(level->GetViewportsCount(), 1u);
+    Halvex::Viewport* viewport = level->GetViewport(0);
+    EXPECT_EQ(factory->viewport, viewport);
+    EXPECT_EQ(viewport->GetCamera(), camera);
+    EXPECT_EQ(viewport->GetPositionX(), 0);
+    EXPECT_EQ(viewport->GetPositionY(), 0);
+    EXPECT_EQ(viewport->GetWidth(), 1024);
+    EXPECT_EQ(viewport->GetHeight(), 768);
+    const Math::Color& grey = viewport->GetClearColor();
+    EXPECT_FLOAT_EQ(grey.r, 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(grey.g, 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(grey.b, 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(grey.a, 1.0f);
     level->ReleaseResources();
   }
 }
@@ -147,6 +171,8 @@ TEST_F(LevelFactoryTest, EveryRequestRebuildsTheActorsAndResetKeepsThem) {
   factory->Reset();
   EXPECT_EQ(factory->collisionActors, second);
   for (auto* layer : factory->layers) EXPECT_EQ(layer, nullptr);
+  for (auto* camera : factory->cameras) EXPECT_EQ(camera, nullptr);
+  EXPECT_EQ(factory->viewport, nullptr);
   for (auto* kept : factory->levels) EXPECT_EQ(kept, nullptr);
   EXPECT_TRUE(factory->GetKept().empty());
   level->ReleaseResources();
