@@ -142,7 +142,7 @@ TEST(CollisionActorTable, EveryVariantOfEveryFrameFollowsTheMirrorRule) {
 // The checked-in dump is the reviewed table: any change of a number, an
 // order or a user id shows here. BRENLOW_UPDATE_GOLDEN=1 rewrites it.
 TEST(CollisionActorTable, ThePerFrameDumpMatchesTheGoldenFile) {
-  const std::string path = std::string(BRENLOW_TEST_DATA) + "/collision_actors.golden";
+  const char* const path = BRENLOW_TEST_DATA "/collision_actors.golden";
   const std::string dump = Dump(Brenlow::GetCollisionActorSpecs());
   if (std::getenv("BRENLOW_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << dump;
   std::ifstream in(path, std::ios::binary);
