@@ -48,6 +48,8 @@ Layer* Level::GetLayer(const Core::String& name) const {
   return nullptr;
 }
 
+void Level::SetJukeBox(JukeBox* jukeBox) { jukeBox_ = jukeBox; }
+
 void Level::AddViewport(Viewport* viewport) {
   if (!viewport || HasViewport(viewport)) return;
   viewports_.push_back(viewport);
@@ -112,6 +114,7 @@ void Level::InternalUpdate(float dt) {
   Math::Vector3D listener;
   ::Sound::SoundEngine* sound = Internal::Engines().sound;
   if (sound && Camera::GetListenerPosition(listener)) sound->SetListenerPosition(listener.x, listener.y, listener.z);
+  if (jukeBox_) jukeBox_->Update(dt);
 }
 
 void Level::UpdatePass2(float dt) {
@@ -145,6 +148,10 @@ void Level::ReleaseResources() {
   for (const auto& layer : layers_) layer->ReleaseResources();
   layers_.clear();
   viewports_.clear();
+  if (jukeBox_) {
+    jukeBox_->StopMusic();
+    jukeBox_.Reset();
+  }
   if (Engine::SceneGraph* sceneGraph = Internal::Engines().sceneGraph) sceneGraph->RemoveAllChildren();
   Internal::DeleteScript(script_);
   for (Core::Object* object : managedObjects_) delete object;

@@ -9,6 +9,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "halvex/Halvex_JukeBox.h"
 #include "math/Math_Color.h"
 
 class LuaScript;
@@ -16,6 +17,7 @@ class LuaScript;
 namespace Halvex {
 
 class GameObject;
+class JukeBox;
 class Layer;
 class Viewport;
 
@@ -48,6 +50,11 @@ public:
   Viewport* GetViewport(const Core::String& name) const;
   bool HasViewport(const Viewport* viewport) const;
 
+  // The level's music: updated every frame, stopped when the level is
+  // released.
+  void SetJukeBox(JukeBox* jukeBox);
+  JukeBox* GetJukeBox() const { return jukeBox_.Get(); }
+
   void SetName(const Core::String& name) { name_ = name; }
   const Core::String& GetName() const { return name_; }
   void SetClearBackBuffer(bool clear) { clearBackBuffer_ = clear ? 1 : 0; }
@@ -77,6 +84,7 @@ private:
   std::vector<Core::SmartPtr<Viewport>> viewports_;
   Math::Color clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
   Core::String name_;
+  Core::SmartPtr<JukeBox> jukeBox_;
   std::uint8_t released_ = 0;
   std::uint8_t clearBackBuffer_ = 0;
 };

@@ -1,13 +1,12 @@
 #include "halvex/Halvex_Viewport.h"
 
-#include <cstdio>
-
 #include "core/Core_File.h"
 #include "engine/Engine_SceneGraph.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"
+#include "halvex/Internal_ResourceNames.h"
 #include "pal/PAL_System.h"
 
 namespace Halvex {
@@ -41,10 +40,7 @@ int Viewport::PushToScript(lua_State* state) {
   return 0;
 }
 
-bool Viewport::IsBareFileName(const Core::String& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("\\/") == Core::String::npos;
-}
+bool Viewport::IsBareFileName(const Core::String& name) { return Internal::IsBareFileName(name); }
 
 void Viewport::Set(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
   viewport_->SetX(x);
@@ -67,8 +63,7 @@ Math::Vector2D Viewport::GetPosition() const {
 
 void Viewport::DropBackground(const Core::String& shown, const char* why) {
   viewport_->SetBackgroundTexture(Core::SmartPtr<Renderer::ITexture>());
-  std::fprintf(stderr, "viewport \"%s\": background \"%s\" %s; drawn without a background\n", name_.c_str(),
-               shown.c_str(), why);
+  Internal::ReportUnusableResource("viewport background", shown, why);
 }
 
 // The texture registry would hand out its fallback picture for a missing
@@ -76,7 +71,7 @@ void Viewport::DropBackground(const Core::String& shown, const char* why) {
 bool Viewport::SetBackground(const Core::String& path) {
   background_ = path;
   if (path.empty() || !PAL::FileExists(path.c_str())) {
-    DropBackground(path, "not found");
+    DropBackground(path, "not found; the viewport is drawn without a background");
     return false;
   }
   viewport_->SetBackground(path);
@@ -137,7 +132,7 @@ void Viewport::Load(Core::File& file) {
   // names may be, so a saved game cannot point the picture anywhere else.
   if (!IsBareFileName(fileName) || (!levelName.empty() && !IsBareFileName(levelName))) {
     background_.clear();
-    DropBackground(levelName + "\\" + fileName, "is not a bare file name");
+    DropBackground(levelName + "\\" + fileName, "not a bare file name; the viewport is drawn without a background");
     return;
   }
   SetBackground(Game::GetDirectory() + kBackgroundsFolder + levelName + "\\" + fileName);
