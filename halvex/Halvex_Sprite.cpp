@@ -8,7 +8,9 @@
 #include "engine/Engine_Application.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_ScriptHooks.h"
 #include "pal/PAL_System.h"
 
@@ -199,6 +201,25 @@ void Sprite::InternalUpdate(float dt) {
     UpdateCollisionDisplay();
   }
   GameObject::InternalUpdate(dt);
+}
+
+// ---- Visibility ---------------------------------------------------------------------------
+
+bool Sprite::IsInViewport(const Viewport* viewport) {
+  if (!viewport || !sprite_) return false;
+  const Camera* camera = viewport->GetCamera();
+  if (!camera) return false;
+  Math::Frustum frustum;
+  camera->ComputeFrustum(frustum, viewport->GetWidth(), viewport->GetHeight());
+  Math::BoundingBox box;
+  sprite_->GetWorldBoundingVolume(box);
+  return frustum.Classify(box) != Math::OUTSIDE;
+}
+
+bool Sprite::IsInViewport(std::uint32_t viewportIndex) {
+  Game* game = Game::GetInstance();
+  Level* level = game ? game->GetCurrentLevel() : nullptr;
+  return level && IsInViewport(level->GetViewport(viewportIndex));
 }
 
 // ---- Debug display ---------------------------------------------------------------------------

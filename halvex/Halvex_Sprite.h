@@ -20,6 +20,8 @@
 
 namespace Halvex {
 
+class Viewport;
+
 class Sprite : public GameObject {
   HVX_DECLARE_CLASS(Sprite)
 
@@ -97,6 +99,13 @@ public:
   void LoadCollidedSprites(Core::File& file);
   // The first sprite of this id in the current level's layers, or null.
   static Sprite* FindSpriteById(std::uint32_t id);
+
+  // ---- Visibility -------------------------------------------------------------------
+  // Whether the engine sprite's box is at least partly inside the view of
+  // the viewport's camera. False without a viewport, a camera or an engine
+  // sprite; the index form takes a viewport of the current level.
+  bool IsInViewport(const Viewport* viewport);
+  bool IsInViewport(std::uint32_t viewportIndex);
 
   // ---- Debug display ----------------------------------------------------------------
   // Switching a view off destroys every debug object it holds.

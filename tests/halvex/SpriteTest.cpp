@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_DynamicObject.h"
 #include "core/Core_File.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "tests/common/FakeTexture.h"
@@ -337,6 +340,42 @@ TEST_F(SpriteCollisionTest, SyncRecordCarriesTheShownFrame) {
   EXPECT_TRUE(receiver->GetFlipVertical());
   EXPECT_FALSE(receiver->GetFlipHorizontal());
   EXPECT_TRUE(receiver->IsHUDObject());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteCollisionTest, InViewportWhenTheBoxMeetsTheCamerasView) {
+  // World transformations come from the parent, as under a layer's node.
+  Core::SmartPtr<Engine::TransformationGroup> world = new Engine::TransformationGroup();
+  Core::SmartPtr<Halvex::Camera> camera = new Halvex::Camera(45.0f);
+  camera->SetZOrder(500.0f);
+  camera->SetPosition(100, 50);
+  world->AddChild(Core::SmartPtr<Engine::Node>(camera->GetNode()));
+  Core::SmartPtr<Halvex::Viewport> viewport = new Halvex::Viewport(0, 0, 640, 480);
+  Core::SmartPtr<Halvex::Viewport> blind = new Halvex::Viewport(0, 0, 640, 480);
+  viewport->SetCamera(camera.Get());
+
+  // 500 below a 45-degree camera the view is about 276 x 207 either way.
+  const struct {
+    float x, y;
+  } places[] = {{100, 50}, {300, 200}, {380, 50}, {100000, 50}, {100, -100000}, {-300, 50}};
+  const bool expected[] = {true, true, true, false, false, false};
+  for (std::size_t i = 0; i < std::size(places); ++i) {
+    SmartPtr<Sprite> sprite = TwoStripSprite();
+    sprite->SetPosition(places[i].x, places[i].y);
+    world->AddChild(Core::SmartPtr<Engine::Node>(sprite->GetNode()));
+    world->Update(0.0f);
+    EXPECT_EQ(sprite->IsInViewport(viewport.Get()), expected[i]) << places[i].x << "," << places[i].y;
+    EXPECT_FALSE(sprite->IsInViewport(blind.Get()));
+    EXPECT_FALSE(sprite->IsInViewport(static_cast<const Halvex::Viewport*>(nullptr)));
+    // No game, no level: no viewport of that index.
+    EXPECT_FALSE(sprite->IsInViewport(0u));
+    world->RemoveChild(Core::SmartPtr<Engine::Node>(sprite->GetNode()));
+  }
+  world->RemoveAllChildren();
+  camera->ReleaseResources();
 }
 
 }  // namespace

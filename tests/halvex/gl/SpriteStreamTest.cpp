@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,12 +16,17 @@
 #include "collision2d/Collision_StaticPrimitives.h"
 #include "core/Core_File.h"
 #include "engine/Engine_BitmapFont.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_LevelFactory.h"
+#include "halvex/Halvex_Viewport.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/Internal_EngineSet.h"
+#include "tests/common/FakeTexture.h"
 #include "tests/common/GlTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
@@ -337,6 +343,66 @@ TEST_F(SpriteStreamTest, TextKeepsItsFontNameAndHudFlag) {
   EXPECT_NE(clone->GetEngineText(), text->GetEngineText());
   EXPECT_EQ(clone->GetEngineText()->GetParent(), clone->GetNode());
   EXPECT_EQ(clone->GetFontName(), "MenuFont");
+}
+
+// One level: a camera 500 above (100, 50) seen through viewport 0, and two
+// sprites, one under the camera and one far away.
+class ViewFactory : public Halvex::LevelFactory {
+public:
+  std::uint32_t GetLevelsCount() override { return 1; }
+  Halvex::Level* CreateLevel(std::uint32_t) override {
+    auto* level = new Halvex::Level();
+    auto* layer = new Halvex::Layer(0.0f);
+    level->AddLayer(layer);
+    auto* camera = new Halvex::Camera(45.0f);
+    camera->SetZOrder(500.0f);
+    camera->SetPosition(100, 50);
+    layer->AddGameObject(camera);
+    auto* viewport = new Halvex::Viewport(0, 0, 640, 480);
+    viewport->SetCamera(camera);
+    level->AddViewport(viewport);
+    for (float x : {100.0f, 50000.0f}) {
+      SmartPtr<Halvex::SpriteAnimation> strip =
+          new Halvex::SpriteAnimation(new HalvexTest::FakeTexture(32, 32, "dot.png"), 1, 1, {0.1f});
+      auto* sprite = new Halvex::Sprite({strip});
+      sprite->SetPosition(x, 50);
+      layer->AddGameObject(sprite);
+      sprites.push_back(sprite);
+    }
+    return level;
+  }
+  void Reset() override {}
+  bool GetLevelIndex(const Core::String&, std::uint32_t&) override { return false; }
+  std::vector<SmartPtr<Halvex::Sprite>> sprites;
+};
+
+class ViewGame : public Halvex::Game {
+public:
+  explicit ViewGame(Halvex::LevelFactory* factory) : Game(factory, Settings(), 0) {}
+  static Engine::ApplicationSettings Settings() {
+    Engine::ApplicationSettings settings;
+    settings.width = 160;
+    settings.height = 120;
+    return settings;
+  }
+};
+
+TEST(SpriteViewport, InViewportByIndexOfTheCurrentLevel) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  SmartPtr<ViewFactory> factory = new ViewFactory();
+  SmartPtr<ViewGame> game = new ViewGame(factory.Get());
+  game->RunFrame();  // builds the level
+  game->Update(1.0f / 60.0f);  // files the objects and brings the nodes up to date
+  game->Update(1.0f / 60.0f);
+  ASSERT_EQ(factory->sprites.size(), 2u);
+  Halvex::Sprite* near = factory->sprites[0].Get();
+  Halvex::Sprite* far = factory->sprites[1].Get();
+  EXPECT_TRUE(near->IsInViewport(0u));
+  EXPECT_TRUE(near->IsInViewport(game->GetCurrentLevel()->GetViewport(0u)));
+  EXPECT_FALSE(far->IsInViewport(0u));
+  EXPECT_FALSE(near->IsInViewport(1u));  // no such viewport
+  factory->sprites.clear();
+  game->Shutdown();
 }
 
 }  // namespace
