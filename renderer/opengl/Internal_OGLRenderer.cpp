@@ -415,6 +415,13 @@ void OGLRenderer::ToggleFullScreen() {
       window->Show(false);
     }
     adapter_->SetFullScreen(true, window);
+    if (!adapter_->IsDisplaySwitched()) {
+      // The display refused the switch: stay a window, and say so, so the
+      // game's options and delays follow what the player sees.
+      if (window) window->Show(true);
+      SetVSync();
+      return;
+    }
     if (window) {
       window->SetDecorated(false);
       window->SetPosition(0, 0);

@@ -50,13 +50,14 @@ public:
   }
   bool EnterFullScreen(PAL::Window*, const DisplayMode& mode) override {
     entered.push_back(mode);
-    return true;
+    return enters;
   }
   bool LeaveFullScreen(PAL::Window*) override {
     ++left;
     return true;
   }
   bool accept = true;
+  bool enters = true;
   std::vector<DisplayMode> tested;
   std::vector<DisplayMode> entered;
   int left = 0;
@@ -113,6 +114,32 @@ TEST_F(RendererFullScreen, ARejectedModeLeavesTheWindowAsItWas) {
   window_->GetPosition(x, y);
   EXPECT_EQ(x, 40);
   EXPECT_EQ(y, 50);
+}
+
+// The mode was offered but the switch itself failed: the window stays a
+// window, shown where it was, and says so.
+TEST_F(RendererFullScreen, AFailedSwitchLeavesTheWindowShownAndWindowed) {
+  fake_.enters = false;
+  window_->SetPosition(40, 50);
+  renderer_->ToggleFullScreen();
+  RendererSettings settings;
+  renderer_->GetSettings(settings);
+  EXPECT_FALSE(settings.fullscreen);
+  EXPECT_EQ(fake_.entered.size(), 1u);
+  EXPECT_TRUE(window_->IsVisible());
+  EXPECT_TRUE(window_->IsDecorated());
+  EXPECT_FALSE(window_->IsTopMost());
+  int x = 0, y = 0;
+  window_->GetPosition(x, y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 50);
+  // The next toggle tries again rather than "leaving" a fullscreen that
+  // never was.
+  fake_.enters = true;
+  renderer_->ToggleFullScreen();
+  renderer_->GetSettings(settings);
+  EXPECT_TRUE(settings.fullscreen);
+  EXPECT_EQ(fake_.left, 0);
 }
 
 TEST_F(RendererFullScreen, TogglingTwiceRestoresTheWindow) {

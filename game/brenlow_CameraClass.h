@@ -1,0 +1,26 @@
+#pragma once
+// The camera of every stage: each frame it moves sideways to the player's
+// x (no offset, no bounds, no smoothing; also while paused). Its y stays
+// where the level builder put it.
+
+#include "halvex/Halvex_Camera.h"
+
+namespace Brenlow {
+
+class CameraClass : public Halvex::Camera {
+  HVX_DECLARE_CLASS(CameraClass)
+
+public:
+  // The class registry's camera: 45 degrees, as the level builders use.
+  CameraClass();
+  explicit CameraClass(float fieldOfView);
+  CameraClass(const CameraClass& other);
+  ~CameraClass() override;
+
+  Core::Object* Clone() const override;
+  void OnStart() override {}
+  void OnEnd() override {}
+  void Update(float dt) override;
+};
+
+}  // namespace Brenlow

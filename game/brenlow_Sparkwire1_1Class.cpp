@@ -1,0 +1,14 @@
+#include "game/brenlow_Sparkwire1_1Class.h"
+
+namespace Brenlow {
+
+HVX_REGISTER_CLASS(Sparkwire1_1Class, "Sparkwire1_1Class")
+
+Sparkwire1_1Class::Sparkwire1_1Class() = default;
+Sparkwire1_1Class::Sparkwire1_1Class(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
+Sparkwire1_1Class::Sparkwire1_1Class(const Sparkwire1_1Class& other) = default;
+Sparkwire1_1Class::~Sparkwire1_1Class() = default;
+
+Core::Object* Sparkwire1_1Class::Clone() const { return new (__FILE__, __LINE__) Sparkwire1_1Class(*this); }
+
+}  // namespace Brenlow

@@ -1,0 +1,14 @@
+#include "game/brenlow_Sparkwire3_1Class.h"
+
+namespace Brenlow {
+
+HVX_REGISTER_CLASS(Sparkwire3_1Class, "Sparkwire3_1Class")
+
+Sparkwire3_1Class::Sparkwire3_1Class() = default;
+Sparkwire3_1Class::Sparkwire3_1Class(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
+Sparkwire3_1Class::Sparkwire3_1Class(const Sparkwire3_1Class& other) = default;
+Sparkwire3_1Class::~Sparkwire3_1Class() = default;
+
+Core::Object* Sparkwire3_1Class::Clone() const { return new (__FILE__, __LINE__) Sparkwire3_1Class(*this); }
+
+}  // namespace Brenlow

@@ -1,0 +1,14 @@
+#include "game/brenlow_Switch4Class.h"
+
+namespace Brenlow {
+
+HVX_REGISTER_CLASS(Switch4Class, "Switch4Class")
+
+Switch4Class::Switch4Class() = default;
+Switch4Class::Switch4Class(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
+Switch4Class::Switch4Class(const Switch4Class& other) = default;
+Switch4Class::~Switch4Class() = default;
+
+Core::Object* Switch4Class::Clone() const { return new (__FILE__, __LINE__) Switch4Class(*this); }
+
+}  // namespace Brenlow

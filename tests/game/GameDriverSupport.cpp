@@ -1,0 +1,100 @@
+#include "tests/game/GameDriverSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/Core_Time.h"
+#include "input/Input_KeyCodes.h"
+#include "pal/PAL_Window.h"
+
+namespace GameTest {
+
+namespace {
+
+double fakeNow = 0.0;
+double FakeClock() { return fakeNow; }
+
+}  // namespace
+
+GameDriver::GameDriver(std::optional<std::string> options) {
+  char pattern[] = "/tmp/brenlow_game_XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  folder_ = made ? made : "";
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof(cwd))) previousFolder_ = cwd;
+  if (!folder_.empty() && ::chdir(folder_.c_str()) != 0) folder_.clear();
+  if (options) std::ofstream(folder_ + "/options.txt", std::ios::binary) << *options;
+  fakeNow = 1000.0;
+  Core::SetClock(&FakeClock);
+  input.clientX = 0;
+  input.clientY = 0;
+  input.clientWidth = 1024;
+  input.clientHeight = 768;
+  game_ = Brenlow::MakeApplication();
+  game_->LockFrameRate(false);
+}
+
+GameDriver::~GameDriver() {
+  if (game_) game_->Shutdown();
+  game_.Reset();
+  Core::SetClock(nullptr);
+  if (!previousFolder_.empty() && ::chdir(previousFolder_.c_str()) != 0) {
+  }
+  if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+}
+
+void GameDriver::Frame() {
+  ++frame_;
+  PAL::ProcessMessages();
+  const auto [first, last] = actions_.equal_range(frame_);
+  for (auto it = first; it != last; ++it) it->second();
+  fakeNow += 1000.0 / 60.0;
+  game_->BeginFrame();
+  // The first frame builds the starting level exactly as the main loop's
+  // does. Later frames update with the fixed dt: the game's own measure
+  // would give 0 after a level switch under a clock that stands still
+  // within a frame, and skip that frame's update.
+  if (frame_ == 1) {
+    game_->RunFrame();
+  } else {
+    game_->Update(kFrameTime);
+  }
+  game_->EndFrame();
+}
+
+void GameDriver::Frames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+void GameDriver::FirstUpdate() {
+  while (frame_ < 2) Frame();
+}
+
+void GameDriver::At(int frame, std::function<void()> action) { actions_.emplace(frame, std::move(action)); }
+
+void GameDriver::Press(int engineKey) {
+  std::uint8_t vk = 0;
+  if (Input::VirtualKeyOfEngineCode(engineKey, vk)) input.down[vk] = 0x80;
+}
+
+void GameDriver::Release(int engineKey) {
+  std::uint8_t vk = 0;
+  if (Input::VirtualKeyOfEngineCode(engineKey, vk)) input.down[vk] = 0;
+}
+
+void GameDriver::PointerAt(int x, int yFromBottom) {
+  input.cursorX = input.clientX + x;
+  input.cursorY = input.clientY + (input.clientHeight - 1 - yFromBottom);
+}
+
+std::string GameDriver::ReadFile(const char* name) const {
+  std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace GameTest

@@ -1,0 +1,66 @@
+#pragma once
+// Runs the real game headless, frame by frame, for the game's tests: the
+// frame-rate lock off and a fake clock that moves 1/60 s per frame, so every
+// update gets the same dt; a temporary working folder holding the
+// options.txt the test asks for (by default the defaults, windowed); input
+// from a fake source at the platform layer, changed by actions scheduled at
+// frame numbers. Needs a display (Xvfb) and OpenAL's null output.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/Core_Object.h"
+#include "game/brenlow_MyGame.h"
+#include "tests/input/FakeInputSource.h"
+
+namespace GameTest {
+
+// An options file as the game writes it with its defaults, windowed.
+inline constexpr const char* kWindowedOptions = "blheader\n0\n1\n0\n5\n0\n";
+
+inline constexpr float kFrameTime = 1.0f / 60.0f;
+
+class GameDriver {
+public:
+  // options: the bytes of options.txt, or nullopt for no file at all.
+  explicit GameDriver(std::optional<std::string> options = std::string(kWindowedOptions));
+  ~GameDriver();
+  GameDriver(const GameDriver&) = delete;
+  GameDriver& operator=(const GameDriver&) = delete;
+
+  Brenlow::MyGame& Game() { return *game_; }
+
+  // One pass of the main loop: the message pump, this frame's scheduled
+  // actions, then the game's frame operations. The first frame is the
+  // game's own first RunFrame (the starting level built and started, no
+  // update); every later frame is one update with dt = 1/60.
+  void Frame();
+  void Frames(int count);
+  // Runs frames until the game has updated once.
+  void FirstUpdate();
+  // Runs action just before frame number frame (1 is the first frame).
+  void At(int frame, std::function<void()> action);
+  int FrameNumber() const { return frame_; }
+
+  // Engine key codes, pressed or released at the platform layer.
+  void Press(int engineKey);
+  void Release(int engineKey);
+  // The pointer in the game's client area, y counted up from the bottom.
+  void PointerAt(int x, int yFromBottom);
+
+  const std::string& Folder() const { return folder_; }
+  std::string ReadFile(const char* name) const;
+
+  InputTest::FakeInputSource input;
+
+private:
+  std::string folder_;
+  std::string previousFolder_;
+  Core::SmartPtr<Brenlow::MyGame> game_;
+  std::multimap<int, std::function<void()>> actions_;
+  int frame_ = 0;
+};
+
+}  // namespace GameTest
