@@ -4,6 +4,7 @@
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
+#include "halvex/Internal_ResourceNames.h"
 #include "halvex/Internal_TextureSource.h"
 
 namespace Halvex {
@@ -84,10 +85,7 @@ Core::String ParticleSystemBase::GetPictureName() const {
   return Core::GetFileName(node_->GetTexture()->GetFileName());
 }
 
-bool ParticleSystemBase::IsBarePictureName(const Core::String& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("\\/") == Core::String::npos;
-}
+bool ParticleSystemBase::IsBarePictureName(const Core::String& name) { return Internal::IsBareFileName(name); }
 
 void ParticleSystemBase::Save(Core::File& file) { SaveBasePart(file); }
 
@@ -113,7 +111,11 @@ bool ParticleSystemBase::ReadBasePart(Core::File& file, BasePart& part) {
   file >> part.pictureName;
   // The name is joined to the picture folder: a path or a folder name
   // would read a file outside it.
-  if (!file.Failed() && !IsBarePictureName(part.pictureName)) file.SetFailed();
+  if (!file.Failed() && !IsBarePictureName(part.pictureName)) {
+    Internal::ReportUnusableResource("particle picture", part.pictureName,
+                                     "is not a plain file name; the saved particle system is refused");
+    file.SetFailed();
+  }
   const std::uint32_t count = file.ReadCount(kMaxParticles, kParticleRecordBytes);
   if (file.Failed()) return false;
   part.records.resize(count);
