@@ -1,12 +1,11 @@
 // A level switch with the game's window (run it under Xvfb): from the
 // request to the end of the new level's OnStart, on a synthetic level of
-// 150 game objects, each with a collision object (50 of them with a rigid
-// body as well), 52 collision actors rebuilt per build, four layers each
-// reading a static collision file of 400 segments and 100 circles, a
-// listener camera and a viewport whose background picture (1024 x 512 PNG)
-// is loaded through the texture registry. No sprites, texts or sounds: the
-// classes that load their pictures, fonts and sound data are not part of
-// this build yet.
+// 150 game objects: 100 sprites (ten animation pictures, each sprite with a
+// collision object, a third of them with a rigid body), 30 texts in one
+// bitmap font and 20 sounds over ten WAV files; 52 collision actors rebuilt
+// per build, four layers each reading a static collision file of 400
+// segments and 100 circles, a listener camera and a viewport whose
+// background picture (1024 x 512 PNG) comes through the texture registry.
 //
 // BM_SwitchCold is the first switch of the process into that level (from a
 // nearly empty level); BM_SwitchWarm restarts it over and over (the
@@ -43,14 +42,24 @@
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
+#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_SpriteAnimation.h"
+#include "halvex/Halvex_Text.h"
 #include "halvex/Halvex_Viewport.h"
+#include "renderer/Renderer_Texture.h"
+#include "tests/engine/LeavesTestSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Halvex::FrameStage;
 
-constexpr int kObjects = 150;
+constexpr int kSprites = 100;
+constexpr int kTexts = 30;
+constexpr int kSounds = 20;
+constexpr int kPictures = 10;
+constexpr int kSoundFiles = 10;
 constexpr int kActors = 52;
 constexpr int kLayers = 4;
 constexpr std::uint32_t kBigLevel = 1;
@@ -68,6 +77,7 @@ public:
 
 struct BuildTimes {
   double actors = 0, objects = 0, staticFiles = 0, resources = 0;
+  double pictures = 0, background = 0, sounds = 0;  // the parts of resources
 };
 
 // An actor of four frames, each a box of four segments.
@@ -100,9 +110,10 @@ public:
     const Core::String dir = Halvex::Game::GetDirectory();
     auto* level = new Halvex::Level();
     level->SetName(index == kBigLevel ? "level1" : "level0");
+    const bool big = index == kBigLevel;
     const auto t0 = Clock::now();
     std::vector<Collision2D::CollisionActor*> actors;
-    if (index == kBigLevel) {
+    if (big) {
       for (int a = 0; a < kActors; ++a) {
         actors.push_back(NewActor(6.0f + static_cast<float>(a % 8)));
         game->AddCollisionAssets(actors.back());
@@ -110,7 +121,7 @@ public:
     }
     const auto t1 = Clock::now();
     std::vector<Halvex::Layer*> layers;
-    for (int l = 0; l < (index == kBigLevel ? kLayers : 1); ++l) {
+    for (int l = 0; l < (big ? kLayers : 1); ++l) {
       auto* layer = new Halvex::Layer(static_cast<float>(l));
       layer->SetCollisionProperties(Math::Vector2D(-100, -100), 2200, 1700, 60);
       level->AddLayer(layer);
@@ -122,34 +133,69 @@ public:
     auto* viewport = new Halvex::Viewport(0, 0, 1024, 768);
     viewport->SetCamera(camera);
     level->AddViewport(viewport);
-    if (index == kBigLevel) {
-      for (int i = 0; i < kObjects; ++i) {
-        auto* object = new Halvex::GameObject();
-        object->SetName(("object" + std::to_string(i % 20)).c_str());
-        object->SetPosition(static_cast<float>(40 + (i % 15) * 130), static_cast<float>(40 + (i / 15) * 150));
-        auto* dynamic = new Collision2D::DynamicObject();
-        dynamic->AddCollisionData(actors[static_cast<std::size_t>(i % kActors)], 0, 0);
-        dynamic->SetCollisionType(1);
-        object->AddCollision(dynamic, layers[1]->GetCollisionId());
-        if (i % 3 == 0) object->AddPhysicalProperties(Physics2D::MassProperties(1, 100, {}), 0);
-        layers[1]->AddGameObject(object);
+    const auto t1b = Clock::now();
+    // Resources: what the builders' first use of each picture, font and
+    // sound file loads (later uses find it in the registries).
+    std::vector<Core::SmartPtr<Renderer::ITexture>> pictures;
+    if (big) {
+      const auto r0 = Clock::now();
+      for (int p = 0; p < kPictures; ++p) pictures.push_back(Renderer::GetTexture(Picture(dir, p), true));
+      if (Engine::FontCache* fonts = Engine::FontCache::GetInstance()) fonts->GetFont(Font(dir));
+      const auto r1 = Clock::now();
+      viewport->SetBackground(dir + "\\Resources\\Viewports Backgrounds\\level1\\sky.png");
+      const auto r2 = Clock::now();
+      picturesMs = Ms(r0, r1);
+      backgroundMs = Ms(r1, r2);
+      for (int i = 0; i < kSounds; ++i) {
+        auto* sound = new Halvex::Sound(dir + ("\\Resources\\Sounds\\effect" + std::to_string(i % kSoundFiles) + ".wav").c_str(),
+                                        2, 100.0f, 0, 0.0f, 0);
+        sound->SetPosition(static_cast<float>(i * 90), 300);
+        layers[1]->AddGameObject(sound);
       }
     }
     const auto t2 = Clock::now();
-    if (index == kBigLevel) {
+    if (big) soundsMs = Ms(t1b, t2) - picturesMs - backgroundMs;
+    if (big) {
+      for (int i = 0; i < kSprites; ++i) {
+        Core::SmartPtr<Halvex::SpriteAnimation> animation =
+            new Halvex::SpriteAnimation(Picture(dir, i % kPictures), 8, 2, std::vector<float>(16, 0.05f));
+        animation->SetName("RUN");
+        auto* sprite = new Halvex::Sprite(std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>{animation});
+        sprite->SetName(("sprite" + std::to_string(i % 20)).c_str());
+        sprite->SetPosition(static_cast<float>(40 + (i % 15) * 130), static_cast<float>(40 + (i / 15) * 150));
+        auto* dynamic = new Collision2D::DynamicObject();
+        dynamic->AddCollisionData(actors[static_cast<std::size_t>(i % kActors)], 0, 0);
+        dynamic->SetCollisionType(1);
+        sprite->AddCollision(dynamic, layers[1]->GetCollisionId());
+        if (i % 3 == 0) sprite->AddPhysicalProperties(Physics2D::MassProperties(1, 100, {}), 0);
+        sprite->Play(true);
+        layers[1]->AddGameObject(sprite);
+      }
+      for (int i = 0; i < kTexts; ++i) {
+        auto* text = new Halvex::Text(("SCORE " + std::to_string(i * 10)).c_str(), Font(dir));
+        text->SetPosition(20, static_cast<float>(20 * i));
+        layers[0]->AddGameObject(text);
+      }
+    }
+    const auto t3 = Clock::now();
+    if (big) {
       for (int l = 0; l < kLayers; ++l) {
         layers[static_cast<std::size_t>(l)]->ReadInformation_StaticCollision(
             dir + "\\Resources\\Layers Collisions\\level1_layer" + std::to_string(l).c_str() + ".txt");
       }
     }
-    const auto t3 = Clock::now();
-    if (index == kBigLevel) viewport->SetBackground(dir + "\\Resources\\Viewports Backgrounds\\level1\\sky.png");
     const auto t4 = Clock::now();
-    last = BuildTimes{Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4)};
+    last = BuildTimes{Ms(t0, t1), Ms(t1, t1b) + Ms(t2, t3), Ms(t3, t4), Ms(t1b, t2), picturesMs, backgroundMs, soundsMs};
     return level;
   }
 
+  static Core::String Picture(const Core::String& dir, int p) {
+    return dir + ("\\Resources\\Animations\\RUN" + std::to_string(p) + ".png").c_str();
+  }
+  static Core::String Font(const Core::String& dir) { return dir + "\\Resources\\Fonts\\MenuFont\\MenuFont"; }
+
   BuildTimes last;
+  double picturesMs = 0, backgroundMs = 0, soundsMs = 0;
 };
 
 class BenchGame : public Halvex::Game {
@@ -162,6 +208,32 @@ public:
     return settings;
   }
 };
+
+void Put16(std::string& out, std::uint16_t v) { out += static_cast<char>(v & 0xff), out += static_cast<char>(v >> 8); }
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, static_cast<std::uint16_t>(v & 0xffff));
+  Put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+// A mono 16-bit PCM WAV of a square wave at 22,050 Hz.
+void WriteWav(const std::string& path, std::uint32_t frames) {
+  std::string data;
+  for (std::uint32_t i = 0; i < frames; ++i) Put16(data, static_cast<std::uint16_t>(i % 50 < 25 ? 9000 : -9000));
+  std::string file = "RIFF";
+  Put32(file, 36 + static_cast<std::uint32_t>(data.size()));
+  file += "WAVEfmt ";
+  Put32(file, 16);
+  Put16(file, 1);
+  Put16(file, 1);
+  Put32(file, 22050);
+  Put32(file, 22050 * 2);
+  Put16(file, 2);
+  Put16(file, 16);
+  file += "data";
+  Put32(file, static_cast<std::uint32_t>(data.size()));
+  file += data;
+  std::ofstream(path, std::ios::binary) << file;
+}
 
 std::string MakeTree() {
   char folder[] = "/tmp/halvex-switch-XXXXXX";
@@ -179,6 +251,18 @@ std::string MakeTree() {
     file << "circles 100\n";
     for (int i = 0; i < 100; ++i) file << (i % 20) * 100 + 25 << "," << (i / 20) * 300 + 80 << ",12,2,0\n";
   }
+  std::filesystem::create_directories(root / "Resources" / "Animations");
+  std::filesystem::create_directories(root / "Resources" / "Fonts" / "MenuFont");
+  std::filesystem::create_directories(root / "Resources" / "Sounds");
+  for (int p = 0; p < kPictures; ++p) {
+    LeavesTest::WriteSolidPng((root / "Resources" / "Animations" / ("RUN" + std::to_string(p) + ".png")).string(), 512,
+                              128, 0x20406080u + static_cast<std::uint32_t>(p));
+  }
+  LeavesTest::WriteSolidPng((root / "Resources" / "Fonts" / "MenuFont" / "MenuFont.png").string(), 256, 256,
+                            0xFFFFFFFFu);
+  LeavesTest::WriteBytes((root / "Resources" / "Fonts" / "MenuFont" / "MenuFont.fbf").string(),
+                         LeavesTest::FbfBytes(LeavesTest::SampleMetrics()));
+  for (int w = 0; w < kSoundFiles; ++w) WriteWav((root / "Resources" / "Sounds" / ("effect" + std::to_string(w) + ".wav")).string(), 22050 / 2);
   SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 1024, 512, 32, SDL_PIXELFORMAT_RGBA32);
   auto* pixels = static_cast<std::uint8_t*>(picture->pixels);
   for (int i = 0; i < picture->pitch * picture->h; ++i) pixels[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 9));
@@ -253,6 +337,9 @@ void Report(benchmark::State& state, std::vector<Session::Split>& splits) {
   state.counters["objects"] = median([](const auto& s) { return s.parts.objects; });
   state.counters["static_files"] = median([](const auto& s) { return s.parts.staticFiles; });
   state.counters["resources"] = median([](const auto& s) { return s.parts.resources; });
+  state.counters["pictures_font"] = median([](const auto& s) { return s.parts.pictures; });
+  state.counters["background"] = median([](const auto& s) { return s.parts.background; });
+  state.counters["sounds"] = median([](const auto& s) { return s.parts.sounds; });
   state.counters["start"] = median([](const auto& s) { return s.start; });
 }
 

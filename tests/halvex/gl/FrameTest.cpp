@@ -580,6 +580,9 @@ TEST_F(FrameTest, ASavedBackgroundComesBackFromTheLevelsOwnFolder) {
   Start(1, 0);
   Halvex::Viewport* viewport = game->GetCurrentLevel()->GetViewport(0u);
   EXPECT_TRUE(viewport->SetBackground((levelFolder + "/sky.png").c_str()));
+  // Alone, without the level's layers before it, the record would bring the
+  // camera's whole layer along; the background is what is looked at here.
+  viewport->SetCamera(nullptr);
   Core::MemoryFile out;
   viewport->Save(out);  // the current level is "level0"
   Core::SmartPtr<Halvex::Viewport> loaded = new Halvex::Viewport();
