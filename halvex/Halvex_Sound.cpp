@@ -4,7 +4,7 @@
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Internal_EngineSet.h"
-#include "halvex/Internal_Listener.h"
+#include "halvex/Halvex_Camera.h"
 #include "halvex/Internal_ResourceNames.h"
 #include "sound/Sound_SoundEngine.h"
 
@@ -158,7 +158,7 @@ void Sound::InternalUpdate(float dt) {
   if (!source_) return;
   source_->SetReferenceDistance(intensity_);
   if (mode_ == kAtListenerDepth) {
-    source_->SetPosition(GetPositionX(), GetPositionY(), Internal::ListenerLayerZ());
+    source_->SetPosition(GetPositionX(), GetPositionY(), Camera::GetListenerDepth());
   } else if (mode_ == kAtOwnDepth) {
     Layer* layer = GetLayer();
     source_->SetPosition(GetPositionX(), GetPositionY(), layer ? layer->GetZOrder() : 0.0f);

@@ -13,6 +13,7 @@
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
 #include "halvex/Halvex_JukeBox.h"
+#include "halvex/Halvex_Level.h"
 #include "tests/halvex/SoundObjectSupport.h"
 
 using Halvex::JukeBox;
@@ -74,6 +75,21 @@ TEST_F(JukeBoxTest, PlaysInOrderWithAndWithoutRepeat) {
     }
     box.StopMusic();
   }
+}
+
+// The level drives its JukeBox every frame and stops the music when it is
+// released.
+TEST_F(JukeBoxTest, ALevelPlaysItsMusicAndStopsItWhenReleased) {
+  JukeBox& box = *NewJukeBox({0.5f, 0.5f});
+  Core::SmartPtr<Halvex::Level> level = new Halvex::Level();
+  level->SetJukeBox(&box);
+  ASSERT_TRUE(box.PlayTrack(-1));
+  for (int frame = 0; frame < 6; ++frame) level->InternalUpdate(0.1f);
+  EXPECT_EQ(box.GetCurrentTrack(), 1);  // moved on by the level's updates
+  level->ReleaseResources();
+  EXPECT_FALSE(box.IsPlaying());
+  EXPECT_EQ(box.GetCurrentSource(), nullptr);
+  EXPECT_EQ(level->GetJukeBox(), nullptr);
 }
 
 // A repeat only follows the track's real end, and restarts at full volume.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "halvex/Halvex_Game.h"
-#include "halvex/Internal_Listener.h"
+#include "halvex/Halvex_Camera.h"
 #include "sound/Sound_SoundEngine.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/sound/SoundFixtures.h"
@@ -65,7 +65,6 @@ protected:
     Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(folder.Path("")).substr(0, folder.Path("").size() - 1));
   }
   void TearDown() override {
-    Halvex::Internal::SetListenerCamera(nullptr);
     Halvex::Game::SetDirectoryForTesting(Core::String());
     // What the test still holds goes while the engine lives.
     for (auto& object : objects) object->ReleaseResources();

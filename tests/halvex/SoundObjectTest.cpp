@@ -144,9 +144,9 @@ TEST_F(SoundObjectTest, PositioningModesFollowTheListenerCamera) {
   Halvex::Layer* own = NewLayer(7.0f);
   Halvex::Layer* near = NewLayer(3.0f);
   Halvex::Layer* far = NewLayer(-2.0f);
-  auto* camera = Keep(new Halvex::GameObject());
+  auto* camera = Keep(new Halvex::Camera(45.0f));
   camera->SetLayer(near);
-  Halvex::Internal::SetListenerCamera(camera);
+  camera->MakeActiveListener();
 
   struct Case {
     std::uint32_t mode;
@@ -187,7 +187,7 @@ TEST_F(SoundObjectTest, PositioningModesFollowTheListenerCamera) {
   follower->GetSource()->GetPosition(x, y, z);
   EXPECT_EQ(z, 0.0f);
   camera->SetLayer(far);
-  Halvex::Internal::SetListenerCamera(nullptr);
+  camera->ReleaseResources();  // the listener lets go
   follower->InternalUpdate(0.01f);
   follower->GetSource()->GetPosition(x, y, z);
   EXPECT_EQ(z, 0.0f);
