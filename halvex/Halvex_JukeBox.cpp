@@ -34,6 +34,39 @@ Core::String ResourceRelativePath(const Core::String& path) {
   return at == Core::String::npos ? Core::String() : path.substr(at);
 }
 
+// The JukeBoxes and playlists whose Load is running on this thread. A
+// stream may name any object it has begun to read, including one whose Load
+// is still running further up; such an object has no counted owner yet and
+// must not be released by a reader below it.
+thread_local std::vector<const Core::Object*> loading;
+
+class LoadingGuard {
+public:
+  explicit LoadingGuard(const Core::Object* object) { loading.push_back(object); }
+  ~LoadingGuard() { loading.pop_back(); }
+  LoadingGuard(const LoadingGuard&) = delete;
+  LoadingGuard& operator=(const LoadingGuard&) = delete;
+};
+
+bool IsLoading(const Core::Object* object) {
+  for (const Core::Object* entry : loading) {
+    if (entry == object) return true;
+  }
+  return false;
+}
+
+// An object a stream made that nothing took: it goes now instead of
+// lingering unowned (a stray JukeBox could even keep music playing that
+// nobody can stop).
+void DiscardStray(Core::Object* object) {
+  if (!object || object->GetReferenceCount() != 0 || IsLoading(object)) return;
+  if (auto* box = dynamic_cast<JukeBox*>(object)) {
+    box->StopMusic();
+    box->StopMusic();  // the second stop lets go of the track still fading
+  }
+  Core::SmartPtr<Core::Object> last(object);
+}
+
 }  // namespace
 
 // ---- Playlist ---------------------------------------------------------------------------
@@ -80,8 +113,13 @@ void Playlist::Save(Core::File& file) {
 }
 
 void Playlist::Load(Core::File& file) {
+  LoadingGuard guard(this);
   file >> name_;
-  owner_ = file.ReadObjectAs<JukeBox>();
+  // The owner is the JukeBox that is reading its playlists; any other names
+  // music this playlist cannot use.
+  JukeBox* owner = file.ReadObjectAs<JukeBox>();
+  owner_ = IsLoading(owner) ? owner : nullptr;
+  if (!owner_) DiscardStray(owner);
   tracks_.clear();
   const std::uint32_t count = file.ReadCount(kMaxTracks, 8);
   for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
@@ -408,6 +446,7 @@ void JukeBox::Save(Core::File& file) {
 }
 
 void JukeBox::Load(Core::File& file) {
+  LoadingGuard guard(this);
   const std::uint32_t musicCount = file.ReadCount(kMaxMusic, 4);
   std::vector<Core::String> paths;
   for (std::uint32_t i = 0; i < musicCount && !file.Failed(); ++i) {
@@ -428,18 +467,27 @@ void JukeBox::Load(Core::File& file) {
 
   const std::uint32_t playlistCount = file.ReadCount(kMaxPlaylists, 1);
   for (std::uint32_t i = 0; i < playlistCount && !file.Failed(); ++i) {
-    Core::SmartPtr<Playlist> playlist(file.ReadObjectAs<Playlist>());
-    if (!playlist) continue;
+    // No count is taken before the playlist is accepted: a stream may name
+    // an object that is still being read further up, which a count dropped
+    // here would delete under its own reader.
+    Playlist* playlist = file.ReadObjectAs<Playlist>();
     // A playlist plays this JukeBox's music only; one that names another
     // owner would hand out data this JukeBox does not know.
-    if (playlist->owner_ != this) continue;
-    playlists_.push_back(playlist);
+    if (!playlist || playlist->owner_ != this) {
+      DiscardStray(playlist);
+      continue;
+    }
+    playlists_.emplace_back(playlist);
   }
   // No count taken: the current playlist must be one of the list.
   Playlist* current = file.ReadObjectAs<Playlist>();
   bool listed = false;
   for (const auto& playlist : playlists_) listed = listed || playlist.Get() == current;
-  if (listed) currentPlaylist_ = current;
+  if (listed) {
+    currentPlaylist_ = current;
+  } else {
+    DiscardStray(current);
+  }
 
   const std::int32_t currentTrack = Core::ReadI32(file);
   const std::int32_t repeatsDone = Core::ReadI32(file);
