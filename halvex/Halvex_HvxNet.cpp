@@ -678,8 +678,9 @@ HvxGroup* HvxNet::QueryGroup(const Core::String& name, HvxPlayer* owner) const {
 }
 
 bool HvxNet::CreateGroup(HvxGroup* group) {
-  if (!localPlayer_ || !group) return false;
+  // Held first: a new group refused here is freed, not leaked.
   Core::SmartPtr<HvxGroup> hold(group);
+  if (!localPlayer_ || !group) return false;
   if (isServer_) {
     if (!isHosting_) return false;
     groups_.push_back(hold);
@@ -701,8 +702,8 @@ bool HvxNet::CreateGroup(HvxGroup* group) {
 }
 
 bool HvxNet::DestroyGroup(HvxGroup* group) {
-  if (!localPlayer_ || !group || group == allPlayers_.Get()) return false;
   Core::SmartPtr<HvxGroup> hold(group);
+  if (!localPlayer_ || !group || group == allPlayers_.Get()) return false;
   auto forget = [this, group] {
     groups_.erase(std::remove_if(groups_.begin(), groups_.end(),
                                  [group](const Core::SmartPtr<HvxGroup>& entry) { return entry.Get() == group; }),
@@ -752,7 +753,12 @@ bool HvxNet::SendTextMessage(bool reliable, const Core::String& text, HvxGroup* 
 
 bool HvxNet::SendTextMessageToPlayer(bool reliable, const Core::String& text, HvxPlayer* player, bool echo) {
   if (!localPlayer_ || !player) return false;
-  return SendTextPayload(reliable, player->GetID(), text, nullptr, player, echo);
+  // A server sends to the player itself. A client's text goes through the
+  // server, which must tell a player's id from a group's: the field
+  // carries the player mark (a server that does not know it finds no such
+  // group and drops the text, as it would a player id it took for a group).
+  const std::uint32_t field = isServer_ ? player->GetID() : (kTextToPlayerMark | player->GetID());
+  return SendTextPayload(reliable, field, text, nullptr, player, echo);
 }
 
 // ---- Advertised sessions -----------------------------------------------------------------
@@ -800,11 +806,11 @@ bool HvxNet::AddNetObject(Core::SmartPtr<GameObject>, std::uint32_t, HvxPlayer*)
 
 bool HvxNet::RemoveNetObject(Core::SmartPtr<GameObject>) { return false; }
 
-void HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size,
+bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size,
                                    const std::vector<std::uint8_t>& relay) {
   std::uint32_t owner = 0;
   std::uint32_t number = 0;
-  if (!Wire::ParsePair(payload, size, owner, number)) return;
+  if (!Wire::ParsePair(payload, size, owner, number)) return false;
   for (auto it = netObjects_.begin(); it != netObjects_.end(); ++it) {
     GameObject* object = it->Get();
     NetObjectID* id = object->GetNetworkID();
@@ -815,8 +821,9 @@ void HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t si
     netObjects_.erase(it);
     if (isServer_)
       Send(Id(MessageId::RemoveNetObject), relay.data(), static_cast<std::uint32_t>(relay.size()), nullptr, true);
-    return;
+    return true;
   }
+  return false;
 }
 
 // ---- Received events ---------------------------------------------------------------------
@@ -845,12 +852,13 @@ void HvxNet::HandleEvent(NetworkEvent& event, bool server) {
   switch (event.kind) {
     case Network::DataReceived:
       if (!event.payload && event.payloadLength) return;
-      if (server)
-        HandleServerMessage(event.socketId, event.address, static_cast<MessageId>(event.messageKind), event.payload,
-                            event.payloadLength);
-      else
-        HandleClientMessage(event.socketId, event.address, static_cast<MessageId>(event.messageKind), event.payload,
-                            event.payloadLength);
+      CountMessage(event.messageKind,
+                   server ? HandleServerMessage(event.socketId, event.address,
+                                                static_cast<MessageId>(event.messageKind), event.payload,
+                                                event.payloadLength)
+                          : HandleClientMessage(event.socketId, event.address,
+                                                static_cast<MessageId>(event.messageKind), event.payload,
+                                                event.payloadLength));
       return;
     case Network::SocketClosed: {
       const std::int32_t role = server ? kServerStreamRole : kClientStreamRole;
@@ -876,10 +884,15 @@ void HvxNet::HandleEvent(NetworkEvent& event, bool server) {
 void HvxNet::HandleMessageForTesting(std::int32_t socketId, const NetAddress& from, std::uint32_t messageId,
                                      const std::uint8_t* payload, std::uint32_t size) {
   if (registered != this) return;
-  if (isServer_)
-    HandleServerMessage(socketId, from, static_cast<MessageId>(messageId), payload, size);
-  else
-    HandleClientMessage(socketId, from, static_cast<MessageId>(messageId), payload, size);
+  CountMessage(messageId, isServer_ ? HandleServerMessage(socketId, from, static_cast<MessageId>(messageId), payload, size)
+                                    : HandleClientMessage(socketId, from, static_cast<MessageId>(messageId), payload, size));
+}
+
+void HvxNet::CountMessage(std::uint32_t messageId, bool handled) {
+  if (!handled)
+    ++droppedMessages_;
+  else if (messageId < kMessageIdCount)
+    ++handledMessages_[messageId];
 }
 
 bool HvxNet::AttachForTesting(bool asServer, NetMessageCallback callback, std::uint32_t maxPlayers) {
@@ -906,17 +919,18 @@ bool HvxNet::AttachForTesting(bool asServer, NetMessageCallback callback, std::u
   return true;
 }
 
-void HvxNet::ReplyToJoin(const NetAddress& to, std::int32_t code) {
+bool HvxNet::ReplyToJoin(const NetAddress& to, std::int32_t code) {
   std::vector<std::uint8_t> reply;
   Wire::PutI32(reply, code);
   SendRaw(kServerStreamRole, MessageId::JoinReply, reply, to);
+  return true;
 }
 
-void HvxNet::HandleJoinRequest(const NetAddress& from, const std::uint8_t* payload, std::uint32_t size) {
+bool HvxNet::HandleJoinRequest(const NetAddress& from, const std::uint8_t* payload, std::uint32_t size) {
   // One player per connection: a second request on it is not a new player.
-  if (!isHosting_ || QueryPlayerByAddress(from)) return;
+  if (!isHosting_ || QueryPlayerByAddress(from)) return false;
   Wire::JoinRequestPayload request;
-  if (!Wire::ParseJoinRequest(payload, size, request)) return;
+  if (!Wire::ParseJoinRequest(payload, size, request)) return false;
   if (allPlayers_->GetSize() >= maxPlayers_) return ReplyToJoin(from, kJoinFull);
   const bool hasPassword = session_ ? session_->HasPassword() : false;
   if (hasPassword && request.password != session_->GetPassword()) return ReplyToJoin(from, kJoinBadPassword);
@@ -927,15 +941,16 @@ void HvxNet::HandleJoinRequest(const NetAddress& from, const std::uint8_t* paylo
   newcomer->SetID(++playerCounter);
   if (QueryPlayerByID(newcomer->GetID())) return ReplyToJoin(from, kJoinIdTaken);
   if (!Notify(HVX_NEW NetPlayerMessage(kNetPlayerJoinRequest, newcomer.Get()))) return ReplyToJoin(from, kJoinRefused);
-  if (registered != this || !isHosting_) return;
+  if (registered != this || !isHosting_) return false;
   ReplyToJoin(from, static_cast<std::int32_t>(newcomer->GetID()));
   SendPlayerList(newcomer.Get());
   AddPlayer(newcomer.Get());
+  return true;
 }
 
-void HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, MessageId id, const std::uint8_t* payload,
+bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, MessageId id, const std::uint8_t* payload,
                                  std::uint32_t size) {
-  if (!isHosting_) return;
+  if (!isHosting_) return false;
   bool streamOnly = false;
   switch (id) {
     case MessageId::JoinRequest:
@@ -952,112 +967,111 @@ void HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
     case MessageId::PingReply:
       break;
     default:
-      return;
+      return false;
   }
-  if (role != kServerStreamRole && (streamOnly || role != kServerDatagramRole)) return;
+  if (role != kServerStreamRole && (streamOnly || role != kServerDatagramRole)) return false;
   if (id == MessageId::JoinRequest) return HandleJoinRequest(from, payload, size);
 
   // Whoever sent it is the player of the address it came from; the ids a
   // message names must be that player's.
   Core::SmartPtr<HvxPlayer> sender = QueryPlayerByAddress(from);
-  if (!sender || sender->IsLocal()) return;
+  if (!sender || sender->IsLocal()) return false;
   const std::uint32_t senderId = sender->GetID();
   const std::vector<std::uint8_t> unchanged(payload, payload + size);
 
   switch (id) {
     case MessageId::CreateGroup: {
       Wire::CreateGroupPayload message;
-      if (!Wire::ParseCreateGroup(payload, size, message) || message.owner != senderId) return;
+      if (!Wire::ParseCreateGroup(payload, size, message) || message.owner != senderId) return false;
       std::size_t owned = 0;
       for (const auto& group : groups_) {
         if (group->GetOwner() != sender.Get()) continue;
-        if (group->GetID() == message.group) return;  // that group exists already
+        if (group->GetID() == message.group) return false;  // that group exists already
         ++owned;
       }
-      if (owned >= kMaxGroupsPerPlayer) return;
+      if (owned >= kMaxGroupsPerPlayer) return false;
       Core::SmartPtr<HvxGroup> group = HVX_NEW HvxGroup(message.name, sender.Get());
       group->SetID(message.group);
       for (std::uint32_t member : message.members) group->AddPlayer(QueryPlayerByID(member));
-      CreateGroup(group.Get());
-      return;
+      return CreateGroup(group.Get());
     }
     case MessageId::DestroyGroup: {
       std::uint32_t owner = 0;
       std::uint32_t groupId = 0;
-      if (!Wire::ParsePair(payload, size, owner, groupId) || owner != senderId) return;
+      if (!Wire::ParsePair(payload, size, owner, groupId) || owner != senderId) return false;
       // Only the sender's own groups: "All_Players" and other players'
       // groups are not a client's to destroy.
       HvxGroup* group = QueryGroup(groupId, sender.Get());
-      if (group && group->GetOwner() == sender.Get()) DestroyGroup(group);
-      return;
+      return group && group->GetOwner() == sender.Get() && DestroyGroup(group);
     }
     case MessageId::RemoveNetObject: {
       std::uint32_t owner = 0;
       std::uint32_t number = 0;
       // A client removes only objects it owns.
-      if (!Wire::ParsePair(payload, size, owner, number) || owner != senderId) return;
-      HandleRemoveNetObject(payload, size, unchanged);
-      return;
+      if (!Wire::ParsePair(payload, size, owner, number) || owner != senderId) return false;
+      return HandleRemoveNetObject(payload, size, unchanged);
     }
     case MessageId::FullStateRequest:
-      return;  // answered by object replication
+      return false;  // answered by object replication
     case MessageId::Text: {
       Wire::TextPayload message;
-      if (!Wire::ParseText(payload, size, message) || message.sender != senderId) return;
+      if (!Wire::ParseText(payload, size, message) || message.sender != senderId) return false;
+      if (message.group & kTextToPlayerMark) {
+        HvxPlayer* target = QueryPlayerByID(message.group & ~kTextToPlayerMark);
+        if (!target) return false;
+        if (target->IsLocal())
+          Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
+        else
+          SendToPlayer(Id(MessageId::Text), unchanged.data(), size, target, true);
+        return true;
+      }
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (group) {
         Send(Id(MessageId::Text), unchanged.data(), size, group, true);
         if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
-        return;
+        return true;
       }
-      // No such group: a client's text to one player names the player.
-      HvxPlayer* target = QueryPlayerByID(message.group);
-      if (!target) return;
-      if (target->IsLocal())
-        Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
-      else
-        SendToPlayer(Id(MessageId::Text), unchanged.data(), size, target, true);
-      return;
+      return false;
     }
     case MessageId::Data: {
       Wire::DataPayload message;
-      if (!Wire::ParseData(payload, size, message) || message.sender != senderId) return;
+      if (!Wire::ParseData(payload, size, message) || message.sender != senderId) return false;
       HvxGroup* group = QueryGroup(message.group, sender.Get());
-      if (!group) return;
+      if (!group) return false;
       Send(Id(MessageId::Data), unchanged.data(), size, group, true);
       if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
         Notify(HVX_NEW NetDataMessage(kNetData, message.value, message.size, message.data, sender.Get()));
-      return;
+      return true;
     }
     case MessageId::KeyboardState:
     case MessageId::MouseState: {
       std::uint32_t player = 0;
-      if (!Wire::ParseLeadingU32(payload, size, player) || player != senderId) return;
+      if (!Wire::ParseLeadingU32(payload, size, player) || player != senderId) return false;
       if (id == MessageId::KeyboardState) {
         if (Input::Keyboard* keyboard = sender->GetKeyboard()) keyboard->SetNetworkState(payload + 4, size - 4);
       } else if (Input::Mouse* mouse = sender->GetMouse()) {
         mouse->SetNetworkState(payload + 4, size - 4);
       }
-      return;
+      return true;
     }
     case MessageId::PingReply: {
       std::uint32_t player = 0;
-      if (!Wire::ParseLeadingU32(payload, size, player) || player != senderId) return;
+      if (!Wire::ParseLeadingU32(payload, size, player) || player != senderId) return false;
       UpdatePingTime(player, Core::GetTime());
-      return;
+      return true;
     }
     default:
-      return;
+      return false;
   }
 }
 
-void HvxNet::HandleClientMessage(std::int32_t role, const NetAddress& from, MessageId id, const std::uint8_t* payload,
+bool HvxNet::HandleClientMessage(std::int32_t role, const NetAddress& from, MessageId id, const std::uint8_t* payload,
                                  std::uint32_t size) {
   if (id == MessageId::SessionAdvertisement) {
-    if (role != kBroadcastListenerRole || isConnected_) return;
+    if (role != kBroadcastListenerRole || isConnected_) return false;
     Wire::Advertisement advertisement;
-    if (!Wire::ParseAdvertisement(payload, size, advertisement)) return;
+    if (!Wire::ParseAdvertisement(payload, size, advertisement)) return false;
     HvxBroadcast record;
     record.hostName = advertisement.sessionName;
     record.networkID = advertisement.networkID;
@@ -1067,24 +1081,26 @@ void HvxNet::HandleClientMessage(std::int32_t role, const NetAddress& from, Mess
     record.isPasswordProtected = advertisement.hasPassword ? 1 : 0;
     record.age = 0.0f;
     UpdateOnlineSession(record);
-    return;
+    return true;
   }
   if (id == MessageId::JoinReply) {
     std::int32_t code = 0;
-    if (role != kClientStreamRole || !awaitingJoinReply_ || from != joinServer_) return;
-    if (!Wire::PayloadReader(payload, size).I32(code)) return;
+    if (role != kClientStreamRole || !awaitingJoinReply_ || from != joinServer_) return false;
+    if (!Wire::PayloadReader(payload, size).I32(code)) return false;
     awaitingJoinReply_ = false;
     Notify(HVX_NEW NetDataMessage(kNetJoinReply, 0, 0, reinterpret_cast<const std::uint8_t*>(&code), nullptr));
-    if (registered != this || code < 0 || !session_) return;
+    if (registered != this || code < 0 || !session_) return true;
     isConnected_ = 1;
+    // What follows the reply on the stream is the server's already.
+    serverAddress_ = joinServer_;
     session_->StopListeningForBroadcasts(true);
     if (localPlayer_) localPlayer_->SetID(static_cast<std::uint32_t>(code));
-    return;
+    return true;
   }
 
   // Everything else comes from the server of the session this client has
   // joined: on its stream, or as a datagram from its address.
-  if (!isConnected_) return;
+  if (!isConnected_) return false;
   bool streamOnly = false;
   switch (id) {
     case MessageId::PlayerInfo:
@@ -1101,69 +1117,69 @@ void HvxNet::HandleClientMessage(std::int32_t role, const NetAddress& from, Mess
     case MessageId::Ping:
       break;
     default:
-      return;
+      return false;
   }
   if (role == kClientStreamRole) {
-    if (from != serverAddress_) return;
+    if (from != serverAddress_) return false;
   } else if (streamOnly || role != kClientDatagramRole || from != serverAddress_) {
-    return;
+    return false;
   }
 
   switch (id) {
     case MessageId::PlayerInfo: {
       Wire::PayloadReader reader(payload, size);
       Wire::PlayerRecord record;
-      if (!Wire::ReadPlayerRecord(reader, record)) return;
+      if (!Wire::ReadPlayerRecord(reader, record)) return false;
       Core::SmartPtr<HvxPlayer> player = HVX_NEW HvxPlayer(record.name, false, record.host != 0, record.address);
       player->SetID(record.id);
       AddPlayer(player.Get());
-      return;
+      return true;
     }
     case MessageId::PlayerLeft: {
       Wire::PayloadReader reader(payload, size);
       Wire::PlayerRecord record;
-      if (!Wire::ReadPlayerRecord(reader, record)) return;
+      if (!Wire::ReadPlayerRecord(reader, record)) return false;
       // The player as this client knows it, so that the game is told about
       // the object it was given when the player was added.
       Core::SmartPtr<HvxPlayer> player = QueryPlayerByID(record.id);
-      if (player) DropPlayer(player.Get());
-      return;
+      return player && DropPlayer(player.Get());
     }
     case MessageId::RemoveNetObject: {
       const std::vector<std::uint8_t> unchanged(payload, payload + size);
-      HandleRemoveNetObject(payload, size, unchanged);
-      return;
+      return HandleRemoveNetObject(payload, size, unchanged);
     }
     case MessageId::Text: {
       Wire::TextPayload message;
-      if (!Wire::ParseText(payload, size, message)) return;
+      if (!Wire::ParseText(payload, size, message)) return false;
       HvxPlayer* sender = QueryPlayerByID(message.sender);
-      if (sender && !sender->IsLocal()) Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender));
-      return;
+      if (!sender || sender->IsLocal()) return false;
+      Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender));
+      return true;
     }
     case MessageId::Data: {
       Wire::DataPayload message;
-      if (!Wire::ParseData(payload, size, message)) return;
+      if (!Wire::ParseData(payload, size, message)) return false;
       HvxPlayer* sender = QueryPlayerByID(message.sender);
-      if (sender && !sender->IsLocal())
-        Notify(HVX_NEW NetDataMessage(kNetData, message.value, message.size, message.data, sender));
-      return;
+      if (!sender || sender->IsLocal()) return false;
+      Notify(HVX_NEW NetDataMessage(kNetData, message.value, message.size, message.data, sender));
+      return true;
     }
     case MessageId::LevelName: {
       Core::String name;
-      if (!Wire::ParseLevelName(payload, size, name)) return;
+      if (!Wire::ParseLevelName(payload, size, name)) return false;
       Game* game = Game::GetInstance();
       Level* level = game ? game->GetCurrentLevel() : nullptr;
       if (level && level->GetName() != name) game->GoToLevel(name);
-      return;
+      return true;
     }
     case MessageId::Ping: {
       std::uint32_t serverId = 0;
-      if (Wire::ParseLeadingU32(payload, size, serverId)) SendPingReply();
-      return;
+      if (!Wire::ParseLeadingU32(payload, size, serverId)) return false;
+      SendPingReply();
+      return true;
     }
     default:
-      return;  // object messages: replication
+      return false;  // object messages: replication
   }
 }
 

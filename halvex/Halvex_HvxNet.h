@@ -240,6 +240,10 @@ public:
   // Join replies below 0.
   enum : std::int32_t { kJoinFull = -1, kJoinBadPassword = -2, kJoinIdTaken = -3, kJoinRefused = -4 };
 
+  // Set in the group field of a client's text to one player: the rest is
+  // the player's id, not a group's.
+  static constexpr std::uint32_t kTextToPlayerMark = 0x80000000u;
+
   // How long a join waits for the server's reply before it gives up.
   static constexpr std::uint32_t kDefaultJoinTimeoutMs = 5000;
 
@@ -334,6 +338,11 @@ public:
   // would handle it.
   void HandleMessageForTesting(std::int32_t socketId, const Network::NetAddress& from, std::uint32_t messageId,
                                const std::uint8_t* payload, std::uint32_t size);
+  // Messages of an id acted on, and messages dropped (failed a check, or
+  // nothing to act on), since construction.
+  std::uint64_t GetHandledMessages(MessageId id) const { return handledMessages_[static_cast<std::uint32_t>(id)]; }
+  std::uint64_t GetDroppedMessages() const { return droppedMessages_; }
+  const Network::NetAddress& GetServerAddress() const { return serverAddress_; }
   // Enters a replicated object as message 8 finds it.
   void AddNetObjectForTesting(GameObject* object);
 
@@ -355,14 +364,15 @@ private:
   void PeriodicTickServer();
   bool TakeTick(float dt);
   void HandleEvent(Network::NetworkEvent& event, bool server);
-  void HandleServerMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
+  bool HandleServerMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
                            const std::uint8_t* payload, std::uint32_t size);
-  void HandleClientMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
+  bool HandleClientMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
                            const std::uint8_t* payload, std::uint32_t size);
-  void HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
-  void ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
-  void HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size, const std::vector<std::uint8_t>& relay);
+  bool HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
+  bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
+  bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size, const std::vector<std::uint8_t>& relay);
   void FinishDeferredClose();
+  void CountMessage(std::uint32_t messageId, bool handled);
 
   Network::Hvx_Network_Manager manager_;
   Network::Hvx_Session* session_ = nullptr;
@@ -407,6 +417,9 @@ private:
   // Stream sockets this object closed itself, by role: their close reports
   // are not a lost session.
   int ownCloses_[6] = {0, 0, 0, 0, 0, 0};
+  static constexpr std::uint32_t kMessageIdCount = 19;
+  std::uint64_t handledMessages_[kMessageIdCount] = {};
+  std::uint64_t droppedMessages_ = 0;
 };
 
 }  // namespace Halvex
