@@ -654,8 +654,8 @@ HvxPlayer* HvxNet::QueryPlayerByID(std::uint32_t playerId) const { return allPla
 HvxPlayer* HvxNet::QueryPlayer(const Core::String& name) const { return allPlayers_->QueryPlayer(name); }
 
 HvxPlayer* HvxNet::QueryPlayerByAddress(const NetAddress& address) const {
-  for (HvxPlayer* player : allPlayers_->GetPlayers())
-    if (player->GetAddress() == address) return player;
+  for (const auto& player : allPlayers_->Players())
+    if (player->GetAddress() == address) return player.Get();
   return nullptr;
 }
 
@@ -806,8 +806,7 @@ bool HvxNet::AddNetObject(Core::SmartPtr<GameObject>, std::uint32_t, HvxPlayer*)
 
 bool HvxNet::RemoveNetObject(Core::SmartPtr<GameObject>) { return false; }
 
-bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size,
-                                   const std::vector<std::uint8_t>& relay) {
+bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size) {
   std::uint32_t owner = 0;
   std::uint32_t number = 0;
   if (!Wire::ParsePair(payload, size, owner, number)) return false;
@@ -820,7 +819,7 @@ bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t si
     if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object);
     netObjects_.erase(it);
     if (isServer_)
-      Send(Id(MessageId::RemoveNetObject), relay.data(), static_cast<std::uint32_t>(relay.size()), nullptr, true);
+      Send(Id(MessageId::RemoveNetObject), payload, size, nullptr, true);
     return true;
   }
   return false;
@@ -977,8 +976,6 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
   Core::SmartPtr<HvxPlayer> sender = QueryPlayerByAddress(from);
   if (!sender || sender->IsLocal()) return false;
   const std::uint32_t senderId = sender->GetID();
-  const std::vector<std::uint8_t> unchanged(payload, payload + size);
-
   switch (id) {
     case MessageId::CreateGroup: {
       Wire::CreateGroupPayload message;
@@ -1009,7 +1006,7 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
       std::uint32_t number = 0;
       // A client removes only objects it owns.
       if (!Wire::ParsePair(payload, size, owner, number) || owner != senderId) return false;
-      return HandleRemoveNetObject(payload, size, unchanged);
+      return HandleRemoveNetObject(payload, size);
     }
     case MessageId::FullStateRequest:
       return false;  // answered by object replication
@@ -1022,12 +1019,12 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
         if (target->IsLocal())
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
         else
-          SendToPlayer(Id(MessageId::Text), unchanged.data(), size, target, true);
+          SendToPlayer(Id(MessageId::Text), payload, size, target, true);
         return true;
       }
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (group) {
-        Send(Id(MessageId::Text), unchanged.data(), size, group, true);
+        Send(Id(MessageId::Text), payload, size, group, true);
         if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
         return true;
@@ -1039,7 +1036,7 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
       if (!Wire::ParseData(payload, size, message) || message.sender != senderId) return false;
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (!group) return false;
-      Send(Id(MessageId::Data), unchanged.data(), size, group, true);
+      Send(Id(MessageId::Data), payload, size, group, true);
       if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
         Notify(HVX_NEW NetDataMessage(kNetData, message.value, message.size, message.data, sender.Get()));
       return true;
@@ -1145,8 +1142,7 @@ bool HvxNet::HandleClientMessage(std::int32_t role, const NetAddress& from, Mess
       return player && DropPlayer(player.Get());
     }
     case MessageId::RemoveNetObject: {
-      const std::vector<std::uint8_t> unchanged(payload, payload + size);
-      return HandleRemoveNetObject(payload, size, unchanged);
+      return HandleRemoveNetObject(payload, size);
     }
     case MessageId::Text: {
       Wire::TextPayload message;

@@ -88,6 +88,8 @@ public:
   HvxPlayer* QueryPlayer(std::uint32_t id) const;
   bool ContainsPlayer(const HvxPlayer* player) const;
   std::vector<HvxPlayer*> GetPlayers() const;
+  // The list itself, for look-ups that must not copy it.
+  const std::vector<Core::SmartPtr<HvxPlayer>>& Players() const { return players_; }
   void Clear();
 
   void SetOwner(HvxPlayer* owner) { owner_ = owner; }
@@ -370,7 +372,7 @@ private:
                            const std::uint8_t* payload, std::uint32_t size);
   bool HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
   bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
-  bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size, const std::vector<std::uint8_t>& relay);
+  bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size);
   void FinishDeferredClose();
   void CountMessage(std::uint32_t messageId, bool handled);
 
