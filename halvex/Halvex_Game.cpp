@@ -92,6 +92,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
   network_ = new HvxNet();
+  network_->SetLocalInput(GetKeyboard(), GetMouse());
   resolutionWidth_ = settings.width;
   resolutionHeight_ = settings.height;
 

@@ -157,6 +157,25 @@ public:
 
   static Game* GetInstance();
 
+  // ---- Network game (reached from scripts) ------------------------------------------
+  // Starts the network object as a client listening for sessions of this
+  // game's network id.
+  bool NetworkStart(const Core::String& networkId);
+  bool HostNetworkGame(const Core::String& sessionName, const Core::String& playerName, const Core::String& password,
+                       std::uint32_t maxPlayers);
+  bool JoinNetworkGame(const Core::String& playerName, const HvxBroadcast& session, const Core::String& password);
+  bool NetworkShutdown();
+  bool IsNetworkGame() const;
+  bool IsServer() const;
+  std::uint32_t GetOnlineSessionsCount() const { return static_cast<std::uint32_t>(onlineSessions_.size()); }
+  // Entry i, or null past the end.
+  const HvxBroadcast* GetOnlineSession(std::uint32_t i) const;
+  // The ports a network game uses (the advertisements' and the host's own,
+  // 0 letting the system choose); 3000 and 0 unless changed.
+  void SetNetworkPorts(std::uint16_t broadcastPort, std::uint16_t listenPort);
+  // Maps the network object's messages onto the hooks; false without a game.
+  static bool NetworkMessageCallback(NetMessage* message);
+
   // ---- Engines and state ------------------------------------------------------
   Collision2D::CollisionEngine* GetCollisionEngine() const { return collisionEngine_; }
   Physics2D::PhysicsEngine* GetPhysicsEngine() const { return physicsEngine_; }
@@ -287,6 +306,8 @@ private:
   Physics2D::PhysicsEngine* physicsEngine_ = nullptr;
   ::Sound::SoundEngine* soundEngine_ = nullptr;
   HvxNet* network_ = nullptr;
+  std::uint16_t networkBroadcastPort_ = 3000;
+  std::uint16_t networkListenPort_ = 0;
   Core::SmartPtr<Level> currentLevel_;
   double lastTime_ = 0.0;
   double frameTime_ = 0.0;

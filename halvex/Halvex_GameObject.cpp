@@ -664,10 +664,14 @@ void GameObject::NetworkLoad(Core::File& file) {
     networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
   }
   sourceScript_ = nullptr;
-  scriptEnabled_ = Core::ReadU8(file);
-  file >> scriptFileName_;
-  scriptCopied_ = Core::ReadU8(file);
-  scriptStarted_ = Core::ReadU8(file);
+  // The script fields are read past, never taken: a peer must not choose
+  // which script file this program runs. A replica keeps the script of the
+  // local object it was cloned from.
+  Core::ReadU8(file);
+  Core::String peerScript;
+  file >> peerScript;
+  Core::ReadU8(file);
+  Core::ReadU8(file);
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
@@ -700,9 +704,13 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   scale_[1] = Core::ReadF32(file);
   node_->SetVisible(Core::ReadU8(file) != 0, true);
   color_ = ReadColor(file);
-  scriptEnabled_ = Core::ReadU8(file);
+  // As in NetworkLoad: the peer's script fields are read past.
+  const std::uint8_t enabled = Core::ReadU8(file);
   const std::uint8_t started = Core::ReadU8(file);
-  if (scriptEnabled_ && started) file >> scriptFileName_;
+  if (enabled && started) {
+    Core::String peerScript;
+    file >> peerScript;
+  }
 }
 
 // ---- Collision results -----------------------------------------------------------------------

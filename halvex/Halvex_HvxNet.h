@@ -1,8 +1,16 @@
 #pragma once
-// The game-facing network API. This build carries its whole interface but
-// no session: nothing registers an instance, every query answers "no
-// network game" and every request is refused, so the game and its layers
-// run single-player through the same calls a networked build makes.
+// The game-facing network API: a small client/server protocol on top of the
+// network engine's sessions. A server hosts a session, admits players and
+// advertises itself with a periodic datagram; a client lists the sessions
+// it hears, joins one over a stream connection and then talks only to the
+// server, which relays. Everything here runs on the main thread: the
+// engine's threads only queue events, which Update hands over.
+//
+// Every peer is untrusted. Each message is checked against its payload
+// before a field is read, a stream message must arrive on a stream socket,
+// a datagram only from a known player (on a client: only from the server),
+// and the player ids a message names must be the ones of the connection it
+// came on. A message that fails any of this is dropped.
 
 #include <cstdint>
 #include <vector>
@@ -11,31 +19,94 @@
 #include "core/Core_String.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
+#include "network/Network_Manager.h"
+#include "network/Network_NetAddress.h"
 
-namespace Core {
-class File;
-}
+namespace Network {
+class Hvx_Session;
+struct NetworkEvent;
+}  // namespace Network
 
 namespace Halvex {
 
 class GameObject;
-class HvxGroup;
 
-// A network player: its id and the input devices that carry its keys and
-// mouse on the server.
+// A player of a session. The server gives every admitted player a remote
+// keyboard and mouse that the player's input messages feed.
 class HvxPlayer : public Core::Object {
 public:
-  explicit HvxPlayer(std::uint32_t id = 0);
+  HvxPlayer();
+  HvxPlayer(const Core::String& name, bool local, bool host, const Network::NetAddress& address);
   ~HvxPlayer() override;
 
+  const Core::String& GetName() const { return name_; }
   std::uint32_t GetID() const { return id_; }
-  Input::Keyboard* GetKeyboard() const { return keyboard_.Get(); }
-  Input::Mouse* GetMouse() const { return mouse_.Get(); }
+  void SetID(std::uint32_t id) { id_ = id; }
+  bool IsLocal() const { return isLocal_ != 0; }
+  bool IsHost() const { return isHost_ != 0; }
+  double GetPingTime() const { return pingTime_; }
+  void SetPingTime(double ms) { pingTime_ = ms; }
+  bool IsSynchronised() const { return synchronised_ != 0; }
+  void SetSynchronised(bool value) { synchronised_ = value ? 1 : 0; }
+  const Network::NetAddress& GetAddress() const { return address_; }
+  void SetAddress(const Network::NetAddress& address) { address_ = address; }
+  // The host's own player reads the application's devices; everyone else
+  // the remote ones (null on a client).
+  Input::Keyboard* GetKeyboard() const;
+  Input::Mouse* GetMouse() const;
+  void GiveRemoteDevices();
+
+  // The player record of the wire: u32 id, u8 host flag, the 16-byte socket
+  // address, the name NUL-terminated (22 bytes plus the name).
+  std::uint32_t GetRecordSize() const;
+  void WriteRecord(std::vector<std::uint8_t>& out) const;
 
 private:
-  std::uint32_t id_;
   Core::SmartPtr<Input::Keyboard> keyboard_;
   Core::SmartPtr<Input::Mouse> mouse_;
+  Core::String name_;
+  std::uint32_t id_ = 0;
+  std::uint8_t isLocal_ = 0;
+  std::uint8_t isHost_ = 0;
+  Network::NetAddress address_;
+  std::uint8_t synchronised_ = 0;
+  double pingTime_ = 0.0;
+};
+
+// A named set of players, kept in ascending id order.
+class HvxGroup : public Core::Object {
+public:
+  HvxGroup(const Core::String& name, HvxPlayer* owner);
+  ~HvxGroup() override;
+
+  std::uint32_t GetClassSize() const override { return GetSize(); }
+
+  bool AddPlayer(HvxPlayer* player);
+  bool RemovePlayer(const Core::String& name);
+  bool RemovePlayer(std::uint32_t id);
+  HvxPlayer* QueryPlayer(const Core::String& name) const;
+  HvxPlayer* QueryPlayer(std::uint32_t id) const;
+  bool ContainsPlayer(const HvxPlayer* player) const;
+  std::vector<HvxPlayer*> GetPlayers() const;
+  // The list itself, for look-ups that must not copy it.
+  const std::vector<Core::SmartPtr<HvxPlayer>>& Players() const { return players_; }
+  void Clear();
+
+  void SetOwner(HvxPlayer* owner) { owner_ = owner; }
+  HvxPlayer* GetOwner() const { return owner_.Get(); }
+  const Core::String& GetName() const { return name_; }
+  std::uint32_t GetID() const { return id_; }
+  void SetID(std::uint32_t id) { id_ = id; }
+  std::uint32_t GetSize() const { return count_; }
+
+private:
+  void Sort();
+
+  Core::String name_;
+  std::uint32_t id_;
+  Core::SmartPtr<HvxPlayer> owner_;
+  std::vector<Core::SmartPtr<HvxPlayer>> players_;
+  std::uint32_t count_ = 0;
 };
 
 // The network identity of a replicated object: the owning player and the
@@ -61,69 +132,296 @@ public:
   ~HvxComponentManager() override;
 };
 
-// One session advertisement heard on the network.
+// One session advertisement as a client heard it.
 struct HvxBroadcast {
   Core::String hostName;   // the session's name
   Core::String networkID;  // the game the session belongs to
-  Core::String address;    // the host's address as text
-  std::uint16_t port = 0;
+  Network::NetAddress address;  // the server's stream address: join there
   std::uint32_t maxPlayers = 0;
   std::uint32_t players = 0;
-  std::uint8_t isPasswordProtected = 0;
   float age = 0.0f;
+  std::uint8_t isPasswordProtected = 0;
+
+  const Core::String& GetHostName() const { return hostName; }
+  const Core::String& GetNetworkID() const { return networkID; }
+  Network::NetAddress GetAddress() const { return address; }
+  std::uint32_t GetSessionMaxPlayers() const { return maxPlayers; }
+  std::uint32_t GetSessionPlayersNumber() const { return players; }
+  bool IsPasswordProtected() const { return isPasswordProtected != 0; }
 };
 
-// What the network API hands the game's message callback. Types: 0 session
-// hosted, 1 session joined, 2 join question (player), 3 join reply (code),
-// 4 player added, 5 player removed (player), 6 text (sender, text), 7 data
-// (sender, value, size, data), 8 session lost.
-struct NetMessage {
-  std::uint32_t type = 0;
-  HvxPlayer* player = nullptr;
-  std::int32_t code = 0;
-  HvxPlayer* sender = nullptr;
+// What the network API hands the game. The plain pointers a message holds
+// are valid only during the callback.
+enum NetMessageType : std::uint32_t {
+  kNetSessionHosted = 0,
+  kNetSessionJoined = 1,
+  kNetPlayerJoinRequest = 2,
+  kNetJoinReply = 3,
+  kNetPlayerAdded = 4,
+  kNetPlayerRemoved = 5,
+  kNetText = 6,
+  kNetData = 7,
+  kNetSessionLost = 8,
+};
+
+class NetMessage : public Core::Object {
+public:
+  explicit NetMessage(std::uint32_t type) : type(type) {}
+  ~NetMessage() override;
+  std::uint32_t type;
+};
+
+class NetSessionMessage : public NetMessage {
+public:
+  NetSessionMessage(std::uint32_t type, const Network::NetAddress& address) : NetMessage(type), address(address) {}
+  Network::NetAddress address;
+};
+
+class NetPlayerMessage : public NetMessage {
+public:
+  NetPlayerMessage(std::uint32_t type, HvxPlayer* player) : NetMessage(type), player(player) {}
+  HvxPlayer* player;
+};
+
+class NetTextMessage : public NetMessage {
+public:
+  NetTextMessage(std::uint32_t type, const Core::String& text, HvxPlayer* sender)
+      : NetMessage(type), text(text), sender(sender) {}
   Core::String text;
-  std::uint32_t value = 0;
-  std::uint32_t size = 0;
-  const std::uint8_t* data = nullptr;
+  HvxPlayer* sender;
 };
 
-using NetMessageCallback = bool (*)(const NetMessage& message);
+class NetDataMessage : public NetMessage {
+public:
+  NetDataMessage(std::uint32_t type, std::uint32_t value, std::uint32_t size, const std::uint8_t* data,
+                 HvxPlayer* sender)
+      : NetMessage(type), value(value), size(size), data(data), sender(sender) {}
+  std::uint32_t value;
+  std::uint32_t size;
+  const std::uint8_t* data;
+  HvxPlayer* sender;
+};
+
+// The answer matters only for a join question (true admits the player).
+using NetMessageCallback = bool (*)(NetMessage* message);
 
 class HvxNet {
 public:
+  enum class MessageId : std::uint32_t {
+    SessionAdvertisement = 0,
+    JoinRequest = 1,
+    JoinReply = 2,
+    PlayerInfo = 3,
+    PlayerLeft = 4,
+    CreateGroup = 5,
+    DestroyGroup = 6,
+    AddNetObject = 7,
+    RemoveNetObject = 8,
+    SyncNetObject = 9,
+    Text = 10,
+    Data = 11,
+    LevelName = 12,
+    FullState = 13,
+    KeyboardState = 14,
+    MouseState = 15,
+    FullStateRequest = 16,
+    Ping = 17,
+    PingReply = 18,
+  };
+
+  // Socket roles of a session.
+  enum : std::int32_t {
+    kBeaconRole = 0,
+    kBroadcastListenerRole = 1,
+    kServerStreamRole = 2,
+    kClientStreamRole = 3,
+    kServerDatagramRole = 4,
+    kClientDatagramRole = 5,
+  };
+
+  // Join replies below 0.
+  enum : std::int32_t { kJoinFull = -1, kJoinBadPassword = -2, kJoinIdTaken = -3, kJoinRefused = -4 };
+
+  // Set in the group field of a client's text to one player: the rest is
+  // the player's id, not a group's.
+  static constexpr std::uint32_t kTextToPlayerMark = 0x80000000u;
+
+  // How long a join waits for the server's reply before it gives up.
+  static constexpr std::uint32_t kDefaultJoinTimeoutMs = 5000;
+
   HvxNet();
   virtual ~HvxNet();
   HvxNet(const HvxNet&) = delete;
   HvxNet& operator=(const HvxNet&) = delete;
 
-  bool Start(bool host, NetMessageCallback callback, const Core::String& sessionName, const Core::String& password,
-             std::uint32_t connectRetries, std::uint32_t connectTimeout, std::uint32_t updateRate, std::uint16_t port,
-             std::uint16_t secondPort);
+  // ---- Sessions -----------------------------------------------------------------------
+  bool Start(bool asServer, NetMessageCallback callback, const Core::String& sessionName,
+             const Core::String& password, std::uint32_t eventTimeBudget, std::uint32_t eventWaitTime,
+             std::uint32_t updateRate, std::uint16_t broadcastPort, std::uint16_t listenPort);
   bool HostSession(const Core::String& playerName, std::uint32_t maxPlayers, std::uint32_t broadcastMode,
                    float broadcastPeriod);
-  bool JoinNetworkGame(const Core::String& playerName, const Core::String& serverAddress,
+  bool JoinNetworkGame(const Core::String& playerName, const Network::NetAddress& server,
                        const Core::String& password);
-  void ListenForBroadcasts();
   bool NetworkShutdown();
-
+  void ListenForBroadcasts();
+  bool IsServer() const { return isServer_ != 0; }
   bool IsNetworkGame() const;
-  bool IsServer() const;
+  bool IsRegistered() const;
 
-  bool Send(std::uint32_t messageId, const void* data, std::uint32_t size, HvxGroup* group, bool reliable);
+  // The address a host listens on instead of the one the host name
+  // resolves to (tests listen on loopback); a zero address clears it.
+  void SetHostAddress(const Network::NetAddress& address) { hostAddressOverride_ = address; }
+  void SetJoinTimeout(std::uint32_t ms) { joinTimeoutMs_ = ms; }
+  // The devices whose state a client sends and a host's own player reads;
+  // without them the current local keyboard and mouse.
+  void SetLocalInput(Input::Keyboard* keyboard, Input::Mouse* mouse);
+  Input::Keyboard* GetLocalKeyboard() const;
+  Input::Mouse* GetLocalMouse() const;
+
+  // ---- Per frame ------------------------------------------------------------------------
   void ResetRemoteKeyboards(float dt);
-  void Update(float dt);
+  virtual void Update(float dt);
 
+  // ---- Sending --------------------------------------------------------------------------
+  bool Send(std::uint32_t messageId, const void* data, std::uint32_t size, HvxGroup* group, bool reliable);
+  bool SendToPlayer(std::uint32_t messageId, const void* data, std::uint32_t size, HvxPlayer* player,
+                    bool reliable);
+
+  // ---- Players and groups ---------------------------------------------------------------
+  void AddPlayer(HvxPlayer* player);
+  bool DropPlayer(HvxPlayer* player);
+  bool SendPlayerList(HvxPlayer* newcomer);
+  void SendPing();
+  void SendPingReply();
+  void UpdatePingTime(std::uint32_t playerId, double nowMs);
+  bool UpdateBroadcastPacket();
+
+  HvxPlayer* QueryPlayerByID(std::uint32_t playerId) const;
+  HvxPlayer* QueryPlayer(const Core::String& name) const;
+  HvxPlayer* QueryPlayerByAddress(const Network::NetAddress& address) const;
+  HvxPlayer* GetLocalPlayer() const { return localPlayer_.Get(); }
+  std::vector<HvxPlayer*> GetPlayers() const;
+  HvxGroup* GetAllPlayers() const { return allPlayers_.Get(); }
+  HvxGroup* QueryGroup(std::uint32_t id, HvxPlayer* owner = nullptr) const;
+  HvxGroup* QueryGroup(const Core::String& name, HvxPlayer* owner = nullptr) const;
+  std::size_t GetGroupCount() const { return groups_.size(); }
+  bool CreateGroup(HvxGroup* group);
+  bool DestroyGroup(HvxGroup* group);
+
+  bool SendTextMessage(bool reliable, const Core::String& text, bool echo);
+  bool SendTextMessage(bool reliable, const Core::String& text, HvxGroup* group, bool echo);
+  bool SendTextMessageToPlayer(bool reliable, const Core::String& text, HvxPlayer* player, bool echo);
+
+  void AgeOnlineSessions(float dt);
+  void UpdateOnlineSession(const HvxBroadcast& record);
+  float GetBroadcastTimeOut() const { return broadcastTimeOut_; }
+
+  // ---- Replicated objects ---------------------------------------------------------------
   void ClearBaseNetObjects();
   void RemoveAllNetObjects();
   GameObject* FindBaseNetObject(const Core::String& baseName) const;
   bool AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layerIndex, HvxPlayer* owner);
   bool RemoveNetObject(Core::SmartPtr<GameObject> object);
-  HvxPlayer* QueryPlayerByID(std::uint32_t playerId) const;
-  HvxPlayer* GetLocalPlayer() const { return nullptr; }
+  std::size_t GetNetObjectCount() const { return netObjects_.size(); }
+
+  // ---- Event routines (given to the session) --------------------------------------------
+  static bool ServerDispatch(Network::NetworkEvent* event);
+  static bool ClientDispatch(Network::NetworkEvent* event);
+
+  // ---- Tests ----------------------------------------------------------------------------
+  // Restarts the process-wide group, player and replicated-object counters
+  // from 0 (the next of each is 1).
+  static void ResetCountersForTesting();
+  // Registers this object without a session, in the given role with a
+  // local player, so that message handling can be driven directly (sends
+  // fail, as there is no session). False when an object is registered.
+  bool AttachForTesting(bool asServer, NetMessageCallback callback, std::uint32_t maxPlayers);
+  // One received message, as the event routine of the registered object
+  // would handle it.
+  void HandleMessageForTesting(std::int32_t socketId, const Network::NetAddress& from, std::uint32_t messageId,
+                               const std::uint8_t* payload, std::uint32_t size);
+  // Messages of an id acted on, and messages dropped (failed a check, or
+  // nothing to act on), since construction.
+  std::uint64_t GetHandledMessages(MessageId id) const { return handledMessages_[static_cast<std::uint32_t>(id)]; }
+  std::uint64_t GetDroppedMessages() const { return droppedMessages_; }
+  const Network::NetAddress& GetServerAddress() const { return serverAddress_; }
+  // Enters a replicated object as message 8 finds it.
+  void AddNetObjectForTesting(GameObject* object);
 
   Core::String networkID;
+  // The advertised sessions heard, oldest first.
   std::vector<HvxBroadcast> broadcasts;
+
+private:
+  bool IsActive() const;
+  bool Notify(NetMessage* message);
+  void EndClientConnection();
+  void EndSession();
+  bool SendRaw(std::int32_t role, MessageId id, const std::vector<std::uint8_t>& data,
+               const Network::NetAddress& to);
+  bool SendTextPayload(bool reliable, std::uint32_t groupField, const Core::String& text, HvxGroup* group,
+                       HvxPlayer* player, bool echo);
+  std::vector<std::uint8_t> BuildAdvertisement(std::uint32_t playerCount) const;
+  void PeriodicTickClient();
+  void PeriodicTickServer();
+  bool TakeTick(float dt);
+  void HandleEvent(Network::NetworkEvent& event, bool server);
+  bool HandleServerMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
+                           const std::uint8_t* payload, std::uint32_t size);
+  bool HandleClientMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
+                           const std::uint8_t* payload, std::uint32_t size);
+  bool HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
+  bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
+  bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size);
+  void FinishDeferredClose();
+  void CountMessage(std::uint32_t messageId, bool handled);
+
+  Network::Hvx_Network_Manager manager_;
+  Network::Hvx_Session* session_ = nullptr;
+  NetMessageCallback messageCallback_ = nullptr;
+  std::uint32_t eventWaitTime_ = 0;
+  std::uint32_t eventTimeBudget_ = 0;
+  std::uint8_t isServer_ = 0;
+  std::uint8_t isHosting_ = 0;
+  std::uint8_t isConnected_ = 0;
+  std::uint8_t attachedForTesting_ = 0;
+  std::uint16_t broadcastPort_ = 0;
+  std::uint16_t listenPort_ = 0;
+  std::uint32_t broadcastMode_ = 0;
+  float broadcastPeriod_ = 0.0f;
+  std::uint32_t maxPlayers_ = 0;
+  std::uint32_t updateRate_ = 1;
+  float updatePeriod_ = 1.0f;
+  float updateTimer_ = 0.0f;
+  std::vector<std::uint8_t> packetBuffer_;
+  float broadcastTimeOut_ = 0.5f;
+  Core::SmartPtr<HvxGroup> allPlayers_;
+  std::vector<Core::SmartPtr<HvxGroup>> groups_;
+  Core::SmartPtr<HvxPlayer> localPlayer_;
+  Network::NetAddress serverAddress_;
+  std::vector<Core::SmartPtr<GameObject>> netObjects_;
+  std::vector<Core::SmartPtr<GameObject>> baseNetObjects_;
+  struct PingRecord {
+    std::uint32_t playerId;
+    double sentMs;
+  };
+  std::vector<PingRecord> pingRecords_;
+  Network::NetAddress hostAddressOverride_;
+  std::uint32_t joinTimeoutMs_ = kDefaultJoinTimeoutMs;
+  Input::Keyboard* localKeyboard_ = nullptr;
+  Input::Mouse* localMouse_ = nullptr;
+  bool awaitingJoinReply_ = false;
+  Network::NetAddress joinServer_;
+  // Hand-overs running now; a session shut down inside one is closed once
+  // it has returned.
+  int dispatching_ = 0;
+  Network::Hvx_Session* pendingClose_ = nullptr;
+  // Stream sockets this object closed itself, by role: their close reports
+  // are not a lost session.
+  int ownCloses_[6] = {0, 0, 0, 0, 0, 0};
+  static constexpr std::uint32_t kMessageIdCount = 19;
+  std::uint64_t handledMessages_[kMessageIdCount] = {};
+  std::uint64_t droppedMessages_ = 0;
 };
 
 }  // namespace Halvex

@@ -1,0 +1,287 @@
+// The network API over loopback, against forked peers (one network object
+// may be started per process):
+// - HostFrame: the host's per-frame cost (pings, the advertisement, the
+//   hand-over of every client's input and texts, the relays) with 0 or 4
+//   clients that run at 60 frames a second, each sending its mouse every
+//   tick and a text to all every frame;
+// - TextThroughput against EngineThroughput: messages of the same size from
+//   a forked client into this process, through the whole API (checks,
+//   parsing, the game's callback, and the API's per-frame pings and
+//   advertisement) and through the network engine alone; only the time
+//   spent handing the messages over counts.
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "halvex/Halvex_HvxNet.h"
+#include "input/Input_Mouse.h"
+#include "network/Network_Manager.h"
+#include "network/Network_Session.h"
+#include "pal/PAL_InputSource.h"
+#include "pal/PAL_Net.h"
+#include "tests/halvex/net/NetApiSupport.h"
+
+namespace {
+
+using namespace NetApiTest;
+
+class LoopbackResolver : public PAL::HostResolver {
+public:
+  bool GetHostName(std::string& name) override {
+    name = "bench-host";
+    return true;
+  }
+  bool ResolveIPv4(const std::string&, std::uint32_t& address) override {
+    address = 0x0100007Fu;
+    return true;
+  }
+};
+
+// A mouse that never moves, for clients without a window.
+class StillInput : public PAL::InputSource {
+public:
+  void ReadKeyboard(std::uint8_t down[256]) override { std::fill(down, down + 256, 0); }
+  bool IsCapsLockOn() override { return false; }
+  bool IsNumLockOn() override { return false; }
+  void GetCursorScreenPosition(int& x, int& y) override { x = y = 10; }
+  void SetCursorScreenPosition(int, int) override {}
+  std::uint32_t GetButtons() override { return PAL::kMouseLeft; }
+  void ShowCursor(bool) override {}
+  bool IsCursorVisible() override { return true; }
+};
+
+const struct Setup {
+  Setup() {
+    static LoopbackResolver resolver;
+    PAL::SetHostResolver(&resolver);
+    PAL::SetLoopbackGuard(true);
+  }
+} setup;
+
+// The game's side of a message: admit, take note, nothing else.
+std::uint64_t gameMessages = 0;
+bool Count(Halvex::NetMessage*) {
+  ++gameMessages;
+  return true;
+}
+
+Network::NetAddress At(int port) {
+  Network::NetAddress address("127.0.0.1", 0);
+  address.SetPort(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+constexpr std::uint16_t kBroadcastPort = 22310;
+constexpr int kLimitMs = 20000;
+const Core::String kText(48, 'x');  // with its header fields, a 57-byte payload
+
+// A client that waits for "join <port>", then runs frames at 60 a second
+// (or as fast as it can when fast), answering "send <n>" with n texts to
+// the host's player.
+std::unique_ptr<Peer> ForkClient(int index, bool paced, bool chatty) {
+  return std::make_unique<Peer>([=](Channel& channel) {
+    StillInput input;
+    PAL::SetInputSource(&input);
+    Halvex::HvxNet::ResetCountersForTesting();
+    Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::Create();
+    Halvex::HvxNet net;
+    net.SetLocalInput(nullptr, mouse.Get());
+    net.networkID = "bench";
+    if (!net.Start(false, &Count, "", "", 5, 0, 60, static_cast<std::uint16_t>(kBroadcastPort + 1 + index),
+                   0))
+      return 1;
+    std::string command;
+    for (;;) {
+      mouse->Update();
+      net.Update(kFrame);
+      if (chatty && net.IsNetworkGame()) net.SendTextMessage(true, "tick", false);
+      while (channel.Poll(command)) {
+        std::istringstream in(command);
+        std::string verb;
+        int value = 0;
+        in >> verb >> value;
+        if (verb == "quit") return 0;
+        if (verb == "join") {
+          if (!net.JoinNetworkGame("c", At(value), "")) return 2;
+          channel.Send("joined");
+        } else if (verb == "send") {
+          Halvex::HvxPlayer* host = net.QueryPlayerByID(1);
+          for (int i = 0; i < value; ++i) net.SendTextMessageToPlayer(true, kText, host, false);
+          channel.Send("sent");
+        }
+      }
+      if (channel.Closed()) return 0;
+      pollfd entry{channel.readFd, POLLIN, 0};
+      ::poll(&entry, 1, paced ? 16 : 0);
+    }
+  });
+}
+
+bool Wait(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::function<bool()>& done) {
+  return RunUntil(net, peers, done, kLimitMs);
+}
+
+// Hands events over until done, timing only the hand-overs (the waits in
+// between, for the sender, are not the receiver's cost); the seconds spent
+// handing over, or a negative number after the time limit.
+// First waits (untimed) until the peer has sent its batch.
+template <class Step, class Done>
+double TimedHandOver(Peer& peer, Step step, Done done) {
+  if (!RunUntil(nullptr, {&peer}, [&] { return peer.Said("sent"); }, kLimitMs)) return -1.0;
+  peer.lines.clear();
+  ::poll(nullptr, 0, 2);  // the select thread queues what has arrived
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  double seconds = 0.0;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return -1.0;
+    const auto begun = std::chrono::steady_clock::now();
+    step();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    if (!done()) ::poll(nullptr, 0, 1);  // lets the sender's bytes arrive
+  }
+  return seconds;
+}
+
+void HostFrame(benchmark::State& state) {
+  const int clients = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<Peer>> peers;
+  std::vector<Peer*> raw;
+  for (int i = 0; i < clients; ++i) {
+    peers.push_back(ForkClient(i, true, true));
+    raw.push_back(peers.back().get());
+  }
+  Halvex::HvxNet::ResetCountersForTesting();
+  Halvex::HvxNet host;
+  host.SetHostAddress(At(0));
+  host.networkID = "bench";
+  if (!host.Start(true, &Count, "room", "", 5, 0, 60, kBroadcastPort, 0) || !host.HostSession("host", 8, 1, 0.25f)) {
+    state.SkipWithError("could not host");
+    return;
+  }
+  for (Peer* peer : raw) peer->Tell("join " + std::to_string(host.GetServerAddress().GetPort()));
+  if (!Wait(&host, raw, [&] { return host.GetPlayers().size() == static_cast<std::size_t>(clients) + 1; })) {
+    state.SkipWithError("the clients did not join");
+    return;
+  }
+  for (auto _ : state) {
+    host.ResetRemoteKeyboards(kFrame);
+    host.Update(kFrame);
+  }
+  state.counters["texts"] = static_cast<double>(host.GetHandledMessages(Halvex::HvxNet::MessageId::Text));
+  for (Peer* peer : raw) peer->Finish();
+  host.NetworkShutdown();
+}
+BENCHMARK(HostFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+constexpr int kBatch = 256;
+
+void TextThroughput(benchmark::State& state) {
+  auto peer = ForkClient(7, false, false);
+  Halvex::HvxNet::ResetCountersForTesting();
+  Halvex::HvxNet host;
+  host.SetHostAddress(At(0));
+  if (!host.Start(true, &Count, "room", "", 5, 0, 60, kBroadcastPort, 0) || !host.HostSession("host", 8, 1, 0.25f)) {
+    state.SkipWithError("could not host");
+    return;
+  }
+  peer->Tell("join " + std::to_string(host.GetServerAddress().GetPort()));
+  if (!Wait(&host, {peer.get()}, [&] { return host.GetPlayers().size() == 2; })) {
+    state.SkipWithError("the client did not join");
+    return;
+  }
+  for (auto _ : state) {
+    const std::uint64_t target = host.GetHandledMessages(Halvex::HvxNet::MessageId::Text) + kBatch;
+    peer->Tell("send " + std::to_string(kBatch));
+    const double seconds = TimedHandOver(*peer, [&] { host.Update(kFrame); },
+                                         [&] { return host.GetHandledMessages(Halvex::HvxNet::MessageId::Text) >= target; });
+    if (seconds < 0.0) {
+      state.SkipWithError("messages lost");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  peer->Finish();
+  host.NetworkShutdown();
+}
+BENCHMARK(TextThroughput)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
+
+std::uint64_t engineReceived = 0;
+bool CountReceived(Network::NetworkEvent* event) {
+  if (event->kind == Network::DataReceived) ++engineReceived;
+  return true;
+}
+
+void EngineThroughput(benchmark::State& state) {
+  // The same payloads from a forked process, through a bare session.
+  auto peer = std::make_unique<Peer>([](Channel& channel) {
+    Network::Hvx_Network_Manager manager;
+    manager.StartWinsock();
+    Network::Hvx_Session* session = manager.CreateSession("c", "", false, &CountReceived, 0, false, 0, 1, 1);
+    if (!session || !session->OpenSocket(3, Network::SocketStream, At(0), 0, 0)) return 1;
+    std::vector<std::uint8_t> payload(8 + kText.size() + 1, 'x');
+    Network::NetAddress server;
+    std::string command;
+    for (;;) {
+      pollfd entry{channel.readFd, POLLIN, 0};
+      ::poll(&entry, 1, 100);
+      while (channel.Poll(command)) {
+        std::istringstream in(command);
+        std::string verb;
+        int value = 0;
+        in >> verb >> value;
+        if (verb == "quit") return 0;
+        if (verb == "join") {
+          server = At(value);
+          if (!session->Connect(3, server)) return 2;
+        } else if (verb == "send") {
+          for (int i = 0; i < value; ++i)
+            session->Send(3, 10, payload.data(), static_cast<std::uint32_t>(payload.size()), server);
+          channel.Send("sent");
+        }
+      }
+      if (channel.Closed()) return 0;
+    }
+  });
+  Network::Hvx_Network_Manager manager;
+  manager.StartWinsock();
+  Network::Hvx_Session* server = manager.CreateSession("s", "", false, &CountReceived, 0, false, 0, 1, 1);
+  if (!server || !server->Host(At(0), 8)) {
+    state.SkipWithError("could not listen");
+    return;
+  }
+  Network::NetAddress address;
+  server->GetLocalAddress(Network::kHostSocketId, address);
+  peer->Tell("join " + std::to_string(address.GetPort()));
+  auto drain = [&](std::uint64_t target) {
+    return TimedHandOver(
+        *peer,
+        [&] {
+          std::uint32_t delivered = 0, waiting = 0;
+          server->DeliverEvents(5, 0, delivered, waiting);
+        },
+        [&] { return engineReceived >= target; });
+  };
+  for (auto _ : state) {
+    const std::uint64_t target = engineReceived + kBatch;
+    peer->Tell("send " + std::to_string(kBatch));
+    const double seconds = drain(target);
+    if (seconds < 0.0) {
+      state.SkipWithError("messages lost");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  peer->Finish();
+}
+BENCHMARK(EngineThroughput)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+#pragma once
+// Network API tests: a journal of what the network object told the game,
+// and peers in forked processes (only one network object may be started in
+// a process) that talk to the test over a pipe, one line per message.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "halvex/Halvex_HvxNet.h"
+
+namespace NetApiTest {
+
+// What the game was told, one line each: "hosted", "joined", "ask <name>",
+// "reply <code>", "added <id> <name>", "removed <id> <name>",
+// "text <sender id> <text>", "data <sender id> <value> <size>", "lost".
+struct Journal {
+  std::vector<std::string> lines;
+  std::size_t forwarded = 0;
+  // The object whose callback this is: a lost session makes a client
+  // listen for advertisements again, as the game does.
+  Halvex::HvxNet* net = nullptr;
+  std::size_t Count(const std::string& line) const;
+};
+Journal& Log();
+// Records into Log(); refuses players whose names start with "refuse".
+bool RecordMessage(Halvex::NetMessage* message);
+
+class Peer;
+
+// One end of the pipe pair between the test and a peer.
+class Channel {
+public:
+  void Send(const std::string& line);
+  // A whole line when one is waiting; never blocks.
+  bool Poll(std::string& line);
+  bool Closed() const { return closed_; }
+  int readFd = -1;
+  int writeFd = -1;
+
+private:
+  std::string buffer_;
+  bool closed_ = false;
+};
+
+class Peer {
+public:
+  // Forks; the child runs body and leaves with its answer as exit status
+  // (never returning into the test).
+  explicit Peer(const std::function<int(Channel&)>& body);
+  ~Peer();
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  // Reads what the peer has said into lines.
+  void Drain();
+  bool Said(const std::string& line) const;
+  // The first line said starting with prefix, without the prefix.
+  bool SaidWithPrefix(const std::string& prefix, std::string& rest) const;
+  void Tell(const std::string& line) { channel.Send(line); }
+  // Tells the peer to quit and waits (bounded) for its exit status; -1
+  // when it had to be killed.
+  int Finish(int timeoutMs = 10000);
+
+  Channel channel;
+  std::vector<std::string> lines;
+  pid_t pid = -1;
+  int status = -1;
+};
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Frames of net (null: none) until done holds, reading every peer's lines
+// on the way; false after timeoutMs (a guard against hanging only).
+bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::function<bool()>& done,
+              int timeoutMs = 10000);
+
+// The body of a forked peer: frames of net, forwarding new journal lines
+// as "j <line>" and handing other commands to onCommand, until "quit" or
+// the test's end of the pipe closes; then a shutdown. Answers 0, or 3 when
+// anything tried to leave the loopback range.
+int Serve(Halvex::HvxNet& net, Channel& channel, const std::function<void(const std::string&)>& onCommand,
+          const std::function<void()>& everyFrame = {});
+
+// A host on 127.0.0.1 in this process: started, hosting, its journal wired.
+bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& password,
+               std::uint32_t maxPlayers, const std::string& session = "room", const std::string& networkId = "brenlow");
+bool StartClient(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& networkId = "brenlow");
+
+}  // namespace NetApiTest

@@ -1,0 +1,391 @@
+// A hostile peer: every message is checked against its payload and against
+// the connection it came on; nothing a peer sends makes one peer act for
+// another, crashes or hangs the other side.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Halvex_NetworkFile.h"
+#include "halvex/Internal_NetWire.h"
+#include "input/Input_Keyboard.h"
+#include "tests/halvex/HalvexTestSupport.h"
+#include "tests/halvex/net/NetApiSupport.h"
+#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkTestSupport.h"
+
+namespace {
+
+using namespace Halvex;
+using Network::NetAddress;
+using Bytes = std::vector<std::uint8_t>;
+using Id = HvxNet::MessageId;
+
+Bytes U32(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 24)};
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+Bytes Text(const std::string& text) {
+  Bytes out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+Bytes JoinRequest(const std::string& password, const std::string& name, std::uint8_t hostFlag = 0) {
+  Bytes record;
+  Internal::WritePlayerRecord(record, 0, hostFlag != 0, NetAddress("10.1.2.3", 999), name.c_str());
+  return Cat({Text(password), record});
+}
+Bytes KeyboardEntry(std::uint32_t vk) {
+  Input::KeyboardPacketEntry entry;
+  entry.state.pressed = 1;
+  entry.code = vk;
+  Bytes out(Input::kKeyboardPacketEntrySize);
+  Input::EncodeKeyboardPacketEntry(entry, out.data());
+  return out;
+}
+
+// A server without sockets: messages are handed in as if they had arrived
+// on a role from an address.
+class AttachedServer : public HalvexTest::EngineFixture {
+protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    NetApiTest::Log() = {};
+    HvxNet::ResetCountersForTesting();
+    net = std::make_unique<HvxNet>();
+    ASSERT_TRUE(net->AttachForTesting(true, &NetApiTest::RecordMessage, 4));
+    ASSERT_TRUE(Handle(HvxNet::kServerStreamRole, a, Id::JoinRequest, JoinRequest("", "ann", 1)));
+    ASSERT_TRUE(Handle(HvxNet::kServerStreamRole, b, Id::JoinRequest, JoinRequest("", "bob")));
+    ASSERT_EQ(net->GetPlayers().size(), 3u);
+  }
+  void TearDown() override {
+    net->NetworkShutdown();
+    net.reset();
+    EngineFixture::TearDown();
+  }
+  // True when the message was acted on.
+  bool Handle(std::int32_t role, const NetAddress& from, Id id, const Bytes& payload) {
+    const std::uint64_t before = net->GetDroppedMessages();
+    net->HandleMessageForTesting(role, from, static_cast<std::uint32_t>(id), payload.data(),
+                                 static_cast<std::uint32_t>(payload.size()));
+    return net->GetDroppedMessages() == before;
+  }
+  HvxPlayer* Ann() { return net->QueryPlayerByID(2); }
+  HvxPlayer* Bob() { return net->QueryPlayerByID(3); }
+
+  std::unique_ptr<HvxNet> net;
+  const NetAddress a{"127.0.0.1", 2001};
+  const NetAddress b{"127.0.0.1", 2002};
+  const NetAddress stranger{"127.0.0.1", 2003};
+  static constexpr std::int32_t kStream = HvxNet::kServerStreamRole;
+  static constexpr std::int32_t kDatagram = HvxNet::kServerDatagramRole;
+};
+
+TEST_F(AttachedServer, AJoiningPlayerIsTheConnectionNotItsRecord) {
+  ASSERT_NE(Ann(), nullptr);
+  EXPECT_EQ(Ann()->GetAddress(), a) << "the address comes from the connection";
+  EXPECT_FALSE(Ann()->IsHost()) << "no joining player is the host";
+  EXPECT_EQ(Ann()->GetName(), "ann");
+  // A second request on a connection that has a player, or a request as a
+  // datagram, is dropped.
+  EXPECT_FALSE(Handle(kStream, a, Id::JoinRequest, JoinRequest("", "ann2")));
+  EXPECT_FALSE(Handle(kDatagram, stranger, Id::JoinRequest, JoinRequest("", "eve")));
+  EXPECT_EQ(net->GetPlayers().size(), 3u);
+  // The fourth player fills the session; the fifth is refused as full.
+  EXPECT_TRUE(Handle(kStream, stranger, Id::JoinRequest, JoinRequest("", "cat")));
+  EXPECT_EQ(net->GetPlayers().size(), 4u);
+  EXPECT_TRUE(Handle(kStream, NetAddress("127.0.0.1", 2004), Id::JoinRequest, JoinRequest("", "dan")));
+  EXPECT_EQ(net->GetPlayers().size(), 4u);
+  // A game that refuses a player.
+  net->DropPlayer(net->QueryPlayer("cat"));
+  EXPECT_TRUE(Handle(kStream, NetAddress("127.0.0.1", 2005), Id::JoinRequest, JoinRequest("", "refuse-me")));
+  EXPECT_EQ(net->QueryPlayer("refuse-me"), nullptr);
+}
+
+TEST_F(AttachedServer, IdsInAMessageMustBeTheSendersOwn) {
+  const std::uint32_t ann = Ann()->GetID();
+  const std::uint32_t bob = Bob()->GetID();
+  const std::uint32_t all = net->GetAllPlayers()->GetID();
+  // Bob speaking as Ann, and a stranger speaking at all.
+  EXPECT_FALSE(Handle(kStream, b, Id::Text, Cat({U32(ann), U32(all), Text("spoof")})));
+  EXPECT_FALSE(Handle(kDatagram, stranger, Id::Text, Cat({U32(bob), U32(all), Text("who")})));
+  EXPECT_TRUE(Handle(kDatagram, b, Id::Text, Cat({U32(bob), U32(all), Text("hi")})));
+  EXPECT_EQ(NetApiTest::Log().Count("text " + std::to_string(bob) + " hi"), 1u);
+  EXPECT_EQ(NetApiTest::Log().Count("text " + std::to_string(ann) + " spoof"), 0u);
+
+  // Input for another player's devices.
+  EXPECT_FALSE(Handle(kDatagram, b, Id::KeyboardState, Cat({U32(ann), KeyboardEntry(0x41)})));
+  EXPECT_FALSE(Ann()->GetKeyboard()->AnyKey());
+  EXPECT_TRUE(Handle(kDatagram, b, Id::KeyboardState, Cat({U32(bob), KeyboardEntry(0x41)})));
+  EXPECT_TRUE(Bob()->GetKeyboard()->AnyKey());
+  // Ping replies and group requests in another player's name.
+  EXPECT_FALSE(Handle(kDatagram, b, Id::PingReply, U32(ann)));
+  EXPECT_FALSE(Handle(kStream, b, Id::CreateGroup, Cat({U32(ann), U32(40), Text("g"), U32(ann)})));
+  EXPECT_TRUE(Handle(kStream, b, Id::CreateGroup, Cat({U32(bob), U32(40), Text("g"), U32(ann), U32(77)})));
+  ASSERT_NE(net->QueryGroup(40u, Bob()), nullptr);
+  EXPECT_EQ(net->QueryGroup(40u, Bob())->GetSize(), 1u) << "an unknown member id adds nobody";
+  EXPECT_FALSE(Handle(kStream, b, Id::CreateGroup, Cat({U32(bob), U32(40), Text("again")}))) << "no duplicate";
+  // Nobody destroys "All_Players" or another player's group.
+  const std::size_t groups = net->GetGroupCount();
+  EXPECT_FALSE(Handle(kStream, b, Id::DestroyGroup, Cat({U32(bob), U32(all)})));
+  EXPECT_FALSE(Handle(kStream, a, Id::DestroyGroup, Cat({U32(ann), U32(40)})));
+  EXPECT_EQ(net->GetGroupCount(), groups);
+  EXPECT_TRUE(Handle(kStream, b, Id::DestroyGroup, Cat({U32(bob), U32(40)})));
+  EXPECT_EQ(net->GetGroupCount(), groups - 1);
+}
+
+TEST_F(AttachedServer, ReliableMessagesComeOnlyOnTheStream) {
+  const std::uint32_t bob = Bob()->GetID();
+  EXPECT_FALSE(Handle(kDatagram, b, Id::CreateGroup, Cat({U32(bob), U32(41), Text("g"), U32(bob)})));
+  EXPECT_FALSE(Handle(kDatagram, b, Id::RemoveNetObject, Cat({U32(bob), U32(1)})));
+  EXPECT_FALSE(Handle(HvxNet::kBroadcastListenerRole, b, Id::Text, Cat({U32(bob), U32(1), Text("x")})));
+  // Client-only messages are not the server's to obey.
+  EXPECT_FALSE(Handle(kStream, b, Id::JoinReply, U32(7)));
+  EXPECT_FALSE(Handle(kStream, b, Id::PlayerLeft, Bytes(30, 0)));
+  EXPECT_FALSE(Handle(kStream, b, Id::LevelName, Text("Stage 2")));
+}
+
+TEST_F(AttachedServer, OnlyTheOwnerRemovesAReplicatedObject) {
+  Core::SmartPtr<GameObject> object = new GameObject();
+  // A record that names the object as Ann's number 7.
+  NetworkFile saved;
+  object->NetworkSave(saved);
+  Bytes record = saved.Bytes();
+  const std::size_t flag = record.size() - 8;
+  ASSERT_EQ(record[flag], 0);
+  record[flag] = 1;
+  const Bytes identity = Cat({U32(Ann()->GetID()), U32(7)});
+  record.insert(record.begin() + static_cast<std::ptrdiff_t>(flag) + 1, identity.begin(), identity.end());
+  NetworkFile in(record.data(), static_cast<std::uint32_t>(record.size()));
+  object->NetworkLoad(in);
+  ASSERT_NE(object->GetNetworkID(), nullptr);
+  net->AddNetObjectForTesting(object.Get());
+
+  EXPECT_FALSE(Handle(kStream, b, Id::RemoveNetObject, identity)) << "Bob removing Ann's object";
+  EXPECT_FALSE(Handle(kStream, b, Id::RemoveNetObject, Cat({U32(Bob()->GetID()), U32(7)})));
+  EXPECT_EQ(net->GetNetObjectCount(), 1u);
+  EXPECT_TRUE(Handle(kStream, a, Id::RemoveNetObject, identity));
+  EXPECT_EQ(net->GetNetObjectCount(), 0u);
+}
+
+TEST_F(AttachedServer, ShortLongAndLyingPayloadsOfEveryIdAreDropped) {
+  const std::uint32_t bob = Bob()->GetID();
+  // Every id, every length up to 40, filled with 0xFF (ids and lengths at
+  // their largest) or with Bob's id then 0xFF.
+  std::uint64_t handled = 0;
+  for (std::uint32_t id = 0; id < 24; ++id) {
+    for (std::uint32_t size = 0; size <= 40; ++size) {
+      for (int fill = 0; fill < 2; ++fill) {
+        Bytes payload(size, 0xFF);
+        if (fill == 1 && size >= 4) std::copy_n(U32(bob).begin(), 4, payload.begin());
+        for (std::int32_t role : {kStream, kDatagram}) {
+          net->HandleMessageForTesting(role, b, id, payload.empty() ? nullptr : payload.data(), size);
+        }
+      }
+    }
+  }
+  handled = net->GetHandledMessages(Id::KeyboardState) + net->GetHandledMessages(Id::MouseState);
+  // Bob's own input with any tail is taken (the devices bound what they
+  // read); everything else of these bytes names nobody or has no terminator.
+  EXPECT_GT(handled, 0u);
+  EXPECT_EQ(net->GetHandledMessages(Id::Text), 0u);
+  EXPECT_EQ(net->GetHandledMessages(Id::CreateGroup), 0u);
+  EXPECT_EQ(net->GetPlayers().size(), 3u);
+  // The input messages' "size less 4" never underflows.
+  for (std::uint32_t size = 0; size < 4; ++size) {
+    const Bytes tiny(size, 0);
+    EXPECT_FALSE(Handle(kDatagram, b, Id::KeyboardState, tiny));
+    EXPECT_FALSE(Handle(kDatagram, b, Id::MouseState, tiny));
+  }
+}
+
+class AttachedClient : public ::testing::Test {
+protected:
+  void SetUp() override {
+    NetApiTest::Log() = {};
+    HvxNet::ResetCountersForTesting();
+    ASSERT_TRUE(net.AttachForTesting(false, &NetApiTest::RecordMessage, 0));
+    server = net.GetServerAddress();
+    Bytes host;
+    Internal::WritePlayerRecord(host, 1, true, server, "host");
+    ASSERT_TRUE(Handle(HvxNet::kClientStreamRole, server, Id::PlayerInfo, host));
+    ASSERT_NE(net.QueryPlayerByID(1), nullptr);
+  }
+  void TearDown() override { net.NetworkShutdown(); }
+  bool Handle(std::int32_t role, const NetAddress& from, Id id, const Bytes& payload) {
+    const std::uint64_t before = net.GetDroppedMessages();
+    net.HandleMessageForTesting(role, from, static_cast<std::uint32_t>(id), payload.data(),
+                                static_cast<std::uint32_t>(payload.size()));
+    return net.GetDroppedMessages() == before;
+  }
+  HvxNet net;
+  NetAddress server;
+  const NetAddress stranger{"127.0.0.1", 2003};
+};
+
+TEST_F(AttachedClient, OnlyTheServerIsHeard) {
+  const Bytes hello = Cat({U32(1), U32(1), Text("hello")});
+  EXPECT_FALSE(Handle(HvxNet::kClientDatagramRole, stranger, Id::Text, hello));
+  EXPECT_FALSE(Handle(HvxNet::kClientDatagramRole, stranger, Id::Ping, U32(1)));
+  EXPECT_TRUE(Handle(HvxNet::kClientDatagramRole, server, Id::Text, hello));
+  EXPECT_EQ(NetApiTest::Log().Count("text 1 hello"), 1u);
+  // Stream-only messages as datagrams, even from the server's address.
+  Bytes left;
+  Internal::WritePlayerRecord(left, 1, true, server, "host");
+  EXPECT_FALSE(Handle(HvxNet::kClientDatagramRole, server, Id::PlayerLeft, left));
+  EXPECT_FALSE(Handle(HvxNet::kClientDatagramRole, server, Id::RemoveNetObject, Cat({U32(1), U32(1)})));
+  EXPECT_TRUE(net.IsNetworkGame());
+  // No join reply is awaited, and a connected client takes no advertisement.
+  EXPECT_FALSE(Handle(HvxNet::kClientStreamRole, server, Id::JoinReply, U32(9)));
+  EXPECT_EQ(net.GetLocalPlayer()->GetID(), 2u);
+  Internal::Advertisement ad;
+  ad.address = stranger;
+  Bytes advert;
+  Internal::WriteAdvertisement(advert, ad);
+  EXPECT_FALSE(Handle(HvxNet::kBroadcastListenerRole, stranger, Id::SessionAdvertisement, advert));
+  EXPECT_TRUE(net.broadcasts.empty());
+  // Its own text relayed back, an unknown sender, a text without its end.
+  EXPECT_FALSE(Handle(HvxNet::kClientStreamRole, server, Id::Text, Cat({U32(2), U32(1), Text("echo")})));
+  EXPECT_FALSE(Handle(HvxNet::kClientStreamRole, server, Id::Text, Cat({U32(9), U32(1), Text("who")})));
+  EXPECT_FALSE(Handle(HvxNet::kClientStreamRole, server, Id::Text, Cat({U32(1), U32(1), Bytes{'n', 'o'}})));
+  EXPECT_FALSE(Handle(HvxNet::kClientStreamRole, server, Id::Data, Cat({U32(1), U32(1), U32(0), U32(100), Bytes(10, 1)})));
+}
+
+TEST_F(AttachedClient, TheHostLeavingEndsTheSessionAndEmptiesEveryGroup) {
+  Bytes left;
+  Internal::WritePlayerRecord(left, 1, true, server, "host");
+  EXPECT_TRUE(Handle(HvxNet::kClientStreamRole, server, Id::PlayerLeft, left));
+  EXPECT_EQ(NetApiTest::Log().Count("removed 1 host"), 1u);
+  EXPECT_EQ(NetApiTest::Log().Count("lost"), 1u);
+  EXPECT_FALSE(net.IsNetworkGame());
+  EXPECT_TRUE(net.GetPlayers().empty()) << "no stale players";
+  EXPECT_EQ(net.GetLocalPlayer(), nullptr);
+  EXPECT_EQ(net.GetGroupCount(), 1u);
+  EXPECT_EQ(net.QueryGroup(net.GetAllPlayers()->GetID()), net.GetAllPlayers());
+}
+
+// ---- Over sockets ------------------------------------------------------------------------
+
+class HostileSockets : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PAL::ResetLoopbackGuardRefusals();
+    NetApiTest::Log() = {};
+    HvxNet::ResetCountersForTesting();
+  }
+  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u); }
+};
+
+TEST_F(HostileSockets, AHostSurvivesGarbageLiesAndAFloodOfJoins) {
+  HvxNet host;
+  ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21101)), "pw", 3));
+  const int port = host.GetServerAddress().GetPort();
+
+  // A flood of joins, each on its own connection: two fit, the rest are
+  // told the session is full.
+  std::vector<PAL::Socket> joiners;
+  for (int i = 0; i < 12; ++i) {
+    joiners.push_back(NetTest::RawConnect(port));
+    const Bytes request = JoinRequest("pw", "j" + std::to_string(i));
+    ASSERT_TRUE(NetTest::RawWrite(joiners.back(), NetTest::Framed(1, std::string(request.begin(), request.end()))));
+  }
+  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetHandledMessages(Id::JoinRequest) == 12; }));
+  EXPECT_EQ(host.GetPlayers().size(), 3u);
+
+  // Garbage: random bytes, lying headers, every id with short and long
+  // payloads, on the stream of an admitted player and of a stranger, and as
+  // datagrams from nobody the host knows.
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  PAL::Socket stranger = NetTest::RawConnect(port);
+  for (std::uint32_t id = 0; id < 20; ++id) {
+    for (std::uint32_t size : {0u, 1u, 3u, 4u, 7u, 8u, 21u, 64u}) {
+      std::string payload(size, '\0');
+      for (char& c : payload) c = static_cast<char>(next() >> 16);
+      ASSERT_TRUE(NetTest::RawWrite(joiners[0], NetTest::Framed(id, payload)));
+      NetTest::RawWrite(stranger, NetTest::Framed(id, payload));
+    }
+  }
+  PAL::Socket udp(PAL::NetOpenSocket(2));
+  for (int i = 0; i < 50; ++i) {
+    const std::string datagram = NetTest::Framed(static_cast<std::uint32_t>(i % 20), std::string(i % 9, 'x'));
+    PAL::NetSendTo(udp.Get(), datagram.data(), datagram.size(), 0, NetTest::RawAddress(port));
+  }
+  PAL::Socket liar = NetTest::RawConnect(port);
+  NetTest::RawWrite(liar, NetTest::BadHeader(0xFFFFFFFFu));
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(next() >> 16);
+  PAL::Socket noisy = NetTest::RawConnect(port);
+  NetTest::RawWrite(noisy, noise);
+
+  const std::uint64_t target = host.GetDroppedMessages() + 100;
+  EXPECT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetDroppedMessages() >= target; }));
+  NetApiTest::RunUntil(&host, {}, [] { return false; }, 200);
+  EXPECT_TRUE(host.IsNetworkGame());
+  EXPECT_LE(host.GetPlayers().size(), 3u);
+  EXPECT_EQ(host.QueryGroup(host.GetAllPlayers()->GetID()), host.GetAllPlayers());
+  EXPECT_TRUE(host.NetworkShutdown());
+}
+
+TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
+  PAL::Socket listener = NetTest::RawListen(NetTest::TestPort(21102));
+  ASSERT_TRUE(listener.IsValid());
+  HvxNet client;
+  ASSERT_TRUE(NetApiTest::StartClient(client, static_cast<std::uint16_t>(NetTest::TestPort(21103))));
+  const NetAddress server("127.0.0.1", NetTest::TestPort(21102));
+
+  // A server that never answers: the join gives up after its time limit.
+  client.SetJoinTimeout(300);
+  const auto begun = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.JoinNetworkGame("ann", server, "pw"));
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+  EXPECT_EQ(client.GetLocalPlayer(), nullptr);
+  EXPECT_TRUE(client.GetPlayers().empty());
+  PAL::Socket silent = NetTest::RawAccept(listener);
+
+  // A server that admits the player, then sends lies.
+  std::string request;
+  std::thread serverThread([&] {
+    PAL::Socket peer = NetTest::RawAccept(listener);
+    char buffer[256];
+    const ssize_t got = PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
+    if (got > 0) request.assign(buffer, static_cast<std::size_t>(got));
+    Bytes host;
+    Internal::WritePlayerRecord(host, 1, true, NetAddress("127.0.0.1", 9), "host");
+    std::string out = NetTest::Framed(2, std::string("\x05\0\0\0", 4));
+    out += NetTest::Framed(3, std::string(host.begin(), host.end()));
+    for (std::uint32_t id : {3u, 4u, 8u, 10u, 11u, 12u, 17u}) {
+      for (std::uint32_t size : {0u, 3u, 5u, 20u, 22u}) out += NetTest::Framed(id, std::string(size, '\xFF'));
+    }
+    out += NetTest::Framed(10, std::string("\x01\0\0\0\x01\0\0\0ok\0", 11));
+    NetTest::RawWrite(peer, out);
+    // Holds the connection until the client has read everything.
+    PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
+  });
+  client.SetJoinTimeout(HvxNet::kDefaultJoinTimeoutMs);
+  EXPECT_TRUE(client.JoinNetworkGame("ann", server, "pw"));
+  EXPECT_EQ(client.GetLocalPlayer()->GetID(), 5u);
+  EXPECT_TRUE(NetApiTest::RunUntil(&client, {}, [] { return NetApiTest::Log().Count("text 1 ok") == 1; }));
+  EXPECT_EQ(client.GetPlayers().size(), 2u);
+  EXPECT_GT(client.GetDroppedMessages(), 20u);
+  client.NetworkShutdown();
+  serverThread.join();
+
+  // The request as the wire has it: the password, then ID 0, no host flag,
+  // the client's own stream address and the name.
+  const Bytes body(request.begin() + std::min<std::size_t>(8, request.size()), request.end());
+  ASSERT_EQ(body.size(), 3u + 22u + 3u);
+  EXPECT_EQ(Bytes(body.begin(), body.begin() + 8), Cat({Text("pw"), U32(0), Bytes{0}}));
+  EXPECT_EQ(Bytes(body.end() - 4, body.end()), Text("ann"));
+}
+
+}  // namespace
