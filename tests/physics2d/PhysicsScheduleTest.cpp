@@ -123,3 +123,102 @@ TEST_F(Schedule, PosesMatchThoseOfThePlainSweepBitForBit) {
     EXPECT_EQ(c.run(), c.expected) << c.scene;
   }
 }
+
+namespace {
+
+struct SolveResult {
+  std::vector<std::uint32_t> bits;  // accumulators, then forces, then bounds
+  std::uint32_t levels = 0;
+};
+
+// Random rows between a few bodies, some of them without mass, with force
+// bounds that point backwards and forwards: solved once in each order.
+SolveResult SolveRandomRows(std::uint32_t seed, bool levelSchedule, bool warmStart) {
+  PhysicsEngine engine;  // owns the static body
+  engine.Update(1.0f / 60.0f);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  const std::uint32_t bodyCount = 2 + random() % 8;
+  const std::uint32_t rowCount = 1 + random() % 60;
+  std::vector<Core::SmartPtr<RigidBody>> bodies;
+  for (std::uint32_t k = 0; k < bodyCount; ++k) {
+    const bool heavy = random() % 4 == 0;  // no inverse mass
+    bodies.push_back(PhysicsTest::MakeBody(heavy ? 0.0f : 0.5f + (random() % 4), heavy ? 0.0f : 0.25f));
+    bodies.back()->SetVelocity(Math::Vector2D(value(random), value(random)));
+  }
+  ConstraintSolver solver;
+  solver.SetIterations(25);
+  solver.SetLevelSchedule(levelSchedule);
+  solver.SetWarmStart(warmStart);
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass starts warm
+    solver.Prepare(rowCount, bodyCount);
+    for (std::uint32_t k = 0; k < bodyCount; ++k) bodies[k]->SetAccumulator(solver.GetAccumulator(k));
+    std::mt19937 rows(seed + 1000u * pass);
+    RowViews v = solver.GetRowViews(0, rowCount);
+    for (std::uint32_t i = 0; i < rowCount; ++i) {
+      ConstraintRow& row = solver.GetRow(i);
+      const std::uint32_t first = rows() % bodyCount;
+      std::uint32_t second = rows() % bodyCount;
+      row.firstBody = bodies[first];
+      row.secondBody = rows() % 5 == 0 ? Core::SmartPtr<RigidBody>(engine.GetOwnStaticBody()) : bodies[second];
+      for (int k = 0; k < 6; ++k) v.jacobian[6 * i + k] = value(rows);
+      v.target[i] = value(rows);
+      v.cfm[i] = rows() % 3 == 0 ? 0.01f : 0.0f;
+      v.lower[i] = rows() % 2 ? 0.0f : -1.0f;
+      v.upper[i] = PhysicsEngine::GetPlusInfinity();
+      if (rows() % 3 == 0) {
+        row.frictionRow = static_cast<std::int32_t>(rows() % rowCount);  // earlier, itself or later
+        row.frictionCoefficient = 0.5f;
+      }
+    }
+    solver.Solve(PhysicsEngine::GetStepContext());
+  }
+  SolveResult result;
+  for (std::uint32_t k = 0; k < 3 * bodyCount; ++k) result.bits.push_back(PhysicsTest::Bits(solver.GetAccumulator(0)[k]));
+  for (std::uint32_t i = 0; i < rowCount; ++i) {
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLambda(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLower(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetUpper(i)));
+  }
+  result.levels = solver.GetLastLevelCount();
+  for (auto& body : bodies) body->SetAccumulator(nullptr);
+  return result;
+}
+
+}  // namespace
+
+TEST_F(Schedule, LevelOrderGivesTheRowOrdersResultBitForBit) {
+  std::uint32_t reordered = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    for (bool warm : {false, true}) {
+      const SolveResult plain = SolveRandomRows(seed, false, warm);
+      const SolveResult levels = SolveRandomRows(seed, true, warm);
+      ASSERT_EQ(plain.levels, 0u);
+      ASSERT_GT(levels.levels, 0u) << "seed " << seed;
+      ASSERT_EQ(plain.bits, levels.bits) << "seed " << seed << (warm ? ", warm" : "");
+      if (levels.levels > 1) ++reordered;
+    }
+  }
+  EXPECT_GT(reordered, 100u);  // the schedule did change the order
+}
+
+TEST_F(Schedule, AnAccumulatorOutsideTheSolverFallsBackToRowOrder) {
+  PhysicsEngine engine;
+  engine.Update(1.0f / 60.0f);
+  auto a = PhysicsTest::MakeBody();
+  a->SetVelocity(Math::Vector2D(2.0f, 0.0f));
+  float elsewhere[3] = {0.0f, 0.0f, 0.0f};
+  ConstraintSolver& solver = engine.GetSolver();
+  solver.Prepare(1, 2);
+  solver.GetRow(0).firstBody = a;
+  solver.GetRow(0).secondBody = engine.GetOwnStaticBody();
+  RowViews v = solver.GetRowViews(0, 1);
+  v.jacobian[0] = 1.0f;
+  v.lower[0] = PhysicsEngine::GetMinusInfinity();
+  v.upper[0] = PhysicsEngine::GetPlusInfinity();
+  a->SetAccumulator(elsewhere);
+  solver.Solve(PhysicsEngine::GetStepContext());
+  EXPECT_EQ(solver.GetLastLevelCount(), 0u);
+  EXPECT_NEAR(elsewhere[0], -2.0f * 60.0f, 1e-3f);  // -v / h
+  a->SetAccumulator(nullptr);
+}
