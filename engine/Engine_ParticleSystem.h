@@ -49,6 +49,9 @@ public:
     sourceBlend_ = source;
     destinationBlend_ = destination;
   }
+  std::uint32_t GetSourceBlend() const { return sourceBlend_; }
+  std::uint32_t GetDestinationBlend() const { return destinationBlend_; }
+  const Core::SmartPtr<Renderer::ITexture>& GetTexture() const { return texture_; }
   void SetBoundingSize(float size);
   void GetWorldBoundingVolume(Math::BoundingBox& out);
   Core::SmartPtr<Mesh> GetMesh() const { return mesh_; }

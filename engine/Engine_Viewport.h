@@ -38,6 +38,12 @@ public:
   std::int32_t GetY() const { return y_; }
   std::int32_t GetWidth() const { return width_; }
   std::int32_t GetHeight() const { return height_; }
+  // The rectangle as the game-facing viewport sets it; a viewport being
+  // rendered keeps its rectangle until Restore.
+  void SetX(std::int32_t x) { x_ = x; }
+  void SetY(std::int32_t y) { y_ = y; }
+  void SetWidth(std::int32_t width) { width_ = width; }
+  void SetHeight(std::int32_t height) { height_ = height; }
 
 private:
   std::int32_t x_;

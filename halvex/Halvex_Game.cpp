@@ -26,6 +26,11 @@ namespace Halvex {
 namespace {
 
 Game* gameInstance = nullptr;
+FrameProbe* frameProbe = nullptr;
+
+inline void Mark(FrameStage stage) {
+  if (frameProbe) frameProbe->OnStage(stage);
+}
 bool oneWayCollision = false;
 Core::String directoryOverride;
 
@@ -77,7 +82,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   physicsEngine_->AddReference();  // owned outright, deleted at shutdown
   physicsEngine_->SetContactListUpdate(&Game::ContactCallback);
   physicsEngine_->SetContactListUpdateData(this);
-  soundEngine_ = new Sound::SoundEngine();
+  soundEngine_ = new ::Sound::SoundEngine();
   soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
   network_ = new HvxNet();
@@ -220,7 +225,9 @@ void Game::GoToPreviousLevel() {
 
 void Game::RestartLevel() { RequestLevel(currentLevelIndex_); }
 
-void Game::SwitchLevel() {
+// Steps 1 to 8 of a switch, shared with the unload before a load: the HUD,
+// the old level and everything that belongs to it.
+void Game::TearDownLevel() {
   if (hud_) hud_->Reset();
   if (currentLevel_) {
     currentLevel_->EndGameObjects();
@@ -228,17 +235,26 @@ void Game::SwitchLevel() {
     currentLevel_->ReleaseResources();
     currentLevel_.Reset();
   }
+  Mark(FrameStage::kSwitchEngines);
   collisionEngine_->Clear();
   physicsEngine_->Reset();
   soundEngine_->StopAll();
+  Mark(FrameStage::kSwitchInput);
   if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Reset();
   if (Input::Mouse* mouse = GetMouse()) mouse->Reset();
   ReleaseCollisionAssets();
+}
+
+void Game::SwitchLevel() {
+  TearDownLevel();
+  // Read only now: an OnEnd above may have retargeted the switch.
   currentLevelIndex_ = pendingLevelIndex_;
   levelFactory_->Reset();
   if (network_->IsNetworkGame()) network_->ClearBaseNetObjects();
   GameObject::ResetIDCounter();
+  Mark(FrameStage::kSwitchBuild);
   currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
+  Mark(FrameStage::kSwitchStart);
   if (currentLevel_) currentLevel_->OnStart();
   levelSwitchPending_ = 0;
   if (network_->IsNetworkGame() && !network_->IsServer()) {
@@ -249,6 +265,15 @@ void Game::SwitchLevel() {
       network_->Send(16, payload, 4, nullptr, true);
     }
   }
+  lastTime_ = Core::GetTime();
+  Mark(FrameStage::kSwitchEnd);
+}
+
+void Game::PrepareForLoad() {
+  TearDownLevel();
+  if (levelFactory_) levelFactory_->Reset();
+  GameObject::ResetIDCounter();
+  levelSwitchPending_ = 0;
   lastTime_ = Core::GetTime();
 }
 
@@ -268,39 +293,67 @@ void Game::RunFrame() {
   lastTime_ = now;
 }
 
+void Game::SetFrameProbe(FrameProbe* probe) { frameProbe = probe; }
+FrameProbe* Game::GetFrameProbe() { return frameProbe; }
+
 void Game::Update(float dt) {
   // Saved games and replays are carried out here, before a level switch;
   // the request slot is cleared every frame.
+  Mark(FrameStage::kWriteReplay);
+  Mark(FrameStage::kReadReplay);
+  Mark(FrameStage::kFileRequest);
+  Mark(FrameStage::kClearFileRequest);
   fileRequest_ = 0;
+  Mark(FrameStage::kLevelSwitch);
   if (levelSwitchPending_) SwitchLevel();
+  Mark(FrameStage::kInput);
   if (!replaying_) {
     if (Input::Mouse* mouse = GetMouse()) mouse->Update();
   }
   if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Update();
+  Mark(FrameStage::kReplayInput);
+  Mark(FrameStage::kHudUpdate);
   if (hud_) hud_->Update(dt);
+  Mark(FrameStage::kRecordInput);
+  Mark(FrameStage::kPreUpdate);
   PreUpdate(dt);
+  // The factory answers a level for every valid index, so one exists here.
   if (currentLevel_) StepWorld(*currentLevel_, dt, this);
-  if (!currentLevel_) return;
-  if (currentLevel_->GetClearBackBuffer()) sceneGraph_->ClearBackBuffer(currentLevel_->GetClearColor());
-  currentLevel_->RenderViewports(dt);
+  Mark(FrameStage::kClearBackBuffer);
+  if (currentLevel_ && currentLevel_->GetClearBackBuffer()) {
+    sceneGraph_->ClearBackBuffer(currentLevel_->GetClearColor());
+  }
+  Mark(FrameStage::kRenderViewports);
+  if (currentLevel_) currentLevel_->RenderViewports(dt);
+  Mark(FrameStage::kHudRender);
   if (hud_) hud_->Render();
+  Mark(FrameStage::kFrameEnd);
 }
 
 void Game::StepWorld(Level& level, float dt, Game* game) {
   Internal::EngineSet& engines = Internal::Engines();
+  Mark(FrameStage::kLevel);
   level.InternalUpdate(dt);
   level.UpdatePass2(dt);
   level.UpdatePass3(dt);
+  Mark(FrameStage::kPhysics);
   if (engines.physics) engines.physics->Update(dt);
+  Mark(FrameStage::kCollision);
   if (engines.collision) engines.collision->Update(dt);
+  Mark(FrameStage::kPostCollision);
   if (game) game->PostCollisionUpdate(dt);
+  Mark(FrameStage::kContacts);
   if (engines.physics) engines.physics->PostCollisionUpdate(dt);
+  Mark(FrameStage::kNetwork);
   if (engines.network) {
     engines.network->ResetRemoteKeyboards(dt);
     engines.network->Update(dt);
   }
+  Mark(FrameStage::kOnlineSessions);
   if (game) game->RebuildOnlineSessions();
+  Mark(FrameStage::kNodes);
   level.UpdateNodes();
+  Mark(FrameStage::kSceneGraph);
   if (engines.sceneGraph) engines.sceneGraph->Update(dt);
 }
 
@@ -378,7 +431,12 @@ private:
 // contacts, each offered to the collision rule first.
 void Game::ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
   if (!engine) return;
-  Game* game = static_cast<Game*>(data);
+  Mark(FrameStage::kContactCallback);
+  ContactsFromResults(engine, static_cast<Game*>(data));
+  Mark(FrameStage::kContactSolve);
+}
+
+void Game::ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game) {
   // The list may grow while contacts are added, and a rule may remove a
   // body: walk a copy that keeps them alive.
   const std::vector<Core::SmartPtr<Physics2D::RigidBody>> bodies = engine->GetRigidBodyList();

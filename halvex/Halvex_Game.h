@@ -36,6 +36,53 @@ class GameObject;
 class Level;
 class LevelFactory;
 
+// The steps of one frame's update, in the order the game runs them, and
+// the marks around the contact callback inside the physics engine's
+// post-collision step. A probe sees each mark as its step begins (a step
+// that has nothing to do is still marked); tests check the order with it
+// and measurements time the steps.
+enum class FrameStage : std::uint8_t {
+  kWriteReplay = 1,
+  kReadReplay,
+  kFileRequest,
+  kClearFileRequest,
+  kLevelSwitch,
+  kInput,
+  kReplayInput,
+  kHudUpdate,
+  kRecordInput,
+  kPreUpdate,
+  kLevel,
+  kPhysics,
+  kCollision,
+  kPostCollision,
+  kContacts,
+  kNetwork,
+  kOnlineSessions,
+  kNodes,
+  kSceneGraph,
+  kClearBackBuffer,
+  kRenderViewports,
+  kHudRender,
+  kFrameEnd,          // after the last step
+  kContactCallback,   // the callback begins (inside kContacts)
+  kContactSolve,      // the callback is done; the engine solves
+  kLayers,            // inside kLevel: the level's own hook is done
+  kListener,          // inside kLevel: the layers are done (listener, music)
+  kPasses,            // inside kLevel: the layers' second and third passes
+  kSwitchEngines,     // inside a switch: the old level is released
+  kSwitchInput,       // inside a switch: the engines are cleared, sound stopped
+  kSwitchBuild,       // inside a switch: the factory builds the new level
+  kSwitchStart,       // inside a switch: the new level's OnStart
+  kSwitchEnd,         // the switch is done
+};
+
+class FrameProbe {
+public:
+  virtual ~FrameProbe() = default;
+  virtual void OnStage(FrameStage stage) = 0;
+};
+
 // The program-wide one-way contact flag: set by a collision rule, it makes
 // the contact just proposed act on the first object alone.
 void SetOneWayCollision(bool oneWay);
@@ -84,7 +131,7 @@ public:
   // ---- Engines and state ------------------------------------------------------
   Collision2D::CollisionEngine* GetCollisionEngine() const { return collisionEngine_; }
   Physics2D::PhysicsEngine* GetPhysicsEngine() const { return physicsEngine_; }
-  Sound::SoundEngine* GetSoundEngine() const { return soundEngine_; }
+  ::Sound::SoundEngine* GetSoundEngine() const { return soundEngine_; }
   HvxNet* GetNetworkEngine() const { return network_; }
   GUI::HUD* GetHUD() const { return hud_; }
   Engine::SceneGraph* GetSceneGraph() const { return sceneGraph_.Get(); }
@@ -128,6 +175,10 @@ public:
   void GoToPreviousLevel();
   void RestartLevel();
   bool IsLevelSwitchPending() const { return levelSwitchPending_ != 0; }
+  // The tear-down of a switch without a new level, before a saved game is
+  // read: no level exists afterwards, no switch is pending and object ids
+  // start from 0 again.
+  void PrepareForLoad();
 
   // The frame chain; RunFrame calls it with the previous frame's duration.
   void Update(float dt);
@@ -139,7 +190,13 @@ public:
   // The physics engine's contact-list callback; data is the game or null.
   static void ContactCallback(Physics2D::PhysicsEngine* engine, void* data);
 
+  // One probe for the whole program, or null (the default).
+  static void SetFrameProbe(FrameProbe* probe);
+  static FrameProbe* GetFrameProbe();
+
 private:
+  static void ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game);
+  void TearDownLevel();
   void SwitchLevel();
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();
@@ -152,7 +209,7 @@ private:
   Core::SmartPtr<Engine::SceneGraph> sceneGraph_;
   Collision2D::CollisionEngine* collisionEngine_ = nullptr;
   Physics2D::PhysicsEngine* physicsEngine_ = nullptr;
-  Sound::SoundEngine* soundEngine_ = nullptr;
+  ::Sound::SoundEngine* soundEngine_ = nullptr;
   HvxNet* network_ = nullptr;
   Core::SmartPtr<Level> currentLevel_;
   double lastTime_ = 0.0;

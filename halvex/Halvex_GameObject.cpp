@@ -1,6 +1,7 @@
 #include "halvex/Halvex_GameObject.h"
 
 #include <cmath>
+#include <utility>
 
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionId.h"
@@ -406,6 +407,10 @@ void GameObject::RemoveCollision() {
 
 Collision2D::DynamicObject* GameObject::GetCollisionObject() const { return DynamicObjectOf(collisionId_); }
 
+Collision2D::DynamicObject* GameObject::FindDynamicObject(std::uint32_t collisionId) {
+  return DynamicObjectOf(collisionId);
+}
+
 Collision2D::TileMap* GameObject::GetTileMapCollisionObject() const { return TileMapOf(collisionId_); }
 
 CollisionResultsHandle GameObject::GetCollisionResults() const {
@@ -530,39 +535,72 @@ void GameObject::SaveGameObjectPart(Core::File& file) {
 }
 
 void GameObject::LoadGameObjectPart(Core::File& file) {
-  position_ = ReadVector(file);
-  center_ = ReadVector(file);
-  rotationAngle_ = Core::ReadF32(file);
+  GameObjectPart part;
+  if (ReadGameObjectPart(file, part)) CommitGameObjectPart(std::move(part));
+}
+
+bool GameObject::ReadGameObjectPart(Core::File& file, GameObjectPart& part) {
+  part.position = ReadVector(file);
+  part.center = ReadVector(file);
+  part.rotationAngle = Core::ReadF32(file);
   // Each mount takes at least its one-byte object record.
   const std::uint32_t mountCount = file.ReadCount(1u << 20, 1);
-  mounts_.clear();
   for (std::uint32_t i = 0; i < mountCount && !file.Failed(); ++i) {
-    if (GameObject* mount = file.ReadObjectAs<GameObject>()) mounts_.push_back(mount);
+    if (GameObject* mount = file.ReadObjectAs<GameObject>()) part.mounts.push_back(mount);
   }
-  mountSupport_ = file.ReadObjectAs<GameObject>();
-  layer_ = file.ReadObjectAs<Layer>();
-  file >> name_;
-  scale_[0] = Core::ReadF32(file);
-  scale_[1] = Core::ReadF32(file);
-  opacity_ = Core::ReadF32(file);
-  color_ = ReadColor(file);
-  const bool visible = Core::ReadU8(file) != 0;
-  lifeTime_ = Core::ReadF32(file);
-  age_ = Core::ReadF32(file);
-  zOrder_ = Core::ReadF32(file);
-  id_ = Core::ReadU32(file);
-  collisionId_ = Core::ReadU32(file);
-  physicsId_ = Core::ReadU32(file);
-  destroyed_ = Core::ReadU8(file);
-  destroyRequested_ = Core::ReadU8(file);
-  transformationEnabled_ = Core::ReadU8(file);
-  resourcesReleased_ = Core::ReadU8(file);
-  scriptEnabled_ = Core::ReadU8(file);
-  file >> scriptFileName_;
-  scriptCopied_ = Core::ReadU8(file);
-  scriptStarted_ = Core::ReadU8(file);
+  part.mountSupport = file.ReadObjectAs<GameObject>();
+  part.layer = file.ReadObjectAs<Layer>();
+  file >> part.name;
+  part.scale[0] = Core::ReadF32(file);
+  part.scale[1] = Core::ReadF32(file);
+  part.opacity = Core::ReadF32(file);
+  part.color = ReadColor(file);
+  part.visible = Core::ReadU8(file) != 0;
+  part.lifeTime = Core::ReadF32(file);
+  part.age = Core::ReadF32(file);
+  part.zOrder = Core::ReadF32(file);
+  part.id = Core::ReadU32(file);
+  part.collisionId = Core::ReadU32(file);
+  part.physicsId = Core::ReadU32(file);
+  part.destroyed = Core::ReadU8(file);
+  part.destroyRequested = Core::ReadU8(file);
+  part.transformationEnabled = Core::ReadU8(file);
+  part.resourcesReleased = Core::ReadU8(file);
+  part.scriptEnabled = Core::ReadU8(file);
+  file >> part.scriptFileName;
+  part.scriptCopied = Core::ReadU8(file);
+  part.scriptStarted = Core::ReadU8(file);
+  return !file.Failed();
+}
+
+void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
+  position_ = part.position;
+  center_ = part.center;
+  rotationAngle_ = part.rotationAngle;
+  mounts_ = std::move(part.mounts);
+  mountSupport_ = part.mountSupport;
+  layer_ = part.layer;
+  name_ = std::move(part.name);
+  scale_[0] = part.scale[0];
+  scale_[1] = part.scale[1];
+  opacity_ = part.opacity;
+  color_ = part.color;
+  lifeTime_ = part.lifeTime;
+  age_ = part.age;
+  zOrder_ = part.zOrder;
+  id_ = part.id;
+  collisionId_ = part.collisionId;
+  physicsId_ = part.physicsId;
+  destroyed_ = part.destroyed;
+  destroyRequested_ = part.destroyRequested;
+  transformationEnabled_ = part.transformationEnabled;
+  resourcesReleased_ = part.resourcesReleased;
+  scriptEnabled_ = part.scriptEnabled;
+  scriptFileName_ = std::move(part.scriptFileName);
+  scriptCopied_ = part.scriptCopied;
+  scriptStarted_ = part.scriptStarted;
   sourceScript_ = nullptr;
-  node_->SetVisible(visible, true);
+  node_->SetVisible(part.visible, true);
 }
 
 // ---- Network records -------------------------------------------------------------------------

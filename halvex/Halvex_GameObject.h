@@ -236,9 +236,48 @@ public:
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 
 protected:
-  // Saves and reads the game-object record that subclasses extend.
+  // The game-object record as read from a stream, before it is applied.
+  struct GameObjectPart {
+    Math::Vector2D position;
+    Math::Vector2D center;
+    float rotationAngle = 0.0f;
+    std::vector<GameObject*> mounts;
+    GameObject* mountSupport = nullptr;
+    Layer* layer = nullptr;
+    Core::String name;
+    float scale[2] = {1.0f, 1.0f};
+    float opacity = 1.0f;
+    Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool visible = true;
+    float lifeTime = 0.0f;
+    float age = 0.0f;
+    float zOrder = 0.0f;
+    std::uint32_t id = 0;
+    std::uint32_t collisionId = 0;
+    std::uint32_t physicsId = 0;
+    std::uint8_t destroyed = 0;
+    std::uint8_t destroyRequested = 0;
+    std::uint8_t transformationEnabled = 1;
+    std::uint8_t resourcesReleased = 0;
+    std::uint8_t scriptEnabled = 0;
+    Core::String scriptFileName;
+    std::uint8_t scriptCopied = 0;
+    std::uint8_t scriptStarted = 0;
+  };
+
+  // Saves and reads the game-object record that subclasses extend. A
+  // record cut short leaves the object as it was.
   void SaveGameObjectPart(Core::File& file);
   void LoadGameObjectPart(Core::File& file);
+  // The two halves of LoadGameObjectPart, for subclasses that apply their
+  // whole record only once all of it has been read: Read changes nothing
+  // and answers false when the stream has failed.
+  bool ReadGameObjectPart(Core::File& file, GameObjectPart& part);
+  void CommitGameObjectPart(GameObjectPart&& part);
+
+  // The dynamic object a collision id names in the game's collision engine,
+  // or null.
+  static Collision2D::DynamicObject* FindDynamicObject(std::uint32_t collisionId);
 
 private:
   void MoveEngines(bool old);

@@ -1,8 +1,15 @@
 #include "halvex/Halvex_Level.h"
 
+#include <algorithm>
+
 #include "engine/Engine_SceneGraph.h"
+#include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Viewport.h"
+#include "math/Math_Vector3D.h"
+#include "sound/Sound_SoundEngine.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_ScriptHooks.h"
 
@@ -41,6 +48,37 @@ Layer* Level::GetLayer(const Core::String& name) const {
   return nullptr;
 }
 
+void Level::SetJukeBox(JukeBox* jukeBox) { jukeBox_ = jukeBox; }
+
+void Level::AddViewport(Viewport* viewport) {
+  if (!viewport || HasViewport(viewport)) return;
+  viewports_.push_back(viewport);
+}
+
+void Level::RemoveViewport(Viewport* viewport) {
+  const auto found = std::find_if(viewports_.begin(), viewports_.end(),
+                                  [viewport](const Core::SmartPtr<Viewport>& v) { return v.Get() == viewport; });
+  if (found != viewports_.end()) viewports_.erase(found);
+}
+
+Viewport* Level::GetViewport(std::uint32_t index) const {
+  return index < viewports_.size() ? viewports_[index].Get() : nullptr;
+}
+
+Viewport* Level::GetViewport(const Core::String& name) const {
+  for (const auto& viewport : viewports_) {
+    if (viewport->GetName() == name) return viewport.Get();
+  }
+  return nullptr;
+}
+
+bool Level::HasViewport(const Viewport* viewport) const {
+  for (const auto& v : viewports_) {
+    if (v.Get() == viewport) return true;
+  }
+  return false;
+}
+
 void Level::GetGameObjects(std::vector<GameObject*>& out) const {
   out.clear();
   std::vector<GameObject*> part;
@@ -59,12 +97,28 @@ void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObjec
   }
 }
 
+namespace {
+
+inline void Mark(FrameStage stage) {
+  if (FrameProbe* probe = Game::GetFrameProbe()) probe->OnStage(stage);
+}
+
+}  // namespace
+
 void Level::InternalUpdate(float dt) {
   Update(dt);
+  Mark(FrameStage::kLayers);
   for (const auto& layer : layers_) layer->InternalUpdate(dt);
+  Mark(FrameStage::kListener);
+  // With no listener camera the sound listener stays where it was.
+  Math::Vector3D listener;
+  ::Sound::SoundEngine* sound = Internal::Engines().sound;
+  if (sound && Camera::GetListenerPosition(listener)) sound->SetListenerPosition(listener.x, listener.y, listener.z);
+  if (jukeBox_) jukeBox_->Update(dt);
 }
 
 void Level::UpdatePass2(float dt) {
+  Mark(FrameStage::kPasses);
   for (const auto& layer : layers_) layer->UpdatePass2(dt);
 }
 
@@ -76,10 +130,13 @@ void Level::UpdateNodes() {
   for (const auto& layer : layers_) layer->UpdateNodes();
 }
 
-// A level without viewports draws nothing.
 void Level::RenderViewports(float dt) {
-  (void)dt;
-  if (Engine::SceneGraph* sceneGraph = Internal::Engines().sceneGraph) sceneGraph->SetViewportCount(0);
+  Engine::SceneGraph* sceneGraph = Internal::Engines().sceneGraph;
+  if (sceneGraph) sceneGraph->SetViewportCount(static_cast<std::uint32_t>(viewports_.size()));
+  for (std::uint32_t i = 0; i < viewports_.size(); ++i) {
+    if (sceneGraph) sceneGraph->SetViewportIndex(i);
+    viewports_[i]->Render(dt);
+  }
 }
 
 void Level::EndGameObjects() {
@@ -90,6 +147,11 @@ void Level::ReleaseResources() {
   if (released_) return;
   for (const auto& layer : layers_) layer->ReleaseResources();
   layers_.clear();
+  viewports_.clear();
+  if (jukeBox_) {
+    jukeBox_->StopMusic();
+    jukeBox_.Reset();
+  }
   if (Engine::SceneGraph* sceneGraph = Internal::Engines().sceneGraph) sceneGraph->RemoveAllChildren();
   Internal::DeleteScript(script_);
   for (Core::Object* object : managedObjects_) delete object;

@@ -9,6 +9,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "halvex/Halvex_JukeBox.h"
 #include "math/Math_Color.h"
 
 class LuaScript;
@@ -16,7 +17,9 @@ class LuaScript;
 namespace Halvex {
 
 class GameObject;
+class JukeBox;
 class Layer;
+class Viewport;
 
 class Level : public Core::Object {
   HVX_DECLARE_CLASS(Level)
@@ -37,6 +40,20 @@ public:
   std::uint32_t GetLayersCount() const { return static_cast<std::uint32_t>(layers_.size()); }
   Layer* GetLayer(std::uint32_t index) const;
   Layer* GetLayer(const Core::String& name) const;
+
+  // Viewports render in the order they were added; a viewport is in the
+  // list at most once.
+  void AddViewport(Viewport* viewport);
+  void RemoveViewport(Viewport* viewport);
+  std::uint32_t GetViewportsCount() const { return static_cast<std::uint32_t>(viewports_.size()); }
+  Viewport* GetViewport(std::uint32_t index) const;
+  Viewport* GetViewport(const Core::String& name) const;
+  bool HasViewport(const Viewport* viewport) const;
+
+  // The level's music: updated every frame, stopped when the level is
+  // released.
+  void SetJukeBox(JukeBox* jukeBox);
+  JukeBox* GetJukeBox() const { return jukeBox_.Get(); }
 
   void SetName(const Core::String& name) { name_ = name; }
   const Core::String& GetName() const { return name_; }
@@ -64,8 +81,10 @@ private:
   std::vector<Core::String> managedObjectNames_;
   Core::String scriptFile_;
   std::vector<Core::SmartPtr<Layer>> layers_;
+  std::vector<Core::SmartPtr<Viewport>> viewports_;
   Math::Color clearColor_{0.0f, 0.0f, 0.0f, 1.0f};
   Core::String name_;
+  Core::SmartPtr<JukeBox> jukeBox_;
   std::uint8_t released_ = 0;
   std::uint8_t clearBackBuffer_ = 0;
 };

@@ -26,7 +26,7 @@ namespace Internal {
 struct EngineSet {
   Collision2D::CollisionEngine* collision = nullptr;
   Physics2D::PhysicsEngine* physics = nullptr;
-  Sound::SoundEngine* sound = nullptr;
+  ::Sound::SoundEngine* sound = nullptr;
   HvxNet* network = nullptr;
   Engine::SceneGraph* sceneGraph = nullptr;
 };

@@ -51,6 +51,11 @@ public:
   float GetLoopFraction() const { return loopFraction_; }
   const std::vector<std::uint8_t>& GetSamples() const { return samples_; }
   bool IsOpen() const { return file_ != nullptr || vorbisInfo_ != nullptr; }
+  // Whether a source plays it as a stream (refilled buffers): neither one
+  // fixed buffer nor an intro and a loop buffer.
+  bool IsStreamed() const {
+    return buffers_.size() > 1 && !(buffers_.size() == 2 && loopFraction_ != 0.0f);
+  }
   // Sample bytes handed out by Read since the last rewind.
   std::uint64_t GetStreamPosition() const { return streamPosition_; }
 

@@ -204,6 +204,14 @@ SoundSource* SoundEngine::CreateSource(SoundData* data, std::uint8_t relative, s
   if (!data) return nullptr;
   SourceLock lock(sourceLock_);
   if (!lock.Held()) return nullptr;
+  // A stream's buffers and file position serve one source: a second one
+  // would refill buffers the first still has queued and read on from where
+  // the first left the file, so both would play a broken sound.
+  if (data->IsStreamed()) {
+    for (const SoundSource& other : sources_) {
+      if (other.data_ == data) return nullptr;
+    }
+  }
   sources_.emplace_back(sourceLock_);
   SoundSource& source = sources_.back();
   if (!source.Create(relative, looping) || !source.Attach(data)) {

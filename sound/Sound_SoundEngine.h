@@ -59,6 +59,8 @@ public:
   float GetSpeedOfSound() const { return speedOfSound_; }
   std::uint32_t GetPeriod() const { return period_; }
 
+  // Null for null data, and for streamed data that another source already
+  // plays from.
   SoundSource* CreateSource(SoundData* data, std::uint8_t relative, std::uint32_t looping);
   bool DestroySource(SoundSource* source);
   bool PlaySource(SoundSource* source);

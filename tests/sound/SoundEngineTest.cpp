@@ -217,6 +217,34 @@ TEST_F(SoundEngineTest, FixedSourceEndsAndStaysListed) {
   EXPECT_EQ(engine_->GetSourceCount(), 1u);
 }
 
+// A stream's buffers and file position serve one source; fixed and
+// intro/loop data are shared freely.
+TEST_F(SoundEngineTest, StreamedDataPlaysThroughOneSourceAtATime) {
+  std::string path = WriteMono("one_stream.wav", 10000);
+  SoundData* stream = engine_->LoadStreamed(path.c_str(), 0.5f, 2);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(stream->IsStreamed());
+  SoundSource* first = engine_->CreateSource(stream, 1, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(engine_->PlaySource(first));
+  Run(1000);
+  const std::uint64_t position = stream->GetStreamPosition();
+  EXPECT_EQ(engine_->CreateSource(stream, 1, 0), nullptr);
+  EXPECT_EQ(stream->GetStreamPosition(), position);
+  EXPECT_EQ(engine_->GetSourceCount(), 2u);  // the default source and the first
+  ASSERT_TRUE(engine_->DestroySource(first));
+  EXPECT_NE(engine_->CreateSource(stream, 1, 0), nullptr);
+
+  for (float fraction : {0.0f, 0.5f}) {
+    SCOPED_TRACE(fraction);
+    SoundData* fixed = engine_->LoadBuffer(path.c_str(), fraction);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_FALSE(fixed->IsStreamed());
+    EXPECT_NE(engine_->CreateSource(fixed, 1, 0), nullptr);
+    EXPECT_NE(engine_->CreateSource(fixed, 1, 0), nullptr);
+  }
+}
+
 TEST_F(SoundEngineTest, StreamEndsThenReplaysFromTheStart) {
   // 2.5 chunks of half a second each.
   std::string path = WriteMono("stream.wav", 10000);

@@ -1,0 +1,94 @@
+#pragma once
+// Where a particle system's new particles start and which way they first
+// move. The base class answers through its script (the same script
+// machinery as a game object); the shape emitters answer by themselves.
+//
+// Random draws come from the engine's generator in the order each shape
+// documents, so a seeded run places every particle the same way.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_File.h"
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+#include "math/Math_Vector2D.h"
+
+class LuaScript;
+
+namespace Halvex {
+
+class ParticleEmitter : public Core::Object {
+  HVX_DECLARE_CLASS(ParticleEmitter)
+
+public:
+  ParticleEmitter();
+  // The clone set-up: the source's script flags and file, no managed
+  // objects, no script of its own unless the source's script had started.
+  ParticleEmitter(const ParticleEmitter& other);
+  ~ParticleEmitter() override;
+
+  Core::Object* GetScript() override { return nullptr; }
+  int PushToScript(lua_State* state) override;
+  Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  // A record cut short fails the stream and leaves the emitter as it was.
+  void Load(Core::File& file) override;
+
+  // Writes one new particle's start position and direction. The base asks
+  // its script's "GetPositionAndDirection"; without a running script both
+  // outputs keep the values they had.
+  virtual void Emit(float t, Math::Vector2D& position, Math::Vector2D& direction);
+  // Once per particle-system update, before any emission.
+  virtual void Update(float dt);
+
+  // The same operation under the name the particle system calls it by.
+  void GetPositionAndDirection(float t, Math::Vector2D& position, Math::Vector2D& direction) {
+    Emit(t, position, direction);
+  }
+
+  // ---- Script ----------------------------------------------------------
+  void SetScript(const Core::String& fileName) { scriptFileName_ = fileName; }
+  const Core::String& GetScriptFileName() const { return scriptFileName_; }
+  // Starts the script. No script layer is linked into this build, so no
+  // script starts and the emitter stays as it was.
+  void RunScript();
+  // The emitter takes a counted reference to the object and releases it
+  // when destroyed.
+  void AddManagedObject(Core::Object* object, const Core::String& name);
+  std::uint32_t GetManagedObjectCount() const { return static_cast<std::uint32_t>(managedObjects_.size()); }
+  bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
+  bool IsScriptStarted() const { return scriptStarted_ != 0; }
+  bool IsScriptCopied() const { return scriptCopied_ != 0; }
+  void SetScriptFlags(bool enabled, bool started) {
+    scriptEnabled_ = enabled ? 1 : 0;
+    scriptStarted_ = started ? 1 : 0;
+  }
+
+protected:
+  // The base part of the stream: script enabled, script file name, script
+  // copied, script started.
+  struct ScriptPart {
+    std::uint8_t enabled = 0;
+    Core::String fileName;
+    std::uint8_t copied = 0;
+    std::uint8_t started = 0;
+  };
+  void SaveEmitterPart(Core::File& file);
+  // Reads the base part without changing the emitter; false when the
+  // stream has failed.
+  bool ReadEmitterPart(Core::File& file, ScriptPart& part);
+  void CommitEmitterPart(ScriptPart&& part);
+
+private:
+  std::vector<Core::Object*> managedObjects_;
+  std::vector<Core::String> managedObjectNames_;
+  std::uint8_t scriptCopied_ = 0;
+  std::uint8_t scriptStarted_ = 0;
+  LuaScript* sourceScript_ = nullptr;
+  LuaScript* script_ = nullptr;
+  Core::String scriptFileName_;
+  std::uint8_t scriptEnabled_ = 0;
+};
+
+}  // namespace Halvex

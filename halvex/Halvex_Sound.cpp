@@ -1,0 +1,244 @@
+#include "halvex/Halvex_Sound.h"
+
+#include "core/Core_File.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Internal_EngineSet.h"
+#include "halvex/Halvex_Camera.h"
+#include "halvex/Internal_ResourceNames.h"
+#include "sound/Sound_SoundEngine.h"
+
+namespace Halvex {
+
+HVX_REGISTER_CLASS(Sound, "Halvex::Sound")
+
+namespace {
+
+::Sound::SoundEngine* Engine() { return Internal::Engines().sound; }
+
+constexpr const char* kWhat = "Halvex::Sound";
+
+}  // namespace
+
+Sound::Sound() = default;
+
+Sound::Sound(const Core::String& fileName, std::uint32_t mode, float intensity, std::uint8_t looping,
+             float loopFraction, std::uint8_t forceFixed) {
+  LoadData(fileName, mode, intensity, looping, loopFraction, forceFixed);
+}
+
+// The base destructor only reaches the base's release, so the source goes
+// here.
+Sound::~Sound() { DropSource(); }
+
+int Sound::PushToScript(lua_State* state) {
+  (void)state;
+  return 0;
+}
+
+void Sound::LoadData(const Core::String& fileName, std::uint32_t mode, float intensity, std::uint8_t looping,
+                     float loopFraction, std::uint8_t forceFixed, bool withData) {
+  forceFixed_ = forceFixed;
+  soundData_ = nullptr;
+  ::Sound::SoundEngine* engine = withData ? Engine() : nullptr;
+  if (engine) {
+    const char* name = fileName.c_str();
+    soundData_ = engine->FindBuffer(name, loopFraction);
+    if (!soundData_) {
+      soundData_ = loopFraction == 0.0f && !forceFixed ? engine->LoadSound(name, kStreamThreshold)
+                                                        : engine->LoadBuffer(name, loopFraction);
+    }
+    if (!soundData_) Internal::ReportUnusableResource(kWhat, fileName, "cannot be loaded; the sound stays silent");
+  }
+  if (soundData_) fileName_ = Core::ToCoreString(soundData_->GetName());
+  loopFraction_ = loopFraction;
+  intensity_ = intensity;
+  looping_ = looping ? 1 : 0;
+  mode_ = mode;
+  volume_ = 1.0f;
+  pitch_ = 1.0f;
+  source_ = nullptr;
+}
+
+void Sound::DropSource() {
+  if (!source_) return;
+  if (::Sound::SoundEngine* engine = Engine()) engine->DestroySource(source_);
+  source_ = nullptr;
+}
+
+Core::Object* Sound::Clone() const {
+  auto* clone = new (__FILE__, __LINE__) Sound(fileName_, mode_, intensity_, looping_, loopFraction_, forceFixed_);
+  if (volume_ >= 0.0f) clone->volume_ = volume_;
+  if (pitch_ > 0.0f) clone->pitch_ = pitch_;
+  clone->SetName(GetName());
+  clone->SetPosition(GetPosition());
+  // The clone runs no script; the source's "OnClone" hook belongs to the
+  // script layer, which this build does not have.
+  return clone;
+}
+
+// ---- Playing ---------------------------------------------------------------------
+
+bool Sound::Play(bool restart) {
+  ::Sound::SoundEngine* engine = Engine();
+  if (!engine || !soundData_) return false;
+  if (!source_) {
+    source_ = engine->CreateSource(soundData_, mode_ == kListenerRelative ? 1 : 0, looping_);
+  } else if (restart) {
+    engine->StopSource(source_);
+  }
+  if (!source_) return false;
+  if (volume_ >= 0.0f) source_->SetGain(volume_);
+  if (pitch_ > 0.0f) source_->SetPitch(pitch_);
+  source_->SetLooping(looping_);
+  return engine->PlaySource(source_);
+}
+
+bool Sound::Stop() {
+  ::Sound::SoundEngine* engine = Engine();
+  return engine && source_ && engine->StopSource(source_);
+}
+
+bool Sound::Pause() {
+  ::Sound::SoundEngine* engine = Engine();
+  return engine && source_ && engine->PauseSource(source_);
+}
+
+bool Sound::Rewind() {
+  ::Sound::SoundEngine* engine = Engine();
+  return engine && source_ && engine->RewindSource(source_);
+}
+
+bool Sound::IsPlaying() const {
+  ::Sound::SoundEngine* engine = Engine();
+  return engine && source_ && engine->IsSourcePlaying(source_);
+}
+
+void Sound::SetVolume(float volume) {
+  if (!(volume >= 0.0f)) return;
+  volume_ = volume;
+  if (source_) source_->SetGain(volume);
+}
+
+float Sound::GetVolume() const { return source_ ? source_->GetGain() : volume_; }
+
+void Sound::SetPitch(float pitch) {
+  if (!(pitch > 0.0f)) return;
+  pitch_ = pitch;
+  if (source_) source_->SetPitch(pitch);
+}
+
+float Sound::GetPitch() const { return source_ ? source_->GetPitch() : pitch_; }
+
+void Sound::SetLooping(bool looping) {
+  looping_ = looping ? 1 : 0;
+  if (source_) source_->SetLooping(looping_);
+}
+
+// ---- Lifetime and the frame -----------------------------------------------------------
+
+void Sound::Destroy() {
+  GameObject::Destroy();
+  Stop();
+}
+
+void Sound::ReleaseResources() {
+  // The engine frees every source and all data when the level goes; a
+  // released sound must not keep pointers into them.
+  DropSource();
+  soundData_ = nullptr;
+  GameObject::ReleaseResources();
+}
+
+void Sound::Update(float dt) { GameObject::Update(dt); }
+
+void Sound::InternalUpdate(float dt) {
+  GameObject::InternalUpdate(dt);
+  Update(dt);
+  if (!source_) return;
+  source_->SetReferenceDistance(intensity_);
+  if (mode_ == kAtListenerDepth) {
+    source_->SetPosition(GetPositionX(), GetPositionY(), Camera::GetListenerDepth());
+  } else if (mode_ == kAtOwnDepth) {
+    Layer* layer = GetLayer();
+    source_->SetPosition(GetPositionX(), GetPositionY(), layer ? layer->GetZOrder() : 0.0f);
+  }
+  ::Sound::SoundEngine* engine = Engine();
+  if (engine && !engine->GetSourcePlayingMark(source_)) DropSource();
+}
+
+// ---- Saved state ----------------------------------------------------------------------
+
+void Sound::Save(Core::File& file) {
+  SaveGameObjectPart(file);
+  file << Core::GetFileName(fileName_);
+  Core::WriteU32(file, mode_);
+  Core::WriteF32(file, loopFraction_);
+  Core::WriteU8(file, forceFixed_);
+  Core::WriteF32(file, GetVolume());
+  Core::WriteF32(file, GetPitch());
+  Core::WriteF32(file, intensity_);
+  Core::WriteU8(file, looping_);
+  Core::WriteU8(file, PlayingFlag());
+}
+
+void Sound::Load(Core::File& file) {
+  LoadGameObjectPart(file);
+  Core::String name;
+  file >> name;
+  const std::uint32_t mode = Core::ReadU32(file);
+  const float loopFraction = Core::ReadF32(file);
+  const std::uint8_t forceFixed = Core::ReadU8(file);
+  const float volume = Core::ReadF32(file);
+  const float pitch = Core::ReadF32(file);
+  const float intensity = Core::ReadF32(file);
+  const std::uint8_t looping = Core::ReadU8(file);
+  const std::uint8_t playing = Core::ReadU8(file);
+  if (file.Failed()) return;
+
+  DropSource();
+  if (Internal::IsBareFileName(name)) {
+    LoadData(Game::GetDirectory() + "\\Resources\\Sounds\\" + name, mode, intensity, looping, loopFraction,
+             forceFixed);
+  } else {
+    // The name becomes part of a path: anything but a plain file name could
+    // reach outside the sounds folder.
+    Internal::ReportUnusableResource(kWhat, name, "is not a plain file name; the sound stays silent");
+    LoadData(Core::String(), mode, intensity, looping, loopFraction, forceFixed, false);
+  }
+  if (volume >= 0.0f) volume_ = volume;
+  if (pitch > 0.0f) pitch_ = pitch;
+  if (playing) Play(false);
+}
+
+// ---- Network records ---------------------------------------------------------------------
+
+void Sound::NetworkSyncSend(Core::File& file) {
+  GameObject::NetworkSyncSend(file);
+  Core::WriteF32(file, GetVolume());
+  Core::WriteF32(file, GetPitch());
+  Core::WriteF32(file, intensity_);
+  Core::WriteU8(file, looping_);
+  Core::WriteU8(file, PlayingFlag());
+}
+
+void Sound::NetworkSyncReceive(Core::File& file) {
+  GameObject::NetworkSyncReceive(file);
+  const float volume = Core::ReadF32(file);
+  const float pitch = Core::ReadF32(file);
+  const float intensity = Core::ReadF32(file);
+  const std::uint8_t looping = Core::ReadU8(file);
+  const std::uint8_t playing = Core::ReadU8(file);
+  if (file.Failed()) return;
+  SetLooping(looping != 0);
+  intensity_ = intensity;
+  SetVolume(volume);
+  SetPitch(pitch);
+  if (playing) {
+    if (!IsPlaying()) Play(true);
+  } else {
+    Stop();
+  }
+}
+
+}  // namespace Halvex
