@@ -4,8 +4,9 @@
 // constraint row in one sweep: the engine's velocity step divided by its
 // rows and iterations, against Box2D's whole step divided by its contact
 // rows (a normal and a friction row per manifold point) and iterations.
-// Box2D's figure so also carries its collision pass and position
-// iterations: the ratio printed at the end flatters Box2D, if anything.
+// Both figures carry more than the sweep (the engine's row building, Box2D's
+// collision pass and position iterations, which weigh more): the ratio
+// printed at the end is indicative, and leans in the engine's favour.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
