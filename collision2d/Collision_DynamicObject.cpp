@@ -302,12 +302,14 @@ const Math::Matrix3x3& DynamicObject::Rotation(float degrees) const {
 
 const Math::Matrix3x3& DynamicObject::BuildPose(CachedPose& cache, const PoseKey& key,
                                                 const Math::Vector2D& translation, float degrees) const {
-  const int slot = cache.oldest;
-  cache.oldest = static_cast<std::uint8_t>(1 - slot);
-  cache.matrices[slot] = Math::TranslationMatrix3x3(translation) * Rotation(degrees);
-  cache.keys[slot] = key;
-  cache.valid = static_cast<std::uint8_t>(cache.valid | 1 << slot);
-  return cache.matrices[slot];
+  const int set = CachedPose::SetOf(key);
+  const std::uint16_t bit = static_cast<std::uint16_t>(1u << set);
+  const int way = (cache.newest & bit) ? 0 : 1;  // replace the older way
+  cache.newest = static_cast<std::uint16_t>(way ? cache.newest | bit : cache.newest & ~bit);
+  cache.matrices[set][way] = Math::TranslationMatrix3x3(translation) * Rotation(degrees);
+  cache.keys[set][way] = key;
+  cache.valid[way] = static_cast<std::uint16_t>(cache.valid[way] | bit);
+  return cache.matrices[set][way];
 }
 
 void DynamicObject::Save(Core::File& file) const {

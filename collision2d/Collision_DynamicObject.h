@@ -201,20 +201,30 @@ private:
     std::uint32_t x, y, angle;
     bool operator==(const PoseKey& other) const { return x == other.x && y == other.y && angle == other.angle; }
   };
-  // Two matrices: a sub-step asks for its start and its end in turn.
+  // Matrices by their input bits, two ways in each of 16 sets. A pair test
+  // asks for the start and end of every sub-step, and each further pair test
+  // of the same pass asks for the same poses again: with room for all the
+  // sub-steps' poses they are built once per pass, not once per pair.
   struct CachedPose {
-    PoseKey keys[2]{};
-    Math::Matrix3x3 matrices[2];
-    std::uint8_t valid = 0;   // bit per entry
-    std::uint8_t oldest = 0;  // the entry a new matrix replaces
+    static constexpr int kSets = 16;
+    PoseKey keys[kSets][2]{};
+    Math::Matrix3x3 matrices[kSets][2];
+    std::uint16_t valid[2] = {0, 0};  // bit per set, for each way
+    std::uint16_t newest = 0;         // bit per set: which way was built last
+    static int SetOf(const PoseKey& key) {
+      const std::uint32_t h = key.x * 0x9E3779B1u ^ key.y * 0x85EBCA77u ^ key.angle * 0xC2B2AE3Du;
+      return static_cast<int>(h >> 28);
+    }
   };
   const Math::Matrix3x3& Rotation(float degrees) const;
   // Translation times rotation, built again only for other input bits.
   const Math::Matrix3x3& Pose(CachedPose& cache, const Math::Vector2D& translation, float degrees) const {
     const PoseKey key{std::bit_cast<std::uint32_t>(translation.x), std::bit_cast<std::uint32_t>(translation.y),
                       std::bit_cast<std::uint32_t>(degrees)};
-    if ((cache.valid & 1) && cache.keys[0] == key) return cache.matrices[0];
-    if ((cache.valid & 2) && cache.keys[1] == key) return cache.matrices[1];
+    const int set = CachedPose::SetOf(key);
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << set);
+    if ((cache.valid[0] & bit) && cache.keys[set][0] == key) return cache.matrices[set][0];
+    if ((cache.valid[1] & bit) && cache.keys[set][1] == key) return cache.matrices[set][1];
     return BuildPose(cache, key, translation, degrees);
   }
   const Math::Matrix3x3& BuildPose(CachedPose& cache, const PoseKey& key, const Math::Vector2D& translation,

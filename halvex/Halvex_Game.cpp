@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
 #include <system_error>
 
 #include "collision2d/Collision_CollisionActor.h"
@@ -371,6 +373,61 @@ bool Game::FilterCollision(GameObject* a, GameObject* b, float* restitution, flo
   return true;
 }
 
+namespace {
+
+// Where each object's results put each other object: the anchor of a
+// contact on the other side is the other's own record of the hit (its last
+// one, if it lists the pair twice). Each object's hits are indexed once, the
+// first time it is asked for, so that every hit finds its counterpart by
+// lookup instead of by scanning the other object's hits.
+class HitIndex {
+public:
+  void Clear() {
+    ranges_.clear();
+    hits_.clear();
+  }
+
+  const Math::Vector2D* Find(const GameObject* owner, const GameObject* collided) {
+    auto [entry, added] = ranges_.try_emplace(owner, 0, 0);
+    if (added) entry->second = Add(owner);
+    const auto first = hits_.begin() + entry->second.first;
+    const auto last = hits_.begin() + entry->second.second;
+    const Hit key{collided, 0xFFFFFFFFu, Math::Vector2D()};
+    auto it = std::upper_bound(first, last, key);
+    if (it == first) return nullptr;
+    --it;
+    return it->collided == collided ? &it->contactPosition : nullptr;
+  }
+
+private:
+  struct Hit {
+    const GameObject* collided;
+    std::uint32_t index;
+    Math::Vector2D contactPosition;
+    bool operator<(const Hit& other) const {
+      if (collided != other.collided) return std::less<const GameObject*>()(collided, other.collided);
+      return index < other.index;
+    }
+  };
+
+  std::pair<std::size_t, std::size_t> Add(const GameObject* owner) {
+    const std::size_t first = hits_.size();
+    const CollisionResultsHandle results = owner->GetCollisionResults();
+    const std::uint32_t count = results.GetNumberOfCollidedSprites(true);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const GameObject* collided = results.GetCollidedSprite(k, true);
+      if (collided) hits_.push_back({collided, k, results.GetCollidedSpriteData(k)->contactPosition});
+    }
+    std::sort(hits_.begin() + static_cast<std::ptrdiff_t>(first), hits_.end());
+    return {first, hits_.size()};
+  }
+
+  std::unordered_map<const GameObject*, std::pair<std::size_t, std::size_t>> ranges_;
+  std::vector<Hit> hits_;
+};
+
+}  // namespace
+
 // Turns the collision results of every object with a rigid body into
 // contacts, each offered to the collision rule first.
 void Game::ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
@@ -381,8 +438,11 @@ void Game::ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
 }
 
 void Game::ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game) {
-  // The list may grow while contacts are added; walk a copy.
+  // The list may grow while contacts are added, and a rule may remove a
+  // body: walk a copy that keeps them alive.
   const std::vector<Core::SmartPtr<Physics2D::RigidBody>> bodies = engine->GetRigidBodyList();
+  thread_local HitIndex counterparts;
+  counterparts.Clear();
   for (const auto& body : bodies) {
     if (!body) continue;
     // A body restored from a saved game without its object has no owner.
@@ -394,13 +454,8 @@ void Game::ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game) {
       const Collision2D::DGEO_C* hit = results.GetCollidedSpriteData(h);
       GameObject* other = results.GetCollidedSprite(h, true);
       if (!hit || !other) continue;
-      Math::Vector2D anchor2 = other->GetPosition();
-      const CollisionResultsHandle otherResults = other->GetCollisionResults();
-      for (std::uint32_t k = 0; k < otherResults.GetNumberOfCollidedSprites(true); ++k) {
-        if (otherResults.GetCollidedSprite(k, true) == object) {
-          anchor2 = otherResults.GetCollidedSpriteData(k)->contactPosition;
-        }
-      }
+      const Math::Vector2D* counterpart = counterparts.Find(other, object);
+      const Math::Vector2D anchor2 = counterpart ? *counterpart : other->GetPosition();
       auto offer = [&](const Collision2D::ShapeHitRecord& shape) {
         const std::int32_t points = std::min(shape.numberOfIntersectedPoints, Collision2D::ShapeHitRecord::kMaxPoints);
         for (std::int32_t k = 0; k < points; ++k) {

@@ -23,18 +23,6 @@ float DistanceToCarrier(const Vector2D& p, const Vector2D& origin, const Vector2
 
 }  // namespace
 
-float Vector2D::Length() const {
-  const float squared = x * x + y * y;
-  return std::sqrt(squared);
-}
-
-void Vector2D::Normalize() {
-  const float length = Length();
-  if (length > -kEpsilon && length < kEpsilon) return;
-  x = x / length;
-  y = y / length;
-}
-
 float Vector2D::DistanceToLine(const Vector2D& point, const Vector2D& direction, Vector2D& foot) const {
   // A zero direction would give a NaN foot; the line is then just its point.
   foot = point;

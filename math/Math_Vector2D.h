@@ -3,6 +3,8 @@
 // physics. Handed to OpenGL as client arrays, so it stays a plain pair of
 // floats without virtual functions.
 
+#include <cmath>
+
 #include "math/Math_Classification.h"
 
 namespace Core {
@@ -54,12 +56,18 @@ struct Vector2D {
   bool operator==(const Vector2D& v) const { return x == v.x && y == v.y; }
   bool operator!=(const Vector2D& v) const { return x != v.x || y != v.y; }
 
-  float Length() const;
+  // Inline: the narrow phase asks for lengths in its innermost loops.
+  float Length() const { return std::sqrt(x * x + y * y); }
   float Dot(const Vector2D& v) const { return x * v.x + y * v.y; }
   // A quarter turn counter-clockwise.
   Vector2D Perpendicular() const { return Vector2D(-y, x); }
   // Vectors shorter than kEpsilon are left as they are.
-  void Normalize();
+  void Normalize() {
+    const float length = Length();
+    if (length > -kEpsilon && length < kEpsilon) return;
+    x = x / length;
+    y = y / length;
+  }
 
   // Distance to the line through point with the given direction; foot
   // receives the nearest point of the line. A zero direction degenerates the

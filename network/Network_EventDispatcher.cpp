@@ -92,6 +92,21 @@ bool EventDispatcher::Push(const NetworkEvent& event, PAL::ThreadRecord* produce
   return true;
 }
 
+bool EventDispatcher::PushAll(const std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer) {
+  if (events.empty()) return true;
+  if (!queueMutex_ || stopping_) return false;
+  if (producer && !ThreadManager::IsThreadRunning(producer)) return false;
+  if (!ThreadManager::LockMutex(queueMutex_)) return false;
+  if (stopping_ || (producer && !ThreadManager::IsThreadRunning(producer))) {
+    ThreadManager::UnlockMutex(queueMutex_);
+    return false;
+  }
+  queue_.insert(queue_.end(), events.begin(), events.end());
+  ThreadManager::SignalCondition(workCondition_, true);
+  ThreadManager::UnlockMutex(queueMutex_);
+  return true;
+}
+
 void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   if (events.empty()) return;
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);

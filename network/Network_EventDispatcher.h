@@ -41,6 +41,9 @@ public:
   // not started, or when the producer thread has been told to stop (a null
   // producer is the owner's own thread); the caller keeps the packet then.
   bool Push(const NetworkEvent& event, PAL::ThreadRecord* producer);
+  // Queues all of them in order under one lock, waking the consumers once;
+  // on refusal (as Push) none is queued and the caller keeps them all.
+  bool PushAll(const std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer);
   // Puts events ahead of everything queued, keeping their order (a closing
   // session reports its sockets' ends first). Accepted even while stopping.
   void PushFront(std::vector<NetworkEvent>& events);

@@ -183,11 +183,13 @@ void Hvx_Session::WaitForClose(CloseDoneFlag& flag) {
   }
 }
 
+// One lock and one wake-up for all the events of a pass, not one per message.
 void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer) {
-  for (NetworkEvent& event : events) {
-    if (dispatcher_.Push(event, producer)) continue;
-    event.ReturnCredit();
-    event.FreePacket();
+  if (!dispatcher_.PushAll(events, producer)) {
+    for (NetworkEvent& event : events) {
+      event.ReturnCredit();
+      event.FreePacket();
+    }
   }
   events.clear();
 }
@@ -204,10 +206,20 @@ void Hvx_Session::SelectThread(PAL::ThreadRecord* record) {
 
 void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPollEntry>& fds,
                              std::vector<SocketRecord*>& owners) {
-  std::vector<NetworkEvent> events;
-  std::vector<CloseDoneFlag*> closed;
-  std::vector<std::size_t> forced;  // entries to handle without waiting
-  wake_.Clear();
+  // Each select thread keeps its lists from pass to pass: no allocation per
+  // pass.
+  thread_local std::vector<NetworkEvent> events;
+  thread_local std::vector<CloseDoneFlag*> closed;
+  thread_local std::vector<std::size_t> forced;  // entries to handle without waiting
+  // The wake signal stays readable until cleared; clearing it costs a system
+  // call, so it is cleared only after a poll that saw it (or on a thread's
+  // first pass). One raised after that poll makes the next poll return at
+  // once, and that pass clears it.
+  thread_local bool wakeSeen = true;
+  events.clear();
+  closed.clear();
+  forced.clear();
+  if (wakeSeen) wake_.Clear();
   fds.clear();
   owners.clear();
   fds.push_back(PAL::NetPollEntry{wake_.Fd(), PAL::NetReadable, 0});
@@ -271,7 +283,11 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
   }
 
   int ready = PAL::NetPoll(fds.data(), fds.size(), forced.empty() ? static_cast<int>(pollPeriodMs_) : 0);
-  if (ready < 0) return;
+  if (ready < 0) {
+    wakeSeen = true;
+    return;
+  }
+  wakeSeen = fds[0].ready != 0;
   for (std::size_t index : forced) fds[index].ready |= PAL::NetReadable;
   // Records stay valid to the end of the pass: only this thread frees them.
   for (std::size_t i = 1; i < fds.size(); ++i) {

@@ -27,7 +27,6 @@ bool Hvx_Session::SendFramedLocked(SocketRecord& target, const std::uint8_t* fra
   closeIt = false;
   buffered = false;
   if (target.sendFailed || !target.handle.IsValid()) return false;
-  const long long now = NowMs();
   std::size_t done = 0;
   if (target.outgoingBytes.load() == 0) {
     // Nothing waits ahead of it: hand the system what it takes now.
@@ -45,7 +44,7 @@ bool Hvx_Session::SendFramedLocked(SocketRecord& target, const std::uint8_t* fra
     closeIt = true;
     return false;
   }
-  target.AppendOutgoing(frame + done, rest, now);
+  target.AppendOutgoing(frame + done, rest, NowMs());  // the clock only when something waits
   buffered = true;
   return true;
 }

@@ -21,7 +21,9 @@ ConstraintSolver::ConstraintSolver()
       bodyCount_(0),
       bodyCapacity_(0),
       postCollision_(0),
-      lastSweepCount_(0) {}
+      lastSweepCount_(0),
+      levelSchedule_(1),
+      lastLevelCount_(0) {}
 
 void ConstraintSolver::SetPostCollision(bool on) {
   postCollision_ = on ? 1 : 0;
@@ -42,6 +44,7 @@ void ConstraintSolver::Prepare(std::uint32_t rows, std::uint32_t bodies) {
       array->assign(rows, 0.0f);
     }
     rowAccumulators_.assign(2 * static_cast<std::size_t>(rows), nullptr);
+    rowSideMoves_.assign(rows, 0);
     reallocated = true;
   }
   bodyCount_ = bodies;
@@ -119,6 +122,11 @@ void ConstraintSolver::Solve(const StepContext& step) {
       rowAccumulators_[2 * i + side] = accumulator ? accumulator : discardAccumulator;
       const float inverseMass = body ? body->GetMassProperties().inverseMass : 0.0f;
       const float inverseInertia = body ? body->GetMassProperties().inverseInertia : 0.0f;
+      // A side whose body has no inverse mass adds only zeros to its
+      // accumulator, so it never orders one row against another.
+      const bool moves = accumulator && (inverseMass != 0.0f || inverseInertia != 0.0f);
+      if (side == 0) rowSideMoves_[i] = 0;
+      if (moves) rowSideMoves_[i] = static_cast<std::uint8_t>(rowSideMoves_[i] | (1u << side));
       MJ[3 * side + 0] = inverseMass * J[3 * side + 0];
       MJ[3 * side + 1] = inverseMass * J[3 * side + 1];
       MJ[3 * side + 2] = inverseInertia * J[3 * side + 2];
@@ -152,6 +160,16 @@ void ConstraintSolver::Solve(const StepContext& step) {
     diagonal_[i] = cfm_[i] * diagonal_[i];
   }
 
+  lastLevelCount_ = 0;
+  if (levelSchedule_ && iterations_ != 0 && BuildSchedule(n)) {
+    SweepSchedule(n);
+  } else {
+    SweepRowByRow(n);
+  }
+  std::fill_n(discardAccumulator, 3, 0.0f);
+}
+
+void ConstraintSolver::SweepRowByRow(std::uint32_t n) {
   for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
     for (std::uint32_t i = 0; i < n; ++i) {
       const float* J = &jacobian_[kJacobianWidth * i];
@@ -184,7 +202,123 @@ void ConstraintSolver::Solve(const StepContext& step) {
     }
     ++lastSweepCount_;
   }
-  std::fill_n(discardAccumulator, 3, 0.0f);
+}
+
+// Gauss-Seidel rows that share no moving body commute: each sees the same
+// accumulators whichever runs first. Each row goes one level past the last
+// earlier row that shares a moving body with it (or whose force bounds it),
+// and the sweep runs level by level, each level in row order. Every row
+// then reads exactly the values it read in the plain row order, but
+// neighbouring rows rarely wait for each other's results.
+bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
+  float* const base = accumulators_.data();
+  const std::size_t bodySlots = 3 * static_cast<std::size_t>(bodyCount_);
+  auto bodyIndex = [&](const float* accumulator) -> std::int64_t {
+    const std::ptrdiff_t offset = accumulator - base;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bodySlots || offset % 3 != 0) return -1;
+    return offset / 3;
+  };
+
+  rowLevel_.resize(n);
+  readerLevel_.assign(n, -1);
+  lastLevelOfBody_.assign(bodyCount_, -1);
+  std::int32_t levels = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::int32_t level = readerLevel_[i] + 1;  // later rows bounded by this one's last force
+    std::int64_t body[2] = {-1, -1};
+    for (int side = 0; side < 2; ++side) {
+      if (!(rowSideMoves_[i] & (1u << side))) continue;
+      body[side] = bodyIndex(rowAccumulators_[2 * i + side]);
+      if (body[side] < 0) return false;
+      level = std::max(level, lastLevelOfBody_[static_cast<std::size_t>(body[side])] + 1);
+    }
+    const std::int32_t friction = rows_[i].frictionRow;
+    const bool bounded = friction >= 0 && static_cast<std::uint32_t>(friction) < n;
+    if (bounded && static_cast<std::uint32_t>(friction) < i) level = std::max(level, rowLevel_[friction] + 1);
+    rowLevel_[i] = level;
+    for (int side = 0; side < 2; ++side) {
+      if (body[side] >= 0) lastLevelOfBody_[static_cast<std::size_t>(body[side])] = level;
+    }
+    if (bounded && static_cast<std::uint32_t>(friction) > i) {
+      readerLevel_[friction] = std::max(readerLevel_[friction], level);
+    }
+    levels = std::max(levels, level + 1);
+  }
+
+  // Stable counting sort by level.
+  levelStart_.assign(static_cast<std::size_t>(levels) + 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) ++levelStart_[static_cast<std::size_t>(rowLevel_[i]) + 1];
+  for (std::int32_t l = 0; l < levels; ++l) levelStart_[l + 1] += levelStart_[l];
+  packedIndex_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) packedIndex_[i] = levelStart_[rowLevel_[i]]++;
+
+  packed_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    PackedRow& row = packed_[packedIndex_[i]];
+    const float* J = &jacobian_[kJacobianWidth * i];
+    const float* MJ = &massJacobian_[kJacobianWidth * i];
+    for (std::uint32_t k = 0; k < kJacobianWidth; ++k) {
+      row.jacobian[k] = J[k];
+      row.massJacobian[k] = MJ[k];
+    }
+    row.rhs = rhs_[i];
+    row.diagonal = diagonal_[i];
+    row.lambda = lambda_[i];
+    row.lower = lower_[i];
+    row.upper = upper_[i];
+    row.frictionCoefficient = rows_[i].frictionCoefficient;
+    row.first = rowAccumulators_[2 * i];
+    row.second = rowAccumulators_[2 * i + 1];
+    const std::int32_t friction = rows_[i].frictionRow;
+    row.frictionRow = friction >= 0 && static_cast<std::uint32_t>(friction) < n
+                          ? static_cast<std::int32_t>(packedIndex_[friction])
+                          : -1;
+    row.row = i;
+  }
+  lastLevelCount_ = static_cast<std::uint32_t>(levels);
+  return true;
+}
+
+void ConstraintSolver::SweepSchedule(std::uint32_t n) {
+  PackedRow* const rows = packed_.data();
+  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
+    for (std::uint32_t p = 0; p < n; ++p) {
+      PackedRow& row = rows[p];
+      const float* J = row.jacobian;
+      const float* MJ = row.massJacobian;
+      float* a = row.first;
+      float* b = row.second;
+      float delta = row.rhs - row.lambda * row.diagonal - (J[0] * a[0] + J[1] * a[1] + J[2] * a[2]) -
+                    (J[3] * b[0] + J[4] * b[1] + J[5] * b[2]);
+      if (row.frictionRow >= 0) {
+        row.upper = rows[row.frictionRow].lambda * row.frictionCoefficient;
+        row.lower = -row.upper;
+      }
+      const float next = row.lambda + delta;
+      if (next < row.lower) {
+        delta = row.lower - row.lambda;
+        row.lambda = row.lower;
+      } else if (next > row.upper) {
+        delta = row.upper - row.lambda;
+        row.lambda = row.upper;
+      } else {
+        row.lambda = next;
+      }
+      a[0] += MJ[0] * delta;
+      a[1] += MJ[1] * delta;
+      a[2] += MJ[2] * delta;
+      b[0] += MJ[3] * delta;
+      b[1] += MJ[4] * delta;
+      b[2] += MJ[5] * delta;
+    }
+    ++lastSweepCount_;
+  }
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const PackedRow& row = rows[p];
+    lambda_[row.row] = row.lambda;
+    lower_[row.row] = row.lower;
+    upper_[row.row] = row.upper;
+  }
 }
 
 }  // namespace Physics2D

@@ -70,8 +70,36 @@ public:
   const float* GetJacobian(std::uint32_t i) const { return &jacobian_[kJacobianWidth * i]; }
   // Sweeps of the last solve (0 when it had no rows).
   std::uint32_t GetLastSweepCount() const { return lastSweepCount_; }
+  // Sweeps in the order of the rows' dependency levels (the default), or
+  // row by row; both give the same result to the bit.
+  void SetLevelSchedule(bool on) { levelSchedule_ = on ? 1 : 0; }
+  bool GetLevelSchedule() const { return levelSchedule_ != 0; }
+  // Dependency levels of the last solve's schedule (0 when it swept row by row).
+  std::uint32_t GetLastLevelCount() const { return lastLevelCount_; }
 
 private:
+  // Everything one row reads or writes in a sweep, in one place.
+  struct PackedRow {
+    float jacobian[6];
+    float massJacobian[6];
+    float rhs;
+    float diagonal;
+    float lambda;
+    float lower;
+    float upper;
+    float frictionCoefficient;
+    float* first;
+    float* second;
+    std::int32_t frictionRow;  // packed index, or -1
+    std::uint32_t row;         // the row's own index
+  };
+
+  void SweepRowByRow(std::uint32_t n);
+  // Orders the rows by dependency level; false when some row's accumulator
+  // lies outside this solver (then the rows are swept in their own order).
+  bool BuildSchedule(std::uint32_t n);
+  void SweepSchedule(std::uint32_t n);
+
   std::uint32_t iterations_;
   std::uint8_t warmStart_;
   float relaxation_;
@@ -95,6 +123,15 @@ private:
   // reads no body.
   std::vector<float*> rowAccumulators_;
   std::uint32_t lastSweepCount_;
+  std::uint8_t levelSchedule_;
+  std::uint32_t lastLevelCount_;
+  std::vector<PackedRow> packed_;
+  std::vector<std::int32_t> rowLevel_;
+  std::vector<std::int32_t> lastLevelOfBody_;
+  std::vector<std::int32_t> readerLevel_;
+  std::vector<std::uint32_t> levelStart_;
+  std::vector<std::uint32_t> packedIndex_;
+  std::vector<std::uint8_t> rowSideMoves_;  // bit 0: first side, bit 1: second
 
   static std::uint8_t postCollisionMode_;
 };

@@ -438,22 +438,55 @@ void PhysicsEngine::Update(float dt) {
 }
 
 // A new contact keeps the previous contacts that share a non-static body
-// with it, so that the next velocity solve still sees them.
+// with it, so that the next velocity solve still sees them: the first ones
+// in list order that have the same first body or the same second body, at
+// most a limit per new contact, while the total stays under its limit. The
+// previous contacts are looked up by body rather than scanned for each new
+// one; which are kept, and in what order, is the same as by the scan.
 void PhysicsEngine::MatchPreviousContacts() {
   keptContacts_.clear();
   RigidBody* staticBody = staticBody_.Get();
+  const std::uint32_t previousCount = static_cast<std::uint32_t>(previousContacts_.size());
+  previousByFirst_.clear();
+  previousBySecond_.clear();
+  for (std::uint32_t i = 0; i < previousCount; ++i) {
+    const Contact* previous = previousContacts_[i].Get();
+    if (!previous) continue;
+    if (previous->GetBody1() != staticBody) previousByFirst_.push_back({previous->GetBody1(), i});
+    if (previous->GetBody2() != staticBody) previousBySecond_.push_back({previous->GetBody2(), i});
+  }
+  std::sort(previousByFirst_.begin(), previousByFirst_.end());
+  std::sort(previousBySecond_.begin(), previousBySecond_.end());
+  auto range = [](const std::vector<ContactOfBody>& list, RigidBody* body) {
+    auto first = std::lower_bound(list.begin(), list.end(), ContactOfBody{body, 0});
+    auto last = first;
+    while (last != list.end() && last->body == body) ++last;
+    return std::make_pair(first, last);
+  };
+
   std::uint32_t keptTotal = 0;
   for (const auto& contact : contacts_) {
     if (keptTotal >= keptContactLimit_) break;
     RigidBody* first = contact->GetBody1();
     RigidBody* second = contact->GetBody2();
+    auto [a, aEnd] = first != staticBody ? range(previousByFirst_, first)
+                                         : std::make_pair(previousByFirst_.end(), previousByFirst_.end());
+    auto [b, bEnd] = second != staticBody ? range(previousBySecond_, second)
+                                          : std::make_pair(previousBySecond_.end(), previousBySecond_.end());
     std::uint32_t keptHere = 0;
-    for (auto& previous : previousContacts_) {
-      if (keptHere >= keptPerContactLimit_) break;
+    while (keptHere < keptPerContactLimit_ && (a != aEnd || b != bEnd)) {
+      // The next previous contact in list order among both bodies' lists.
+      std::uint32_t index;
+      if (b == bEnd || (a != aEnd && a->index <= b->index)) {
+        index = a->index;
+        if (b != bEnd && b->index == index) ++b;
+        ++a;
+      } else {
+        index = b->index;
+        ++b;
+      }
+      Core::SmartPtr<Contact>& previous = previousContacts_[index];
       if (!previous) continue;  // kept by an earlier new contact
-      const bool sameFirst = previous->GetBody1() == first && first != staticBody;
-      const bool sameSecond = previous->GetBody2() == second && second != staticBody;
-      if (!sameFirst && !sameSecond) continue;
       previous->Prepare(GetStepContext());
       keptContacts_.push_back(std::move(previous));
       previous.Reset();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "core/Core_Object.h"
@@ -134,6 +135,17 @@ private:
   std::uint32_t solveStamp_;
   std::uint32_t touchStamp_;
   std::vector<std::uint8_t> jointGathered_;
+  // The previous contacts by first and by second body, each body's in list
+  // order, and which of them a new contact has kept.
+  struct ContactOfBody {
+    RigidBody* body;
+    std::uint32_t index;
+    bool operator<(const ContactOfBody& other) const {
+      return body != other.body ? std::less<RigidBody*>()(body, other.body) : index < other.index;
+    }
+  };
+  std::vector<ContactOfBody> previousByFirst_;
+  std::vector<ContactOfBody> previousBySecond_;
   // The program's static body before this engine replaced it, restored when
   // a load into this engine fails.
   RigidBody* replacedStaticBody_;

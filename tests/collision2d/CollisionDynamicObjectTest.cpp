@@ -420,4 +420,13 @@ TEST(DynamicObjectPose, EveryAnswerEqualsAFreshlyBuiltMatrix) {
     change();
     for (float t : fractions) check(t);
   }
+  // Pair test after pair test asks for every sub-step's poses again; more
+  // poses than the cache holds must still all come out right.
+  object.oldOrientation = 10.0f;
+  object.deltaOrientation = 33.0f;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int steps : {20, 50}) {
+      for (int k = 0; k <= steps; ++k) check(static_cast<float>(k) / static_cast<float>(steps));
+    }
+  }
 }

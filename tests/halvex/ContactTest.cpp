@@ -63,8 +63,24 @@ TEST_F(ContactTest, AMovingPairGivesContactsFromBothSides) {
   ASSERT_GT(fromRight, 0);
   physics->PostCollisionUpdate(1.0f / 60);
   ASSERT_EQ(physics->GetContacts().size(), static_cast<std::size_t>(fromLeft + fromRight));
+  // Each contact is anchored on the other side at the other's own record of
+  // the hit.
+  auto recordOf = [](const GameObject& owner, const GameObject* collided) {
+    const Halvex::CollisionResultsHandle results = owner.GetCollisionResults();
+    Math::Vector2D found = owner.GetPosition();
+    for (std::uint32_t k = 0; k < results.GetNumberOfCollidedSprites(true); ++k) {
+      if (results.GetCollidedSprite(k, true) == collided) found = results.GetCollidedSpriteData(k)->contactPosition;
+    }
+    return found;
+  };
+  const Math::Vector2D leftOnRight = recordOf(*right, left.Get());
+  const Math::Vector2D rightOnLeft = recordOf(*left, right.Get());
+  ASSERT_NE(leftOnRight, right->GetPosition());
   int leftFirst = 0;
   for (const auto& contact : physics->GetContacts()) {
+    const bool fromLeftSide = contact->GetBody1()->GetData() == left.Get();
+    EXPECT_EQ(contact->GetAnchor2(), fromLeftSide ? leftOnRight : rightOnLeft);
+    EXPECT_EQ(contact->GetAnchor1(), fromLeftSide ? rightOnLeft : leftOnRight);
     EXPECT_EQ(contact->GetUserFlag(), 1);
     EXPECT_FLOAT_EQ(contact->GetRestitution(), 0.3f);
     EXPECT_FLOAT_EQ(contact->GetFriction(), 0.5f);

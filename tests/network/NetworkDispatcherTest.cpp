@@ -107,6 +107,24 @@ TEST_F(DispatcherTest, DrainRespectsBudgetAndReportsWhatIsLeft) {
   dispatcher.FreeQueue();
 }
 
+// A select pass queues all its events at once: behind what is queued, in
+// their order, or (refused) none of them.
+TEST_F(DispatcherTest, PushAllQueuesEveryEventInOrderOrNone) {
+  EventDispatcher unstarted;
+  EXPECT_FALSE(unstarted.PushAll({Numbered(1), Numbered(2)}, nullptr));
+  EXPECT_EQ(unstarted.GetQueuedCount(), 0u);
+
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));
+  ASSERT_TRUE(dispatcher.Push(Numbered(0), nullptr));
+  EXPECT_TRUE(dispatcher.PushAll({}, nullptr));
+  ASSERT_TRUE(dispatcher.PushAll({Numbered(1), Numbered(2), Numbered(3)}, nullptr));
+  EXPECT_EQ(dispatcher.GetQueuedCount(), 4u);
+  std::uint32_t count = 0, waiting = 0;
+  dispatcher.Drain(100, 0, count, waiting);
+  EXPECT_EQ(log.ids, (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
 TEST_F(DispatcherTest, DrainOnAnEmptyQueueReturnsAtOnceWithoutTouchingWaiting) {
   EventDispatcher dispatcher;
   ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));

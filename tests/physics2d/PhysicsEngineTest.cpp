@@ -148,6 +148,31 @@ TEST_F(Engine, ContactMatchingStopsAfterTheTotalLimit) {
   EXPECT_EQ(engine.GetContacts().size(), 30u + 500u);
 }
 
+// Which previous contacts a new one keeps, and in what order: those with the
+// same first body or the same second body, in their list order, each once.
+TEST_F(Engine, ContactMatchingKeepsPreviousContactsInListOrder) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  engine.SetContactListUpdate(&AddListedContacts);
+  engine.SetContactListUpdateData(&pairs);
+  const std::uint32_t a = engine.AddRigidBody(MakeBody());
+  const std::uint32_t b = engine.AddRigidBody(MakeBody());
+  const std::uint32_t c = engine.AddRigidBody(MakeBody());
+  pairs = {{a, c}, {c, b}, {b, a}, {a, b}, {0, b}, {a, 0}, {c, 0}};
+  engine.PostCollisionUpdate(0.02f);
+  std::vector<const Contact*> previous;
+  for (const auto& contact : engine.GetContacts()) previous.push_back(contact.Get());
+  ASSERT_EQ(previous.size(), 7u);
+
+  // (a, b) keeps 0, 1, 3, 4 and 5; (b, a) then keeps 2; (0, c) keeps none
+  // (its first side is static, and no previous contact has c second).
+  pairs = {{a, b}, {b, a}, {0, c}};
+  engine.PostCollisionUpdate(0.02f);
+  const auto& now = engine.GetContacts();
+  ASSERT_EQ(now.size(), 3u + 6u);
+  const std::size_t order[] = {0, 1, 3, 4, 5, 2};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(now[3 + k].Get(), previous[order[k]]) << "kept contact " << k;
+}
+
 TEST_F(Engine, PostCollisionPushesOutOfPenetrationWithoutTouchingVelocity) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> none;
   const std::uint32_t id = engine.AddRigidBody(MakeBody());

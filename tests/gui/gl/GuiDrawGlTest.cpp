@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/Core_File.h"
@@ -38,11 +41,17 @@ protected:
     // A one-frame red skin under a test-only name, and a blue picture.
     const std::string skin = PAL::ResolvePath(Core::ToStdString(GUI::GetSkinPath("GuiTestGlSkin")));
     std::filesystem::create_directories(std::filesystem::path(skin).parent_path());
+    // Another test process may be reading these files: write private copies
+    // and rename them into place, so that no reader sees half a file.
+    const std::string unique = "." + std::to_string(getpid()) + ".tmp";
     {
-      Core::DiskFile file(Core::ToCoreString(skin + ".gui"), Core::DiskFile::kWrite);
+      Core::DiskFile file(Core::ToCoreString(skin + ".gui" + unique), Core::DiskFile::kWrite);
       GUI::WriteSkinFrames(file, {GUI::SkinRecord{0, 0, 16, 16, 4, 12, 4, 12}});
     }
-    RendererTest::WritePicture(skin + ".png", 16, 16, Solid(16, 16, 255, 0, 0));
+    std::filesystem::rename(skin + ".gui" + unique, skin + ".gui");
+    // The picture writer picks the format by the extension, which stays last.
+    RendererTest::WritePicture(skin + unique + ".png", 16, 16, Solid(16, 16, 255, 0, 0));
+    std::filesystem::rename(skin + unique + ".png", skin + ".png");
     picture_ = RendererTest::TempPath("gui_picture.png");
     RendererTest::WritePicture(picture_, 8, 8, Solid(8, 8, 0, 0, 255));
     queue_ = std::make_unique<Engine::RenderQueue>();

@@ -1,0 +1,224 @@
+// The solver's row schedule and the engine's contact bookkeeping are speed
+// work only: every pose must stay the same to the bit. The hashes below were
+// recorded with the plain row-by-row sweep and the all-pairs contact
+// matching; a change of either that alters a single rounding shows here.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "physics2d/Physics2D_JointNail.h"
+#include "tests/physics2d/BoxScene.h"
+#include "tests/physics2d/PhysicsTestSupport.h"
+
+using namespace Physics2D;
+using PhysicsTest::BoxScene;
+
+namespace {
+
+class PoseHash {
+public:
+  void Mix(float value) {
+    hash_ ^= PhysicsTest::Bits(value);
+    hash_ *= 1099511628211ull;
+  }
+  void Mix(const RigidBody& body) {
+    Mix(body.GetPosition().x);
+    Mix(body.GetPosition().y);
+    Mix(body.GetOrientationRadians());
+    Mix(body.GetVelocity().x);
+    Mix(body.GetVelocity().y);
+  }
+  std::uint64_t Value() const { return hash_; }
+
+private:
+  std::uint64_t hash_ = 1469598103934665603ull;
+};
+
+// A pyramid whose boxes each rest on two others: rows of many contacts share
+// bodies, so any reordering of dependent rows changes the result.
+std::uint64_t PyramidHash(int boxes, int frames) {
+  BoxScene scene;
+  scene.AddPyramid(boxes);
+  // A nudge, so that the pyramid is not perfectly symmetric.
+  scene.Engine().SetRigidBodyVelocity(scene.Ids().back(), Math::Vector2D(3.0f, 0.0f));
+  PoseHash hash;
+  for (int frame = 0; frame < frames; ++frame) {
+    scene.Frame();
+    for (std::uint32_t id : scene.Ids()) hash.Mix(*scene.Body(id));
+  }
+  return hash.Value();
+}
+
+// A chain of turning bodies hung from the static body by hinges, the last
+// link also resting in contact on the ground: joint rows and contact rows
+// share bodies, and the bodies have inertia.
+std::uint64_t ChainHash(int frames) {
+  PhysicsEngine engine;
+  engine.SetAccuracy(40);
+  std::vector<std::uint32_t> ids;
+  std::uint32_t previous = 0;
+  for (int i = 0; i < 6; ++i) {
+    auto body = PhysicsTest::MakeBody(1.0f + 0.25f * i, 0.5f);
+    body->SetPosition(Math::Vector2D(1.0f * (i + 1), 2.0f));
+    const std::uint32_t id = engine.AddRigidBody(body);
+    const Math::Vector2D pin(1.0f * i + 0.5f, 2.0f);
+    engine.AddJoint(previous, id, Core::SmartPtr<Joint>(HVX_NEW JointHinge(pin, pin, Math::Vector2D(1.0f, 0.0f), 0.0f,
+                                                                            0.0f, 60.0f, 0.2f)));
+    ids.push_back(id);
+    previous = id;
+  }
+  struct Ground {
+    std::vector<std::uint32_t>* ids;
+    static void Add(PhysicsEngine* e, void* data) {
+      for (std::uint32_t id : *static_cast<Ground*>(data)->ids) {
+        RigidBody* body = e->GetRigidBody(id).Get();
+        const Math::Vector2D p = body->GetPosition();
+        const float depth = 1.5f - p.y;
+        if (depth <= 0.0f) continue;
+        for (float dx : {-0.25f, 0.25f}) {
+          e->AddContact(id, 0, Core::SmartPtr<Contact>(HVX_NEW Contact(Math::Vector2D(p.x + dx, 1.25f),
+                                                                       Math::Vector2D(0.0f, 1.0f), p, Math::Vector2D(),
+                                                                       depth, 0.2f, 0.6f, 0)));
+        }
+      }
+    }
+  } ground{&ids};
+  engine.SetContactListUpdate(&Ground::Add);
+  engine.SetContactListUpdateData(&ground);
+  PoseHash hash;
+  int contactFrames = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    for (std::uint32_t id : ids) {
+      Math::Vector2D v;
+      engine.GetRigidBodyVelocity(id, v);
+      engine.SetRigidBodyVelocity(id, v + Math::Vector2D(0.0f, -9.8f / 60.0f));
+    }
+    engine.Update(1.0f / 60.0f);
+    engine.PostCollisionUpdate(1.0f / 60.0f);
+    for (std::uint32_t id : ids) hash.Mix(*engine.GetRigidBody(id));
+    contactFrames += engine.GetContacts().empty() ? 0 : 1;
+  }
+  EXPECT_GT(contactFrames, frames / 4) << "the chain must rest on the ground";
+  return hash.Value();
+}
+
+class Schedule : public PhysicsTest::PhysicsFixture {};
+
+}  // namespace
+
+TEST_F(Schedule, PosesMatchThoseOfThePlainSweepBitForBit) {
+  struct Case {
+    const char* scene;
+    std::uint64_t (*run)();
+    std::uint64_t expected;
+  } cases[] = {
+      {"pyramid of 21", [] { return PyramidHash(21, 120); }, 8926999704325314608ull},
+      {"pyramid of 55", [] { return PyramidHash(55, 60); }, 7279786984707527158ull},
+      {"hinged chain", [] { return ChainHash(240); }, 9103448229762924755ull},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.run(), c.expected) << c.scene;
+  }
+}
+
+namespace {
+
+struct SolveResult {
+  std::vector<std::uint32_t> bits;  // accumulators, then forces, then bounds
+  std::uint32_t levels = 0;
+};
+
+// Random rows between a few bodies, some of them without mass, with force
+// bounds that point backwards and forwards: solved once in each order.
+SolveResult SolveRandomRows(std::uint32_t seed, bool levelSchedule, bool warmStart) {
+  PhysicsEngine engine;  // owns the static body
+  engine.Update(1.0f / 60.0f);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  const std::uint32_t bodyCount = 2 + random() % 8;
+  const std::uint32_t rowCount = 1 + random() % 60;
+  std::vector<Core::SmartPtr<RigidBody>> bodies;
+  for (std::uint32_t k = 0; k < bodyCount; ++k) {
+    const bool heavy = random() % 4 == 0;  // no inverse mass
+    bodies.push_back(PhysicsTest::MakeBody(heavy ? 0.0f : 0.5f + (random() % 4), heavy ? 0.0f : 0.25f));
+    bodies.back()->SetVelocity(Math::Vector2D(value(random), value(random)));
+  }
+  ConstraintSolver solver;
+  solver.SetIterations(25);
+  solver.SetLevelSchedule(levelSchedule);
+  solver.SetWarmStart(warmStart);
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass starts warm
+    solver.Prepare(rowCount, bodyCount);
+    for (std::uint32_t k = 0; k < bodyCount; ++k) bodies[k]->SetAccumulator(solver.GetAccumulator(k));
+    std::mt19937 rows(seed + 1000u * pass);
+    RowViews v = solver.GetRowViews(0, rowCount);
+    for (std::uint32_t i = 0; i < rowCount; ++i) {
+      ConstraintRow& row = solver.GetRow(i);
+      const std::uint32_t first = rows() % bodyCount;
+      std::uint32_t second = rows() % bodyCount;
+      row.firstBody = bodies[first];
+      row.secondBody = rows() % 5 == 0 ? Core::SmartPtr<RigidBody>(engine.GetOwnStaticBody()) : bodies[second];
+      for (int k = 0; k < 6; ++k) v.jacobian[6 * i + k] = value(rows);
+      v.target[i] = value(rows);
+      v.cfm[i] = rows() % 3 == 0 ? 0.01f : 0.0f;
+      v.lower[i] = rows() % 2 ? 0.0f : -1.0f;
+      v.upper[i] = PhysicsEngine::GetPlusInfinity();
+      if (rows() % 3 == 0) {
+        row.frictionRow = static_cast<std::int32_t>(rows() % rowCount);  // earlier, itself or later
+        row.frictionCoefficient = 0.5f;
+      }
+    }
+    solver.Solve(PhysicsEngine::GetStepContext());
+  }
+  SolveResult result;
+  for (std::uint32_t k = 0; k < 3 * bodyCount; ++k) result.bits.push_back(PhysicsTest::Bits(solver.GetAccumulator(0)[k]));
+  for (std::uint32_t i = 0; i < rowCount; ++i) {
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLambda(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLower(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetUpper(i)));
+  }
+  result.levels = solver.GetLastLevelCount();
+  for (auto& body : bodies) body->SetAccumulator(nullptr);
+  return result;
+}
+
+}  // namespace
+
+TEST_F(Schedule, LevelOrderGivesTheRowOrdersResultBitForBit) {
+  std::uint32_t reordered = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    for (bool warm : {false, true}) {
+      const SolveResult plain = SolveRandomRows(seed, false, warm);
+      const SolveResult levels = SolveRandomRows(seed, true, warm);
+      ASSERT_EQ(plain.levels, 0u);
+      ASSERT_GT(levels.levels, 0u) << "seed " << seed;
+      ASSERT_EQ(plain.bits, levels.bits) << "seed " << seed << (warm ? ", warm" : "");
+      if (levels.levels > 1) ++reordered;
+    }
+  }
+  EXPECT_GT(reordered, 100u);  // the schedule did change the order
+}
+
+TEST_F(Schedule, AnAccumulatorOutsideTheSolverFallsBackToRowOrder) {
+  PhysicsEngine engine;
+  engine.Update(1.0f / 60.0f);
+  auto a = PhysicsTest::MakeBody();
+  a->SetVelocity(Math::Vector2D(2.0f, 0.0f));
+  float elsewhere[3] = {0.0f, 0.0f, 0.0f};
+  ConstraintSolver& solver = engine.GetSolver();
+  solver.Prepare(1, 2);
+  solver.GetRow(0).firstBody = a;
+  solver.GetRow(0).secondBody = engine.GetOwnStaticBody();
+  RowViews v = solver.GetRowViews(0, 1);
+  v.jacobian[0] = 1.0f;
+  v.lower[0] = PhysicsEngine::GetMinusInfinity();
+  v.upper[0] = PhysicsEngine::GetPlusInfinity();
+  a->SetAccumulator(elsewhere);
+  solver.Solve(PhysicsEngine::GetStepContext());
+  EXPECT_EQ(solver.GetLastLevelCount(), 0u);
+  EXPECT_NEAR(elsewhere[0], -2.0f * 60.0f, 1e-3f);  // -v / h
+  a->SetAccumulator(nullptr);
+}
