@@ -8,8 +8,6 @@
 // With HALVEX_FUZZ_SEED_DIR set, the first run writes the fixture game's
 // own saved game there as a seed.
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
@@ -41,17 +39,6 @@
 #include "renderer/Renderer_Texture.h"
 #include "tests/engine/LeavesTestSupport.h"
 
-extern "C" {
-void glGenTextures(GLsizei n, GLuint* textures) {
-  for (GLsizei i = 0; i < n; ++i) textures[i] = 0;
-}
-void glBindTexture(GLenum, GLuint) {}
-void glDeleteTextures(GLsizei, const GLuint*) {}
-void glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*) {}
-void glPixelStorei(GLenum, GLint) {}
-void glGetIntegerv(GLenum, GLint* value) { *value = 4; }
-GLint gluBuild2DMipmaps(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) { return 0; }
-GLint gluScaleImage(GLenum, GLsizei, GLsizei, GLenum, const void*, GLsizei, GLsizei, GLenum, GLvoid*) { return 0; }
 }
 
 namespace {

@@ -6,13 +6,12 @@
 //
 // The game folder is a private temporary tree with one animation picture
 // ("a.png") and one font ("F"); the textures need no window: the few GL
-// entry points a texture upload calls are empty here.
+// entry points a texture upload calls are empty (WindowlessGlSupport.cpp).
 //
 // A game object's mounts and layer are read as plain references that the
 // format leaves to the reader, so leaks of what the reader allocates are
 // not reported here.
-#include <GL/gl.h>
-#include <GL/glu.h>
+
 #include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
@@ -33,17 +32,6 @@
 #include "halvex/Internal_EngineSet.h"
 #include "tests/engine/LeavesTestSupport.h"
 
-extern "C" {
-void glGenTextures(GLsizei n, GLuint* textures) {
-  for (GLsizei i = 0; i < n; ++i) textures[i] = 0;
-}
-void glBindTexture(GLenum, GLuint) {}
-void glDeleteTextures(GLsizei, const GLuint*) {}
-void glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*) {}
-void glPixelStorei(GLenum, GLint) {}
-void glGetIntegerv(GLenum, GLint* value) { *value = 4; }
-GLint gluBuild2DMipmaps(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) { return 0; }
-GLint gluScaleImage(GLenum, GLsizei, GLsizei, GLenum, const void*, GLsizei, GLsizei, GLenum, GLvoid*) { return 0; }
 }
 
 namespace {
