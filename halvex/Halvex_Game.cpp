@@ -1,6 +1,7 @@
 #include "halvex/Halvex_Game.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <unordered_map>
@@ -181,6 +182,8 @@ Core::String Game::GetExecutableNameNoExtension() {
 }
 
 void Game::SetMasterVolume(float volume) {
+  // NaN passes both clamps and would reach the sound library: keep the old volume.
+  if (std::isnan(volume)) return;
   if (volume > 10.0f) volume = 10.0f;
   if (volume < 0.0f) volume = 0.0f;
   if (soundEngine_) soundEngine_->SetMasterVolume(volume);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -141,7 +142,7 @@ TEST_F(GameTest, ConstructionChecksTheStartAndShutdownBeforeAFrameDeletesEveryEn
 
   const struct {
     float given, kept;
-  } volumes[] = {{12, 10}, {-1, 0}, {10, 10}, {0, 0}, {2.5f, 2.5f}};
+  } volumes[] = {{12, 10}, {-1, 0}, {10, 10}, {0, 0}, {2.5f, 2.5f}, {std::nanf(""), 2.5f}};
   for (const auto& v : volumes) {
     game->SetMasterVolume(v.given);
     EXPECT_EQ(game->GetMasterVolume(), v.kept) << v.given;
