@@ -39,8 +39,6 @@
 #include "renderer/Renderer_Texture.h"
 #include "tests/engine/LeavesTestSupport.h"
 
-}
-
 namespace {
 
 Core::Initializer g_core;

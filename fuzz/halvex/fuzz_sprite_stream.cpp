@@ -32,8 +32,6 @@
 #include "halvex/Internal_EngineSet.h"
 #include "tests/engine/LeavesTestSupport.h"
 
-}
-
 namespace {
 
 Core::Initializer g_core;
