@@ -58,7 +58,8 @@ void SoundClass::Update(float dt) {
   MyGame* game = GetMyGame();
   if (!game) return;
   const bool muted = game->soundOff != 0;
-  SetCurrentAnimationIndex(muted ? kSoundOff : kSoundOn, false);
+  // One made by name has no pictures until it is loaded.
+  if (GetEngineSprite()) SetCurrentAnimationIndex(muted ? kSoundOff : kSoundOn, false);
 
   // The bar goes where the icon stands now; the icon may move below, so
   // the bar follows it a frame later.
