@@ -432,6 +432,12 @@ bool HvxNet::TakeTick(float dt) {
 }
 
 void HvxNet::Update(float dt) {
+  if (registered == this && !session_ && attachedForTesting_) {
+    // No session to hand events over: only the periodic traffic runs.
+    updateTimer_ += dt;
+    if (TakeTick(dt)) isServer_ ? PeriodicTickServer() : PeriodicTickClient();
+    return;
+  }
   if (registered != this || !session_) return;
   updateTimer_ += dt;
   AgeOnlineSessions(dt);
@@ -1147,10 +1153,19 @@ void HvxNet::CountMessage(std::uint32_t messageId, bool handled) {
     ++handledMessages_[messageId];
 }
 
+bool HvxNet::TakeTurnForTesting() {
+  if (registered && registered != this && !registered->attachedForTesting_) return false;
+  registered = this;
+  return true;
+}
+
 bool HvxNet::AttachForTesting(bool asServer, NetMessageCallback callback, std::uint32_t maxPlayers) {
-  if (registered) return false;
+  if ((registered && registered != this) || attachedForTesting_ || session_) return false;
   registered = this;
   attachedForTesting_ = 1;
+  updateRate_ = 60;
+  updatePeriod_ = 1.0f / 60.0f;
+  updateTimer_ = 0.0f;
   messageCallback_ = callback;
   isServer_ = asServer ? 1 : 0;
   maxPlayers_ = maxPlayers;

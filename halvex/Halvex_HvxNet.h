@@ -367,6 +367,11 @@ public:
   // local player, so that message handling can be driven directly (sends
   // fail, as there is no session). False when an object is registered.
   bool AttachForTesting(bool asServer, NetMessageCallback callback, std::uint32_t maxPlayers);
+  // Makes this object the registered one in place of another attached
+  // for testing (a server and a client in one process take turns); call
+  // before AttachForTesting for the second of them. False while an object
+  // with a started session is registered.
+  bool TakeTurnForTesting();
   // One received message, as the event routine of the registered object
   // would handle it.
   void HandleMessageForTesting(std::int32_t socketId, const Network::NetAddress& from, std::uint32_t messageId,
