@@ -3,7 +3,11 @@
 // have sent is handed to the client as if it had arrived from the server.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,8 @@
 #include "halvex/Internal_NetWire.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkTestSupport.h"
 
 namespace {
 
@@ -510,6 +516,237 @@ TEST_F(Replication, LyingObjectMessagesAreDroppedAndChangeNothing) {
   EXPECT_NE(client->FindNetObject(1, number), nullptr);
   // And the real sync still works.
   EXPECT_TRUE(Handle(datagram, 9, sync));
+}
+
+// ---- Over loopback sockets ----------------------------------------------------------------
+
+// One level of two layers and the "crate" base, for the network object of
+// a process.
+struct Scene {
+  explicit Scene(HvxNet& net) {
+    level = new Level();
+    level->AddLayer(new Layer(0.0f));
+    level->AddLayer(new Layer(1.0f));
+    Internal::Engines().network = &net;
+    net.SetLevelForTesting(level.Get());
+    net.AddBaseNetObject(new Crate(), "crate");
+  }
+  ~Scene() { Internal::Engines() = {}; }
+  void Frame() {
+    for (std::uint32_t i = 0; i < level->GetLayersCount(); ++i) level->GetLayer(i)->InternalUpdate(1.0f / 60.0f);
+  }
+  Core::SmartPtr<Level> level;
+};
+
+NetAddress At(int port) {
+  NetAddress address("127.0.0.1", 0);
+  address.SetPort(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+class ReplicationSession : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PAL::ResetLoopbackGuardRefusals();
+    NetApiTest::Log() = {};
+    HvxNet::ResetCountersForTesting();
+  }
+  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
+
+  // What a client does once its level has started: asks for the full state.
+  static void RequestFullState(HvxNet& client) {
+    const Bytes id = U32(client.GetLocalPlayer()->GetID());
+    client.Send(16, id.data(), 4, nullptr, true);
+  }
+};
+
+TEST_F(ReplicationSession, ObjectsAppearMoveAndDisappearOnAJoinedClient) {
+  const auto broadcastPort = static_cast<std::uint16_t>(NetTest::TestPort(21140));
+  // The host, in a process of its own. Commands: "add <x>", "move <x>",
+  // "remove" (the first crate added).
+  NetApiTest::Peer host([=](NetApiTest::Channel& channel) {
+    HvxNet::ResetCountersForTesting();
+    HvxNet net;
+    Scene scene(net);
+    if (!NetApiTest::StartHost(net, broadcastPort, "", 4))
+      channel.Send("failed");
+    else
+      channel.Send("port " + std::to_string(net.GetServerAddress().GetPort()));
+    std::vector<Core::SmartPtr<GameObject>> crates;
+    return NetApiTest::Serve(
+        net, channel,
+        [&](const std::string& command) {
+          std::istringstream in(command);
+          std::string verb;
+          float x = 0.0f;
+          in >> verb >> x;
+          if (verb == "add") {
+            Core::SmartPtr<GameObject> crate = scene.level->GetLayer(1)->AddNetworkGameObject("crate", nullptr);
+            if (crate) {
+              crate->SetName("crate");
+              crate->SetPosition(x, 0.0f);
+              crates.push_back(crate);
+            }
+            channel.Send(crate ? "added" : "not added");
+          } else if (verb == "move" && !crates.empty()) {
+            crates[0]->SetPosition(x, 0.0f);
+          } else if (verb == "remove" && !crates.empty()) {
+            crates[0]->Destroy();
+            channel.Send("removed " + std::to_string(net.GetNetObjectCount()));
+          }
+        },
+        [&] { scene.Frame(); });
+  });
+  std::string port;
+  ASSERT_TRUE(NetApiTest::RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); }));
+  ASSERT_FALSE(host.Said("failed"));
+  host.Tell("add 10");
+  ASSERT_TRUE(NetApiTest::RunUntil(nullptr, {&host}, [&] { return host.Said("added"); }));
+
+  HvxNet client;
+  ASSERT_TRUE(NetApiTest::StartClient(client, static_cast<std::uint16_t>(NetTest::TestPort(21141))));
+  Scene scene(client);
+  ASSERT_TRUE(client.JoinNetworkGame("ann", At(std::stoi(port)), ""));
+  // Syncs and additions that come before the full state are dropped.
+  for (int i = 0; i < 10; ++i) client.Update(NetApiTest::kFrame);
+  EXPECT_EQ(client.GetNetObjectCount(), 0u);
+  RequestFullState(client);
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
+    scene.Frame();
+    return client.GetNetObjectCount() == 1;
+  }));
+  EXPECT_TRUE(client.GetLocalPlayer()->IsSynchronised());
+  GameObject* first = client.GetNetObject(0);
+  Core::SmartPtr<GameObject> held(first);
+  EXPECT_EQ(first->GetPosition(), Math::Vector2D(10.0f, 0.0f));
+  EXPECT_EQ(first->GetLayer(), scene.level->GetLayer(1));
+
+  // Added later: announced on its own.
+  host.Tell("add -10");
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
+    scene.Frame();
+    return client.GetNetObjectCount() == 2;
+  }));
+  // It was announced where the clone was made; its first sync places it.
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
+    scene.Frame();
+    return client.GetNetObject(1)->GetPosition() == Math::Vector2D(-10.0f, 0.0f);
+  }));
+
+  // Moved: the replica closes in on the server's place.
+  host.Tell("move 30");
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
+    scene.Frame();
+    return std::fabs(first->GetPosition().x - 30.0f) < 1e-3f;
+  }));
+
+  // Removed on the server: gone here, the other one stays.
+  host.Tell("remove");
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
+    scene.Frame();
+    return client.GetNetObjectCount() == 1 && first->IsDestroyed();
+  }));
+  EXPECT_TRUE(host.Said("removed 1"));
+  EXPECT_NE(client.GetNetObject(0), first);
+  EXPECT_TRUE(client.NetworkShutdown());
+  EXPECT_EQ(host.Finish(), 0);
+}
+
+TEST_F(ReplicationSession, AClientSurvivesAServerThatLiesAboutObjects) {
+  const int listenPort = NetTest::TestPort(21142);
+  // A hand-written server in a process of its own: it admits the player,
+  // then sends object messages that lie, on its stream and as datagrams
+  // from its own address, then one good addition and a text to close.
+  NetApiTest::Peer liar([=](NetApiTest::Channel& channel) {
+    PAL::Socket listener = NetTest::RawListen(listenPort);
+    PAL::Socket udp(PAL::NetOpenSocket(2));
+    PAL::NetSetOption(udp.Get(), PAL::NetOption::ReuseAddress, true);
+    if (!listener.IsValid() || !PAL::NetBind(udp.Get(), NetTest::RawAddress(listenPort))) {
+      channel.Send("failed");
+      return 1;
+    }
+    channel.Send("listening");
+    sockaddr_in clientAddress{};
+    PAL::Socket peer(PAL::NetAccept(listener.Get(), &clientAddress, false));
+    char buffer[512];
+    PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
+
+    auto framed = [](std::uint32_t id, const Bytes& payload) {
+      return NetTest::Framed(id, std::string(payload.begin(), payload.end()));
+    };
+    Bytes host;
+    Internal::WritePlayerRecord(host, 1, true, NetAddress("127.0.0.1", 9), "host");
+    std::string out = framed(2, U32(5)) + framed(3, host);
+    out += framed(13, U32(0));  // synchronises the client
+
+    NetworkFile record;
+    Core::SmartPtr<GameObject> crate = new Crate();
+    crate->SetName("crate");
+    crate->SetNetworkID(new NetObjectID(1, 77));
+    crate->NetworkSave(record);
+    const Bytes good = record.Bytes();
+    const Bytes entry = Cat({U32(1), Str("crate"), good});
+    std::uint32_t seed = 4242;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const std::vector<Bytes> lies = {
+        Cat({U32(1), Str("nosuchbase"), good}),
+        Cat({U32(1), U32(0xFFFFFFF0u), good}),
+        Bytes(entry.begin(), entry.end() - 5),
+        Cat({U32(0xFFFFFFFFu), Str("crate"), good}),
+        Bytes(3, 0xFF),
+    };
+    for (const Bytes& lie : lies) out += framed(7, lie);
+    out += framed(13, Cat({U32(0xFFFFFFFFu), entry}));
+    out += framed(13, Cat({U32(2), entry, Bytes(40, 0xEE)}));
+    out += framed(8, Cat({U32(1), U32(12345)}));
+    for (std::uint32_t id : {7u, 8u, 9u, 13u, 16u}) {
+      for (std::uint32_t size : {0u, 1u, 5u, 12u, 33u, 90u}) {
+        Bytes noise(size);
+        for (auto& byte : noise) byte = static_cast<std::uint8_t>(next() >> 16);
+        out += framed(id, noise);
+      }
+    }
+    // The good crate, then the end marker.
+    out += framed(13, Cat({U32(1), entry}));
+    out += framed(10, Cat({U32(1), U32(1), Bytes{'o', 'k', 0}}));
+    NetTest::RawWrite(peer, out);
+    // Syncs that lie, as datagrams from the server's address.
+    for (int i = 0; i < 40; ++i) {
+      Bytes sync = Cat({U32(1), U32(1), U32(i % 2 ? 77u : next()), Bytes(static_cast<std::size_t>(i), 0xAB)});
+      const std::string datagram = framed(9, sync);
+      PAL::NetSendTo(udp.Get(), datagram.data(), datagram.size(), 0, clientAddress);
+    }
+    channel.Send("sent");
+    // Holds the connection until the test is done.
+    std::string line;
+    while (!channel.Closed() && !channel.Poll(line)) {
+      pollfd entryFd{channel.readFd, POLLIN, 0};
+      ::poll(&entryFd, 1, 50);
+    }
+    return 0;
+  });
+  ASSERT_TRUE(NetApiTest::RunUntil(nullptr, {&liar}, [&] { return liar.Said("listening") || liar.Said("failed"); }));
+  ASSERT_TRUE(liar.Said("listening"));
+
+  HvxNet client;
+  ASSERT_TRUE(NetApiTest::StartClient(client, static_cast<std::uint16_t>(NetTest::TestPort(21143))));
+  Scene scene(client);
+  ASSERT_TRUE(client.JoinNetworkGame("ann", At(listenPort), ""));
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&liar}, [&] {
+    scene.Frame();
+    return NetApiTest::Log().Count("text 1 ok") == 1 && liar.Said("sent");
+  }));
+  for (int i = 0; i < 30; ++i) {
+    client.Update(NetApiTest::kFrame);
+    scene.Frame();
+  }
+  EXPECT_TRUE(client.IsNetworkGame());
+  ASSERT_EQ(client.GetNetObjectCount(), 1u) << "only the good crate";
+  EXPECT_NE(client.FindNetObject(1, 77), nullptr);
+  EXPECT_EQ(client.GetNetObject(0)->GetName(), "crate");
+  EXPECT_GT(client.GetDroppedMessages(), 30u);
+  EXPECT_TRUE(client.NetworkShutdown());
+  EXPECT_EQ(liar.Finish(), 0);
 }
 
 }  // namespace
