@@ -10,7 +10,7 @@
 // fonts and sounds come from the engine's registries after the first
 // build, as on a restart. BM_ParseFixture is the one-time read of the
 // compiled-in text; BM_RecipesOnNullApi the recipes' own cost with every
-// engine call a no-op.
+// engine call a no-op. BM_RuleQuestion is one collision-rule evaluation.
 
 #include <benchmark/benchmark.h>
 
@@ -211,6 +211,23 @@ void BM_RecipesOnNullApi(benchmark::State& state) {
   PerObject(state, start);
 }
 BENCHMARK(BM_RecipesOnNullApi)->Unit(benchmark::kMicrosecond);
+
+// One rule question as the physics side asks it for every contact point,
+// over the fixture's tables: a pair with rows, a pair without, a geometry hit.
+void BM_RuleQuestion(benchmark::State& state) {
+  const Brenlow::CollisionRuleSet& rules = Brenlow::StageContentBenchFixture().Rules();
+  const std::string_view names[] = {"player", "ice", "redball", "door4", "skeleton", "erase"};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    float restitution = 0.3f, friction = 0.5f;
+    bool oneWay = false;
+    const std::string_view& a = names[i % 6];
+    const std::string_view& b = names[(i / 6) % 6];
+    benchmark::DoNotOptimize(rules.Evaluate(a, (i & 7) == 7 ? nullptr : &b, &restitution, &friction, oneWay));
+    ++i;
+  }
+}
+BENCHMARK(BM_RuleQuestion);
 
 }  // namespace
 
