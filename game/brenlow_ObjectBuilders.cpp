@@ -19,6 +19,7 @@
 #include "game/brenlow_GcolorClass.h"
 #include "game/brenlow_GunClass.h"
 #include "game/brenlow_HelpClass.h"
+#include "game/brenlow_Menu.h"
 #include "game/brenlow_IceClass.h"
 #include "game/brenlow_LightningClass.h"
 #include "game/brenlow_MissileClass.h"
@@ -388,6 +389,8 @@ BuiltObject* EngineObjectApi::NewText(const std::string& className, const std::s
   const Core::String t(text.data(), text.size()), font(fontPath.data(), fontPath.size());
   if (className == "Framerate") return Built(new (__FILE__, __LINE__) Framerate(t, font));
   if (className == "HelpClass") return Built(new (__FILE__, __LINE__) HelpClass(t, font));
+  // Only the menu's own content makes one; stage data cannot name it.
+  if (className == "Menu") return Built(new (__FILE__, __LINE__) Menu(t, font));
   return Built(new (__FILE__, __LINE__) Halvex::Text(t, font));
 }
 

@@ -27,8 +27,10 @@ protected:
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   }
 
-  // The icon with its two animations and the bar beside it, in layer 0.
+  // The level's own icon (and bar), or else one added to layer 0 with its
+  // two animations and, when asked, the bar beside it.
   static Brenlow::SoundClass* AddSoundControl(Brenlow::MyGame& game, bool withBar = true) {
+    if (auto* own = Brenlow::FindObject<Brenlow::SoundClass>("sound")) return own;
     std::vector<Core::SmartPtr<Halvex::SpriteAnimation>> animations;
     for (const char* picture : {"SOUNDON", "SOUNDOFF"}) {
       Core::SmartPtr<Halvex::SpriteAnimation> animation = new Halvex::SpriteAnimation(
@@ -44,7 +46,7 @@ protected:
     }
     auto* icon = new Brenlow::SoundClass(animations);
     icon->SetName("sound");
-    icon->SetPosition(564.0f, -186.0f);
+    icon->SetPosition(564.0f, -186.0f);  // where the menu's content puts it
     game.GetCurrentLevel()->GetLayer(0u)->AddGameObject(icon);
     return icon;
   }
@@ -170,7 +172,9 @@ TEST_F(HudControlsTest, WithoutItsBarTheSpeakerStillMutesAndChangesTheVolume) {
   game.GoToLevel(0u);
   driver.Frame();
   Brenlow::SoundClass* icon = AddSoundControl(game, false);
+  if (auto* bar = Brenlow::FindObject<Halvex::Text>("soundtext")) bar->Destroy();
   driver.Frame();
+  ASSERT_EQ(Brenlow::FindObject<Halvex::Text>("soundtext"), nullptr);
   EXPECT_EQ(icon->GetPosition(), Math::Vector2D(350, -325));
   ClickAt(driver, 350, -325);
   EXPECT_EQ(game.soundOff, 1);
