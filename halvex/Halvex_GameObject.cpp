@@ -14,6 +14,8 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_ScriptHooks.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector3D.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
@@ -646,6 +648,28 @@ void GameObject::SetNetworkID(NetObjectID* id) { networkId_ = id; }
 void GameObject::ChangeNetworkOwner(std::uint32_t ownerPlayerId) {
   if (!networkId_) return;
   networkId_ = new (__FILE__, __LINE__) NetObjectID(ownerPlayerId, networkId_->GetObjectNumber());
+}
+
+namespace {
+
+HvxPlayer* NetworkOwner(const NetObjectID* identity) {
+  HvxNet* net = Internal::Engines().network;
+  if (!identity || !net || !net->IsServer() || !net->IsNetworkGame()) return nullptr;
+  return net->QueryPlayerByID(identity->GetOwnerPlayerID());
+}
+
+}  // namespace
+
+Input::Keyboard* GameObject::GetNetworkKeyboard() const {
+  if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetKeyboard();
+  HvxNet* net = Internal::Engines().network;
+  return net ? net->GetLocalKeyboard() : Input::Keyboard::GetCurrent();
+}
+
+Input::Mouse* GameObject::GetNetworkMouse() const {
+  if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetMouse();
+  HvxNet* net = Internal::Engines().network;
+  return net ? net->GetLocalMouse() : Input::Mouse::GetCurrent();
 }
 
 // Records from the network are read whole before anything is applied: a

@@ -36,6 +36,11 @@ namespace Physics2D {
 class RigidBody;
 }
 
+namespace Input {
+class Keyboard;
+class Mouse;
+}  // namespace Input
+
 namespace Halvex {
 
 class GameObject;
@@ -245,6 +250,12 @@ public:
   void SetNetworkID(NetObjectID* id);
   // The same object number under a new owner, on this machine only.
   void ChangeNetworkOwner(std::uint32_t ownerPlayerId);
+  // The input that drives the object: on a server, its owner's devices
+  // (fed by the owner's input messages; the application's own for the
+  // host's player); otherwise, and for an owner not in the session, this
+  // machine's own.
+  Input::Keyboard* GetNetworkKeyboard() const;
+  Input::Mouse* GetNetworkMouse() const;
 
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 

@@ -518,6 +518,25 @@ TEST_F(Replication, LyingObjectMessagesAreDroppedAndChangeNothing) {
   EXPECT_TRUE(Handle(datagram, 9, sync));
 }
 
+TEST_F(Replication, AnObjectIsDrivenByItsOwnersInput) {
+  AsServer();
+  HvxPlayer* bobPlayer = server->QueryPlayerByID(3);
+  ASSERT_NE(bobPlayer, nullptr);
+  GameObject* bobs = serverLevel->GetLayer(1)->AddNetworkGameObject("crate", bobPlayer);
+  GameObject* hosts = AddCrate(0.0f, 0.0f);
+  ASSERT_NE(bobs, nullptr);
+  AsServer();
+  EXPECT_EQ(bobs->GetNetworkID()->GetOwnerPlayerID(), 3u);
+  EXPECT_EQ(bobs->GetNetworkKeyboard(), bobPlayer->GetKeyboard());
+  EXPECT_EQ(bobs->GetNetworkMouse(), bobPlayer->GetMouse());
+  EXPECT_NE(bobs->GetNetworkKeyboard(), server->GetLocalKeyboard());
+  EXPECT_EQ(hosts->GetNetworkKeyboard(), server->GetLocalKeyboard()) << "the host's player: this machine's own";
+  // Given to Ann, on this machine only.
+  bobs->ChangeNetworkOwner(2);
+  EXPECT_EQ(bobs->GetNetworkKeyboard(), server->QueryPlayerByID(2)->GetKeyboard());
+  EXPECT_TRUE(SentTo(2).size() == 2u) << "two additions, nothing for the change of owner";
+}
+
 // ---- Over loopback sockets ----------------------------------------------------------------
 
 // One level of two layers and the "crate" base, for the network object of
