@@ -168,7 +168,6 @@ TEST_F(WorldObjectsTest, APausedDoorStandsStill) {
   level.Game().paused = 0;
   level.Frame();
   EXPECT_EQ(door->anim->GetCurrent(), 1);
-
 }
 
 // ---- Pressure plates --------------------------------------------------------------------
