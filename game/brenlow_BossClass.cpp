@@ -1,14 +1,36 @@
 #include "game/brenlow_BossClass.h"
 
+#include "game/brenlow_ObjectRules.h"
+
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(BossClass, "BossClass")
 
 BossClass::BossClass() = default;
-BossClass::BossClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
-BossClass::BossClass(const BossClass& other) = default;
+BossClass::BossClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
+    : Halvex::Sprite(animations) {}
+BossClass::BossClass(const BossClass& other) : Halvex::Sprite(other) {}
 BossClass::~BossClass() = default;
 
 Core::Object* BossClass::Clone() const { return new (__FILE__, __LINE__) BossClass(*this); }
+
+void BossClass::OnStart() {
+  lastPaused = 0;
+  growlTimer = 0;
+}
+
+void BossClass::Update(float) {
+  // Written while paused too; the paused physics step hardly moves it.
+  SetVelocity(Math::Vector2D(4.5f, 0.0f));
+  FollowPause(*this, lastPaused);
+  if (lastPaused == 0) {
+    const std::int32_t before = growlTimer++;
+    if (before > 300) {
+      // A muted or missing growl still restarts the timer.
+      PlayGameSound("zombieSound");
+      growlTimer = 0;
+    }
+  }
+}
 
 }  // namespace Brenlow

@@ -1,7 +1,9 @@
 #pragma once
-// BossClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The boss: it drives itself to the right at 4.5 units per second every
+// frame, whatever stopped it, and growls every 302 unpaused frames. The
+// player dies on touching it.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +20,12 @@ public:
   ~BossClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  std::int32_t lastPaused = 0;
+  // Unpaused frames since the last growl.
+  std::int32_t growlTimer = 0;
 };
 
 }  // namespace Brenlow

@@ -1,10 +1,15 @@
 #pragma once
-// DoorClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A door: a sprite whose closing (animation 0) and opening (animation 1)
+// animations carry its collision shapes. Switches and electric wires find it
+// by name and write its open flag; its machine turns the flag into the
+// animation and keeps each state at least 0.5 s, so a flickering flag cannot
+// make the door flicker.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_StateMachine.h"
 
 namespace Brenlow {
 
@@ -14,10 +19,27 @@ class DoorClass : public Halvex::Sprite {
 public:
   DoorClass();
   explicit DoorClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // The sprite and a copy of the machine as it stands; open starts at 0.
   DoorClass(const DoorClass& other);
   ~DoorClass() override;
 
   Core::Object* Clone() const override;
+  // The sprite's record, then the machine's; open is not kept.
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
+  // Missiles explode on doors.
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // The machine's callbacks.
+  void EnterClosed(float dt);
+  void EnterOpen(float dt);
+  bool IsOpenAsked(float dt);
+  bool IsShutAsked(float dt);
+
+  // 1 asks the door to open, 0 to shut; written by switches and wires.
+  std::int32_t open = 0;
+  Core::SmartPtr<Halvex::StateMachine<DoorClass>> anim;
 };
 
 }  // namespace Brenlow

@@ -1,7 +1,10 @@
 #pragma once
-// FallClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A falling block: it sets its own vertical velocity every frame, one unit
+// per second faster each frame down to -100, and stops at once on a landing
+// contact (tagged ground, the top of an ice block or another block, or one
+// of the doors it may rest on). Its bottom edge crushes what it falls on.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +17,19 @@ class FallClass : public Halvex::Sprite {
 public:
   FallClass();
   explicit FallClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // The sprite; both fields start at 0.
   FallClass(const FallClass& other);
   ~FallClass() override;
 
   Core::Object* Clone() const override;
+  // Missiles explode on blocks.
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // Whether the last frame found a landing contact.
+  std::int32_t landed = 0;
+  // The vertical velocity, 0 down to -100 (downwards).
+  std::int32_t fallSpeed = 0;
 };
 
 }  // namespace Brenlow

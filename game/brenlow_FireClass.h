@@ -1,7 +1,9 @@
 #pragma once
-// FireClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A fire: it burns while its opacity is exactly 1.0 and kills the player who
+// touches it. Rain sets the opacity to 0.99, which starts a fade of 0.005 a
+// frame during which it neither kills nor blocks group 0; below 0.4 it goes.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +20,10 @@ public:
   ~FireClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  std::int32_t lastPaused = 0;
 };
 
 }  // namespace Brenlow

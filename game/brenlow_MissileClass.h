@@ -1,12 +1,18 @@
 #pragma once
-// MissileClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A homing missile. The stage holds an inert prototype named "missile";
+// turret tops fire clones of it with active set. A fired missile starts at
+// speed 20 toward the player with its own smoke trail, steers toward him by
+// small sideways nudges every frame, and explodes on the player, a block, an
+// ice block, five named doors or level geometry tagged 0 to 19.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
 
 namespace Brenlow {
+
+class SmokeClass;
 
 class MissileClass : public Halvex::Sprite {
   HVX_DECLARE_CLASS(MissileClass)
@@ -14,10 +20,25 @@ class MissileClass : public Halvex::Sprite {
 public:
   MissileClass();
   explicit MissileClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // The sprite; the copy is inert (active 0) and has no smoke.
   MissileClass(const MissileClass& other);
   ~MissileClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // The sideways nudge toward a target at offset d (target minus missile)
+  // for a missile flying at velocity v: v itself while the target stays
+  // within 0.95 units of the line of flight, else v turned by half a unit
+  // toward the target's side and shortened so the speed stays put.
+  static Math::Vector2D Steer(const Math::Vector2D& v, const Math::Vector2D& d);
+
+  // 0 for the prototype, which does nothing at all; 1 for a fired clone.
+  std::int32_t active = 0;
+  // The missile's own smoke trail, once OnStart has made it; the layer
+  // owns it.
+  SmokeClass* smoke = nullptr;
 };
 
 }  // namespace Brenlow

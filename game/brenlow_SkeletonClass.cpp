@@ -1,14 +1,72 @@
 #include "game/brenlow_SkeletonClass.h"
 
+#include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SkeletonClass_enemy_StateMachine.h"
+
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(SkeletonClass, "SkeletonClass")
 
-SkeletonClass::SkeletonClass() = default;
-SkeletonClass::SkeletonClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
-SkeletonClass::SkeletonClass(const SkeletonClass& other) = default;
+SkeletonClass::SkeletonClass() : enemy(CreateSkeletonEnemyMachine(this)) {}
+
+SkeletonClass::SkeletonClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
+    : Halvex::Sprite(animations), enemy(CreateSkeletonEnemyMachine(this)) {}
+
+SkeletonClass::SkeletonClass(const SkeletonClass& other) : Halvex::Sprite(other) {
+  enemy = static_cast<Halvex::StateMachine<SkeletonClass>*>(other.enemy->CloneState().Get());
+  enemy->SetOwner(this);
+}
+
 SkeletonClass::~SkeletonClass() = default;
 
 Core::Object* SkeletonClass::Clone() const { return new (__FILE__, __LINE__) SkeletonClass(*this); }
+
+void SkeletonClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  enemy->Save(file);
+}
+
+void SkeletonClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  if (!file.Failed()) enemy->Load(file);
+}
+
+void SkeletonClass::OnStart() {
+  deathCountdown = 0;
+  SetCollisionGroup(*this, 6);
+  SetCanCollide(*this, 7, true);
+  lastPaused = 0;
+}
+
+void SkeletonClass::Update(float dt) {
+  if (!GamePaused()) {
+    if (deathCountdown == 0) enemy->Update(dt);
+    bool hit = false;
+    hit |= Touches(*this, "explosion");
+    hit |= Touches(*this, "lightning");
+    hit |= TouchesObjectSegment(*this, 56);  // the underside of a block
+    if (hit && deathCountdown == 0) {
+      deathCountdown = 40;
+      SelectAnimation(*this, 1, true);
+    }
+    if (deathCountdown != 0) {
+      --deathCountdown;
+      if (deathCountdown == 0) Destroy();
+    }
+  }
+  FollowPause(*this, lastPaused);
+}
+
+void SkeletonClass::GoLeft(float) {
+  SetVelocity(Math::Vector2D(-10.0f, 0.0f));
+  if (GetEngineSprite()) SetFlipHorizontal(true);
+}
+
+void SkeletonClass::GoRight(float) {
+  SetVelocity(Math::Vector2D(10.0f, 0.0f));
+  if (GetEngineSprite()) SetFlipHorizontal(false);
+}
+
+bool SkeletonClass::AlwaysTrue(float) { return true; }
 
 }  // namespace Brenlow

@@ -1,10 +1,14 @@
 #pragma once
-// SkeletonClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The roaming enemy: its machine paces it right and left, turning every two
+// seconds (the physics engine moves it at the velocity each turn sets).
+// Explosion, lightning and the crushing underside of a block (segment user
+// id 56) kill it: it shows its death animation for 40 frames and goes.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_StateMachine.h"
 
 namespace Brenlow {
 
@@ -14,10 +18,26 @@ class SkeletonClass : public Halvex::Sprite {
 public:
   SkeletonClass();
   explicit SkeletonClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // The sprite and a copy of the machine as it stands.
   SkeletonClass(const SkeletonClass& other);
   ~SkeletonClass() override;
 
   Core::Object* Clone() const override;
+  // The sprite's record, then the machine's.
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // The machine's callbacks.
+  void GoLeft(float dt);
+  void GoRight(float dt);
+  bool AlwaysTrue(float dt);
+
+  // Frames of the death left; 0 while alive.
+  std::int32_t deathCountdown = 0;
+  std::int32_t lastPaused = 0;
+  Core::SmartPtr<Halvex::StateMachine<SkeletonClass>> enemy;
 };
 
 }  // namespace Brenlow

@@ -1,6 +1,9 @@
 #pragma once
-// SmokeClass: the smoke trail a missile leaves. Its countdown comes with the
-// missiles' own work; until then it is a plain particle system.
+// A missile's smoke trail: a particle system that stands still while the
+// game is paused, can be stopped (it then emits no more) and removes itself
+// 120 of its updates after it was stopped.
+
+#include <cstdint>
 
 #include "halvex/Halvex_ParticleSystem.h"
 
@@ -12,10 +15,25 @@ class SmokeClass : public Halvex::ParticleSystem {
 public:
   SmokeClass();
   SmokeClass(const Core::String& picturePath, std::uint32_t count, float size, const Math::Vector2D& gravity);
+  // The particle system; the countdown starts at 0 (running).
   SmokeClass(const SmokeClass& other);
   ~SmokeClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void OnEnd() override {}
+  // Nothing at all while the game is paused: no particle moves, the
+  // countdown stands and the object does not age.
+  void InternalUpdate(float dt) override;
+  void Update(float dt) override;
+
+  // Stops the emission and starts (or restarts) the countdown to removal.
+  void Stop();
+  std::int32_t GetCountdown() const { return countdown_; }
+
+private:
+  // 0 while running; from Stop on, the updates since then plus one.
+  std::int32_t countdown_ = 0;
 };
 
 }  // namespace Brenlow

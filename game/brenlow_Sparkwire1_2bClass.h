@@ -1,7 +1,9 @@
 #pragma once
-// Sparkwire1_2bClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// An electric wire: lightning turns it to its open circuit (animation 1),
+// rain then to its live wire (animation 2), which opens the three small doors "smalldoora1" to "smalldoora3", and only when all three
+// exist for good.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +20,11 @@ public:
   ~Sparkwire1_2bClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // The game's pause flag as this wire last saw it.
+  std::int32_t lastPaused = 0;
 };
 
 }  // namespace Brenlow

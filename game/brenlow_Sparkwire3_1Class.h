@@ -1,7 +1,8 @@
 #pragma once
-// Sparkwire3_1Class: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// An electric wire: lightning turns it to its open circuit (animation 1),
+// rain then to its live wire (animation 2), which opens "door3" for good.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +19,11 @@ public:
   ~Sparkwire3_1Class() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // The game's pause flag as this wire last saw it.
+  std::int32_t lastPaused = 0;
 };
 
 }  // namespace Brenlow

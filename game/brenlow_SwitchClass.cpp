@@ -1,14 +1,20 @@
 #include "game/brenlow_SwitchClass.h"
 
+#include "game/brenlow_ObjectRules.h"
+
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(SwitchClass, "SwitchClass")
 
 SwitchClass::SwitchClass() = default;
 SwitchClass::SwitchClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
-SwitchClass::SwitchClass(const SwitchClass& other) = default;
+SwitchClass::SwitchClass(const SwitchClass& other) : Halvex::Sprite(other) {}
 SwitchClass::~SwitchClass() = default;
 
 Core::Object* SwitchClass::Clone() const { return new (__FILE__, __LINE__) SwitchClass(*this); }
+
+void SwitchClass::OnStart() { releaseCountdown = 0; }
+
+void SwitchClass::Update(float) { RunSwitch(*this, releaseCountdown, {{"door1", 1}}, {{"door1", 0}}); }
 
 }  // namespace Brenlow

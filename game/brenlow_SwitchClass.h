@@ -1,7 +1,8 @@
 #pragma once
-// SwitchClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A pressure plate that holds "door1" while the player or an ice block
+// touches it, and lets go on the fifth frame after the last touch.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +15,16 @@ class SwitchClass : public Halvex::Sprite {
 public:
   SwitchClass();
   explicit SwitchClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // The sprite; the countdown starts at 0.
   SwitchClass(const SwitchClass& other);
   ~SwitchClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // Frames until the release; the release runs on the frame it reads 0.
+  std::int32_t releaseCountdown = 0;
 };
 
 }  // namespace Brenlow

@@ -1,7 +1,8 @@
 #pragma once
-// TurretBaseClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The base of a turret. Explosion or lightning kills it and every turret top
+// standing exactly on it; a killed part fades out over 60 frames and goes.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +19,11 @@ public:
   ~TurretBaseClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // 0 while alive; from the hit on, the frames of the fade plus one.
+  std::int32_t dyingFrames = 0;
 };
 
 }  // namespace Brenlow

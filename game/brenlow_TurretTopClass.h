@@ -1,7 +1,10 @@
 #pragma once
-// TurretTopClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The top of a turret: it turns to face away from the player and, while the
+// player lives and stands within 450 units, fires a clone of the stage's
+// missile prototype every 120 frames. Explosion or lightning kills it; a
+// killed top fades out over 60 frames and goes.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +21,13 @@ public:
   ~TurretTopClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  // 0 while alive; from the hit on, the frames of the fade plus one.
+  std::int32_t dyingFrames = 0;
+  // Frames until the next shot may leave.
+  std::int32_t fireCooldown = 0;
 };
 
 }  // namespace Brenlow
