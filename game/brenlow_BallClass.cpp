@@ -52,7 +52,7 @@ void BallClass::Update(float dt) {
 }
 
 void BallClass::LieDown(std::int32_t touchedBalls) {
-  const std::int32_t color = BallColorOfName(GetCurrentAnimationName());
+  const std::int32_t color = BallColorOfName(AnimationNameOf(*this));
   if (color == 0) return;
   Core::SmartPtr<BallClass2> lying = CloneOf(FindObject<BallClass2>(kLyingPrototypes[color]));
   if (lying) {

@@ -43,7 +43,7 @@ void BallClass2::Collect() {
 void BallClass2::AddStock() {
   // Colour 0 (an animation of another name) has no stock and is ignored.
   if (PlayerClass* player = FindObject<PlayerClass>("player")) {
-    player->AddStock(BallColorOfName(GetCurrentAnimationName()), 1);
+    player->AddStock(BallColorOfName(AnimationNameOf(*this)), 1);
   }
 }
 
@@ -58,7 +58,7 @@ void BallClass2::CountShotHits() {
   if (shotHits < 2) return;
   Core::SmartPtr<DesClass> point = CloneOf(FindObject<DesClass>("destroyball"));
   if (point) {
-    point->ballColor = BallColorOfName(GetCurrentAnimationName());
+    point->ballColor = BallColorOfName(AnimationNameOf(*this));
     point->SetOldPosition(GetPosition());
     point->SetPosition(GetPosition());
     if (Halvex::Layer* layer = GetLayer()) layer->AddGameObject(point.Get(), false, nullptr);

@@ -18,7 +18,7 @@ Core::Object* BoxClass::Clone() const { return new (__FILE__, __LINE__) BoxClass
 
 void BoxClass::Update(float dt) {
   (void)dt;
-  const std::int32_t color = static_cast<std::int32_t>(GetCurrentAnimationIndex()) + 1;
+  const std::int32_t color = static_cast<std::int32_t>(GetEngineSprite() ? GetCurrentAnimationIndex() : 0) + 1;
   const bool touched = GetCollisionResults().IsCollidedWithSprite("player", true);
   PlayerClass* player = FindObject<PlayerClass>("player");
   const MyGame* game = GetMyGame();

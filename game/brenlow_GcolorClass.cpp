@@ -19,7 +19,7 @@ Core::Object* GcolorClass::Clone() const { return new (__FILE__, __LINE__) Gcolo
 
 void GcolorClass::Update(float dt) {
   (void)dt;
-  if (IsGamePaused()) return;
+  if (IsGamePaused() || !GetEngineSprite()) return;
   PlayerClass* player = FindObject<PlayerClass>("player");
   GunClass* gun = FindObject<GunClass>("gun");
   if (!player || !gun) return;

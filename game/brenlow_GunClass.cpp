@@ -90,6 +90,8 @@ void GunClass::Load(Core::File& file) {
 void GunClass::OnStart() { facingLeft = shootRequest = lastPaused = 0; }
 
 void GunClass::Update(float dt) {
+  // A gun made by class name has no picture to turn or animate.
+  if (!GetEngineSprite()) return;
   const bool paused = IsGamePaused();
   PlayerClass* player = FindObject<PlayerClass>("player");
   if (!paused && player) {

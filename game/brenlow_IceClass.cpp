@@ -30,7 +30,7 @@ void IceClass::Update(float dt) {
     const Halvex::CollisionResultsHandle results = GetCollisionResults();
     if (results.IsCollidedWithSprite("explosion", true) && meltFrames == 0) {
       meltFrames = 45;
-      SetCurrentAnimationIndex(1, false);
+      if (GetEngineSprite()) SetCurrentAnimationIndex(1, false);
     }
     if (meltFrames != 0) {
       --meltFrames;

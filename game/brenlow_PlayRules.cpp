@@ -18,9 +18,13 @@ std::int32_t BallColorOfName(const Core::String& name) {
   return 0;
 }
 
+Core::String AnimationNameOf(const Halvex::Sprite& sprite) {
+  return sprite.GetEngineSprite() ? sprite.GetCurrentAnimationName() : Core::String();
+}
+
 std::int32_t BallColorOf(const Halvex::GameObject* object) {
   const auto* sprite = dynamic_cast<const Halvex::Sprite*>(object);
-  return sprite ? BallColorOfName(sprite->GetCurrentAnimationName()) : 0;
+  return sprite && sprite->GetEngineSprite() ? BallColorOfName(sprite->GetCurrentAnimationName()) : 0;
 }
 
 bool IsGamePaused() {
@@ -96,7 +100,7 @@ namespace Brenlow {
 void FollowPause(Halvex::Sprite& sprite, std::int32_t& lastPaused) {
   const std::int32_t paused = IsGamePaused() ? 1 : 0;
   if (lastPaused == paused) return;
-  sprite.Play(lastPaused != 0);
+  if (sprite.GetEngineSprite()) sprite.Play(lastPaused != 0);
   lastPaused = paused;
 }
 

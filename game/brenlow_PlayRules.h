@@ -10,6 +10,7 @@
 
 namespace Halvex {
 class GameObject;
+class Sprite;
 }  // namespace Halvex
 namespace Input {
 class Keyboard;
@@ -28,6 +29,9 @@ inline constexpr int kCtrl = 11, kEscape = 22, kSpace = 27, kDigit1 = 44, kDigit
 inline constexpr std::int32_t kRed = 1, kBlue = 2, kGreen = 3, kYellow = 4;
 // 1 to 4 for "REDBALL", "BLUEBALL", "GREENBALL", "YELLOWBALL"; 0 for any other name.
 std::int32_t BallColorOfName(const Core::String& animationName);
+// The current animation's name; empty for a sprite without a picture (one
+// made by class name).
+Core::String AnimationNameOf(const Halvex::Sprite& sprite);
 // The colour a sprite shows; 0 for none or no sprite.
 std::int32_t BallColorOf(const Halvex::GameObject* object);
 

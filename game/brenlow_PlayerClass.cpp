@@ -224,8 +224,11 @@ void PlayerClass::Update(float dt) {
       ApplyGravity();
       UpdateJump();
       SetVelocity(Math::Vector2D(horizontalVelocity, verticalVelocity));
-      animateMachine->Update(dt);
-      flipMachine->Update(dt);
+      // A player made by class name has no picture to animate.
+      if (GetEngineSprite()) {
+        animateMachine->Update(dt);
+        flipMachine->Update(dt);
+      }
       Footsteps();
     }
     DeathTests();
@@ -425,7 +428,7 @@ void PlayerClass::DeathHandling() {
     deathSoundPlayed = 1;
     PlayNamedSound("deadSound");
   }
-  SetCurrentAnimationIndex(3, false);
+  if (GetEngineSprite()) SetCurrentAnimationIndex(3, false);
   SetVelocity(Math::Vector2D(0.0f, 0.0f));
   if (Halvex::Text* text = Find<Halvex::Text>("deathtext")) {
     text->SetPosition(GetPositionX(), GetPositionY() + 100.0f);
@@ -471,7 +474,7 @@ void PlayerClass::PauseHandling() {
   MyGame* game = GetMyGame();
   const std::int32_t paused = game ? game->paused : 0;
   if (lastPaused != paused) {
-    Play(lastPaused != 0);
+    if (GetEngineSprite()) Play(lastPaused != 0);
     lastPaused = paused;
     Halvex::Sprite* menu = Find<Halvex::Sprite>("pausemenu");
     if (menu && Find<CameraClass>("camera0")) {
