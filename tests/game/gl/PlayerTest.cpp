@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "game/brenlow_BallClass.h"
 #include "game/brenlow_BallClass2.h"
+#include "game/brenlow_BoxClass.h"
 #include "game/brenlow_DesClass.h"
+#include "game/brenlow_EraseClass.h"
+#include "game/brenlow_ExplosionClass.h"
+#include "game/brenlow_Framerate.h"
+#include "game/brenlow_IceClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_TeleportClass.h"
@@ -86,7 +94,11 @@ TEST_F(PlayerTest, AJumpStillWorksFiveFramesAfterLeavingTheGround) {
     ASSERT_EQ(player->onGround, 1);
     player->SetPosition(0, 3000);
     player->SetOldPosition(0, 3000);
-    level.Frames(late - 1);
+    // Results come from the last collision pass: wait for the first
+    // update that finds no ground.
+    for (int i = 0; i < 3 && player->onGround; ++i) level.Frame();
+    ASSERT_EQ(player->groundGrace, 5);
+    level.Frames(late - 2);
     EXPECT_EQ(player->groundGrace, 6 - (late - 1));
     level.Press(Key::kSpace);
     level.Frame();
@@ -179,7 +191,8 @@ TEST_F(PlayerTest, DeathShowsTheCountdownAndRestartsTheStage) {
   level.Release(Key::kD);
   auto* text = level.Find<Halvex::Text>("deathtext");
   EXPECT_EQ(text->GetText(), "      You died!!\nRestarting in 5 seconds\n   Press F1 to skip");
-  EXPECT_FLOAT_EQ(text->GetPositionY(), player->GetPositionY() + 100.0f);
+  // Placed during the update; the body may still settle a little after.
+  EXPECT_NEAR(text->GetPositionY(), player->GetPositionY() + 100.0f, 5.0f);
   // 291 dead frames so far at most: the restart comes with the 292nd.
   for (int i = 0; i < 400 && player->deathFrames < 291; ++i) level.Frame();
   EXPECT_EQ(level.Builds(), 1);
@@ -260,6 +273,217 @@ TEST_F(PlayerTest, TheTeleporterAsksForTheNextLevelNinetyFramesAfterTheTouch) {
   }
   EXPECT_EQ(after, 90);
   EXPECT_EQ(level.LevelIndex(), 2u);
+}
+
+// Lying balls placed by the test, at rest where it says.
+std::vector<Core::SmartPtr<Brenlow::BallClass2>> LayBalls(FixtureLevel& level, const char* prototypeName,
+                                                          std::initializer_list<Math::Vector2D> places) {
+  std::vector<Core::SmartPtr<Brenlow::BallClass2>> balls;
+  for (const Math::Vector2D& at : places) {
+    Core::SmartPtr<Brenlow::BallClass2> ball = Brenlow::CloneOf(level.Find<Brenlow::BallClass2>(prototypeName));
+    ball->SetPosition(at);
+    ball->SetOldPosition(at);
+    level.Layer(GameTest::kPlayLayer)->AddGameObject(ball.Get());
+    balls.push_back(ball);
+  }
+  return balls;
+}
+
+TEST_F(PlayerTest, ARedPointWithTwoRedBallsExplodesAndTakesTheBalls) {
+  FixtureLevel level(&WorldWithHazards);
+  auto balls = LayBalls(level, "redball2", {{300, 300}, {312, 300}, {324, 300}});
+  level.Frame();
+  balls[1]->shotHits = 2;
+  level.Frame();  // spawned
+  level.Frame();  // first update
+  EXPECT_EQ(level.Count("explosion"), 1u);
+  level.Frame();  // second update: acts
+  EXPECT_EQ(level.Count("destroyball"), 1u);
+  level.Frame();
+  EXPECT_EQ(level.Count("explosion"), 2u);
+  // The two balls whose outlines cross the point's are counted and gone;
+  // the one it sprang from lies wholly inside it and stays.
+  EXPECT_EQ(level.Count("redball2"), 2u);
+  EXPECT_TRUE(balls[0]->IsDestroyRequested());
+  EXPECT_TRUE(balls[2]->IsDestroyRequested());
+  std::vector<Halvex::GameObject*> explosions;
+  Halvex::GameObject::GetGameObjectsByName("explosion", explosions);
+  ASSERT_EQ(explosions.size(), 2u);
+  EXPECT_EQ(explosions[1]->GetPosition(), Math::Vector2D(312 + 5, 300));
+  // Destroyed in its 59th update: it has had one update so far.
+  int updates = 1;
+  while (level.Count("explosion") == 2 && updates < 100) {
+    level.Frame();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 59);
+}
+
+TEST_F(PlayerTest, AnIceBlockFallsLandsAndMeltsAfterAnExplosion) {
+  FixtureLevel level(&WorldWithHazards);
+  Core::SmartPtr<Brenlow::IceClass> ice = Brenlow::CloneOf(level.Find<Brenlow::IceClass>("ice"));
+  ice->SetPosition(400, 200);
+  ice->SetOldPosition(400, 200);
+  level.Layer(GameTest::kPlayLayer)->AddGameObject(ice.Get());
+  level.Frame();
+  for (int speed : {-1, -2, -3}) {
+    EXPECT_EQ(ice->fallSpeed, speed);
+    level.Frame();
+  }
+  int frames = 0;
+  while (!ice->landed && frames < 200) {
+    level.Frame();
+    ++frames;
+  }
+  ASSERT_EQ(ice->landed, 1);
+  EXPECT_EQ(ice->fallSpeed, 0);
+  // An explosion beside it: melting starts, and the block goes in the 44th
+  // update counted from the touching one.
+  Core::SmartPtr<Brenlow::ExplosionClass> boom =
+      Brenlow::CloneOf(level.Find<Brenlow::ExplosionClass>("explosion"));
+  // Contacts are found where outlines cross: it sweeps in from the side.
+  boom->SetOldPosition(ice->GetPositionX() + 150, ice->GetPositionY());
+  boom->SetPosition(ice->GetPositionX() + 50, ice->GetPositionY());
+  level.Layer(GameTest::kPlayLayer)->AddGameObject(boom.Get());
+  frames = 0;
+  while (ice->meltFrames == 0 && frames < 10) {
+    level.Frame();
+    ++frames;
+  }
+  ASSERT_EQ(ice->meltFrames, 44);
+  EXPECT_EQ(ice->GetCurrentAnimationIndex(), 1u);
+  int updates = 1;
+  while (!ice->IsDestroyRequested() && updates < 100) {
+    level.Frame();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 44);
+}
+
+TEST_F(PlayerTest, RThrowsTheEraserAndTheReclaimTextCountsDown) {
+  FixtureLevel level(&WorldWithHazards);
+  auto* player = level.Find<PlayerClass>("player");
+  level.PointerAt(900, 500);
+  level.Tap(Key::kR);
+  EXPECT_EQ(level.Count("erase"), 2u);
+  EXPECT_EQ(player->reclaimCooldown, 120);
+  EXPECT_EQ(level.Find<Halvex::Text>("reclaimtext")->GetText(), "Reclaim available in: 2.0s");
+  // R again within the cooldown throws nothing.
+  level.Tap(Key::kR);
+  EXPECT_EQ(level.Count("erase"), 2u);
+  for (int i = 0; i < 200 && player->reclaimCooldown > 0; ++i) level.Frame();
+  EXPECT_EQ(level.Find<Halvex::Text>("reclaimtext")->GetText(), "Press R to Reclaim Balls");
+}
+
+TEST_F(PlayerTest, AnEraserCollectsTheLyingBallItMeetsAndEndsThere) {
+  FixtureLevel level(&WorldWithHazards);
+  auto* player = level.Find<PlayerClass>("player");
+  player->SetStock(Brenlow::kBlue, 3);
+  LayBalls(level, "blueball2", {{300, 200}});
+  Core::SmartPtr<Brenlow::EraseClass> eraser = Brenlow::CloneOf(level.Find<Brenlow::EraseClass>("erase"));
+  eraser->SetPosition(150, 200);
+  eraser->SetOldPosition(150, 200);
+  level.Layer(GameTest::kPlayLayer)->AddGameObject(eraser.Get());
+  eraser->SetVelocity(Math::Vector2D(70, 0));
+  int frames = 0;
+  while (level.Count("blueball2") == 2 && frames < 100) {
+    level.Frame();
+    ++frames;
+  }
+  EXPECT_EQ(level.Count("blueball2"), 1u);
+  EXPECT_EQ(player->GetStock(Brenlow::kBlue), 4);
+  EXPECT_TRUE(eraser->IsDestroyRequested());
+}
+
+TEST_F(PlayerTest, KeysRightButtonAndWheelSelectTheColour) {
+  FixtureLevel level(&WorldWithHazards);  // mouse cycle on
+  auto* player = level.Find<PlayerClass>("player");
+  EXPECT_EQ(player->selectedColor, Brenlow::kRed);
+  level.Tap(Key::kDigit3);
+  EXPECT_EQ(player->selectedColor, Brenlow::kYellow);
+  level.Press(Key::kDigit1);
+  level.Press(Key::kDigit2);
+  level.Frame();
+  EXPECT_EQ(player->selectedColor, Brenlow::kRed);
+  level.Release(Key::kDigit1);
+  level.Release(Key::kDigit2);
+  level.Click(Input::kMouseRight);
+  EXPECT_EQ(player->selectedColor, Brenlow::kBlue);
+  EXPECT_EQ(level.Count("erase"), 1u) << "with the cycle on, the right button does not reclaim";
+  level.Wheel(-120);
+  level.Frame();
+  EXPECT_EQ(player->selectedColor, Brenlow::kYellow);
+  level.Wheel(120);
+  level.Frame();
+  EXPECT_EQ(player->selectedColor, Brenlow::kBlue);
+  level.Frame();
+  EXPECT_EQ(level.Find<Halvex::Text>("selball")->GetText(), "Ball: Blue 15");
+  EXPECT_FLOAT_EQ(level.Find<Halvex::Text>("selball")->GetModulationG(), 0.9f);
+}
+
+TEST_F(PlayerTest, WithTheCycleOffTheRightButtonReclaims) {
+  FixtureLevel level(&WorldWithHazards, "blheader\n0\n0\n0\n5\n0\n");
+  auto* player = level.Find<PlayerClass>("player");
+  EXPECT_EQ(player->mouseCycle, 0);
+  level.Click(Input::kMouseRight);
+  EXPECT_EQ(player->selectedColor, Brenlow::kRed);
+  EXPECT_EQ(level.Count("erase"), 2u);
+  EXPECT_EQ(player->reclaimCooldown, 120);
+}
+
+TEST_F(PlayerTest, DeveloperKeysAndTheCasualRefill) {
+  FixtureLevel level(&WorldWithHazards);
+  auto* player = level.Find<PlayerClass>("player");
+  level.Tap(Key::kOem1);
+  EXPECT_EQ(player->GetStock(Brenlow::kRed), 15) << "developer keys are off";
+  level.Press(Key::kCtrl);
+  level.Press(Key::kJ);
+  level.Tap(Key::kU);
+  level.Release(Key::kCtrl);
+  level.Release(Key::kJ);
+  EXPECT_EQ(player->developerMode, 1);
+  EXPECT_TRUE(level.Find<Brenlow::Framerate>("fps")->GetVisible());
+  level.Tap(Key::kOem1);
+  for (int color = 1; color <= 4; ++color) EXPECT_EQ(player->GetStock(color), 100);
+  // Mode 0: one stock at 19 and the others at 20 or more: it gains a ball
+  // after 181 frames, then the timer stops.
+  for (int i = 0; i < 200 && player->regenTimer != 0; ++i) level.Frame();
+  ASSERT_EQ(player->regenTimer, 0);
+  player->SetStock(Brenlow::kGreen, 19);
+  player->SetStock(Brenlow::kYellow, 20);
+  level.Frames(180);
+  EXPECT_EQ(player->GetStock(Brenlow::kGreen), 19);
+  level.Frame();
+  EXPECT_EQ(player->GetStock(Brenlow::kGreen), 20);
+  EXPECT_EQ(player->regenTimer, 0);
+  EXPECT_EQ(player->GetStock(Brenlow::kYellow), 20);
+  level.Tap(Key::kL);
+  level.Frame();
+  EXPECT_EQ(level.LevelIndex(), 2u);
+}
+
+TEST_F(PlayerTest, BoxesGiveBallsInTheChallengeModeAndGoAtOnceInTheCasualOne) {
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    const std::string options = "blheader\n" + std::to_string(mode) + "\n1\n0\n5\n0\n";
+    FixtureLevel level(
+        [](FixtureLevel& fixture) {
+          WorldWithHazards(fixture);
+          GameTest::SpriteSetup box;
+          box.animations = {"RED", "BLUE", "GREEN", "YELLOW"};
+          box.currentAnimation = 3;
+          box.body = false;
+          fixture.AddSprite<Brenlow::BoxClass>("box", {60, 30}, GameTest::Box(10, 10), box);
+        },
+        options);
+    auto* player = level.Find<PlayerClass>("player");
+    EXPECT_EQ(player->GetStock(Brenlow::kYellow), mode == 0 ? 15 : 0);
+    EXPECT_EQ(level.Count("box"), mode == 0 ? 0u : 1u);
+    level.Press(Key::kD);
+    for (int i = 0; i < 30 && level.Count("box") != 0; ++i) level.Frame();
+    EXPECT_EQ(level.Count("box"), 0u);
+    EXPECT_EQ(player->GetStock(Brenlow::kYellow), mode == 0 ? 15 : mode == 1 ? 20 : 10);
+  }
 }
 
 }  // namespace
