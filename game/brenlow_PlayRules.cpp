@@ -93,10 +93,6 @@ Math::Vector2D AimFrom(float x, float y) {
   return direction;
 }
 
-}  // namespace Brenlow
-
-namespace Brenlow {
-
 void FollowPause(Halvex::Sprite& sprite, std::int32_t& lastPaused) {
   const std::int32_t paused = IsGamePaused() ? 1 : 0;
   if (lastPaused == paused) return;

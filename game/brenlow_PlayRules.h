@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "math/Math_Vector2D.h"
 
@@ -58,11 +59,12 @@ std::int32_t ScreenHeight();
 // x on the window's middle column and its own y at 0.
 Math::Vector2D AimFrom(float x, float y);
 
-}  // namespace Brenlow
-
-#include "core/Core_Object.h"
-
-namespace Brenlow {
+// Starts a sprite's animation when the game resumes and stops it when it
+// pauses, remembering the flag in lastPaused.
+void FollowPause(Halvex::Sprite& sprite, std::int32_t& lastPaused);
+// Counts a life down; the object goes when the count reaches 1. A count of
+// 0 (a prototype) never ages.
+void Age(Halvex::GameObject& object, std::int32_t& lifeFrames);
 
 // A copy of a prototype through its virtual Clone (which starts the copy's
 // own counters); null for no prototype or a copy of another class.
@@ -72,20 +74,5 @@ Core::SmartPtr<T> CloneOf(const T* prototype) {
   Core::SmartPtr<Core::Object> made(prototype->Clone());
   return Core::SmartPtr<T>(dynamic_cast<T*>(made.Get()));
 }
-
-}  // namespace Brenlow
-
-namespace Halvex {
-class Sprite;
-}
-
-namespace Brenlow {
-
-// Starts a sprite's animation when the game resumes and stops it when it
-// pauses, remembering the flag in lastPaused.
-void FollowPause(Halvex::Sprite& sprite, std::int32_t& lastPaused);
-// Counts a life down; the object goes when the count reaches 1. A count of
-// 0 (a prototype) never ages.
-void Age(Halvex::GameObject& object, std::int32_t& lifeFrames);
 
 }  // namespace Brenlow
