@@ -1,7 +1,9 @@
 #pragma once
-// BallClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A shot ball: flies until it meets the level's floors, a lying ball or an
+// ice block and then lies down as a lying ball of its colour; fades in its
+// last 59 frames and dies by age on its 300th.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +16,16 @@ class BallClass : public Halvex::Sprite {
 public:
   BallClass();
   explicit BallClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // A clone starts its life: 300 frames.
   BallClass(const BallClass& other);
   ~BallClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
+  // Replaces this ball by a lying ball of its colour that counts n touched balls.
+  void LieDown(std::int32_t touchedBalls);
+
+  std::int32_t lifeFrames = 0;
 };
 
 }  // namespace Brenlow

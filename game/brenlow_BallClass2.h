@@ -1,7 +1,10 @@
 #pragma once
-// BallClass2: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A lying ball: collected (one ball back to the player's stock of its
+// colour, and a one-frame pick-up effect in its place) when the player, the
+// eraser or a pick-up effect touches it; touched by shot balls on two
+// frames it spawns a combination point. It acts also while paused.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +21,14 @@ public:
   ~BallClass2() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override {}
+  void Update(float dt) override;
+
+  void Collect();
+  void AddStock();
+  void CountShotHits();
+
+  std::int32_t shotHits = 0;
 };
 
 }  // namespace Brenlow

@@ -1,6 +1,8 @@
 #pragma once
-// BoxClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A ball box: a pack of balls of its colour (animation index + 1) for the
+// player who touches it, 20 in the challenge mode and 10 in the extreme
+// one; in the casual mode, where stocks refill by themselves, it removes
+// itself at once. It acts also while paused.
 
 #include <vector>
 
@@ -18,6 +20,7 @@ public:
   ~BoxClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
 };
 
 }  // namespace Brenlow

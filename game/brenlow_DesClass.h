@@ -1,12 +1,20 @@
 #pragma once
-// DesClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// A combination point: spawned by a lying ball that shot balls touched on
+// two frames, it acts in its second unpaused update. It takes every ball
+// touching it, counts the colours with its own, makes the element the
+// colours call for, with its sound, and goes; the counted balls go too,
+// element or not.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
 
 namespace Brenlow {
+
+enum class Element : std::int32_t { None, Rain, Lightning, Ice, Explosion };
+// The element for the counts of red, blue, green and yellow balls.
+Element ElementFor(std::int32_t red, std::int32_t blue, std::int32_t green, std::int32_t yellow);
 
 class DesClass : public Halvex::Sprite {
   HVX_DECLARE_CLASS(DesClass)
@@ -14,10 +22,15 @@ class DesClass : public Halvex::Sprite {
 public:
   DesClass();
   explicit DesClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // A clone acts in its second update; its colour comes from its spawner.
   DesClass(const DesClass& other);
   ~DesClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
+
+  std::int32_t actCountdown = 0;
+  std::int32_t ballColor = 0;
 };
 
 }  // namespace Brenlow

@@ -5,10 +5,24 @@ namespace Brenlow {
 HVX_REGISTER_CLASS(EraseClass, "EraseClass")
 
 EraseClass::EraseClass() = default;
-EraseClass::EraseClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations) : Halvex::Sprite(animations) {}
+EraseClass::EraseClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
+    : Halvex::Sprite(animations) {}
 EraseClass::EraseClass(const EraseClass& other) = default;
 EraseClass::~EraseClass() = default;
 
 Core::Object* EraseClass::Clone() const { return new (__FILE__, __LINE__) EraseClass(*this); }
+
+void EraseClass::Update(float dt) {
+  (void)dt;
+  const Halvex::CollisionResultsHandle results = GetCollisionResults();
+  bool ends = false;
+  for (const char* name : {"redball2", "blueball2", "greenball2", "yellowball2", "ice", "fall", "fall1", "fall2"}) {
+    if (results.IsCollidedWithSprite(name, true)) ends = true;
+  }
+  for (std::uint32_t id = 0; id < 20 && !ends; ++id) {
+    if (results.IsCollidedWithLineSegment(id)) ends = true;
+  }
+  if (ends) Destroy();
+}
 
 }  // namespace Brenlow

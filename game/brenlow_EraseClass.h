@@ -1,6 +1,7 @@
 #pragma once
-// EraseClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The eraser the player throws to reclaim lying balls: it flies until it
+// meets a lying ball, an ice block, a falling block or the level's geometry
+// (static user ids 0 to 19). It acts also while paused.
 
 #include <vector>
 
@@ -18,6 +19,7 @@ public:
   ~EraseClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
 };
 
 }  // namespace Brenlow

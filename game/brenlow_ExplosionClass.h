@@ -1,7 +1,8 @@
 #pragma once
-// ExplosionClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// An explosion: grows from 0.7 toward 1.0 in scale and is gone in its 59th
+// unpaused update; its animation runs on while paused.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +15,14 @@ class ExplosionClass : public Halvex::Sprite {
 public:
   ExplosionClass();
   explicit ExplosionClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // A clone starts the element's life.
   ExplosionClass(const ExplosionClass& other);
   ~ExplosionClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
+
+  std::int32_t lifeFrames = 0;
 };
 
 }  // namespace Brenlow

@@ -1,6 +1,6 @@
 #pragma once
-// GcolorClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The gun-colour overlay: drawn over the gun with the same turn, showing
+// the colour the player will shoot next (animation colour - 1).
 
 #include <vector>
 
@@ -18,6 +18,7 @@ public:
   ~GcolorClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
 };
 
 }  // namespace Brenlow

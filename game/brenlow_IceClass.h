@@ -1,7 +1,9 @@
 #pragma once
-// IceClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// An ice block: falls straight down, faster by 1 each frame up to 99,
+// stands on the level's floors (with 5 frames of grace without support),
+// and melts away 44 updates after an explosion touches it.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +16,20 @@ class IceClass : public Halvex::Sprite {
 public:
   IceClass();
   explicit IceClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // A clone starts the element's life.
   IceClass(const IceClass& other);
   ~IceClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  std::int32_t landed = 0;
+  std::int32_t fallSpeed = 0;
+  std::int32_t active = 0;
+  std::int32_t meltFrames = 0;
+  std::int32_t lastPaused = 0;
+  std::int32_t landGrace = 0;
 };
 
 }  // namespace Brenlow

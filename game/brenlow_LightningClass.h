@@ -1,7 +1,7 @@
 #pragma once
-// LightningClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// Lightning: lives 119 unpaused updates; its animation stops while paused.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +14,16 @@ class LightningClass : public Halvex::Sprite {
 public:
   LightningClass();
   explicit LightningClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // A clone starts the element's life.
   LightningClass(const LightningClass& other);
   ~LightningClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  std::int32_t lifeFrames = 0;
+  std::int32_t lastPaused = 0;
 };
 
 }  // namespace Brenlow

@@ -1,7 +1,9 @@
 #pragma once
-// PickClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The pick-up effect a collected ball leaves: it lives for one collision
+// pass, collecting the lying balls it touches, so a touch runs through a
+// cluster of them.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -14,10 +16,14 @@ class PickClass : public Halvex::Sprite {
 public:
   PickClass();
   explicit PickClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  // A clone lives 2 counts: it is destroyed in its first update.
   PickClass(const PickClass& other);
   ~PickClass() override;
 
   Core::Object* Clone() const override;
+  void Update(float dt) override;
+
+  std::int32_t lifeFrames = 0;
 };
 
 }  // namespace Brenlow

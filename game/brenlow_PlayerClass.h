@@ -1,27 +1,118 @@
 #pragma once
-// PlayerClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The player: reads the keyboard and the mouse once per frame, walks and
+// jumps through its physics body, shoots coloured balls from four stocks at
+// the cursor, throws the eraser, keeps its HUD texts, dies on deadly
+// contacts and restarts the stage, answers the developer keys, refills its
+// stocks in the casual mode and runs the pause menu.
 
 #include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_StateMachine.h"
 
 namespace Brenlow {
+
+class MouseWheelHook;
 
 class PlayerClass : public Halvex::Sprite {
   HVX_DECLARE_CLASS(PlayerClass)
 
 public:
+  using Machine = Halvex::StateMachine<PlayerClass>;
+
   PlayerClass();
   explicit PlayerClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
   PlayerClass(const PlayerClass& other);
   ~PlayerClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
+  void OnStart() override;
+  void OnEnd() override;
+  void Update(float dt) override;
 
-  // Set once the player has died (fire sets it too); turrets stop at it.
+  // The stock of a ball colour (1 to 4); 0 for any other colour.
+  std::int32_t GetStock(std::int32_t color) const;
+  // Adds to the stock of a colour 1 to 4; other colours are ignored.
+  void AddStock(std::int32_t color, std::int32_t count);
+  void SetStock(std::int32_t color, std::int32_t count);
+
+  // The machines' callbacks and conditions.
+  void EnterMoving(float dt);
+  void EnterIdle(float dt);
+  void EnterRight(float dt);
+  void EnterLeft(float dt);
+  bool IsIdle(float dt);
+  bool IsMoving(float dt);
+  bool IsCursorLeftOfCentre(float dt);
+  bool IsCursorRightOfCentre(float dt);
+
+  // The frame's steps.
+  void ReadMovementKeys();
+  void UpdateWalkSpeed();
+  void UpdateBallSelection();
+  void Shoot();
+  void Reclaim();
+  void CheckGround();
+  void ApplyGravity();
+  void UpdateJump();
+  void PlaceHudTexts();
+  void UpdatePauseMenu();
+
+  // Fields other objects read and write by name.
+  std::int32_t leftHeld = 0;
+  std::int32_t rightHeld = 0;
+  float verticalVelocity = 0.0f;
+  std::int32_t jumpHeld = 0;
+  std::int32_t jumpCooldown = 0;
+  std::int32_t selectedColor = 0;
+  std::int32_t shootCooldown = 0;
+  std::int32_t onGround = 0;
+  float horizontalVelocity = 0.0f;
+  // Indexed by ball colour 1 to 4; slot 0 is never used, so every colour
+  // has its own slot and none runs into the next field.
+  std::int32_t ballStock[5] = {};
+  std::int32_t reclaimCooldown = 0;
+  std::int32_t moving = 0;
   std::int32_t dead = 0;
+  std::int32_t developerMode = 0;
+  std::int32_t mouseCycle = 0;
+  std::int32_t gameMode = 0;
+  std::int32_t groundGrace = 0;
+  std::int32_t regenTimer = 0;
+  std::int32_t lastPaused = 0;
+  std::int32_t helpShown = 0;
+  MouseWheelHook* wheelHook = nullptr;
+  std::int32_t walkSoundCooldown = 0;
+  std::int32_t deathSoundPlayed = 0;
+  std::int32_t deathFrames = 0;
+  Core::SmartPtr<Machine> animateMachine;
+  Core::SmartPtr<Machine> flipMachine;
+
+private:
+  void Footsteps();
+  void DeathTests();
+  void DeathHandling();
+  void DeveloperKeys();
+  void RefillStocks();
+  void PauseHandling();
+  void UpdateSelectionText();
 };
+
+// The player's two machines, owned by the player given.
+Core::SmartPtr<PlayerClass::Machine> CreatePlayerAnimateMachine(PlayerClass* owner);
+Core::SmartPtr<PlayerClass::Machine> CreatePlayerFlipMachine(PlayerClass* owner);
+
+// The reclaim text for a cooldown in frames.
+Core::String ReclaimText(std::int32_t reclaimCooldown);
+// The pause menu's text for a cursor relative to the window's centre (y up)
+// and the entry under it: 0 none, 1 Help, 2 Restart, 3 Main Menu, 4 Return.
+std::int32_t PauseEntryAt(std::int32_t mx, std::int32_t my);
+const char* PauseText(std::int32_t entry);
+// Next and previous selectable colour: 1, 2, 4 around.
+std::int32_t NextBallColor(std::int32_t color);
+std::int32_t PreviousBallColor(std::int32_t color);
 
 }  // namespace Brenlow

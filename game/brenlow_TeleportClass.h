@@ -1,7 +1,8 @@
 #pragma once
-// TeleportClass: a sprite of the game's content. Its rules come with the object
-// classes' own work; until then it is a plain sprite under its own name.
+// The exit of a stage: the player's touch puts the win message beside it
+// and, 89 unpaused frames after the touch frame, asks for the next level.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/Halvex_Sprite.h"
@@ -18,6 +19,11 @@ public:
   ~TeleportClass() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override;
+  void Update(float dt) override;
+
+  std::int32_t exitCountdown = 0;
+  std::int32_t lastPaused = 0;
 };
 
 }  // namespace Brenlow

@@ -127,6 +127,7 @@ void FixtureLevel::Place(Halvex::Sprite* sprite, const char* name, Math::Vector2
   dynamic->AddCollisionData(ActorFor(shape, animations), setup.currentAnimation, 0);
   dynamic->SetCollisionType(setup.shapes ? 1 : 0);
   dynamic->SetZCollision(setup.zGroup);
+  dynamic->SetUpdateOnIdle(setup.updateOnIdle ? 1 : 0);
   for (int z = 0; z < 256; ++z) dynamic->SetCanCollid(static_cast<std::uint8_t>(z), 1);
   sprite->AddCollision(dynamic, layer->GetCollisionId());
   if (setup.body) sprite->AddPhysicalProperties(Physics2D::MassProperties(1, 100, {}), 0);
@@ -212,7 +213,7 @@ void PlayerWorld(FixtureLevel& level) {
   }
   level.AddSprite<Brenlow::PickClass>("pickball", away + Math::Vector2D(0, 400), Circle(12));
   level.AddSprite<Brenlow::EraseClass>("erase", away + Math::Vector2D(200, 400), Circle(10));
-  level.AddSprite<Brenlow::DesClass>("destroyball", away + Math::Vector2D(400, 400), Circle(20));
+  level.AddSprite<Brenlow::DesClass>("destroyball", away + Math::Vector2D(400, 400), Circle(14));
   level.AddSprite<Brenlow::ExplosionClass>("explosion", away + Math::Vector2D(0, 600), Circle(40));
   level.AddSprite<Brenlow::LightningClass>("lightning", away + Math::Vector2D(200, 600), Circle(40));
   level.AddSprite<Brenlow::RainClass>("rain", away + Math::Vector2D(400, 600), Box(30, 30));

@@ -58,6 +58,9 @@ struct SpriteSetup {
   bool body = true;           // a rigid body (mass 1), so velocities move it
   bool shapes = true;         // collision type: segments and circles, else the rectangle
   std::uint8_t zGroup = 0;    // the collision object's Z group
+  // Tested also in frames in which it has not moved, so resting objects
+  // meet what rests on them (the stage builders choose this per object).
+  bool updateOnIdle = true;
   std::uint32_t layer = kPlayLayer;
 };
 
