@@ -124,9 +124,7 @@ GameObject::GameObject(const GameObject& other)
   if (Physics2D::PhysicsEngine* engine = Physics()) {
     if (other.physicsId_ != 0) physicsId_ = engine->CloneRigidBody(other.physicsId_, this);
   }
-  // The copy reuses the source's compiled script; with no script layer
-  // there is never one to copy, and no managed objects either.
-  sourceScript_ = other.script_;
+  CopyScriptFrom(other);
 }
 
 GameObject::~GameObject() {
@@ -136,10 +134,6 @@ GameObject::~GameObject() {
   networkId_.Reset();
 }
 
-int GameObject::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
 
 Core::Object* GameObject::Clone() const { return new (__FILE__, __LINE__) GameObject(*this); }
 
@@ -185,11 +179,11 @@ void GameObject::GetGameObjectsByName(const Core::String& name, std::vector<Game
 // ---- Script hooks ----------------------------------------------------------------------
 
 void GameObject::OnStart() {
-  if (scriptEnabled_) Internal::CallScriptHook(script_, "OnStart");
+  if (scriptEnabled_) CallScriptHook("OnStart");
 }
 
 void GameObject::OnEnd() {
-  if (scriptEnabled_) Internal::CallScriptHook(script_, "OnEnd");
+  if (scriptEnabled_) CallScriptHook("OnEnd");
 }
 
 void GameObject::Update(float dt) {
@@ -509,8 +503,14 @@ void GameObject::DropLinks() {
   physicsId_ = 0;
 }
 
-void GameObject::Save(Core::File& file) { SaveGameObjectPart(file); }
-void GameObject::Load(Core::File& file) { LoadGameObjectPart(file); }
+void GameObject::Save(Core::File& file) {
+  SaveGameObjectPart(file);
+  SaveScriptPart(file);
+}
+void GameObject::Load(Core::File& file) {
+  LoadGameObjectPart(file);
+  LoadScriptPart(file);
+}
 
 void GameObject::SaveGameObjectPart(Core::File& file) {
   WriteVector(file, position_);
@@ -637,6 +637,7 @@ void GameObject::NetworkSave(Core::File& file) {
   file << scriptFileName_;
   Core::WriteU8(file, scriptCopied_);
   Core::WriteU8(file, scriptStarted_);
+  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSave");
 }
 
 void GameObject::NetworkLoad(Core::File& file) {
@@ -672,6 +673,7 @@ void GameObject::NetworkLoad(Core::File& file) {
   file >> peerScript;
   Core::ReadU8(file);
   Core::ReadU8(file);
+  if (scriptEnabled_ && scriptStarted_ && !file.Failed()) CallNetworkHook(file, "NetworkLoad");
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
@@ -685,7 +687,10 @@ void GameObject::NetworkSyncSend(Core::File& file) {
   WriteColor(file, color_);
   Core::WriteU8(file, scriptEnabled_);
   Core::WriteU8(file, scriptStarted_);
-  if (scriptEnabled_ && scriptStarted_) file << scriptFileName_;
+  if (scriptEnabled_ && scriptStarted_) {
+    file << scriptFileName_;
+    CallNetworkHook(file, "NetworkSyncSend");
+  }
 }
 
 void GameObject::NetworkSyncReceive(Core::File& file) {
@@ -710,6 +715,7 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   if (enabled && started) {
     Core::String peerScript;
     file >> peerScript;
+    if (scriptEnabled_ && !file.Failed()) CallNetworkHook(file, "NetworkSyncReceive");
   }
 }
 
