@@ -49,6 +49,7 @@ void GameObject::RunScript(bool skipConstructor) {
                      "\" is not the name of a file in the scripts folder");
     return;
   }
+  if (!Lua::IsLiveScript(script_)) script_ = nullptr;
   // A script is run once: running it again from inside itself would
   // resume a thread that is running.
   if (script_ && !script_->IsNotStarted()) {
@@ -82,9 +83,9 @@ void GameObject::CallNetworkHook(Core::File& file, const char* name) {
 }
 
 void GameObject::CopyScriptFrom(const GameObject& other) {
-  sourceScript_ = other.script_;
+  sourceScript_ = Lua::IsLiveScript(other.script_) ? other.script_ : nullptr;
   scriptCopied_ = 0;
-  if (!other.scriptEnabled_ || !other.script_) return;
+  if (!other.scriptEnabled_ || !sourceScript_) return;
   script_ = Lua::CreateScript();
   if (!script_) return;
   scriptCopied_ = 1;
@@ -121,7 +122,7 @@ bool GameObject::AddManagedObject(Core::Object* object, const Core::String& name
   if (!Lua::AdoptScriptMade(object)) return false;
   managedObjects_.push_back(object);
   managedObjectNames_.push_back(name);
-  if (script_) script_->SetGlobalObject(name.c_str(), object);
+  if (Lua::IsLiveScript(script_)) script_->SetGlobalObject(name.c_str(), object);
   return true;
 }
 
@@ -265,6 +266,7 @@ void Level::RunScript() {
     Lua::ReportError("RunScript: \"" + Core::ToStdString(scriptFile_) + "\" is not the name of a file in the scripts folder");
     return;
   }
+  if (!Lua::IsLiveScript(script_)) script_ = nullptr;
   if (script_ && !script_->IsNotStarted()) {
     Lua::ReportError("RunScript: the level's script runs already");
     return;
@@ -281,7 +283,7 @@ bool Level::AddManagedObject(Core::Object* object, const Core::String& name) {
   if (!Lua::AdoptScriptMade(object)) return false;
   managedObjects_.push_back(object);
   managedObjectNames_.push_back(name);
-  if (script_) script_->SetGlobalObject(name.c_str(), object);
+  if (Lua::IsLiveScript(script_)) script_->SetGlobalObject(name.c_str(), object);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_ScriptBinding.h"
@@ -194,12 +195,34 @@ void LuaScript::Resume() {
   }
 }
 
+bool LuaScript::CompileText(std::string_view text, const std::string& chunkName, std::string& error) {
+  if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+    error = chunkName + ": precompiled chunks are not accepted";
+    return false;
+  }
+  // A first line starting with '#' is skipped, as the interpreter's own
+  // file loader does.
+  std::size_t start = 0;
+  if (!text.empty() && text[0] == '#') {
+    start = text.find('\n');
+    if (start == std::string_view::npos) start = text.size();
+  }
+  if (luaL_loadbuffer(thread_, text.data() + start, text.size() - start, chunkName.c_str()) != 0) {
+    error = TopMessage(thread_);
+    lua_pop(thread_, 1);
+    return false;
+  }
+  std::vector<std::uint8_t> dump;
+  lua_dump(thread_, ChunkWriter, &dump);
+  chunk_ = std::move(dump);
+  return true;
+}
+
 bool LuaScript::Compile(const Core::String& path) {
   chunk_.clear();
   compileFailed_ = false;
   if (!thread_) return false;
   const std::string file = Core::ToStdString(path);
-  std::string text;
   std::string error;
   {
     std::ifstream in(file, std::ios::binary);
@@ -212,34 +235,29 @@ bool LuaScript::Compile(const Core::String& path) {
       if (size > kMaxScriptFileBytes) {
         error = file + ": the script file is too large";
       } else {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!text.empty() && text[0] == LUA_SIGNATURE[0]) error = file + ": precompiled chunks are not accepted";
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (CompileText(text, "@" + file, error)) return true;
       }
     }
-  }
-  if (error.empty()) {
-    // A first line starting with '#' is skipped, as the interpreter's own
-    // file loader does.
-    std::size_t start = 0;
-    if (!text.empty() && text[0] == '#') {
-      start = text.find('\n');
-      if (start == std::string::npos) start = text.size();
-    }
-    const std::string chunkName = "@" + file;
-    if (luaL_loadbuffer(thread_, text.data() + start, text.size() - start, chunkName.c_str()) == 0) {
-      std::vector<std::uint8_t> dump;
-      lua_dump(thread_, ChunkWriter, &dump);
-      chunk_ = std::move(dump);
-      return true;
-    }
-    error = TopMessage(thread_);
-    lua_pop(thread_, 1);
   }
   compileFailed_ = true;
   // The resume that follows finds this message instead of a function.
   lua_pushstring(thread_, error.c_str());
   ShowScriptError(error);
   return false;
+}
+
+void LuaScript::LoadText(std::string_view text, const char* chunkName) {
+  chunk_.clear();
+  compileFailed_ = false;
+  if (!thread_) return;
+  std::string error;
+  if (!CompileText(text, chunkName ? chunkName : "=script", error)) {
+    compileFailed_ = true;
+    lua_pushstring(thread_, error.c_str());
+    ShowScriptError(error);
+  }
+  Resume();
 }
 
 void LuaScript::LoadFile(const Core::String& path) {
@@ -307,12 +325,19 @@ bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) 
 
 // ---- The script list --------------------------------------------------------------------
 
+namespace {
+std::unordered_set<const LuaScript*> liveScripts;
+}
+
 LuaScript* Lua::CreateScript() {
   if (!MainState) return nullptr;
   auto* script = new (__FILE__, __LINE__) LuaScript();
   Scripts.push_back(script);
+  liveScripts.insert(script);
   return script;
 }
+
+bool Lua::IsLiveScript(const LuaScript* script) { return script != nullptr && liveScripts.count(script) != 0; }
 
 LuaScript* Lua::FindScript(const Core::String& path) {
   for (LuaScript* script : Scripts) {
@@ -326,6 +351,7 @@ void Lua::RemoveScript(LuaScript* script) {
   if (it == Scripts.end()) return;
   script->MarkRemoved();
   Scripts.erase(it);
+  liveScripts.erase(script);
   delete script;
 }
 
@@ -374,6 +400,8 @@ lua_State* Lua::OpenMainState() {
 void Lua::CloseMainState() {
   while (!Scripts.empty()) RemoveScript(Scripts.back());
   pendingReleases.clear();
+  ReleaseScriptMade();
+  while (!Scripts.empty()) RemoveScript(Scripts.back());
   if (MainState) lua_close(MainState);
   MainState = nullptr;
 }
@@ -605,7 +633,7 @@ int Lua::CopyValues(lua_State* from, lua_State* to, int first, int count) {
 
 int Lua::CallObjectFunction(lua_State* state, LuaScript* script) {
   if (lua_gettop(state) < 1 || !lua_isstring(state, 1)) return 0;
-  if (!script || !script->IsReady()) return 0;
+  if (!IsLiveScript(script) || !script->IsReady()) return 0;
   lua_State* thread = script->GetThread();
   int count = 0;
   if (lua_gettop(state) >= 2 && lua_isnumber(state, 2)) count = static_cast<int>(std::clamp<std::int64_t>(TruncateNumber(lua_tonumber(state, 2)), 0, 200));
@@ -639,7 +667,7 @@ int Lua::CallObjectFunction(lua_State* state, LuaScript* script) {
 
 namespace Halvex::Internal {
 
-bool ScriptReady(const LuaScript* script) { return script != nullptr && script->IsReady(); }
+bool ScriptReady(const LuaScript* script) { return Lua::IsLiveScript(script) && script->IsReady(); }
 
 void CallScriptHook(LuaScript* script, const char* name) {
   if (ScriptReady(script)) script->CallFunction(name, 0);
@@ -652,7 +680,7 @@ void CallScriptHook(LuaScript* script, const char* name, float value) {
 }
 
 void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument) {
-  if (!script || !script->GetThread() || script->HasFailed()) return;
+  if (!Lua::IsLiveScript(script) || !script->GetThread() || script->HasFailed()) return;
   lua_State* thread = script->GetThread();
   int count = 0;
   if (argument) {

@@ -45,6 +45,9 @@ public:
   // A file that cannot be read or compiled is reported (message box
   // "Script Error") and the main loop is asked to end. False then.
   bool Compile(const Core::String& path);
+  // Compiles Lua text (never a precompiled chunk) under that chunk name and
+  // runs it, as LoadFile does with a file's text.
+  void LoadText(std::string_view text, const char* chunkName);
   // Runs the source's compiled chunk in this script's thread.
   void RunCompiledChunk(const LuaScript& source);
 
@@ -75,6 +78,7 @@ public:
 
 private:
   void Resume();
+  bool CompileText(std::string_view text, const std::string& chunkName, std::string& error);
 
   lua_State* thread_ = nullptr;
   int threadReference_ = LUA_NOREF;
@@ -98,6 +102,9 @@ LuaScript* CreateScript();
 LuaScript* FindScript(const Core::String& path);
 // Takes a script of the list out of it and deletes it; others are left alone.
 void RemoveScript(LuaScript* script);
+// Whether the pointer names a script of the list (an owner may outlive its
+// script when the main state is closed first).
+bool IsLiveScript(const LuaScript* script);
 
 // Makes the main state: the libraries that cannot reach files or
 // processes (base without dofile/loadfile and with text-only loadstring,

@@ -32,12 +32,12 @@ std::unordered_map<const Core::Object*, std::uint64_t> liveObjects;
 std::atomic<std::size_t> liveCount{0};
 std::uint64_t nextSerial = 1;
 
-std::unordered_set<const Core::Object*> scriptMade;
+std::unordered_set<Core::Object*> scriptMade;
 
 void ForgetObject(const Core::Object* object) {
   if (liveCount.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::mutex> lock(liveMutex);
-  scriptMade.erase(object);
+  scriptMade.erase(const_cast<Core::Object*>(object));
   if (liveObjects.erase(object) != 0) liveCount.store(liveObjects.size(), std::memory_order_release);
 }
 
@@ -255,6 +255,20 @@ void MarkScriptMade(Core::Object* object) {
 bool AdoptScriptMade(Core::Object* object) {
   std::lock_guard<std::mutex> lock(liveMutex);
   return scriptMade.erase(object) != 0;
+}
+
+void ReleaseScriptMade() {
+  std::vector<Core::Object*> left;
+  {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    left.assign(scriptMade.begin(), scriptMade.end());
+    scriptMade.clear();
+  }
+  // A counted object is held by something that did not adopt it; it is
+  // left to that holder.
+  for (Core::Object* object : left) {
+    if (object->GetReferenceCount() == 0) delete object;
+  }
 }
 
 Core::Object* ToObject(lua_State* state, int index) {

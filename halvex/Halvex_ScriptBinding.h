@@ -94,8 +94,11 @@ T* ToObjectAs(lua_State* state, int index) {
 // Objects a script made (clones) that nothing owns yet. Only these may be
 // handed to an owner by a script (AddManagedObject); adopting one takes it
 // off the list, and false means the object is not one.
+// Whatever takes such an object (a layer, a list of managed objects) must
+// adopt it. Those never adopted are deleted when the main state closes.
 void MarkScriptMade(Core::Object* object);
 bool AdoptScriptMade(Core::Object* object);
+void ReleaseScriptMade();
 
 // Value userdata: a copy of a plain value owned by the script (destroyed
 // with the userdata). ToValue answers null unless the userdata carries that

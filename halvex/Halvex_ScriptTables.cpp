@@ -521,7 +521,8 @@ int Clone(lua_State* state, GameObject& o) {
   Lua::MarkScriptMade(clone);
   if (LuaScript* script = clone->GetLuaScript()) {
     script->SetGlobalObject("self", clone);
-    if (LuaScript* source = clone->GetSourceScript()) script->RunCompiledChunk(*source);
+    LuaScript* source = clone->GetSourceScript();
+    if (Lua::IsLiveScript(source)) script->RunCompiledChunk(*source);
   }
   if (clone->PushToScript(state) <= 0) return 0;
   return 1;
