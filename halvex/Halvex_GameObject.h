@@ -241,6 +241,11 @@ public:
   const Core::String& GetNetworkBaseName() const { return networkBaseName_; }
   void SetNetworkBaseName(const Core::String& name) { networkBaseName_ = name; }
   void SetNetworkFile(Core::File* file) { networkFile_ = file; }
+  Core::File* GetNetworkFile() const { return networkFile_; }
+  // Replaces the identity (the network API hands them out).
+  void SetNetworkID(NetObjectID* id);
+  // The same object number under a new owner, on this machine only.
+  void ChangeNetworkOwner(std::uint32_t ownerPlayerId);
 
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 
@@ -258,16 +263,12 @@ public:
   bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
   bool IsScriptStarted() const { return scriptStarted_ != 0; }
   bool IsScriptCopied() const { return scriptCopied_ != 0; }
-  Core::File* GetNetworkFile() const { return networkFile_; }
   // Hands an object that a script made (a clone) to this object, which then
   // owns it and shows it to its script under that global name. False for
   // anything else: an object some other part of the engine holds would be
   // deleted twice.
   bool AddManagedObject(Core::Object* object, const Core::String& name);
   std::uint32_t GetManagedObjectsCount() const { return static_cast<std::uint32_t>(managedObjects_.size()); }
-  // Gives the network id to that player (the local player for null); false
-  // for an object that has none.
-  bool ChangeNetworkOwner(HvxPlayer* player);
   // The tagged script values of the network file (script methods).
   int SaveNetworkData(lua_State* state);
   int LoadNetworkData(lua_State* state);

@@ -237,22 +237,6 @@ int GameObject::LoadNetworkData(lua_State* state) {
 
 }  // namespace Halvex
 
-namespace Halvex {
-
-bool GameObject::ChangeNetworkOwner(HvxPlayer* player) {
-  if (!networkId_) return false;
-  if (!player) {
-    Game* game = Game::GetInstance();
-    HvxNet* network = game ? game->GetNetworkEngine() : nullptr;
-    player = network ? network->GetLocalPlayer() : nullptr;
-  }
-  const std::uint32_t owner = player ? player->GetID() : 0;
-  networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, networkId_->GetObjectNumber());
-  return true;
-}
-
-}  // namespace Halvex
-
 // ---- The level's script ---------------------------------------------------------------------
 
 #include "halvex/Halvex_Level.h"

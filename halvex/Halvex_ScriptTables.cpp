@@ -349,9 +349,21 @@ int GetNetworkOwner(lua_State* state, GameObject& o) {
   return 1;
 }
 
+// To that player, or to the local one for anything that is not a player.
 int ChangeNetworkOwner(lua_State* state, GameObject& o) {
   if (Top(state) < 1) return 0;
-  lua_pushboolean(state, o.ChangeNetworkOwner(Lua::ToObjectAs<HvxPlayer>(state, 1)));
+  if (!o.GetNetworkID()) {
+    lua_pushboolean(state, 0);
+    return 1;
+  }
+  HvxPlayer* player = Lua::ToObjectAs<HvxPlayer>(state, 1);
+  if (!player) {
+    Game* game = Game::GetInstance();
+    HvxNet* network = game ? game->GetNetworkEngine() : nullptr;
+    player = network ? network->GetLocalPlayer() : nullptr;
+  }
+  o.ChangeNetworkOwner(player ? player->GetID() : 0u);
+  lua_pushboolean(state, 1);
   return 1;
 }
 

@@ -19,7 +19,10 @@ double FakeClock() { return fakeNow; }
 
 }  // namespace
 
-GameDriver::GameDriver(std::optional<std::string> options) {
+GameDriver::GameDriver(std::optional<std::string> options) : GameDriver(std::move(options), &Brenlow::MakeApplication) {}
+
+GameDriver::GameDriver(std::optional<std::string> options,
+                       const std::function<Core::SmartPtr<Brenlow::MyGame>()>& make) {
   char pattern[] = "/tmp/brenlow_game_XXXXXX";
   const char* made = ::mkdtemp(pattern);
   folder_ = made ? made : "";
@@ -33,7 +36,7 @@ GameDriver::GameDriver(std::optional<std::string> options) {
   input.clientY = 0;
   input.clientWidth = 1024;
   input.clientHeight = 768;
-  game_ = Brenlow::MakeApplication();
+  game_ = make();
   game_->LockFrameRate(false);
 }
 

@@ -26,6 +26,9 @@ class GameDriver {
 public:
   // options: the bytes of options.txt, or nullopt for no file at all.
   explicit GameDriver(std::optional<std::string> options = std::string(kWindowedOptions));
+  // The same with a game of the test's making (another level factory or
+  // starting level), made once the folder, the clock and the input are set.
+  GameDriver(std::optional<std::string> options, const std::function<Core::SmartPtr<Brenlow::MyGame>()>& make);
   ~GameDriver();
   GameDriver(const GameDriver&) = delete;
   GameDriver& operator=(const GameDriver&) = delete;
