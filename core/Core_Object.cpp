@@ -1,5 +1,6 @@
 #include "core/Core_Object.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -20,7 +21,16 @@ int Object::PushToScript(lua_State* state) {
   return lua_setmetatable(state, -2);
 }
 
-Object::~Object() { Internal::ForgetObjectInStreams(this); }
+namespace {
+std::atomic<ObjectDestroyedHook> destroyedHook{nullptr};
+}
+
+void SetObjectDestroyedHook(ObjectDestroyedHook hook) { destroyedHook.store(hook, std::memory_order_release); }
+
+Object::~Object() {
+  Internal::ForgetObjectInStreams(this);
+  if (ObjectDestroyedHook hook = destroyedHook.load(std::memory_order_acquire)) hook(this);
+}
 
 Object* Object::Clone() const { return new (__FILE__, __LINE__) Object(*this); }
 

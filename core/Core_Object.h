@@ -54,6 +54,12 @@ private:
   std::uint32_t referenceCount_;
 };
 
+// Called with every object as its destructor finishes, from any thread; a
+// script layer uses it to let go of handles to objects that are gone.
+// Null (the default) calls nothing.
+using ObjectDestroyedHook = void (*)(const Object* object);
+void SetObjectDestroyedHook(ObjectDestroyedHook hook);
+
 // Counted reference to an Object (or a descendant).
 template <class T>
 class SmartPtr {

@@ -29,6 +29,7 @@ public:
   Camera(const Camera& other);
   ~Camera() override;
 
+  int PushToScript(lua_State* state) override;
   Core::Object* Clone() const override;
   void Save(Core::File& file) override;
   void Load(Core::File& file) override;

@@ -1,5 +1,7 @@
 #include "halvex/Halvex_Game.h"
 
+#include "halvex/Halvex_ScriptBinding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -148,10 +150,7 @@ void Game::Shutdown() {
   managedObjectNames_.clear();
 }
 
-int Game::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int Game::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Game"); }
 
 Game* Game::GetInstance() { return gameInstance; }
 

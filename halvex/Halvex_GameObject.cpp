@@ -126,9 +126,7 @@ GameObject::GameObject(const GameObject& other)
   if (Physics2D::PhysicsEngine* engine = Physics()) {
     if (other.physicsId_ != 0) physicsId_ = engine->CloneRigidBody(other.physicsId_, this);
   }
-  // The copy reuses the source's compiled script; with no script layer
-  // there is never one to copy, and no managed objects either.
-  sourceScript_ = other.script_;
+  CopyScriptFrom(other);
 }
 
 GameObject::~GameObject() {
@@ -138,10 +136,6 @@ GameObject::~GameObject() {
   networkId_.Reset();
 }
 
-int GameObject::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
 
 Core::Object* GameObject::Clone() const { return new (__FILE__, __LINE__) GameObject(*this); }
 
@@ -187,11 +181,11 @@ void GameObject::GetGameObjectsByName(const Core::String& name, std::vector<Game
 // ---- Script hooks ----------------------------------------------------------------------
 
 void GameObject::OnStart() {
-  if (scriptEnabled_) Internal::CallScriptHook(script_, "OnStart");
+  if (scriptEnabled_) CallScriptHook("OnStart");
 }
 
 void GameObject::OnEnd() {
-  if (scriptEnabled_) Internal::CallScriptHook(script_, "OnEnd");
+  if (scriptEnabled_) CallScriptHook("OnEnd");
 }
 
 void GameObject::Update(float dt) {
@@ -511,8 +505,14 @@ void GameObject::DropLinks() {
   physicsId_ = 0;
 }
 
-void GameObject::Save(Core::File& file) { SaveGameObjectPart(file); }
-void GameObject::Load(Core::File& file) { LoadGameObjectPart(file); }
+void GameObject::Save(Core::File& file) {
+  SaveGameObjectPart(file);
+  SaveScriptPart(file);
+}
+void GameObject::Load(Core::File& file) {
+  LoadGameObjectPart(file);
+  LoadScriptPart(file);
+}
 
 void GameObject::SaveGameObjectPart(Core::File& file) {
   WriteVector(file, position_);
@@ -640,7 +640,7 @@ void GameObject::NetworkSave(Core::File& file) {
   Core::WriteU8(file, scriptCopied_);
   Core::WriteU8(file, scriptStarted_);
   // The hook may add its own values through the network file.
-  if (scriptEnabled_ && scriptStarted_ && Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "NetworkSave");
+  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSave");
 }
 
 void GameObject::SetNetworkID(NetObjectID* id) { networkId_ = id; }
@@ -727,7 +727,7 @@ void GameObject::NetworkLoad(Core::File& file) {
   if (hasIdentity) networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
   sourceScript_ = nullptr;
   // Only a script this program started itself hears the record.
-  if (scriptEnabled_ && scriptStarted_ && Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "NetworkLoad");
+  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkLoad");
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
@@ -743,7 +743,7 @@ void GameObject::NetworkSyncSend(Core::File& file) {
   Core::WriteU8(file, scriptStarted_);
   if (scriptEnabled_ && scriptStarted_) {
     file << scriptFileName_;
-    if (Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "NetworkSyncSend");
+    CallNetworkHook(file, "NetworkSyncSend");
   }
 }
 
@@ -783,8 +783,7 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   scale_[1] = scaleY;
   node_->SetVisible(visible, true);
   color_ = color;
-  if (enabled && started && scriptEnabled_ && scriptStarted_ && Internal::ScriptReady(script_))
-    Internal::CallScriptHook(script_, "NetworkSyncReceive");
+  if (enabled && started && scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSyncReceive");
 }
 
 // ---- Collision results -----------------------------------------------------------------------

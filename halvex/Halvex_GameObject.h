@@ -45,6 +45,7 @@ namespace Halvex {
 
 class GameObject;
 class HvxComponentManager;
+class HvxPlayer;
 class Layer;
 class NetObjectID;
 
@@ -106,7 +107,7 @@ public:
   GameObject(const GameObject& other);
   ~GameObject() override;
 
-  Core::Object* GetScript() override { return nullptr; }
+  Core::Object* GetScript() override;
   int PushToScript(lua_State* state) override;
   Core::Object* Clone() const override;
   void Save(Core::File& file) override;
@@ -259,7 +260,43 @@ public:
 
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 
+  // ---- Script -----------------------------------------------------------------
+  // The file name only: the file is "Resources/Scripts/<name>" under the
+  // game's folder.
+  void SetScript(const Core::String& fileName) { scriptFileName_ = fileName; }
+  const Core::String& GetScriptFileName() const { return scriptFileName_; }
+  // Gives the object its script and runs it (then "Constructor" unless
+  // skipped). Does nothing while no script state exists, and refuses a
+  // file name that is not a plain name in the scripts folder.
+  void RunScript(bool skipConstructor = false);
+  LuaScript* GetLuaScript() const { return script_; }
+  LuaScript* GetSourceScript() const { return sourceScript_; }
+  bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
+  bool IsScriptStarted() const { return scriptStarted_ != 0; }
+  bool IsScriptCopied() const { return scriptCopied_ != 0; }
+  // Hands an object that a script made (a clone) to this object, which then
+  // owns it and shows it to its script under that global name. False for
+  // anything else: an object some other part of the engine holds would be
+  // deleted twice.
+  bool AddManagedObject(Core::Object* object, const Core::String& name);
+  std::uint32_t GetManagedObjectsCount() const { return static_cast<std::uint32_t>(managedObjects_.size()); }
+  // The tagged script values of the network file (script methods).
+  int SaveNetworkData(lua_State* state);
+  int LoadNetworkData(lua_State* state);
+
 protected:
+  // The hook of that name in the object's script, when it is ready.
+  void CallScriptHook(const char* name);
+  // The copy-constructor part of the script fields (a script of its own
+  // and clones of the managed objects when the source ran one).
+  void CopyScriptFrom(const GameObject& other);
+  // The managed objects' records and the "Save" / "Load" hooks of a
+  // running script, after the game-object record.
+  void SaveScriptPart(Core::File& file);
+  void LoadScriptPart(Core::File& file);
+  // A network hook, with the stream as the object's network file meanwhile.
+  void CallNetworkHook(Core::File& file, const char* name);
+
   // The game-object record as read from a stream, before it is applied.
   struct GameObjectPart {
     Math::Vector2D position;

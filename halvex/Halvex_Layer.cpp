@@ -1,5 +1,7 @@
 #include "halvex/Halvex_Layer.h"
 
+#include "halvex/Halvex_ScriptBinding.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -66,10 +68,7 @@ Layer::~Layer() {
   node_.Reset();
 }
 
-int Layer::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int Layer::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Layer"); }
 
 void Layer::Update(float dt) { (void)dt; }
 

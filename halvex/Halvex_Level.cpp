@@ -1,5 +1,7 @@
 #include "halvex/Halvex_Level.h"
 
+#include "halvex/Halvex_ScriptBinding.h"
+
 #include <algorithm>
 
 #include "engine/Engine_SceneGraph.h"
@@ -24,10 +26,7 @@ Level::Level() = default;
 
 Level::~Level() { ReleaseResources(); }
 
-int Level::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int Level::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Level"); }
 
 // ---- Saved state ------------------------------------------------------------------------
 

@@ -69,6 +69,14 @@ public:
   void SetClearColor(const Math::Color& color) { clearColor_ = color; }
   const Math::Color& GetClearColor() const { return clearColor_; }
 
+  // ---- Script (does nothing while no script state exists) ---------------
+  void SetScript(const Core::String& fileName) { scriptFile_ = fileName; }
+  const Core::String& GetScriptFile() const { return scriptFile_; }
+  void RunScript();
+  LuaScript* GetLuaScript() const { return script_; }
+  // Only objects a script made (clones) are taken; the level owns them.
+  bool AddManagedObject(Core::Object* object, const Core::String& name);
+
   void GetGameObjects(std::vector<GameObject*>& out) const;
   void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const;
 

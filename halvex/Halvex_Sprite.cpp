@@ -88,8 +88,9 @@ Sprite::Sprite(const Sprite& other)
       collisionDataColor_(other.collisionDataColor_),
       boundingRectangleColor_(other.boundingRectangleColor_) {
   if (other.sprite_) AttachEngineSprite(static_cast<Engine::Sprite*>(other.sprite_->Clone()));
-  // The "OnClone" hook of a copied script would run here; no script layer
-  // is linked, so a copy never has one.
+  if (IsScriptEnabled() && IsScriptCopied() && GetLuaScript()) {
+    Internal::CallScriptHookUnready(GetLuaScript(), "OnClone", const_cast<Sprite*>(&other));
+  }
 }
 
 Sprite::~Sprite() {
@@ -99,10 +100,6 @@ Sprite::~Sprite() {
   sprite_.Reset();
 }
 
-int Sprite::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
 
 Core::Object* Sprite::Clone() const { return HVX_NEW Sprite(*this); }
 

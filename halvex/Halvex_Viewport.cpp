@@ -1,5 +1,7 @@
 #include "halvex/Halvex_Viewport.h"
 
+#include "halvex/Halvex_ScriptBinding.h"
+
 #include "core/Core_File.h"
 #include "engine/Engine_SceneGraph.h"
 #include "halvex/Halvex_Camera.h"
@@ -35,10 +37,7 @@ Viewport::Viewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
 
 Viewport::~Viewport() { viewport_.Reset(); }
 
-int Viewport::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int Viewport::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Viewport"); }
 
 bool Viewport::IsBareFileName(const Core::String& name) { return Internal::IsBareFileName(name); }
 

@@ -1,28 +1,28 @@
 #pragma once
-// Call sites of the script hooks. No script layer is linked into this
-// build and no object is ever given a script, so every hook finds none and
-// does nothing; the call sites stay where the hooks belong so that a script
-// layer only has to fill these in.
+// Call sites of the script hooks. A hook is a global function of the
+// object's own script called by name; errors are reported and dropped.
+// Without a script (always, in the game, which creates no script state)
+// every call here does nothing.
 
 class LuaScript;
 
+namespace Core {
+class Object;
+}
+
 namespace Halvex::Internal {
 
-// Whether a script is loaded and ready to take calls.
-inline bool ScriptReady(const LuaScript* script) { return script != nullptr && false; }
+// Whether a script is loaded, ran its chunk and takes calls.
+bool ScriptReady(const LuaScript* script);
 
-inline void CallScriptHook(LuaScript* script, const char* name) {
-  (void)script;
-  (void)name;
-}
-
-inline void CallScriptHook(LuaScript* script, const char* name, float value) {
-  (void)script;
-  (void)name;
-  (void)value;
-}
+// Call only a ready script.
+void CallScriptHook(LuaScript* script, const char* name);
+void CallScriptHook(LuaScript* script, const char* name, float value);
+// Also calls a script that has not run its chunk yet (the constructor and
+// the clone hooks, which find their functions in the shared globals then).
+void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument);
 
 // Takes a script out of the script list and deletes it.
-inline void DeleteScript(LuaScript*& script) { script = nullptr; }
+void DeleteScript(LuaScript*& script);
 
 }  // namespace Halvex::Internal

@@ -1,0 +1,1276 @@
+// The script tables of the game, its levels, game objects, sprites and
+// cameras, and of the advertisement of a network session. Most entries
+// forward to one member (Forward); the ones below that do more are written
+// out. The derived tables repeat the game object's entries in the order
+// scripts know them.
+
+#include <cmath>
+#include <set>
+
+#include "collision2d/Collision_CollisionResults.h"
+#include "collision2d/Collision_DynamicObject.h"
+#include "collision2d/Collision_Records.h"
+#include "collision2d/Collision_TileMap.h"
+#include "core/Core_File.h"
+#include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Halvex_JukeBox.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_LevelFactory.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/Halvex_ScriptTables.h"
+#include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_Viewport.h"
+#include "halvex/Internal_EngineSet.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
+#include "pal/PAL_Window.h"
+
+namespace Halvex::ScriptTables {
+
+using Lua::Forward;
+using Lua::MethodRecord;
+using Lua::Nothing;
+using Lua::Typed;
+
+namespace {
+
+constexpr double kRadiansToDegrees = 57.29578;
+
+int Top(lua_State* state) { return lua_gettop(state); }
+
+bool NumberAt(lua_State* state, int i, double& out) {
+  if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
+  out = lua_tonumber(state, i);
+  return true;
+}
+
+#define HVX_NUMBER(var, i) \
+  double var = 0;          \
+  if (!NumberAt(state, i, var)) return Lua::kArgumentError
+
+Physics2D::PhysicsEngine* Physics() { return Internal::Engines().physics; }
+
+// ---- Game object --------------------------------------------------------------------------
+
+int ObjectFunction(lua_State* state, GameObject& o) { return Lua::CallObjectFunction(state, o.GetLuaScript()); }
+
+int AddManagedObject(lua_State* state, GameObject& o) {
+  if (Top(state) < 2) return 0;
+  Core::Object* object = Lua::ToObject(state, 1);
+  if (!object || !lua_isstring(state, 2)) return 0;
+  o.AddManagedObject(object, Lua::ToCoreString(state, 2));
+  return 0;
+}
+
+// True when support is o itself or carried by o, directly or through
+// other mounts: mounting o on it would close a loop that every move would
+// follow for ever.
+bool Carries(GameObject& o, const GameObject* support, std::set<const GameObject*>& seen) {
+  if (&o == support) return true;
+  if (!seen.insert(&o).second) return false;
+  for (std::uint32_t i = 0; i < o.GetMountsCount(); ++i) {
+    GameObject* mount = o.GetMount(i);
+    if (mount && Carries(*mount, support, seen)) return true;
+  }
+  return false;
+}
+
+int Mount(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  auto* object = Lua::ToObjectAs<GameObject>(state, 1);
+  if (!object || object == &o) return 0;
+  std::set<const GameObject*> seen;
+  if (Carries(*object, &o, seen)) return Lua::ArgumentError("mounting this object would make a loop of mounts");
+  o.Mount(object);
+  return 0;
+}
+
+int GetMount(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(index, 1);
+  GameObject* mount = o.GetMount(Lua::ToU32(index));
+  if (!mount) return 0;
+  return Lua::PushObject(state, mount, "GameObject");
+}
+
+int GetLayer(lua_State* state, GameObject& o) { return Lua::PushObject(state, o.GetLayer(), "Layer"); }
+
+int SetPositionOrOld(lua_State* state, GameObject& o, bool old) {
+  const int n = Top(state);
+  if (n < 1) return 0;
+  Math::Vector2D p;
+  if (n == 1) {
+    if (lua_type(state, 1) != LUA_TTABLE) return 0;
+    if (!Lua::ReadVector2D(state, 1, p)) return Lua::ArgumentError("argument 1: table with numbers X, Y expected");
+  } else {
+    HVX_NUMBER(x, 1);
+    HVX_NUMBER(y, 2);
+    p = Math::Vector2D(Lua::ToF32(x), Lua::ToF32(y));
+  }
+  if (old) {
+    o.SetOldPosition(p);
+  } else {
+    o.SetPosition(p);
+  }
+  return 0;
+}
+int SetPosition(lua_State* state, GameObject& o) { return SetPositionOrOld(state, o, false); }
+int SetOldPosition(lua_State* state, GameObject& o) { return SetPositionOrOld(state, o, true); }
+
+int GetPosition(lua_State* state, GameObject& o) {
+  Lua::PushPoint2D(state, o.GetPositionX(), o.GetPositionY());
+  return 1;
+}
+
+int SetDirection(lua_State* state, GameObject& o) {
+  if (Top(state) < 1 || lua_type(state, 1) != LUA_TTABLE) return 0;
+  Math::Vector2D d;
+  if (!Lua::ReadVector2D(state, 1, d)) return Lua::ArgumentError("argument 1: table with numbers X, Y expected");
+  o.SetRotationAngle(static_cast<float>(std::atan2(d.y, d.x) * kRadiansToDegrees));
+  return 0;
+}
+
+int GetDirection(lua_State* state, GameObject& o) {
+  const Math::Vector2D d = o.GetDirection();
+  Lua::PushVector2D(state, d.x, d.y);
+  return 1;
+}
+int GetDirectionX(lua_State* state, GameObject& o) {
+  lua_pushnumber(state, o.GetDirection().x);
+  return 1;
+}
+int GetDirectionY(lua_State* state, GameObject& o) {
+  lua_pushnumber(state, o.GetDirection().y);
+  return 1;
+}
+
+int SetScaleX(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(x, 1);
+  o.SetScale(Lua::ToF32(x), o.GetScaleY());
+  return 0;
+}
+int SetScaleY(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(y, 1);
+  o.SetScale(o.GetScaleX(), Lua::ToF32(y));
+  return 0;
+}
+int GetScale(lua_State* state, GameObject& o) {
+  Lua::PushVector2D(state, o.GetScaleX(), o.GetScaleY());
+  return 1;
+}
+
+int SetCenterX(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(x, 1);
+  o.SetCenter(Lua::ToF32(x), o.GetCenter().y);
+  return 0;
+}
+int SetCenterY(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(y, 1);
+  o.SetCenter(o.GetCenter().x, Lua::ToF32(y));
+  return 0;
+}
+int GetCenter(lua_State* state, GameObject& o) {
+  Lua::PushPoint2D(state, o.GetCenter().x, o.GetCenter().y);
+  return 1;
+}
+int GetCenterX(lua_State* state, GameObject& o) {
+  lua_pushnumber(state, o.GetCenter().x);
+  return 1;
+}
+int GetCenterY(lua_State* state, GameObject& o) {
+  lua_pushnumber(state, o.GetCenter().y);
+  return 1;
+}
+
+// Collision objects have no script form of their own yet: the dynamic
+// object is shown through its own push (nothing so far), and no script
+// value can name one to add.
+int AddCollision(lua_State* state, GameObject& o) {
+  (void)o;
+  (void)state;
+  return 0;
+}
+int GetCollisionObject(lua_State* state, GameObject& o) {
+  Collision2D::DynamicObject* object = o.GetCollisionObject();
+  if (object && object->PushToScript(state) > 0) return 1;
+  lua_pushnil(state);
+  return 1;
+}
+int GetTileMapCollisionObject(lua_State* state, GameObject& o) {
+  Collision2D::TileMap* map = o.GetTileMapCollisionObject();
+  if (map && map->PushToScript(state) > 0) return 1;
+  lua_pushnil(state);
+  return 1;
+}
+
+// ---- Physics ----
+
+int AddPhysicalProperties(lua_State* state, GameObject& o) {
+  if (Top(state) < 2) return 0;
+  auto* mass = static_cast<Physics2D::MassProperties*>(Lua::ToValue(state, 1, "MassProperties"));
+  if (!mass) return 0;
+  HVX_NUMBER(integrator, 2);
+  lua_pushboolean(state, o.AddPhysicalProperties(*mass, Lua::ToU32(integrator)));
+  return 1;
+}
+
+int SetMassProperties(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  auto* mass = static_cast<Physics2D::MassProperties*>(Lua::ToValue(state, 1, "MassProperties"));
+  Physics2D::PhysicsEngine* physics = Physics();
+  if (mass && physics && o.GetPhysicsId() != 0) physics->SetMassProperties(o.GetPhysicsId(), *mass);
+  return 0;
+}
+
+int GetMassProperties(lua_State* state, GameObject& o) {
+  Physics2D::PhysicsEngine* physics = Physics();
+  Physics2D::MassProperties mass;
+  if (!physics || o.GetPhysicsId() == 0 || !physics->GetMassProperties(o.GetPhysicsId(), mass)) return 0;
+  Lua::PushValueCopy(state, mass, "MassProperties");
+  return 1;
+}
+
+int GetCenterOfMass(lua_State* state, GameObject& o) {
+  Physics2D::PhysicsEngine* physics = Physics();
+  Math::Vector2D center;
+  if (!physics || o.GetPhysicsId() == 0 || !physics->GetRigidBodyCenterOfMass(o.GetPhysicsId(), center)) return 0;
+  Lua::PushPoint2D(state, center.x, center.y);
+  return 1;
+}
+
+int GetVelocity(lua_State* state, GameObject& o) {
+  Math::Vector2D v;
+  if (!o.GetVelocity(v)) return 0;
+  Lua::PushVector2D(state, v.x, v.y);
+  return 1;
+}
+
+int GetAngularVelocity(lua_State* state, GameObject& o) {
+  Physics2D::PhysicsEngine* physics = Physics();
+  float value = 0.0f;
+  if (!physics || o.GetPhysicsId() == 0 || !physics->GetRigidBodyAngularVelocity(o.GetPhysicsId(), value)) value = 0.0f;
+  lua_pushnumber(state, value);
+  return 1;
+}
+
+int GetSpeed(lua_State* state, GameObject& o) {
+  Math::Vector2D v;
+  lua_pushnumber(state, o.GetVelocity(v) ? v.Length() : 0.0f);
+  return 1;
+}
+
+int SetVelocityDirection(lua_State* state, GameObject& o) {
+  if (Top(state) < 1 || lua_type(state, 1) != LUA_TTABLE) return 0;
+  Math::Vector2D d;
+  if (!Lua::ReadVector2D(state, 1, d)) return Lua::ArgumentError("argument 1: table with numbers X, Y expected");
+  lua_pushboolean(state, o.SetVelocityDirection(d.x, d.y));
+  return 1;
+}
+
+int GetVelocityDirection(lua_State* state, GameObject& o) {
+  Math::Vector2D v;
+  if (!o.GetVelocity(v)) return 0;
+  v.Normalize();
+  Lua::PushVector2D(state, v.x, v.y);
+  return 1;
+}
+
+int AddForce(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  auto* force = Lua::ToObjectAs<Physics2D::Force>(state, 1);
+  Physics2D::PhysicsEngine* physics = Physics();
+  if (!force) return 0;
+  std::uint32_t forceId = 0;
+  const bool taken = physics && o.GetPhysicsId() != 0 &&
+                     physics->AddRigidBodyForce(o.GetPhysicsId(), Core::SmartPtr<Physics2D::Force>(force), forceId);
+  lua_pushboolean(state, taken);
+  return 1;
+}
+
+int RemoveForce(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(id, 1);
+  Physics2D::PhysicsEngine* physics = Physics();
+  lua_pushboolean(state, physics && o.GetPhysicsId() != 0 && physics->RemoveRigidBodyForce(o.GetPhysicsId(), Lua::ToU32(id)));
+  return 1;
+}
+
+int RemoveAllForces(lua_State* state, GameObject& o) {
+  (void)state;
+  Physics2D::PhysicsEngine* physics = Physics();
+  if (!physics || o.GetPhysicsId() == 0) return 0;
+  if (Core::SmartPtr<Physics2D::RigidBody> body = physics->GetRigidBody(o.GetPhysicsId())) body->RemoveAllForces();
+  return 0;
+}
+
+// ---- Network ----
+
+HvxPlayer* NetworkOwnerOf(const GameObject& o) {
+  Game* game = Game::GetInstance();
+  HvxNet* network = game ? game->GetNetworkEngine() : nullptr;
+  NetObjectID* id = o.GetNetworkID();
+  if (!network || !id) return nullptr;
+  return network->QueryPlayerByID(id->GetOwnerPlayerID());
+}
+
+int GetNetworkDevice(lua_State* state, GameObject& o, bool keyboard) {
+  Game* game = Game::GetInstance();
+  HvxNet* network = game ? game->GetNetworkEngine() : nullptr;
+  Core::Object* device = nullptr;
+  if (network && network->IsNetworkGame() && network->IsServer() && o.GetNetworkID() &&
+      o.GetNetworkID()->GetOwnerPlayerID() != 0) {
+    if (HvxPlayer* player = NetworkOwnerOf(o)) {
+      device = keyboard ? static_cast<Core::Object*>(player->GetKeyboard()) : static_cast<Core::Object*>(player->GetMouse());
+    }
+  }
+  if (!device && game) {
+    device = keyboard ? static_cast<Core::Object*>(game->GetKeyboard()) : static_cast<Core::Object*>(game->GetMouse());
+  }
+  if (!device || device->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+int GetNetworkKeyboard(lua_State* state, GameObject& o) { return GetNetworkDevice(state, o, true); }
+int GetNetworkMouse(lua_State* state, GameObject& o) { return GetNetworkDevice(state, o, false); }
+
+int GetNetworkOwner(lua_State* state, GameObject& o) {
+  HvxPlayer* player = NetworkOwnerOf(o);
+  if (!player || player->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+
+// To that player, or to the local one for anything that is not a player.
+int ChangeNetworkOwner(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  if (!o.GetNetworkID()) {
+    lua_pushboolean(state, 0);
+    return 1;
+  }
+  HvxPlayer* player = Lua::ToObjectAs<HvxPlayer>(state, 1);
+  if (!player) {
+    Game* game = Game::GetInstance();
+    HvxNet* network = game ? game->GetNetworkEngine() : nullptr;
+    player = network ? network->GetLocalPlayer() : nullptr;
+  }
+  o.ChangeNetworkOwner(player ? player->GetID() : 0u);
+  lua_pushboolean(state, 1);
+  return 1;
+}
+
+// ---- Collision results ----
+
+bool FlagAt(lua_State* state, int i) { return lua_toboolean(state, i) != 0; }
+
+int NumberOfCollidedSprites(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  lua_pushnumber(state, o.GetCollisionResults().GetNumberOfCollidedSprites(FlagAt(state, 1)));
+  return 1;
+}
+
+template <std::uint32_t (CollisionResultsHandle::*Count)() const>
+int NumberOfCollided(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  lua_pushnumber(state, (o.GetCollisionResults().*Count)());
+  return 1;
+}
+
+int GetCollidedSprite(lua_State* state, GameObject& o) {
+  if (Top(state) < 2) return 0;
+  HVX_NUMBER(index, 1);
+  GameObject* other = o.GetCollisionResults().GetCollidedSprite(Lua::ToU32(index), FlagAt(state, 2));
+  if (!other || other->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+
+int IsCollidedWithSprite(lua_State* state, GameObject& o) {
+  if (Top(state) < 2 || !lua_isstring(state, 1)) return 0;
+  const CollisionResultsHandle results = o.GetCollisionResults();
+  if (results.IsNull()) return 0;
+  lua_pushboolean(state, results.IsCollidedWithSprite(Lua::ToCoreString(state, 1), FlagAt(state, 2)));
+  return 1;
+}
+
+template <bool (CollisionResultsHandle::*Query)(std::uint32_t) const>
+int CollidedWithId(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(id, 1);
+  const CollisionResultsHandle results = o.GetCollisionResults();
+  if (results.IsNull()) return 0;
+  lua_pushboolean(state, (results.*Query)(Lua::ToU32(id)));
+  return 1;
+}
+
+int IsCollidedWithTileMap(lua_State* state, GameObject& o) {
+  if (Top(state) < 1 || !lua_isstring(state, 1)) return 0;
+  const CollisionResultsHandle results = o.GetCollisionResults();
+  if (results.IsNull()) return 0;
+  lua_pushboolean(state, results.IsCollidedWithTileMap(Lua::ToCoreString(state, 1)));
+  return 1;
+}
+
+template <bool segments>
+int IsMyShapeCollided(lua_State* state, GameObject& o) {
+  const int n = Top(state);
+  if (n < 1) return 0;
+  HVX_NUMBER(mine, 1);
+  const CollisionResultsHandle results = o.GetCollisionResults();
+  if (results.IsNull()) return 0;
+  bool hit = false;
+  if (n >= 2) {
+    HVX_NUMBER(other, 2);
+    hit = segments ? results.IsMyLineSegmentCollided(Lua::ToU32(mine), Lua::ToU32(other))
+                   : results.IsMyCircleCollided(Lua::ToU32(mine), Lua::ToU32(other));
+  } else {
+    hit = segments ? results.IsMyLineSegmentCollided(Lua::ToU32(mine)) : results.IsMyCircleCollided(Lua::ToU32(mine));
+  }
+  lua_pushboolean(state, hit);
+  return 1;
+}
+
+// The hit records have no script converters yet: a script gets nil, as it
+// does when a conversion fails.
+template <int arguments>
+int CollidedDataUnavailable(lua_State* state, GameObject& o) {
+  (void)o;
+  if (Top(state) < arguments) return 0;
+  lua_pushnil(state);
+  return 1;
+}
+
+// Tile-map entries of one hit that match every given criterion, from a
+// first entry on, as a list of their indices (each kept in a byte).
+struct EntryFilter {
+  std::int64_t tileId = -1;  // -1: any
+  std::int64_t hotSpot = -1;  // negative: any
+  std::int64_t cellX = -1;    // negative: any
+  std::int64_t cellY = -1;    // negative: any
+  std::int64_t side = 0;      // 0: any
+  bool useHotSpot = false;
+  bool useSide = true;
+};
+
+template <class Entry>
+bool Matches(const Entry& entry, const EntryFilter& f) {
+  if (f.tileId != -1 && entry.id != static_cast<std::uint8_t>(f.tileId)) return false;
+  if (f.useHotSpot && f.hotSpot >= 0 && entry.hotSpotIndex != f.hotSpot) return false;
+  if (f.cellX >= 0 && entry.cellX != f.cellX) return false;
+  if (f.cellY >= 0 && entry.cellY != f.cellY) return false;
+  if (f.useSide && f.side != 0 && entry.collisionSide != f.side) return false;
+  return true;
+}
+
+template <bool newEntries, bool hotSpot>
+int TileMapEntries(lua_State* state, GameObject& o) {
+  const int needed = hotSpot ? 7 : 6;
+  if (Top(state) < needed) return 0;
+  double v[7] = {};
+  for (int i = 0; i < needed; ++i) {
+    if (!NumberAt(state, i + 1, v[i])) return Lua::kArgumentError;
+  }
+  EntryFilter f;
+  int i = 0;
+  f.tileId = Lua::TruncateNumber(v[i++]);
+  if (hotSpot) {
+    f.useHotSpot = true;
+    f.hotSpot = Lua::TruncateNumber(v[i++]);
+  }
+  f.cellX = Lua::TruncateNumber(v[i++]);
+  f.cellY = Lua::TruncateNumber(v[i++]);
+  if (newEntries || !hotSpot) {
+    f.side = Lua::TruncateNumber(v[i++]);
+  } else {
+    f.useSide = false;
+  }
+  const std::uint32_t hitIndex = Lua::ToU32(v[i++]);
+  const std::int64_t first = Lua::TruncateNumber(v[i++]);
+  lua_newtable(state);
+  const Collision2D::TMAP_C* hit = o.GetCollisionResults().GetCollidedTileMapData(hitIndex);
+  if (!hit) return 1;
+  int key = 1;
+  const auto collect = [&](const auto& list) {
+    const std::int64_t used = list.Used();
+    for (std::int64_t e = std::max<std::int64_t>(first, 0); e < used; ++e) {
+      if (!Matches(list[static_cast<std::size_t>(e)], f)) continue;
+      lua_pushnumber(state, static_cast<std::uint8_t>(e));
+      lua_rawseti(state, -2, key++);
+    }
+  };
+  if (newEntries) {
+    collect(hit->newEntries);
+  } else {
+    collect(hit->staticEntries);
+  }
+  return 1;
+}
+
+int RunScript(lua_State* state, GameObject& o) {
+  (void)state;
+  o.RunScript(false);
+  return 0;
+}
+
+// ---- Shared by the derived tables ----
+
+int SaveNetworkData(lua_State* state, GameObject& o) { return o.SaveNetworkData(state); }
+int LoadNetworkData(lua_State* state, GameObject& o) { return o.LoadNetworkData(state); }
+
+// Clone: the object's own copy; a copy that got a script runs the source
+// script's chunk with itself as "self". The clone belongs to no one until
+// a script hands it to an owner.
+int Clone(lua_State* state, GameObject& o) {
+  auto* clone = dynamic_cast<GameObject*>(o.Clone());
+  if (!clone) return 0;
+  Lua::MarkScriptMade(clone);
+  if (LuaScript* script = clone->GetLuaScript()) {
+    script->SetGlobalObject("self", clone);
+    LuaScript* source = clone->GetSourceScript();
+    if (Lua::IsLiveScript(source)) script->RunCompiledChunk(*source);
+  }
+  if (clone->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+
+// ---- Sprite ----
+
+// Sprites made without animations have no engine sprite: their animation
+// methods do nothing.
+template <auto Member>
+int SpriteForward(lua_State* state, Core::Object* receiver) {
+  auto* sprite = dynamic_cast<Sprite*>(receiver);
+  if (!sprite) return Lua::ArgumentError("receiver is not a sprite");
+  if (!sprite->GetEngineSprite()) return 0;
+  return Forward<Member>(state, receiver);
+}
+
+template <void (Sprite::*Set)(std::uint32_t, bool)>
+int SetIndexWithRestart(lua_State* state, Sprite& s) {
+  if (Top(state) < 1 || !s.GetEngineSprite()) return 0;
+  HVX_NUMBER(index, 1);
+  (s.*Set)(Lua::ToU32(index), Top(state) >= 2 && FlagAt(state, 2));
+  return 0;
+}
+
+int SetCurrentAnimationName(lua_State* state, Sprite& s) {
+  if (Top(state) < 1 || !s.GetEngineSprite()) return 0;
+  if (!lua_isstring(state, 1)) return Lua::ArgumentError("argument 1: string expected");
+  s.SetCurrentAnimationName(Lua::ToCoreString(state, 1), Top(state) >= 2 && FlagAt(state, 2));
+  return 0;
+}
+
+template <void (Sprite::*Go)(bool)>
+int GoToFrame(lua_State* state, Sprite& s) {
+  if (!s.GetEngineSprite()) return 0;
+  (s.*Go)(Top(state) >= 1 && FlagAt(state, 1));
+  return 0;
+}
+
+int SetAnimationSpeed(lua_State* state, Sprite& s) {
+  if (Top(state) < 1 || !s.GetEngineSprite()) return 0;
+  HVX_NUMBER(speed, 1);
+  const float value = Lua::ToF32(speed);
+  s.SetAnimationSpeed(value < 0.0f || std::isnan(value) ? 0.0f : value);
+  return 0;
+}
+
+int Play(lua_State* state, Sprite& s) {
+  if (!s.GetEngineSprite()) return 0;
+  s.Play(Top(state) >= 1 ? FlagAt(state, 1) : true);
+  return 0;
+}
+int Stop(lua_State* state, Sprite& s) {
+  (void)state;
+  if (s.GetEngineSprite()) s.Play(false);
+  return 0;
+}
+
+int IsInViewport(lua_State* state, Sprite& s) {
+  if (Top(state) < 1) return 0;
+  if (lua_type(state, 1) == LUA_TNUMBER) {
+    lua_pushboolean(state, s.IsInViewport(Lua::ToU32(lua_tonumber(state, 1))));
+    return 1;
+  }
+  if (auto* viewport = Lua::ToObjectAs<Viewport>(state, 1)) {
+    lua_pushboolean(state, s.IsInViewport(viewport));
+    return 1;
+  }
+  return 0;
+}
+
+int SetCollisionActorIndex(lua_State* state, Sprite& s) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(index, 1);
+  s.SetCollisionActorIndex(Lua::ToI32(index));
+  return 0;
+}
+
+// ---- Camera ----
+
+int UpdateFromKeyboard(lua_State* state, Camera& c) {
+  (void)state;
+  c.UpdateFromKeyboard();
+  return 0;
+}
+
+// ---- Level ----
+
+int LevelObjectFunction(lua_State* state, Level& l) { return Lua::CallObjectFunction(state, l.GetLuaScript()); }
+
+int LevelAddManagedObject(lua_State* state, Level& l) {
+  if (Top(state) < 2) return 0;
+  Core::Object* object = Lua::ToObject(state, 1);
+  if (!object || !lua_isstring(state, 2)) return 0;
+  l.AddManagedObject(object, Lua::ToCoreString(state, 2));
+  return 0;
+}
+
+int AddLayer(lua_State* state, Level& l) {
+  if (Top(state) < 1) return 0;
+  auto* layer = Lua::ToObjectAs<Layer>(state, 1);
+  if (!layer) return 0;
+  // A layer already in the level would be filed under a second index.
+  for (std::uint32_t i = 0; i < l.GetLayersCount(); ++i) {
+    if (l.GetLayer(i) == layer) return 0;
+  }
+  l.AddLayer(layer);
+  return 0;
+}
+
+// An index when the argument is a number (or a string that reads as one),
+// else a name.
+template <class T, T* (Level::*ByIndex)(std::uint32_t) const, T* (Level::*ByName)(const Core::String&) const>
+int GetByIndexOrName(lua_State* state, Level& l) {
+  if (Top(state) < 1) return 0;
+  T* found = nullptr;
+  if (lua_isnumber(state, 1)) {
+    found = (l.*ByIndex)(Lua::ToU32(lua_tonumber(state, 1)));
+  } else if (lua_isstring(state, 1)) {
+    found = (l.*ByName)(Lua::ToCoreString(state, 1));
+  }
+  if (!found || found->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+
+int CreateJukeBox(lua_State* state, Level& l) {
+  if (Top(state) < 1) return 0;
+  if (auto* box = Lua::ToObjectAs<JukeBox>(state, 1)) l.SetJukeBox(box);
+  return 0;
+}
+
+int GetJukeBox(lua_State* state, Level& l) {
+  JukeBox* box = l.GetJukeBox();
+  if (!box || box->PushToScript(state) <= 0) lua_pushnil(state);
+  return 1;
+}
+
+int PushObjectList(lua_State* state, const std::vector<GameObject*>& objects) {
+  lua_createtable(state, static_cast<int>(std::min<std::size_t>(objects.size(), 1u << 20)), 0);
+  int key = 1;
+  for (GameObject* object : objects) {
+    if (!object || object->PushToScript(state) <= 0) continue;
+    lua_rawseti(state, -2, key++);
+  }
+  return 1;
+}
+
+int GetGameObjects(lua_State* state, Level& l) {
+  std::vector<GameObject*> objects;
+  if (Top(state) >= 1 && lua_isstring(state, 1)) {
+    l.GetGameObjectsByName(Lua::ToCoreString(state, 1), objects);
+  } else {
+    l.GetGameObjects(objects);
+  }
+  return PushObjectList(state, objects);
+}
+
+int GetGameObjectsByName(lua_State* state, Level& l) {
+  if (Top(state) < 1) return 0;
+  if (!lua_isstring(state, 1)) return Lua::ArgumentError("argument 1: string expected");
+  std::vector<GameObject*> objects;
+  l.GetGameObjectsByName(Lua::ToCoreString(state, 1), objects);
+  return PushObjectList(state, objects);
+}
+
+int LevelRunScript(lua_State* state, Level& l) {
+  (void)state;
+  l.RunScript();
+  return 0;
+}
+
+// ---- Game ----
+
+int GameStaticString(lua_State* state, Core::String (*get)()) {
+  Lua::PushString(state, get());
+  return 1;
+}
+int GetDirectory(lua_State* state, Game& g) {
+  (void)g;
+  return GameStaticString(state, &Game::GetDirectory);
+}
+int GetExecutableName(lua_State* state, Game& g) {
+  (void)g;
+  return GameStaticString(state, &Game::GetExecutableName);
+}
+int GetExecutableNameNoExtension(lua_State* state, Game& g) {
+  (void)g;
+  return GameStaticString(state, &Game::GetExecutableNameNoExtension);
+}
+
+std::uint32_t LevelsCount(const Game& g) { return g.GetLevelFactory() ? g.GetLevelFactory()->GetLevelsCount() : 0; }
+
+int GetLevelsCount(lua_State* state, Game& g) {
+  lua_pushnumber(state, LevelsCount(g));
+  return 1;
+}
+
+int GoToLevel(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  if (lua_isnumber(state, 1)) {
+    g.GoToLevel(Lua::ToU32(lua_tonumber(state, 1)));
+  } else if (lua_isstring(state, 1)) {
+    g.GoToLevel(Lua::ToCoreString(state, 1));
+  }
+  return 0;
+}
+
+int GoToLastLevel(lua_State* state, Game& g) {
+  (void)state;
+  if (LevelsCount(g) > 0) g.GoToLevel(LevelsCount(g) - 1);
+  return 0;
+}
+int GoToFirstLevel(lua_State* state, Game& g) {
+  (void)state;
+  g.GoToLevel(0u);
+  return 0;
+}
+int GoToStartingLevel(lua_State* state, Game& g) {
+  (void)state;
+  g.GoToLevel(g.GetStartingLevelIndex());
+  return 0;
+}
+
+template <bool (Game::*Request)(const Core::String&)>
+int FileRequest(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  if (!lua_isstring(state, 1)) return Lua::ArgumentError("argument 1: string expected");
+  (g.*Request)(Lua::ToCoreString(state, 1));
+  return 0;
+}
+
+int GetCollisionEngine(lua_State* state, Game& g) {
+  (void)g;
+  (void)state;
+  return 0;  // the collision engine has no script form
+}
+
+template <class T, T* (Game::*Get)() const>
+int PushEngine(lua_State* state, Game& g) {
+  T* engine = (g.*Get)();
+  if (!engine || engine->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+
+int NetworkStart(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  if (!lua_isstring(state, 1)) return Lua::ArgumentError("argument 1: string expected");
+  g.NetworkStart(Lua::ToCoreString(state, 1));
+  return 0;
+}
+
+int HostNetworkGame(lua_State* state, Game& g) {
+  if (Top(state) < 4) return 0;
+  for (int i = 1; i <= 3; ++i) {
+    if (!lua_isstring(state, i)) return Lua::ArgumentError("argument %d: string expected", i);
+  }
+  HVX_NUMBER(players, 4);
+  lua_pushboolean(state, g.HostNetworkGame(Lua::ToCoreString(state, 1), Lua::ToCoreString(state, 2),
+                                           Lua::ToCoreString(state, 3), Lua::ToU32(players)));
+  return 1;
+}
+
+int JoinNetworkGame(lua_State* state, Game& g) {
+  if (Top(state) < 3) return 0;
+  auto* session = static_cast<HvxBroadcast*>(Lua::ToValue(state, 2, "HvxBroadcast"));
+  if (!session) return 0;
+  if (!lua_isstring(state, 1) || !lua_isstring(state, 3)) return Lua::ArgumentError("player name and password: strings expected");
+  lua_pushboolean(state, g.JoinNetworkGame(Lua::ToCoreString(state, 1), *session, Lua::ToCoreString(state, 3)));
+  return 1;
+}
+
+int GetOnlineSession(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(index, 1);
+  const HvxBroadcast* session = g.GetOnlineSession(Lua::ToU32(index));
+  if (!session) return 0;
+  Lua::PushValueCopy(state, *session, "HvxBroadcast");
+  return 1;
+}
+
+int ReplayStart(lua_State* state, Game& g) { return FileRequest<&Game::ReplayStart>(state, g); }
+int ReplayRecordingStart(lua_State* state, Game& g) { return FileRequest<&Game::ReplayRecordingStart>(state, g); }
+
+int SetDesiredFrameRate(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(rate, 1);
+  // A rate that is not a positive finite number would make the frame time
+  // meaningless.
+  if (!(rate > 0.0) || !std::isfinite(rate)) return Lua::ArgumentError("argument 1: a positive frame rate expected");
+  g.SetDesiredFrameRate(rate);
+  return 0;
+}
+
+int GetKeyboard(lua_State* state, Game& g) {
+  Input::Keyboard* keyboard = g.GetKeyboard();
+  if (!keyboard || keyboard->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+int GetMouse(lua_State* state, Game& g) {
+  Input::Mouse* mouse = g.GetMouse();
+  if (!mouse || mouse->PushToScript(state) <= 0) return 0;
+  return 1;
+}
+
+int Exit(lua_State* state, Game& g) {
+  (void)state;
+  (void)g;
+  PAL::PostQuit();
+  return 0;
+}
+
+int PushStringList(lua_State* state, const std::vector<Core::String>& list) {
+  lua_createtable(state, static_cast<int>(std::min<std::size_t>(list.size(), 1u << 20)), 0);
+  int key = 1;
+  for (const Core::String& text : list) {
+    Lua::PushString(state, text);
+    lua_rawseti(state, -2, key++);
+  }
+  return 1;
+}
+int GetReplayFiles(lua_State* state, Game& g) {
+  std::vector<Core::String> list;
+  g.GetReplayFiles(list);
+  return PushStringList(state, list);
+}
+int GetSavedGames(lua_State* state, Game& g) {
+  std::vector<Core::String> list;
+  g.GetSavedGames(list);
+  return PushStringList(state, list);
+}
+
+int SetOneWay(lua_State* state, Game& g) {
+  (void)g;
+  if (Top(state) < 1) return 0;
+  SetOneWayCollision(FlagAt(state, 1));
+  return 0;
+}
+
+int GameAddManagedObject(lua_State* state, Game& g) {
+  if (Top(state) < 2) return 0;
+  Core::Object* object = Lua::ToObject(state, 1);
+  if (!object || !lua_isstring(state, 2) || object == &g) return 0;
+  if (!Lua::AdoptScriptMade(object)) return 0;
+  g.AddManagedObject(object, Lua::ToCoreString(state, 2));
+  return 0;
+}
+
+int GetCollisionAssets(lua_State* state, Game& g) {
+  lua_newtable(state);
+  int key = 1;
+  for (Collision2D::CollisionActor* actor : g.GetCollisionAssets()) {
+    if (!actor || actor->PushToScript(state) <= 0) continue;
+    lua_rawseti(state, -2, key++);
+  }
+  return 1;
+}
+
+int MasterVolume(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(volume, 1);
+  g.SetMasterVolume(Lua::ToF32(volume));
+  return 0;
+}
+
+// ---- Broadcast record ----
+
+template <class R, R (HvxBroadcast::*Get)() const>
+int BroadcastGet(lua_State* state, HvxBroadcast& b) {
+  return Lua::Result<std::remove_cv_t<std::remove_reference_t<R>>>::Push(state, (b.*Get)());
+}
+
+#undef HVX_NUMBER
+
+}  // namespace
+
+// ---- The tables ----------------------------------------------------------------------------
+
+#define GO(f) &Typed<GameObject, &f>
+#define SP(f) &Typed<Sprite, &f>
+
+std::vector<MethodRecord> GameObjectRecords(bool sprite) {
+  std::vector<MethodRecord> records = {
+      {"ObjectFunction", GO(ObjectFunction)},
+      {"AddManagedObject", GO(AddManagedObject)},
+      {"Mount", GO(Mount)},
+      {"GetMount", GO(GetMount)},
+      {"UnMount", &Forward<&GameObject::UnMount>},
+      {"GetMountsCount", &Forward<&GameObject::GetMountsCount>},
+      {"IsMounted", &Forward<&GameObject::IsMounted>},
+      {"GetMountSupport", &Forward<&GameObject::GetMountSupport>},
+      {"GetLayer", GO(GetLayer)},
+      {"SetName", &Forward<&GameObject::SetName>},
+      {"GetName", &Forward<&GameObject::GetName>},
+      {"GetID", &Forward<&GameObject::GetID>},
+      {"SetLifeTime", &Forward<&GameObject::SetLifeTime>},
+      {"GetLifeTime", &Forward<&GameObject::GetLifeTime>},
+      {"GetAge", &Forward<&GameObject::GetAge>},
+      {"ResetAge", &Forward<&GameObject::ResetAge>},
+      {"SetVisible", &Forward<&GameObject::SetVisible>},
+      {"GetVisible", &Forward<&GameObject::GetVisible>},
+      {"Destroy", &Forward<&GameObject::Destroy>},
+      {"IsDestroyed", &Forward<&GameObject::IsDestroyed>},
+      {"SetPosition", GO(SetPosition)},
+      {"SetPositionX", &Forward<&GameObject::SetPositionX>},
+      {"SetPositionY", &Forward<&GameObject::SetPositionY>},
+      {"GetPosition", GO(GetPosition)},
+      {"GetPositionX", &Forward<&GameObject::GetPositionX>},
+      {"GetPositionY", &Forward<&GameObject::GetPositionY>},
+      {"SetOldPosition", GO(SetOldPosition)},
+      {"SetZOrder", &Forward<&GameObject::SetZOrder>},
+      {"GetZOrder", &Forward<&GameObject::GetZOrder>},
+      {"SetRotationAngle", &Forward<&GameObject::SetRotationAngle>},
+      {"SetOldRotationAngle", &Forward<&GameObject::SetOldRotationAngle>},
+      {"GetRotationAngle", &Forward<&GameObject::GetRotationAngle>},
+      {"SetDirection", GO(SetDirection)},
+      {"SetDirectionX", &Forward<&GameObject::SetDirectionX>},
+      {"SetDirectionY", &Forward<&GameObject::SetDirectionY>},
+      {"GetDirection", GO(GetDirection)},
+      {"GetDirectionX", GO(GetDirectionX)},
+      {"GetDirectionY", GO(GetDirectionY)},
+      {"SetScale", &Forward<&GameObject::SetScale>},
+      {"SetScaleX", GO(SetScaleX)},
+      {"SetScaleY", GO(SetScaleY)},
+      {"GetScale", GO(GetScale)},
+      {"GetScaleX", &Forward<&GameObject::GetScaleX>},
+      {"GetScaleY", &Forward<&GameObject::GetScaleY>},
+      {"SetCenter", &Forward<static_cast<void (GameObject::*)(const Math::Vector2D&)>(&GameObject::SetCenter)>},
+      {"SetCenterX", GO(SetCenterX)},
+      {"SetCenterY", GO(SetCenterY)},
+      {"GetCenter", GO(GetCenter)},
+      {"GetCenterX", GO(GetCenterX)},
+      {"GetCenterY", GO(GetCenterY)},
+      {"SetModulationColor", &Forward<&GameObject::SetModulationColor>},
+      {"SetModulationR", &Forward<&GameObject::SetModulationR>},
+      {"SetModulationG", &Forward<&GameObject::SetModulationG>},
+      {"SetModulationB", &Forward<&GameObject::SetModulationB>},
+      {"GetModulationColor", &Forward<&GameObject::GetModulationColor>},
+      {"GetModulationR", &Forward<&GameObject::GetModulationR>},
+      {"GetModulationG", &Forward<&GameObject::GetModulationG>},
+      {"GetModulationB", &Forward<&GameObject::GetModulationB>},
+      {"SetOpacity", &Forward<&GameObject::SetOpacity>},
+      {"GetOpacity", &Forward<&GameObject::GetOpacity>},
+      {"AddCollision", GO(AddCollision)},
+      {"RemoveCollision", &Forward<&GameObject::RemoveCollision>},
+      {"ObjectInCollision", &Forward<&GameObject::ObjectInCollision>},
+      {"GetCollisionId", &Forward<&GameObject::GetCollisionId>},
+      {"GetCollisionObject", GO(GetCollisionObject)},
+      {"GetTileMapCollisionObject", GO(GetTileMapCollisionObject)},
+      {"AddPhysicalProperties", GO(AddPhysicalProperties)},
+      {"RemovePhysicalProperties", &Forward<&GameObject::RemovePhysicalProperties>},
+      {"SetMassProperties", GO(SetMassProperties)},
+      {"GetMassProperties", GO(GetMassProperties)},
+      {"GetCenterOfMass", GO(GetCenterOfMass)},
+      {"SetVelocity", &Forward<&GameObject::SetVelocity>},
+      {"GetVelocity", GO(GetVelocity)},
+      {"SetAngularVelocity", &Forward<&GameObject::SetAngularVelocity>},
+      {"GetAngularVelocity", GO(GetAngularVelocity)},
+      {"SetSpeed", &Forward<&GameObject::SetSpeed>},
+      {"GetSpeed", GO(GetSpeed)},
+      {"SetVelocityDirection", GO(SetVelocityDirection)},
+      {"GetVelocityDirection", GO(GetVelocityDirection)},
+      {"AddForce", GO(AddForce)},
+      {"RemoveForce", GO(RemoveForce)},
+      {"RemoveAllForces", GO(RemoveAllForces)},
+      {"GetPhysicsId", &Forward<&GameObject::GetPhysicsId>},
+      {"GetNetworkKeyboard", GO(GetNetworkKeyboard)},
+      {"GetNetworkMouse", GO(GetNetworkMouse)},
+      {"GetNetworkOwner", GO(GetNetworkOwner)},
+      {"ChangeNetworkOwner", GO(ChangeNetworkOwner)},
+      {"GetNumberOfCollidedSprites", GO(NumberOfCollidedSprites)},
+      {"GetNumberOfCollidedCircles", GO(NumberOfCollided<&CollisionResultsHandle::GetNumberOfCollidedCircles>)},
+      {"GetNumberOfCollidedLineSegments",
+       GO(NumberOfCollided<&CollisionResultsHandle::GetNumberOfCollidedLineSegments>)},
+      {"GetNumberOfCollidedTileMaps", GO(NumberOfCollided<&CollisionResultsHandle::GetNumberOfCollidedTileMaps>)},
+      {"GetCollidedSprite", GO(GetCollidedSprite)},
+      {"GetCollidedTileMap", &Nothing},
+      {"IsCollidedWithSprite", GO(IsCollidedWithSprite)},
+      {"IsCollidedWithSpriteLineSegment", GO(CollidedWithId<&CollisionResultsHandle::IsCollidedWithSpriteLineSegment>)},
+      {"IsCollidedWithSpriteCircle", GO(CollidedWithId<&CollisionResultsHandle::IsCollidedWithSpriteCircle>)},
+      {"IsCollidedWithLineSegment", GO(CollidedWithId<&CollisionResultsHandle::IsCollidedWithLineSegment>)},
+      {"IsCollidedWithCircle", GO(CollidedWithId<&CollisionResultsHandle::IsCollidedWithCircle>)},
+      {"IsCollidedWithTileMap", GO(IsCollidedWithTileMap)},
+      {"IsMyLineSegmentCollided", GO(IsMyShapeCollided<true>)},
+      {"IsMyCircleCollided", GO(IsMyShapeCollided<false>)},
+      {"GetTileMapNewEntries_UsingBoundingRectangle", GO((TileMapEntries<true, false>))},
+      {"GetTileMapStaticEntries_UsingBoundingRectangle", GO((TileMapEntries<false, false>))},
+      {"GetTileMapNewEntries_UsingHotSpot", GO((TileMapEntries<true, true>))},
+      {"GetTileMapStaticEntries_UsingHotSpot", GO((TileMapEntries<false, true>))},
+      {"GetCollidedCircleData", GO(CollidedDataUnavailable<1>)},
+      {"GetCollidedLineSegmentData", GO(CollidedDataUnavailable<1>)},
+      {"GetCollidedTileMapData", GO(CollidedDataUnavailable<1>)},
+      {"GetCollidedSpriteData", GO(CollidedDataUnavailable<2>)},
+      {"SetScript", &Forward<&GameObject::SetScript>},
+      {"RunScript", GO(RunScript)},
+  };
+  if (sprite) {
+    // The sprite's order: no ChangeNetworkOwner, AddManagedObject last.
+    std::vector<MethodRecord> reordered;
+    MethodRecord managed{};
+    for (const MethodRecord& record : records) {
+      const std::string_view name = record.name;
+      if (name == "ChangeNetworkOwner") continue;
+      if (name == "AddManagedObject") {
+        managed = record;
+        continue;
+      }
+      reordered.push_back(record);
+    }
+    reordered.push_back(managed);
+    records = std::move(reordered);
+  }
+  return records;
+}
+
+std::vector<MethodRecord> DerivedRecords(std::vector<MethodRecord> own) {
+  std::vector<MethodRecord> records;
+  for (const MethodRecord& record : GameObjectRecords(false)) {
+    const std::string_view name = record.name;
+    if (name == "ChangeNetworkOwner" || name == "GetCollidedCircleData" || name == "GetCollidedLineSegmentData" ||
+        name == "GetCollidedTileMapData" || name == "GetCollidedSpriteData") {
+      continue;
+    }
+    records.push_back(record);
+  }
+  records.push_back({"SaveNetworkData", GO(SaveNetworkData)});
+  records.push_back({"LoadNetworkData", GO(LoadNetworkData)});
+  records.insert(records.end(), own.begin(), own.end());
+  return records;
+}
+
+const Lua::ScriptClass& GameObjectClass() {
+  static const Lua::ScriptClass scriptClass{"GameObject", GameObjectRecords(false)};
+  return scriptClass;
+}
+
+const Lua::ScriptClass& SpriteClass() {
+  static const Lua::ScriptClass scriptClass = [] {
+    std::vector<MethodRecord> records = GameObjectRecords(true);
+    const std::vector<MethodRecord> own = {
+        {"SaveNetworkData", GO(SaveNetworkData)},
+        {"LoadNetworkData", GO(LoadNetworkData)},
+        {"SetFlipHorizontal", &SpriteForward<&Sprite::SetFlipHorizontal>},
+        {"GetFlipHorizontal", &SpriteForward<&Sprite::GetFlipHorizontal>},
+        {"SetFlipVertical", &SpriteForward<&Sprite::SetFlipVertical>},
+        {"GetFlipVertical", &SpriteForward<&Sprite::GetFlipVertical>},
+        {"GetCurrentFrameDelay", &SpriteForward<&Sprite::GetCurrentFrameDelay>},
+        {"GetFrameDelay", &SpriteForward<&Sprite::GetFrameDelay>},
+        {"GetFramesCount", &SpriteForward<&Sprite::GetFramesCount>},
+        {"GetFrameWidth", &SpriteForward<&Sprite::GetFrameWidth>},
+        {"GetFrameHeight", &SpriteForward<&Sprite::GetFrameHeight>},
+        {"SetCurrentFrameIndex", SP(SetIndexWithRestart<&Sprite::SetCurrentFrameIndex>)},
+        {"GetCurrentFrameIndex", &SpriteForward<&Sprite::GetCurrentFrameIndex>},
+        {"IsEndOfAnimation", &SpriteForward<&Sprite::IsEndOfAnimation>},
+        {"SetLoop", &SpriteForward<&Sprite::SetLoop>},
+        {"GetLoop", &SpriteForward<&Sprite::GetLoop>},
+        {"GoToFirstFrame", SP(GoToFrame<&Sprite::GoToFirstFrame>)},
+        {"GoToLastFrame", SP(GoToFrame<&Sprite::GoToLastFrame>)},
+        {"SetAnimationSpeed", SP(SetAnimationSpeed)},
+        {"GetAnimationSpeed", &SpriteForward<&Sprite::GetAnimationSpeed>},
+        {"Play", SP(Play)},
+        {"Stop", SP(Stop)},
+        {"IsPlaying", &SpriteForward<&Sprite::IsPlaying>},
+        {"Pause", &SpriteForward<&Sprite::Pause>},
+        {"IsPaused", &SpriteForward<&Sprite::IsPaused>},
+        {"GetAnimationsCount", &SpriteForward<&Sprite::GetAnimationsCount>},
+        {"SetCurrentAnimationIndex", SP(SetIndexWithRestart<&Sprite::SetCurrentAnimationIndex>)},
+        {"GetCurrentAnimationIndex", &SpriteForward<&Sprite::GetCurrentAnimationIndex>},
+        {"SetCurrentAnimationName", SP(SetCurrentAnimationName)},
+        {"GetCurrentAnimationName", &SpriteForward<&Sprite::GetCurrentAnimationName>},
+        {"IsInViewport", SP(IsInViewport)},
+        {"SetHUDObject", &SpriteForward<&Sprite::SetHUDObject>},
+        {"IsHUDObject", &SpriteForward<&Sprite::IsHUDObject>},
+        {"SetCollisionActorIndex", SP(SetCollisionActorIndex)},
+        {"SetVisibleCollisionData", &Forward<&Sprite::SetVisibleCollisionData>},
+        {"GetVisibleCollisionData", &Forward<&Sprite::GetVisibleCollisionData>},
+        {"SetCollisionDataColor", &Forward<&Sprite::SetCollisionDataColor>},
+        {"GetCollisionDataColor", &Forward<&Sprite::GetCollisionDataColor>},
+        {"SetVisibleBoundingRectangle", &Forward<&Sprite::SetVisibleBoundingRectangle>},
+        {"GetVisibleBoundingRectangle", &Forward<&Sprite::GetVisibleBoundingRectangle>},
+        {"SetBoundingRectangleColor", &Forward<&Sprite::SetBoundingRectangleColor>},
+        {"GetBoundingRectangleColor", &Forward<&Sprite::GetBoundingRectangleColor>},
+        {"Clone", GO(Clone)},
+    };
+    records.insert(records.end(), own.begin(), own.end());
+    return Lua::ScriptClass{"Sprite", records};
+  }();
+  return scriptClass;
+}
+
+const Lua::ScriptClass& CameraClass() {
+  static const Lua::ScriptClass scriptClass{
+      "Camera", DerivedRecords({
+                    {"SetFOV", &Forward<&Camera::SetFOV>},
+                    {"GetFOV", &Forward<&Camera::GetFOV>},
+                    {"UpdateFromKeyboard", &Typed<Camera, &UpdateFromKeyboard>},
+                    {"MakeActiveListener", &Forward<&Camera::MakeActiveListener>},
+                    {"IsActiveListener", &Forward<&Camera::IsActiveListener>},
+                    {"Clone", GO(Clone)},
+                })};
+  return scriptClass;
+}
+
+#define LV(f) &Typed<Level, &f>
+
+const Lua::ScriptClass& LevelClass() {
+  static const Lua::ScriptClass scriptClass{
+      "Level",
+      {
+          {"ObjectFunction", LV(LevelObjectFunction)},
+          {"AddManagedObject", LV(LevelAddManagedObject)},
+          {"SetName", &Forward<&Level::SetName>},
+          {"GetName", &Forward<&Level::GetName>},
+          {"AddLayer", LV(AddLayer)},
+          {"GetLayersCount", &Forward<&Level::GetLayersCount>},
+          {"GetLayer", LV((GetByIndexOrName<Layer, &Level::GetLayer, &Level::GetLayer>))},
+          {"AddViewport", &Forward<&Level::AddViewport>},
+          {"RemoveViewport", &Forward<&Level::RemoveViewport>},
+          {"GetViewportsCount", &Forward<&Level::GetViewportsCount>},
+          {"GetViewport", LV((GetByIndexOrName<Viewport, &Level::GetViewport, &Level::GetViewport>))},
+          {"CreateJukeBox", LV(CreateJukeBox)},
+          {"GetJukeBox", LV(GetJukeBox)},
+          {"SetClearBackBuffer", &Forward<&Level::SetClearBackBuffer>},
+          {"GetClearBackBuffer", &Forward<&Level::GetClearBackBuffer>},
+          {"SetClearColor", &Forward<&Level::SetClearColor>},
+          {"GetClearColor", &Forward<&Level::GetClearColor>},
+          {"GetGameObjects", LV(GetGameObjects)},
+          {"GetGameObjectsByName", LV(GetGameObjectsByName)},
+          {"SetScript", &Forward<&Level::SetScript>},
+          {"RunScript", LV(LevelRunScript)},
+      }};
+  return scriptClass;
+}
+
+#define GM(f) &Typed<Game, &f>
+
+const Lua::ScriptClass& GameClass() {
+  static const Lua::ScriptClass scriptClass{
+      "Game",
+      {
+          // The game has no script of its own: nothing to call.
+          {"ObjectFunction", &Nothing},
+          {"SetTitle", &Forward<&Game::SetTitle>},
+          {"GetTitle", &Forward<&Game::GetTitle>},
+          {"SetIcon", &Forward<&Game::SetIcon>},
+          {"GetIcon", &Forward<&Game::GetIcon>},
+          {"GetDirectory", GM(GetDirectory)},
+          {"GetExecutableName", GM(GetExecutableName)},
+          {"GetExecutableNameNoExtension", GM(GetExecutableNameNoExtension)},
+          {"GetCurrentLevel", &Forward<&Game::GetCurrentLevel>},
+          {"GetCurrentLevelIndex", &Forward<&Game::GetCurrentLevelIndex>},
+          {"GetLevelsCount", GM(GetLevelsCount)},
+          {"GoToLevel", GM(GoToLevel)},
+          {"GoToNextLevel", &Forward<&Game::GoToNextLevel>},
+          {"GoToPreviousLevel", &Forward<&Game::GoToPreviousLevel>},
+          {"GoToLastLevel", GM(GoToLastLevel)},
+          {"GoToFirstLevel", GM(GoToFirstLevel)},
+          {"GoToStartingLevel", GM(GoToStartingLevel)},
+          {"RestartLevel", &Forward<&Game::RestartLevel>},
+          {"Save", GM(FileRequest<static_cast<bool (Game::*)(const Core::String&)>(&Game::Save)>)},
+          {"Load", GM(FileRequest<static_cast<bool (Game::*)(const Core::String&)>(&Game::Load)>)},
+          {"GetCollisionEngine", GM(GetCollisionEngine)},
+          {"GetPhysicsEngine", GM((PushEngine<Physics2D::PhysicsEngine, &Game::GetPhysicsEngine>))},
+          {"GetSoundEngine", &Nothing},
+          // The network object has no script form yet.
+          {"GetNetworkEngine", &Nothing},
+          {"GetSceneGraph", &Nothing},
+          {"SetMasterVolume", GM(MasterVolume)},
+          {"GetMasterVolume", &Forward<&Game::GetMasterVolume>},
+          {"GetResolutionWidth", &Forward<&Game::GetResolutionWidth>},
+          {"GetResolutionHeight", &Forward<&Game::GetResolutionHeight>},
+          // Collision actors have no script form yet: nothing names one.
+          {"AddCollisionAssets", &Nothing},
+          {"GetCollisionAssets", GM(GetCollisionAssets)},
+          {"NetworkStart", GM(NetworkStart)},
+          {"NetworkShutdown", &Forward<&Game::NetworkShutdown>},
+          {"HostNetworkGame", GM(HostNetworkGame)},
+          {"JoinNetworkGame", GM(JoinNetworkGame)},
+          {"IsNetworkGame", &Forward<&Game::IsNetworkGame>},
+          {"IsServer", &Forward<&Game::IsServer>},
+          {"GetOnlineSessionsCount", &Forward<&Game::GetOnlineSessionsCount>},
+          {"GetOnlineSession", GM(GetOnlineSession)},
+          {"ReplayRecordingStart", GM(ReplayRecordingStart)},
+          {"ReplayRecordingStop", &Forward<&Game::ReplayRecordingStop>},
+          {"ReplayStart", GM(ReplayStart)},
+          {"ReplayStop", &Forward<&Game::ReplayStop>},
+          {"SetDesiredFrameRate", GM(SetDesiredFrameRate)},
+          {"LockFrameRate", &Forward<&Game::LockFrameRate, Game>},
+          {"IsFrameRateLocked", &Forward<&Game::IsFrameRateLocked, Game>},
+          {"GetDesiredFrameRate", &Forward<&Game::GetDesiredFrameRate, Game>},
+          {"GetCurrentFrameRate", &Forward<&Game::GetCurrentFrameRate, Game>},
+          {"GetKeyboard", GM(GetKeyboard)},
+          {"GetMouse", GM(GetMouse)},
+          {"SetVSync", &Forward<&Game::SetVSync, Game>},
+          {"IsVSync", &Forward<&Game::IsVSync, Game>},
+          {"ToggleFullScreen", &Forward<&Game::ToggleFullScreen, Game>},
+          {"IsFullScreen", &Forward<&Game::IsFullScreen, Game>},
+          {"AutoToggleFullScreen", &Forward<&Game::AutoToggleFullScreen, Game>},
+          {"Exit", GM(Exit)},
+          {"GetReplayFiles", GM(GetReplayFiles)},
+          {"GetSavedGames", GM(GetSavedGames)},
+          {"SetOneWayCollision", GM(SetOneWay)},
+          {"AddManagedObject", GM(GameAddManagedObject)},
+      }};
+  return scriptClass;
+}
+
+const Lua::ScriptClass& BroadcastClass() {
+  using B = HvxBroadcast;
+  static const Lua::ScriptClass scriptClass{
+      "HvxBroadcast",
+      {
+          {"GetNetworkID", nullptr, &Lua::TypedValue<B, &BroadcastGet<const Core::String&, &B::GetNetworkID>>},
+          {"GetHostName", nullptr, &Lua::TypedValue<B, &BroadcastGet<const Core::String&, &B::GetHostName>>},
+          {"GetSessionMaxPlayers", nullptr, &Lua::TypedValue<B, &BroadcastGet<std::uint32_t, &B::GetSessionMaxPlayers>>},
+          {"GetSessionPlayersNumber", nullptr,
+           &Lua::TypedValue<B, &BroadcastGet<std::uint32_t, &B::GetSessionPlayersNumber>>},
+          {"IsPasswordProtected", nullptr, &Lua::TypedValue<B, &BroadcastGet<bool, &B::IsPasswordProtected>>},
+      },
+      true};
+  return scriptClass;
+}
+
+const Lua::ScriptClass& MassPropertiesClass() {
+  static const Lua::ScriptClass scriptClass{"MassProperties", {}, true};
+  return scriptClass;
+}
+
+}  // namespace Halvex::ScriptTables
+
+void Lua::AddHalvexScriptClasses() {
+  using namespace Halvex::ScriptTables;
+  AddScriptClass(&GameClass());
+  AddScriptClass(&LevelClass());
+  AddScriptClass(&CameraClass());
+  AddScriptClass(&BroadcastClass());
+  AddScriptClass(&GameObjectClass());
+  AddScriptClass(&SpriteClass());
+  AddScriptClass(&MassPropertiesClass());
+}
