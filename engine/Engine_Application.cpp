@@ -62,6 +62,8 @@ RenderingApplication::RenderingApplication(const ApplicationSettings& settings)
 
   mouse_ = Input::Mouse::Create();
   mouse_->SetWindow(window_.GetHWND());
+  // Positions stay in the game's own pixels when fullscreen scales them.
+  mouse_->SetLogicalSize(static_cast<int>(settings.width), static_cast<int>(settings.height));
   keyboard_ = Input::Keyboard::Create();
 
   Renderer::RendererSettings rendererSettings;

@@ -84,6 +84,10 @@ public:
   // The window whose client area the coordinates refer to.
   virtual void SetWindow(SDL_Window* window) = 0;
   virtual SDL_Window* GetWindow() const = 0;
+  // The size the game draws in. Once set (both positive), positions are
+  // logical pixels of the picture as the renderer fits it into the client
+  // area, not client pixels; 0, 0 goes back to client pixels.
+  virtual void SetLogicalSize(int width, int height) = 0;
   virtual void Reset() = 0;
   // Remote mice: takes a packet of exactly 28 bytes; anything else is
   // ignored.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pal/PAL_InputSource.h"
+#include "pal/PAL_LogicalView.h"
 
 namespace Input {
 
@@ -171,8 +172,14 @@ void MouseImp::SetPosition(int x, int y) {
   int height = 0;
   PAL::InputSource& source = PAL::GetInputSource();
   if (!source.GetClientArea(window_, originX, originY, width, height)) return;
-  const int screenX = originX + x;
-  const int screenY = originY + (height - 1 - y);
+  int clientX = x;
+  int clientY = height - 1 - y;
+  if (logicalWidth_ > 0 &&
+      !PAL::LogicalToWindow(x, y, width, height, logicalWidth_, logicalHeight_, clientX, clientY)) {
+    return;
+  }
+  const int screenX = originX + clientX;
+  const int screenY = originY + clientY;
   source.SetCursorScreenPosition(screenX, screenY);
   // The previous position stays: the next poll reports the jump as movement.
   currentX_ = screenX;
@@ -189,6 +196,14 @@ void MouseImp::GetPosition(int& x, int& y) const {
   int height = 0;
   if (!ClientPoint(x, y, width, height)) {
     x = y = 0;
+    return;
+  }
+  if (logicalWidth_ > 0) {
+    // Same fit as the renderer's; a bar reads as the nearest edge. An empty
+    // client area gives (0, 0).
+    const int clientX = x;
+    const int clientY = y;
+    PAL::WindowToLogical(clientX, clientY, width, height, logicalWidth_, logicalHeight_, x, y);
     return;
   }
   // An empty client area (a minimised window) has no pixel to clamp into.
@@ -265,6 +280,15 @@ bool MouseImp::IsCursorVisible() const {
 void MouseImp::SetWindow(SDL_Window* window) {
   if (remote_) return;
   window_ = window;
+}
+
+void MouseImp::SetLogicalSize(int width, int height) {
+  if (width > 0 && height > 0) {
+    logicalWidth_ = width;
+    logicalHeight_ = height;
+  } else {
+    logicalWidth_ = logicalHeight_ = 0;
+  }
 }
 
 void MouseImp::Reset() {

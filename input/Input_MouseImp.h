@@ -28,6 +28,7 @@ public:
   bool IsCursorVisible() const override;
   void SetWindow(SDL_Window* window) override;
   SDL_Window* GetWindow() const override { return window_; }
+  void SetLogicalSize(int width, int height) override;
   void Reset() override;
   void SetNetworkState(const void* data, std::uint32_t size) override;
   void GetNetworkState(const void*& data, std::uint32_t& size) override;
@@ -53,6 +54,8 @@ private:
   std::int32_t previousX_ = 0;
   std::int32_t previousY_ = 0;
   SDL_Window* window_ = nullptr;
+  int logicalWidth_ = 0;  // 0: positions in client pixels
+  int logicalHeight_ = 0;
   std::uint8_t waiting_ = 1;
   std::uint8_t moved_ = 0;
   std::int32_t currentX_ = 0;

@@ -57,13 +57,17 @@ bool TestDisplayMode(const DisplayModeInfo& info) {
 }
 
 bool EnterFullScreen(Window& window, const DisplayModeInfo& info) {
+  (void)info;
   SDL_Window* handle = window.GetHWND();
   if (!handle) return false;
-  const SDL_DisplayMode wanted = ToSdl(info);
-  SDL_DisplayMode closest;
-  const SDL_DisplayMode* mode = SDL_GetClosestDisplayMode(0, &wanted, &closest) ? &closest : &wanted;
-  if (SDL_SetWindowDisplayMode(handle, mode) != 0) return false;
-  return SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN) == 0;
+  // The desktop keeps its own mode: the window covers it and the renderer
+  // scales the game's logical size into it. A real mode switch at a fixed
+  // size and rate is not something every display or driver offers.
+  SDL_ClearError();
+  if (SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  // The window system may still refuse; only a window that says it is
+  // fullscreen counts as switched.
+  return (SDL_GetWindowFlags(handle) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 bool LeaveFullScreen(Window& window) {

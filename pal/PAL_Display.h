@@ -1,6 +1,6 @@
 #pragma once
 // Display modes of the first display and the switch of a window into and out
-// of a fullscreen mode.
+// of desktop fullscreen.
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +22,8 @@ std::vector<DisplayModeInfo> EnumerateDisplayModes();
 bool GetDesktopDisplayMode(DisplayModeInfo& mode);
 // Whether the display offers a mode close enough to switch to.
 bool TestDisplayMode(const DisplayModeInfo& mode);
-// The window takes the mode and covers the display; false when SDL refuses.
+// The window covers the display in the desktop's own mode (the mode asked
+// for is not switched to); false when SDL or the window system refuses.
 bool EnterFullScreen(Window& window, const DisplayModeInfo& mode);
 // Back to a desktop window; the desktop mode returns.
 bool LeaveFullScreen(Window& window);

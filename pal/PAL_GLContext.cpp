@@ -47,6 +47,11 @@ bool SetGLSwapInterval(int interval) {
   return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+void GetGLDrawableSize(const Window& window, int& width, int& height) {
+  width = height = 0;
+  if (window.GetHWND()) SDL_GL_GetDrawableSize(window.GetHWND(), &width, &height);
+}
+
 void SwapGLBuffers(const Window& window) {
   if (window.GetHWND()) SDL_GL_SwapWindow(window.GetHWND());
 }

@@ -11,6 +11,7 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_InputSource.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_KeyMap.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Display.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/PAL_LogicalView.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_SdlMessageBox.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_GLContext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Picture.cpp

@@ -14,6 +14,9 @@ set -euo pipefail
 #   sound        OpenAL (run on its null output in tests), Ogg Vorbis
 #   scripting    Lua 5.1
 #   resources    libpng, FreeType and the DejaVu fonts (the placeholder-resource generator)
+# Optional, only with `--box2d` or HALVEX_BENCH_BOX2D=ON in the environment:
+#   box2d        Box2D, for the physics benchmark's comparison (CMake option
+#                HALVEX_BENCH_BOX2D, off by default; CI never needs it)
 HALVEX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
@@ -25,6 +28,20 @@ HALVEX_PACKAGES=(
   liblua5.1-0-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
 )
+
+box2d=0
+for arg in "$@"; do
+  case "$arg" in
+    --box2d) box2d=1 ;;
+    *) echo "deps: unknown option $arg (known: --box2d)" >&2; exit 2 ;;
+  esac
+done
+case "${HALVEX_BENCH_BOX2D:-}" in
+  ON|on|1|TRUE|true|YES|yes) box2d=1 ;;
+esac
+if [ "$box2d" -eq 1 ]; then
+  HALVEX_PACKAGES+=(libbox2d-dev)
+fi
 
 missing=()
 for p in "${HALVEX_PACKAGES[@]}"; do

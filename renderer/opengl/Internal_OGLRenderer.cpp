@@ -265,9 +265,41 @@ void OGLRenderer::SetCurrentColor(const Math::Color& color) {
 
 // ---- Transforms, viewport, clears -------------------------------------
 
+void OGLRenderer::UpdateDrawableView() {
+  const auto width = static_cast<int>(settings_.width);
+  const auto height = static_cast<int>(settings_.height);
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  if (settings_.window) PAL::GetGLDrawableSize(*settings_.window, drawableWidth, drawableHeight);
+  // Without a drawable to measure (no window, a minimised one) draw as if
+  // it had the logical size.
+  if (drawableWidth <= 0 || drawableHeight <= 0) {
+    drawableWidth = width;
+    drawableHeight = height;
+  }
+  drawableView_ = PAL::FitLogicalView(width, height, drawableWidth, drawableHeight);
+  viewScaled_ = !(drawableView_ == PAL::ViewRect{0, 0, width, height});
+}
+
+float OGLRenderer::GetPixelScaleX() const {
+  if (!viewScaled_ || settings_.width == 0) return 1.0f;
+  return static_cast<float>(drawableView_.width) / static_cast<float>(settings_.width);
+}
+
+float OGLRenderer::GetPixelScaleY() const {
+  if (!viewScaled_ || settings_.height == 0) return 1.0f;
+  return static_cast<float>(drawableView_.height) / static_cast<float>(settings_.height);
+}
+
+// Callers speak logical pixels; GL gets the same rectangle inside the view.
 void OGLRenderer::SetViewport(const ViewportRect& rect) {
+  UpdateDrawableView();
   viewport_ = rect;
-  glViewport(rect.x, rect.y, rect.width, rect.height);
+  const PAL::ViewRect placed =
+      viewScaled_ ? PAL::LogicalToDrawable(drawableView_, static_cast<int>(settings_.width),
+                                           static_cast<int>(settings_.height), rect.x, rect.y, rect.width, rect.height)
+                  : PAL::ViewRect{rect.x, rect.y, rect.width, rect.height};
+  glViewport(placed.x, placed.y, placed.width, placed.height);
   glDepthRange(rect.nearDepth, rect.farDepth);
 }
 
@@ -276,7 +308,13 @@ ViewportRect& OGLRenderer::GetViewport(ViewportRect& rect) {
   GLfloat range[2] = {0.0f, 1.0f};
   glGetIntegerv(GL_VIEWPORT, values);
   glGetFloatv(GL_DEPTH_RANGE, range);
-  rect = ViewportRect{values[0], values[1], values[2], values[3], range[0], range[1]};
+  // GL holds drawable pixels; a scaled view answers in the logical ones
+  // the rectangle was set in.
+  if (viewScaled_) {
+    rect = ViewportRect{viewport_.x, viewport_.y, viewport_.width, viewport_.height, range[0], range[1]};
+  } else {
+    rect = ViewportRect{values[0], values[1], values[2], values[3], range[0], range[1]};
+  }
   return rect;
 }
 
@@ -431,6 +469,9 @@ void OGLRenderer::ToggleFullScreen() {
     }
     settings_.fullscreen = true;
   }
+  // The drawable changed size: place the viewport and scissor again.
+  SetViewport(viewport_);
+  ApplyScissor(*scissor_);
   SetVSync();
 }
 

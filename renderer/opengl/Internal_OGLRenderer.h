@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Core_String.h"
+#include "pal/PAL_LogicalView.h"
 #include "renderer/Renderer_Adapter.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Light.h"
@@ -169,6 +170,16 @@ public:
   // Present).
   void FlushRasterCommands();
   const ViewportRect& GetStoredViewport() const { return viewport_; }
+  // Where the logical picture (the settings' width and height) lies in the
+  // window's drawable, as of the last viewport set or fullscreen switch.
+  const PAL::ViewRect& GetDrawableView() const { return drawableView_; }
+  bool IsViewScaled() const { return viewScaled_; }
+  // Drawable pixels per logical pixel across and up (1 when not scaled).
+  float GetPixelScaleX() const;
+  float GetPixelScaleY() const;
+  // Paints what lies outside the view black, so bars never show stale or
+  // cleared pixels (the step of Present just before the swap).
+  void ClearBars();
   std::size_t GetRasterCommandCount() const { return rasterCommands_.size(); }
 
   // Fills the extension list from a space-separated string (null leaves it
@@ -180,6 +191,9 @@ private:
   void ApplyTextureUnit(std::uint32_t unit, const TexturingState& state, TexturingState& current);
   void LoadModelView();
   void RunPrimitiveDraw();
+  // Fits the logical size into the window's drawable again.
+  void UpdateDrawableView();
+  void ApplyScissor(const ScissorState& state);
 
   RendererSettings settings_;
   bool multitexture_ = false;
@@ -189,6 +203,8 @@ private:
   Math::Matrix4x4 world_, view_, modelView_, projection_;
   Math::Matrix4x4 textureMatrices_[kTextureMatrices];
   ViewportRect viewport_;
+  PAL::ViewRect drawableView_;
+  bool viewScaled_ = false;
   std::int32_t activeUnit_ = 0;
   Core::SmartPtr<BufferObject> vertexBuffers_[kStreams];
   Core::SmartPtr<BufferObject> indexBuffer_;

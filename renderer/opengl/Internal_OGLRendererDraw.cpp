@@ -217,8 +217,35 @@ void OGLRenderer::FlushRasterCommands() {
   glPopMatrix();
 }
 
+void OGLRenderer::ClearBars() {
+  if (!viewScaled_ || !settings_.window) return;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  PAL::GetGLDrawableSize(*settings_.window, drawableWidth, drawableHeight);
+  const PAL::ViewRect& view = drawableView_;
+  // Left, right, bottom and top of the view; empty ones are skipped.
+  const PAL::ViewRect bars[4] = {
+      {0, 0, view.x, drawableHeight},
+      {view.x + view.width, 0, drawableWidth - view.x - view.width, drawableHeight},
+      {view.x, 0, view.width, view.y},
+      {view.x, view.y + view.height, view.width, drawableHeight - view.y - view.height},
+  };
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  for (const auto& bar : bars) {
+    if (bar.width <= 0 || bar.height <= 0) continue;
+    glScissor(bar.x, bar.y, bar.width, bar.height);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glColorMask(colorMask_->red ? GL_TRUE : GL_FALSE, colorMask_->green ? GL_TRUE : GL_FALSE,
+              colorMask_->blue ? GL_TRUE : GL_FALSE, colorMask_->alpha ? GL_TRUE : GL_FALSE);
+  ApplyScissor(*scissor_);
+}
+
 void OGLRenderer::Present() {
   FlushRasterCommands();
+  ClearBars();
   if (settings_.window) PAL::SwapGLBuffers(*settings_.window);
 }
 
@@ -259,14 +286,15 @@ void DrawSurfaceCommand::Execute(OGLRenderer* renderer) {
   const std::int64_t skipRows = srcY + (bottom - dstY);
 
   GLint rasterX = static_cast<GLint>(left), rasterY = static_cast<GLint>(bottom);
-  GLfloat zoomX = 1.0f, zoomY = 1.0f;
+  // Pixels are drawn as they are; a scaled view scales them with it.
+  GLfloat zoomX = renderer->GetPixelScaleX(), zoomY = renderer->GetPixelScaleY();
   if (flipHorizontally) {
     rasterX = static_cast<GLint>(left + clippedWidth);
-    zoomX = -1.0f;
+    zoomX = -zoomX;
   }
   if (flipVertically) {
     rasterY = static_cast<GLint>(bottom + clippedHeight);
-    zoomY = -1.0f;
+    zoomY = -zoomY;
   }
 
   GLint savedAlignment, savedRowLength, savedSkipPixels, savedSkipRows;

@@ -210,8 +210,18 @@ void OGLRenderer::SetAlphaBlendingState(const AlphaBlendingState& state) {
 
 void OGLRenderer::SetScissorState(const ScissorState& state) {
   *scissor_ = state;
+  ApplyScissor(state);
+}
+
+// The rectangle is in logical pixels, like the viewport's.
+void OGLRenderer::ApplyScissor(const ScissorState& state) {
   EnableCapability(GL_SCISSOR_TEST, state.enabled);
-  glScissor(state.x, state.y, state.width, state.height);
+  const PAL::ViewRect placed =
+      viewScaled_ ? PAL::LogicalToDrawable(drawableView_, static_cast<int>(settings_.width),
+                                           static_cast<int>(settings_.height), state.x, state.y, state.width,
+                                           state.height)
+                  : PAL::ViewRect{state.x, state.y, state.width, state.height};
+  glScissor(placed.x, placed.y, placed.width, placed.height);
 }
 
 void OGLRenderer::SetColorMaskState(const ColorMaskState& state) {

@@ -84,6 +84,64 @@ TEST_F(MouseTest, SetPositionWarpsToTheClientPointAndTheNextPollSeesMovement) {
   EXPECT_FALSE(mouse->IsMoved());
 }
 
+// With the game's size set, a client area of another size (desktop
+// fullscreen) reads in the game's pixels through the renderer's fit; the
+// bars clamp to the nearest edge. The fit's own table is the platform
+// layer's test; this checks the mouse goes through it both ways.
+TEST_F(MouseTest, ALogicalSizeMapsTheClientAreaBackToTheGamesPixels) {
+  source.clientWidth = 1920;
+  source.clientHeight = 1080;  // the picture spans client x 240..1679
+  mouse->SetLogicalSize(1024, 768);
+  struct Case {
+    int clientX, clientY;
+    int x, y;
+    bool inside;
+  };
+  const Case cases[] = {
+      {240, 0, 0, 767, true},        // the picture's top-left corner
+      {1679, 1079, 1023, 0, true},   // its bottom-right corner
+      {960, 540, 512, 383, true},
+      {0, 540, 0, 383, true},        // on the left bar: still in the window
+      {1919, 1079, 1023, 0, true},   // on the right bar
+      {-40, -40, 0, 767, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clientX << "," << c.clientY);
+    source.cursorX = kLeft + c.clientX;
+    source.cursorY = kTop + c.clientY;
+    mouse->Update();
+    int x = -1, y = -1;
+    mouse->GetPosition(x, y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(mouse->IsInWindow(), c.inside);
+  }
+
+  mouse->SetPosition(512, 384);
+  EXPECT_EQ(source.cursorX, kLeft + 960);
+  EXPECT_EQ(source.cursorY, kTop + 539);
+  EXPECT_EQ(mouse->GetPositionX(), 512);
+  EXPECT_EQ(mouse->GetPositionY(), 384);
+
+  // A minimised window has no pixel to map to.
+  source.clientWidth = source.clientHeight = 0;
+  EXPECT_EQ(mouse->GetPositionX(), 0);
+  EXPECT_EQ(mouse->GetPositionY(), 0);
+  const int warps = source.warps;
+  mouse->SetPosition(5, 5);
+  EXPECT_EQ(source.warps, warps);
+
+  // Back to client pixels.
+  source.clientWidth = 1920;
+  source.clientHeight = 1080;
+  mouse->SetLogicalSize(0, 0);
+  source.cursorX = kLeft + 1500;
+  source.cursorY = kTop + 1079;
+  mouse->Update();
+  EXPECT_EQ(mouse->GetPositionX(), 1500);
+  EXPECT_EQ(mouse->GetPositionY(), 0);
+}
+
 TEST_F(MouseTest, WithoutAWindowThereIsNoPosition) {
   mouse->SetWindow(nullptr);
   EXPECT_EQ(mouse->GetWindow(), nullptr);
