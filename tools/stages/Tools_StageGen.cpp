@@ -1,0 +1,151 @@
+// brenlow_stagegen NAME STAGE_FOLDER SHOWN_FOLDER OUTPUT.cpp
+//
+// Reads a stage folder (layer0.txt to layer3.txt and rules.txt), checks
+// every row against the row rules and the game's collision actors, and
+// writes the stage's layer builders and rule function: the files go into
+// the program as text, read by the one stage builder. A fault stops the
+// build with "SHOWN_FOLDER/file:line: why".
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/brenlow_CollisionActorTable.h"
+#include "game/brenlow_StageData.h"
+
+namespace {
+
+bool ReadBounded(const std::string& path, std::string& text, std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = "cannot be opened";
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > Brenlow::kStageFileMaxBytes) {
+    why = "is larger than " + std::to_string(Brenlow::kStageFileMaxBytes) + " bytes";
+    return false;
+  }
+  in.seekg(0, std::ios::beg);
+  text.resize(static_cast<std::size_t>(size));
+  if (size > 0 && !in.read(text.data(), size)) {
+    why = "cannot be read";
+    return false;
+  }
+  return true;
+}
+
+// A C++ string literal of the text, one source line per line of the file;
+// every byte that is not plain printable ASCII as a three-digit octal escape.
+std::string Literal(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+      if (i + 1 < text.size()) out += "\"\n    \"";
+      continue;
+    }
+    if (c == '"' || c == '\\' || c == '?' || c < 0x20 || c > 0x7e) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: brenlow_stagegen NAME STAGE_FOLDER SHOWN_FOLDER OUTPUT.cpp\n");
+    return 2;
+  }
+  const std::string name = argv[1], folder = argv[2], shown = argv[3], output = argv[4];
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      std::fprintf(stderr, "brenlow_stagegen: the name must be letters and digits\n");
+      return 2;
+    }
+  }
+
+  const Brenlow::ActorTable actorTable = Brenlow::ParseCollisionActorTable(Brenlow::kCollisionActorTable);
+  if (!actorTable.error.empty()) {
+    std::fprintf(stderr, "brenlow_stagegen: the collision actor table: %s\n", actorTable.error.c_str());
+    return 1;
+  }
+  Brenlow::ActorFrameCounts actors;
+  for (const auto& actor : actorTable.actors) {
+    std::vector<std::uint32_t> frames;
+    for (const auto& animation : actor.animations) frames.push_back(static_cast<std::uint32_t>(animation.size()));
+    actors.push_back(std::move(frames));
+  }
+
+  static const char* const kFiles[5] = {"layer0.txt", "layer1.txt", "layer2.txt", "layer3.txt", "rules.txt"};
+  std::array<std::string, 5> texts;
+  std::array<std::string, 5> shownNames;
+  for (int i = 0; i < 5; ++i) {
+    shownNames[i] = shown + "/" + kFiles[i];
+    std::string why;
+    if (!ReadBounded(folder + "/" + kFiles[i], texts[i], why)) {
+      std::fprintf(stderr, "%s: %s\n", shownNames[i].c_str(), why.c_str());
+      return 1;
+    }
+  }
+  std::array<Brenlow::StageSource, 4> layers;
+  for (int i = 0; i < 4; ++i) layers[i] = {shownNames[i], texts[i]};
+  Brenlow::StageData stage;
+  Brenlow::StageError error;
+  if (!Brenlow::ParseStage(layers, {shownNames[4], texts[4]}, &actors, stage, error)) {
+    std::fprintf(stderr, "%s\n", error.ToString().c_str());
+    return 1;
+  }
+
+  std::ostringstream cpp;
+  cpp << "// Made by brenlow_stagegen from " << shown << ": change the data files there.\n\n"
+      << "#include \"game/brenlow_LevelFactory.h\"\n"
+      << "#include \"game/brenlow_StageBuilder.h\"\n\n"
+      << "namespace Brenlow {\n\nnamespace {\n\n";
+  for (int i = 0; i < 5; ++i) {
+    cpp << "const char kFile" << i << "[] =\n    " << Literal(texts[i]) << ";\n\n";
+  }
+  cpp << "const StageContent& Content() {\n  static const StageContent content(\"" << name << "\",\n      {{";
+  for (int i = 0; i < 4; ++i) {
+    cpp << (i ? ",\n        " : "") << "{\"" << shownNames[i] << "\", {kFile" << i << ", sizeof kFile" << i << " - 1}}";
+  }
+  cpp << "}},\n      {\"" << shownNames[4] << "\", {kFile4, sizeof kFile4 - 1}});\n  return content;\n}\n\n"
+      << "}  // namespace\n\n";
+  cpp << "const StageContent& StageContent" << name << "();\n"
+      << "const StageContent& StageContent" << name << "() { return Content(); }\n\n";
+  cpp << "const CollisionRuleSet& CollisionRules" << name << "();\n"
+      << "const CollisionRuleSet& CollisionRules" << name << "() { return Content().Rules(); }\n\n";
+  for (int k = 0; k < 4; ++k) {
+    cpp << "void Build" << name << "Layer" << k << "(MyLevelFactory& factory);\n"
+        << "void Build" << name << "Layer" << k << "(MyLevelFactory& factory) { Content().BuildLayer(factory, " << k
+        << "); }\n";
+  }
+  cpp << "\nbool FilterCollision" << name
+      << "(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction);\n"
+      << "bool FilterCollision" << name
+      << "(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction) {\n"
+      << "  return Content().Rules().FilterCollision(a, b, restitution, friction);\n}\n\n"
+      << "}  // namespace Brenlow\n";
+
+  const std::string generated = cpp.str();
+  std::string previous, why;
+  if (ReadBounded(output, previous, why) && previous == generated) return 0;
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out << generated;
+  if (!out) {
+    std::fprintf(stderr, "brenlow_stagegen: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
+}
