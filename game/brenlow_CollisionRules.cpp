@@ -60,6 +60,9 @@ bool CollisionRuleSet::Evaluate(std::string_view first, const std::string_view* 
 
 bool CollisionRuleSet::FilterCollision(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution,
                                        float* friction) const {
+  // The physics side never asks without a first object; should anything
+  // else, the contact is made as proposed rather than the program ending.
+  if (!a) return true;
   const Core::String& an = a->GetName();
   const std::string_view first(an.data(), an.size());
   std::string_view second;

@@ -114,6 +114,14 @@ TEST(CollisionRulesTest, GameObjectsAndTheOneWayFlag) {
   EXPECT_FALSE(rules.FilterCollision(erase.Get(), nullptr, &restitution, &friction));
   EXPECT_TRUE(Halvex::GetOneWayCollision());
   Halvex::SetOneWayCollision(false);
+
+  // No first object: made as proposed, nothing touched.
+  restitution = 0.3f;
+  friction = 0.5f;
+  EXPECT_TRUE(rules.FilterCollision(nullptr, ice.Get(), &restitution, &friction));
+  EXPECT_EQ(restitution, 0.3f);
+  EXPECT_EQ(friction, 0.5f);
+  EXPECT_FALSE(Halvex::GetOneWayCollision());
 }
 
 // The evaluation as the tables read: every row tested in order.
