@@ -190,10 +190,12 @@ Halvex::Level* MyLevelFactory::BuildLevel(std::uint32_t index) {
   for (std::uint32_t k = 0; k < layerCount; ++k) level->AddLayer(layers[k]);
   level->AddViewport(viewport);
 
-  for (std::uint32_t k = 0; k < layerCount; ++k) kBuilders[index][k](*this);
+  for (std::uint32_t k = 0; k < layerCount; ++k) FillLayer(index, k);
   OnLevelCreated(index);
   return level;
 }
+
+void MyLevelFactory::FillLayer(std::uint32_t index, std::uint32_t layer) { kBuilders[index][layer](*this); }
 
 void MyLevelFactory::Reset() {
   kept_.clear();

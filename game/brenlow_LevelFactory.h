@@ -87,6 +87,12 @@ public:
   std::array<Halvex::Layer*, 4> layers{};
   std::array<Halvex::Level*, kLevelCount> levels{};
 
+protected:
+  // Fills layer k of the level index just laid out: its generated layer
+  // builder (objects, then the layer's static collision file). Tests that
+  // bring their own objects into a stage lay it out empty by overriding it.
+  virtual void FillLayer(std::uint32_t index, std::uint32_t layer);
+
 private:
   Halvex::Level* BuildLevel(std::uint32_t index);
   void ReleaseUnownedActors();

@@ -62,7 +62,8 @@ GameTest::GameDriver& Driver() {
 
 void LayOutAndBuild(benchmark::State& state, bool build) {
   Driver();
-  Core::SmartPtr<Brenlow::MyLevelFactory> factory = new Brenlow::MyLevelFactory();
+  // Stage 1-1's layout without its own content, which the fixture stands in for.
+  Core::SmartPtr<Brenlow::MyLevelFactory> factory = new GameTest::EmptyStagesFactory();
   double buildSeconds = 0;
   for (auto _ : state) {
     factory->Reset();

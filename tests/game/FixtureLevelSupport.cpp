@@ -25,9 +25,9 @@
 
 namespace GameTest {
 
-// The game's level factory, with the test's content added to the fixture
-// stage after its own (empty) builders ran, before the level starts.
-class FixtureLevel::Factory : public Brenlow::MyLevelFactory {
+// The game's level factory with the stages left empty, and the test's
+// content added to the fixture stage, before the level starts.
+class FixtureLevel::Factory : public EmptyStagesFactory {
 public:
   explicit Factory(FixtureLevel& owner) : owner_(owner) {}
   Halvex::Level* CreateLevel(std::uint32_t index) override {

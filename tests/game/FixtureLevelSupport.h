@@ -1,6 +1,6 @@
 #pragma once
 // A small stage made by the test instead of the stage content: the game
-// starts at level11 (whose own content is empty), and every time that level
+// starts at level11, laid out without its own content, and every time that level
 // is built (the start, a restart, a switch back to it) a content function of
 // the test fills it, the way the generated layer builders fill a real stage:
 // objects made with their collision object and body, added to their layers

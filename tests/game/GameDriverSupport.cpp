@@ -19,6 +19,16 @@ double FakeClock() { return fakeNow; }
 
 }  // namespace
 
+void EmptyStagesFactory::FillLayer(std::uint32_t index, std::uint32_t layer) {
+  if (Brenlow::GetLayerCount(Brenlow::GetLevelTable()[index].layerSet) == 4) return;
+  MyLevelFactory::FillLayer(index, layer);
+}
+
+Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyStages() {
+  Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) EmptyStagesFactory();
+  return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), Brenlow::kStartingLevel);
+}
+
 GameDriver::GameDriver(std::optional<std::string> options) : GameDriver(std::move(options), &Brenlow::MakeApplication) {}
 
 GameDriver::GameDriver(std::optional<std::string> options,

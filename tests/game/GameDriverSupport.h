@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/Core_Object.h"
+#include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
 #include "tests/input/FakeInputSource.h"
 
@@ -21,6 +22,18 @@ namespace GameTest {
 inline constexpr const char* kWindowedOptions = "blheader\n0\n1\n0\n5\n0\n";
 
 inline constexpr float kFrameTime = 1.0f / 60.0f;
+
+// The game's level factory with every stage laid out (layers, camera,
+// viewport) but left empty: no objects and no static geometry, for tests
+// that bring their own objects into a stage. The menu and the screens keep
+// their content.
+class EmptyStagesFactory : public Brenlow::MyLevelFactory {
+protected:
+  void FillLayer(std::uint32_t index, std::uint32_t layer) override;
+};
+
+// The game as the application makes it, on an EmptyStagesFactory.
+Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyStages();
 
 class GameDriver {
 public:

@@ -18,6 +18,7 @@
 #include "sound/Sound_WavReader.h"
 #include "tools/resources/Tools_Generator.h"
 #include "tools/resources/Tools_Manifest.h"
+#include "tools/resources/Tools_StageWalls.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(GeneratedResources, EveryEntryExistsWithItsExactName) {
   ASSERT_EQ(TheManifest().entries.size(), 222u);
   std::set<std::string> waiting;
   for (const Tools::ManifestEntry& e : TheManifest().entries) {
-    if (e.kind == "collision-stage") {
+    if (e.kind == "collision-stage" && !fs::exists(kResources / e.path)) {
       waiting.insert(e.FileName());
       continue;
     }
@@ -100,10 +101,17 @@ TEST(GeneratedResources, EveryEntryExistsWithItsExactName) {
     }
     EXPECT_TRUE(listed) << e.path;
   }
-  // Only the stages' play layers wait for stage geometry.
-  const std::set<std::string> playLayers = {"level1_layer1.txt", "level2_layer1.txt", "level3_layer1.txt",
-                                            "level5_layer1.txt", "level6_layer1.txt", "level7_layer1.txt",
-                                            "level9_layer1.txt", "level10_layer1.txt"};
+  // Only the play layers of stages whose data has no walls yet wait.
+  Tools::StageDataGeometry stages;
+  std::string error;
+  ASSERT_TRUE(stages.Load(HALVEX_STAGES_FOLDER, TheManifest(), error)) << error;
+  std::set<std::string> playLayers;
+  for (const auto& [name, level] : {std::pair{"level1_layer1.txt", 1}, {"level2_layer1.txt", 2},
+                                    {"level3_layer1.txt", 3}, {"level5_layer1.txt", 5}, {"level6_layer1.txt", 6},
+                                    {"level7_layer1.txt", 7}, {"level9_layer1.txt", 9}, {"level10_layer1.txt", 10}}) {
+    if (!stages.HasPlayLayer(level)) playLayers.insert(name);
+  }
+  EXPECT_FALSE(stages.HasPlayLayer(0));
   EXPECT_EQ(waiting, playLayers);
 }
 
@@ -275,13 +283,21 @@ TEST(GeneratedResources, AnotherRunWritesTheSameBytes) {
   Tools::GeneratorOptions options;
   options.outputFolder = folder.string();
   options.fontFolder = HALVEX_FONT_FOLDER;
+  Tools::StageDataGeometry stages;
+  std::string error;
+  ASSERT_TRUE(stages.Load(HALVEX_STAGES_FOLDER, TheManifest(), error)) << error;
+  options.stageGeometry = &stages;
   Tools::GeneratorReport report;
   ASSERT_TRUE(Tools::GenerateResources(TheManifest(), options, report))
       << (report.errors.empty() ? "" : report.errors.front());
-  EXPECT_EQ(report.written, 214u);
-  EXPECT_EQ(report.pending.size(), 8u);
+  EXPECT_EQ(report.written + report.pending.size(), 222u);
+  EXPECT_GE(report.written, 215u) << "stage level11's play layer is outlined";
   for (const Tools::ManifestEntry& e : TheManifest().entries) {
-    if (e.kind == "collision-stage") continue;
+    if (!fs::exists(folder / e.path)) {
+      EXPECT_EQ(e.kind, "collision-stage") << e.path;
+      EXPECT_FALSE(fs::exists(kResources / e.path)) << e.path;
+      continue;
+    }
     EXPECT_EQ(ReadBytes(folder / e.path), ReadBytes(kResources / e.path)) << e.path;
   }
   fs::remove_all(folder);

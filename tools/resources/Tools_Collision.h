@@ -36,6 +36,11 @@ bool ParseCollisionFileName(std::string_view fileName, int& levelIndex, int& lay
 class StageGeometry {
 public:
   virtual ~StageGeometry() = default;
+  // False leaves the level's play layer pending (its stage has no walls yet).
+  virtual bool HasPlayLayer(int levelIndex) const {
+    (void)levelIndex;
+    return true;
+  }
   // The static shapes of a stage's play layer.
   virtual bool PlayLayer(int levelIndex, std::vector<StaticSegment>& segments, std::vector<StaticCircle>& circles,
                          std::string& error) const = 0;

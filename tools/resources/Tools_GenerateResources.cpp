@@ -2,6 +2,10 @@
 // Resources folder. Run by the build; see tools/resources/CMakeLists.txt.
 //
 //   halvex_resources --manifest <file> --fonts <folder> --out <Resources folder>
+//                    [--stages <game/stages folder>]
+//
+// With --stages, the play layers of the stages whose data holds walls are
+// outlined from that data; the others stay pending.
 
 #include <chrono>
 #include <cstdio>
@@ -9,10 +13,12 @@
 #include <string>
 
 #include "tools/resources/Tools_Generator.h"
+#include "tools/resources/Tools_StageWalls.h"
 
 int main(int argc, char** argv) {
   Tools::GeneratorOptions options;
   std::string manifestFile;
+  std::string stagesFolder;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--manifest") == 0) {
       manifestFile = argv[i + 1];
@@ -20,13 +26,16 @@ int main(int argc, char** argv) {
       options.fontFolder = argv[i + 1];
     } else if (std::strcmp(argv[i], "--out") == 0) {
       options.outputFolder = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--stages") == 0) {
+      stagesFolder = argv[i + 1];
     } else {
       std::fprintf(stderr, "halvex_resources: unknown option %s\n", argv[i]);
       return 2;
     }
   }
   if (manifestFile.empty() || options.fontFolder.empty() || options.outputFolder.empty() || argc % 2 == 0) {
-    std::fprintf(stderr, "usage: halvex_resources --manifest <file> --fonts <folder> --out <folder>\n");
+    std::fprintf(stderr,
+                 "usage: halvex_resources --manifest <file> --fonts <folder> --out <folder> [--stages <folder>]\n");
     return 2;
   }
 
@@ -36,6 +45,14 @@ int main(int argc, char** argv) {
   if (!Tools::LoadManifest(manifestFile, manifest, error)) {
     std::fprintf(stderr, "halvex_resources: %s\n", error.c_str());
     return 1;
+  }
+  Tools::StageDataGeometry stages;
+  if (!stagesFolder.empty()) {
+    if (!stages.Load(stagesFolder, manifest, error)) {
+      std::fprintf(stderr, "halvex_resources: %s\n", error.c_str());
+      return 1;
+    }
+    options.stageGeometry = &stages;
   }
   Tools::GeneratorReport report;
   const bool ok = Tools::GenerateResources(manifest, options, report);

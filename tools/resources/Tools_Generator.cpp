@@ -40,7 +40,7 @@ bool StageCollision(const ManifestEntry& entry, const StageGeometry* geometry, s
     error = "\"" + entry.path + "\" is not named level<i>_layer<j>.txt";
     return false;
   }
-  if (!geometry) {
+  if (!geometry || !geometry->HasPlayLayer(level)) {
     pending = true;
     return false;
   }

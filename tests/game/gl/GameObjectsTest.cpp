@@ -58,7 +58,7 @@ TEST_F(GameObjectsTest, All43ClassesAreMadeByNameAndCloneAsThemselves) {
 }
 
 TEST_F(GameObjectsTest, TheStageCameraCopiesThePlayersXAlsoWhilePaused) {
-  GameTest::GameDriver driver;
+  GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), &GameTest::MakeGameWithEmptyStages);
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
   game.GoToLevel(1);
@@ -85,7 +85,7 @@ TEST_F(GameObjectsTest, TheStageCameraCopiesThePlayersXAlsoWhilePaused) {
 }
 
 TEST_F(GameObjectsTest, TheCursorStandsOnThePointerAndHidesTheGuiCursor) {
-  GameTest::GameDriver driver;
+  GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), &GameTest::MakeGameWithEmptyStages);
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
   game.GoToLevel(1);
@@ -107,7 +107,7 @@ TEST_F(GameObjectsTest, TheCursorStandsOnThePointerAndHidesTheGuiCursor) {
 }
 
 TEST_F(GameObjectsTest, TheMusicFollowsTheSoundSwitch) {
-  GameTest::GameDriver driver;
+  GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), &GameTest::MakeGameWithEmptyStages);
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
   game.GoToLevel(1);

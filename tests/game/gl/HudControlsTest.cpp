@@ -142,7 +142,7 @@ TEST_F(HudControlsTest, TheSpeakerShowsTheMuteFlagAndTheBarAndTakesClicksInTheMe
 }
 
 TEST_F(HudControlsTest, InAStageTheSpeakerShowsOnlyWhilePausedAndTheBarFollowsAFrameLater) {
-  GameTest::GameDriver driver;
+  GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), &GameTest::MakeGameWithEmptyStages);
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
   game.GoToLevel(1u);

@@ -36,7 +36,7 @@ protected:
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     driver = std::make_unique<GameTest::GameDriver>();
     driver->Frame();
-    factory = new Brenlow::MyLevelFactory();
+    factory = new GameTest::EmptyStagesFactory();
   }
   void TearDown() override {
     ReleaseLevel();
@@ -84,7 +84,7 @@ protected:
   std::vector<std::string> BuildFixture() {
     ReleaseLevel();
     factory->Reset();
-    level = factory->CreateLevel(1);  // stage 1-1's layout, whose own layers are empty
+    level = factory->CreateLevel(1);  // stage 1-1's layout, left empty
     Brenlow::BuildFixtureLayer0(*factory);
     Brenlow::BuildFixtureLayer1(*factory);
     Brenlow::BuildFixtureLayer2(*factory);
