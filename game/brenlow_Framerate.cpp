@@ -1,5 +1,9 @@
 #include "game/brenlow_Framerate.h"
 
+#include <cmath>
+
+#include "engine/Engine_Application.h"
+
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(Framerate, "Framerate")
@@ -10,5 +14,15 @@ Framerate::Framerate(const Framerate& other) = default;
 Framerate::~Framerate() = default;
 
 Core::Object* Framerate::Clone() const { return new (__FILE__, __LINE__) Framerate(*this); }
+
+Core::String Framerate::Format(double framesPerSecond) {
+  return Core::ToString(std::isfinite(framesPerSecond) ? framesPerSecond : 0.0);
+}
+
+void Framerate::Update(float dt) {
+  (void)dt;
+  const Engine::RenderingApplication* application = Engine::RenderingApplication::GetInstance();
+  SetText(Format(application ? application->GetCurrentFrameRate() : 0.0));
+}
 
 }  // namespace Brenlow

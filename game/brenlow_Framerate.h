@@ -1,6 +1,6 @@
 #pragma once
-// Framerate: a text of the game's screens. Its behaviour comes with the
-// screens' own work; until then it is a plain text under its own name.
+// Framerate: the text that shows the frame rate the engine measured at the
+// end of the previous frame, with sixteen decimals, rewritten every frame.
 
 #include "halvex/Halvex_Text.h"
 
@@ -16,6 +16,13 @@ public:
   ~Framerate() override;
 
   Core::Object* Clone() const override;
+  void OnStart() override {}
+  void OnEnd() override {}
+  void Update(float dt) override;
+
+  // The text shown for a measured rate. A rate that is not a finite number
+  // (no frame measured yet under a clock that stood still) shows as 0.
+  static Core::String Format(double framesPerSecond);
 };
 
 }  // namespace Brenlow

@@ -637,33 +637,42 @@ void GameObject::NetworkSave(Core::File& file) {
   file << scriptFileName_;
   Core::WriteU8(file, scriptCopied_);
   Core::WriteU8(file, scriptStarted_);
+  // The hook may add its own values through the network file.
+  if (scriptEnabled_ && scriptStarted_ && Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "NetworkSave");
 }
 
+void GameObject::SetNetworkID(NetObjectID* id) { networkId_ = id; }
+
+void GameObject::ChangeNetworkOwner(std::uint32_t ownerPlayerId) {
+  if (!networkId_) return;
+  networkId_ = new (__FILE__, __LINE__) NetObjectID(ownerPlayerId, networkId_->GetObjectNumber());
+}
+
+// Records from the network are read whole before anything is applied: a
+// short one (the reader gives zeros) must not move the object to the
+// origin or blank its name.
 void GameObject::NetworkLoad(Core::File& file) {
-  file >> name_;
-  position_ = ReadVector(file);
-  networkTargetPosition_ = position_;
-  center_ = ReadVector(file);
-  rotationAngle_ = Core::ReadF32(file);
-  networkTargetAngle_ = rotationAngle_;
-  firstSyncPending_ = 1;
-  scale_[0] = Core::ReadF32(file);
-  scale_[1] = Core::ReadF32(file);
-  node_->SetVisible(Core::ReadU8(file) != 0, true);
-  lifeTime_ = Core::ReadF32(file);
-  age_ = Core::ReadF32(file);
-  zOrder_ = Core::ReadF32(file);
-  color_ = ReadColor(file);
+  Core::String name;
+  file >> name;
+  const Math::Vector2D position = ReadVector(file);
+  const Math::Vector2D center = ReadVector(file);
+  const float angle = Core::ReadF32(file);
+  const float scaleX = Core::ReadF32(file);
+  const float scaleY = Core::ReadF32(file);
+  const bool visible = Core::ReadU8(file) != 0;
+  const float lifeTime = Core::ReadF32(file);
+  const float age = Core::ReadF32(file);
+  const float zOrder = Core::ReadF32(file);
+  const Math::Color color = ReadColor(file);
   Core::ReadU32(file);
   Core::ReadU32(file);
-  // Replicas follow the network, not the simulation.
-  RemovePhysicalProperties();
-  if (Core::ReadU8(file) == 1) {
-    const std::uint32_t owner = Core::ReadU32(file);
-    const std::uint32_t number = Core::ReadU32(file);
-    networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
+  const bool hasIdentity = Core::ReadU8(file) == 1;
+  std::uint32_t owner = 0;
+  std::uint32_t number = 0;
+  if (hasIdentity) {
+    owner = Core::ReadU32(file);
+    number = Core::ReadU32(file);
   }
-  sourceScript_ = nullptr;
   // The script fields are read past, never taken: a peer must not choose
   // which script file this program runs. A replica keeps the script of the
   // local object it was cloned from.
@@ -672,6 +681,29 @@ void GameObject::NetworkLoad(Core::File& file) {
   file >> peerScript;
   Core::ReadU8(file);
   Core::ReadU8(file);
+  if (file.Failed()) return;
+
+  // Through the setter: a filed object's layer finds it by its name.
+  SetName(name);
+  position_ = position;
+  networkTargetPosition_ = position;
+  center_ = center;
+  rotationAngle_ = angle;
+  networkTargetAngle_ = angle;
+  firstSyncPending_ = 1;
+  scale_[0] = scaleX;
+  scale_[1] = scaleY;
+  node_->SetVisible(visible, true);
+  lifeTime_ = lifeTime;
+  age_ = age;
+  zOrder_ = zOrder;
+  color_ = color;
+  // Replicas follow the network, not the simulation.
+  RemovePhysicalProperties();
+  if (hasIdentity) networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
+  sourceScript_ = nullptr;
+  // Only a script this program started itself hears the record.
+  if (scriptEnabled_ && scriptStarted_ && Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "NetworkLoad");
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
@@ -685,25 +717,22 @@ void GameObject::NetworkSyncSend(Core::File& file) {
   WriteColor(file, color_);
   Core::WriteU8(file, scriptEnabled_);
   Core::WriteU8(file, scriptStarted_);
-  if (scriptEnabled_ && scriptStarted_) file << scriptFileName_;
+  if (scriptEnabled_ && scriptStarted_) {
+    file << scriptFileName_;
+    if (Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "NetworkSyncSend");
+  }
 }
 
 void GameObject::NetworkSyncReceive(Core::File& file) {
-  file >> name_;
-  networkTargetPosition_ = ReadVector(file);
-  center_ = ReadVector(file);
-  networkTargetAngle_ = Core::ReadF32(file);
-  if (firstSyncPending_) {
-    position_ = networkTargetPosition_;
-    rotationAngle_ = networkTargetAngle_;
-    SetPosition(position_);
-    SetRotationAngle(rotationAngle_);
-    firstSyncPending_ = 0;
-  }
-  scale_[0] = Core::ReadF32(file);
-  scale_[1] = Core::ReadF32(file);
-  node_->SetVisible(Core::ReadU8(file) != 0, true);
-  color_ = ReadColor(file);
+  Core::String name;
+  file >> name;
+  const Math::Vector2D target = ReadVector(file);
+  const Math::Vector2D center = ReadVector(file);
+  const float targetAngle = Core::ReadF32(file);
+  const float scaleX = Core::ReadF32(file);
+  const float scaleY = Core::ReadF32(file);
+  const bool visible = Core::ReadU8(file) != 0;
+  const Math::Color color = ReadColor(file);
   // As in NetworkLoad: the peer's script fields are read past.
   const std::uint8_t enabled = Core::ReadU8(file);
   const std::uint8_t started = Core::ReadU8(file);
@@ -711,6 +740,27 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
     Core::String peerScript;
     file >> peerScript;
   }
+  if (file.Failed()) return;
+
+  SetName(name);
+  networkTargetPosition_ = target;
+  center_ = center;
+  networkTargetAngle_ = targetAngle;
+  if (firstSyncPending_) {
+    // The first sync places the replica; later ones only move its target,
+    // which the per-frame update closes in on.
+    position_ = networkTargetPosition_;
+    rotationAngle_ = networkTargetAngle_;
+    SetPosition(position_);
+    SetRotationAngle(rotationAngle_);
+    firstSyncPending_ = 0;
+  }
+  scale_[0] = scaleX;
+  scale_[1] = scaleY;
+  node_->SetVisible(visible, true);
+  color_ = color;
+  if (enabled && started && scriptEnabled_ && scriptStarted_ && Internal::ScriptReady(script_))
+    Internal::CallScriptHook(script_, "NetworkSyncReceive");
 }
 
 // ---- Collision results -----------------------------------------------------------------------

@@ -240,6 +240,11 @@ public:
   const Core::String& GetNetworkBaseName() const { return networkBaseName_; }
   void SetNetworkBaseName(const Core::String& name) { networkBaseName_ = name; }
   void SetNetworkFile(Core::File* file) { networkFile_ = file; }
+  Core::File* GetNetworkFile() const { return networkFile_; }
+  // Replaces the identity (the network API hands them out).
+  void SetNetworkID(NetObjectID* id);
+  // The same object number under a new owner, on this machine only.
+  void ChangeNetworkOwner(std::uint32_t ownerPlayerId);
 
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 

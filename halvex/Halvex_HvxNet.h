@@ -30,6 +30,8 @@ struct NetworkEvent;
 namespace Halvex {
 
 class GameObject;
+class Level;
+class NetworkFile;
 
 // A player of a session. The server gives every admitted player a remote
 // keyboard and mouse that the player's input messages feed.
@@ -110,7 +112,8 @@ private:
 };
 
 // The network identity of a replicated object: the owning player and the
-// object's number among that player's objects.
+// object's number, which the server hands out from one process-wide
+// counter.
 class NetObjectID : public Core::Object {
 public:
   NetObjectID(std::uint32_t ownerPlayerId, std::uint32_t objectNumber);
@@ -118,10 +121,15 @@ public:
 
   std::uint32_t GetOwnerPlayerID() const { return ownerPlayerId_; }
   std::uint32_t GetObjectNumber() const { return objectNumber_; }
+  // Set when the server gave this identity out itself; clear for one read
+  // from a record or made for a change of owner.
+  bool IsAssignedByServer() const { return assignedByServer_ != 0; }
+  void SetAssignedByServer(bool value) { assignedByServer_ = value ? 1 : 0; }
 
 private:
   std::uint32_t ownerPlayerId_;
   std::uint32_t objectNumber_;
+  std::uint8_t assignedByServer_ = 0;
 };
 
 // Holder of an object's network components; empty until replication needs
@@ -317,12 +325,35 @@ public:
   float GetBroadcastTimeOut() const { return broadcastTimeOut_; }
 
   // ---- Replicated objects ---------------------------------------------------------------
+  // Every machine registers the same base objects under the same names; a
+  // client builds its replicas as clones of them. A name is taken once.
+  bool AddBaseNetObject(Core::SmartPtr<GameObject> object, const Core::String& baseName);
   void ClearBaseNetObjects();
-  void RemoveAllNetObjects();
   GameObject* FindBaseNetObject(const Core::String& baseName) const;
+  std::size_t GetBaseNetObjectCount() const { return baseNetObjects_.size(); }
+  // Server only: gives the object a new identity, announces it to every
+  // player (message 7) and keeps it. False on a client, without a session
+  // or local player, or for an object kept already.
   bool AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layerIndex, HvxPlayer* owner);
+  // Keeps an object without announcing it (a client's replicas).
+  bool AddNetObjectLocal(Core::SmartPtr<GameObject> object);
+  // Tells the others to remove the object (message 8). True only on a
+  // server, which also forgets it; a client answers false and keeps it.
   bool RemoveNetObject(Core::SmartPtr<GameObject> object);
+  bool RemoveNetObjectLocal(Core::SmartPtr<GameObject> object);
+  // The kept object of that identity that is not destroyed, or null.
+  GameObject* FindNetObject(std::uint32_t owner, std::uint32_t objectNumber) const;
+  void RemoveNetObjectsControlledBy(HvxPlayer* player);
+  // Takes every replica out of its layer and forgets them; sends nothing.
+  void RemoveAllNetObjects();
+  // Server: every kept object, with its layer, base name and full record
+  // (message 13), to that player alone. Sent also when nothing is kept, so
+  // that the client is synchronised and takes the objects added later.
+  void SendFullState(HvxPlayer* player);
   std::size_t GetNetObjectCount() const { return netObjects_.size(); }
+  GameObject* GetNetObject(std::size_t index) const {
+    return index < netObjects_.size() ? netObjects_[index].Get() : nullptr;
+  }
 
   // ---- Event routines (given to the session) --------------------------------------------
   static bool ServerDispatch(Network::NetworkEvent* event);
@@ -336,6 +367,11 @@ public:
   // local player, so that message handling can be driven directly (sends
   // fail, as there is no session). False when an object is registered.
   bool AttachForTesting(bool asServer, NetMessageCallback callback, std::uint32_t maxPlayers);
+  // Makes this object the registered one in place of another attached
+  // for testing (a server and a client in one process take turns); call
+  // before AttachForTesting for the second of them. False while an object
+  // with a started session is registered.
+  bool TakeTurnForTesting();
   // One received message, as the event routine of the registered object
   // would handle it.
   void HandleMessageForTesting(std::int32_t socketId, const Network::NetAddress& from, std::uint32_t messageId,
@@ -347,6 +383,19 @@ public:
   const Network::NetAddress& GetServerAddress() const { return serverAddress_; }
   // Enters a replicated object as message 8 finds it.
   void AddNetObjectForTesting(GameObject* object);
+  // The level replicas go into when no game runs (null: the game's).
+  void SetLevelForTesting(Level* level);
+  // Without a session (attached for testing), what would have been sent:
+  // the message id, the payload, the player it went to (0: every player of
+  // the group, or the server from a client) and whether it was reliable.
+  struct SentMessage {
+    std::uint32_t id = 0;
+    std::vector<std::uint8_t> payload;
+    std::uint32_t to = 0;
+    bool reliable = false;
+  };
+  void KeepSentForTesting(bool keep) { keepSent_ = keep; }
+  std::vector<SentMessage> TakeSentForTesting();
 
   Core::String networkID;
   // The advertised sessions heard, oldest first.
@@ -373,6 +422,21 @@ private:
   bool HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
   bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
   bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size);
+  bool HandleAddNetObject(const std::uint8_t* payload, std::uint32_t size);
+  bool HandleSyncNetObject(const std::uint8_t* payload, std::uint32_t size);
+  bool HandleFullState(const std::uint8_t* payload, std::uint32_t size);
+  // One {layer index, base name, full record} entry of messages 7 and 13:
+  // the replica is built, filed and kept, or nothing changes. Bad: the
+  // stream cannot be read on past it. Skipped: the record was whole but
+  // names no layer here, no identity or one already kept.
+  enum class EntryResult { kAdded, kSkipped, kBad };
+  EntryResult ReadObjectEntry(NetworkFile& file);
+  void WriteObjectEntry(NetworkFile& file, GameObject* object, std::uint32_t layerIndex);
+  void SendObjectSyncs();
+  // Forgets kept objects that a level switch or a removal has ended.
+  void PruneNetObjects();
+  Level* CurrentLevel() const;
+  bool KeepSent(std::uint32_t id, const void* data, std::uint32_t size, std::uint32_t to, bool reliable);
   void FinishDeferredClose();
   void CountMessage(std::uint32_t messageId, bool handled);
 
@@ -401,6 +465,9 @@ private:
   Network::NetAddress serverAddress_;
   std::vector<Core::SmartPtr<GameObject>> netObjects_;
   std::vector<Core::SmartPtr<GameObject>> baseNetObjects_;
+  Core::SmartPtr<Level> testLevel_;
+  bool keepSent_ = false;
+  std::vector<SentMessage> sent_;
   struct PingRecord {
     std::uint32_t playerId;
     double sentMs;
