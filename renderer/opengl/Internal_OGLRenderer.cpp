@@ -147,10 +147,14 @@ OGLRenderer::OGLRenderer(const RendererSettings& settings) : settings_(settings)
   if (settings_.fullscreen) {
     adapter_->SetRequestedDisplayMode(
         DisplayMode{settings_.width, settings_.height, settings_.colorBits, settings_.refreshRate});
-    if (adapter_->TestDisplayMode()) {
-      adapter_->SetFullScreen(true, settings_.window);
-    } else {
+    if (adapter_->TestDisplayMode()) adapter_->SetFullScreen(true, settings_.window);
+    // Refused: a window it is, and says so, dressed as one again.
+    if (!adapter_->IsDisplaySwitched()) {
       settings_.fullscreen = false;
+      if (settings_.window) {
+        settings_.window->SetDecorated(true);
+        settings_.window->SetTopMost(false);
+      }
     }
   }
 
@@ -432,6 +436,11 @@ void OGLRenderer::ToggleFullScreen() {
   if (settings_.fullscreen) {
     glFinish();
     adapter_->SetFullScreen(false, window);
+    if (adapter_->IsDisplaySwitched()) {
+      // The window system kept the window fullscreen: say so.
+      SetVSync();
+      return;
+    }
     if (window) {
       window->SetDecorated(true);
       window->SetClientSize(width, height);

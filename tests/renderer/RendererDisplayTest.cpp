@@ -54,10 +54,11 @@ public:
   }
   bool LeaveFullScreen(PAL::Window*) override {
     ++left;
-    return true;
+    return leaves;
   }
   bool accept = true;
   bool enters = true;
+  bool leaves = true;
   std::vector<DisplayMode> tested;
   std::vector<DisplayMode> entered;
   int left = 0;
@@ -174,6 +175,40 @@ TEST_F(RendererFullScreen, TogglingTwiceRestoresTheWindow) {
   // The context survived both switches.
   renderer_->ClearColorBuffer(Math::Color(1, 0, 0, 1));
   EXPECT_EQ(PixelAt(ReadBack(), 3, 3), 0xFF0000u);
+}
+
+// Whatever the window system grants or keeps is what the renderer reports:
+// a renderer made fullscreen on a display that refuses is a decorated
+// window, and a window kept fullscreen when asked back stays reported as
+// fullscreen.
+TEST_F(RendererFullScreen, TheReportedStateFollowsWhatTheDisplayDid) {
+  renderer_.Reset();
+  fake_.enters = false;
+  window_->SetDecorated(false);  // as an application starting fullscreen does
+  window_->SetTopMost(true);
+  RendererSettings settings;
+  settings.width = RendererTest::kWidth;
+  settings.height = RendererTest::kHeight;
+  settings.fullscreen = true;
+  settings.window = window_.get();
+  CreateOGLRenderer(renderer_, settings);
+  renderer_->GetSettings(settings);
+  EXPECT_FALSE(settings.fullscreen);
+  EXPECT_EQ(fake_.entered.size(), 1u);
+  EXPECT_TRUE(window_->IsDecorated());
+  EXPECT_FALSE(window_->IsTopMost());
+
+  fake_.enters = true;
+  renderer_->ToggleFullScreen();
+  EXPECT_TRUE(renderer_->GetSettings(settings).fullscreen);
+  fake_.leaves = false;
+  renderer_->ToggleFullScreen();
+  EXPECT_EQ(fake_.left, 1);
+  EXPECT_TRUE(renderer_->GetSettings(settings).fullscreen);
+  fake_.leaves = true;
+  renderer_->ToggleFullScreen();
+  EXPECT_FALSE(renderer_->GetSettings(settings).fullscreen);
+  EXPECT_EQ(fake_.left, 2);
 }
 
 }  // namespace
