@@ -27,7 +27,7 @@ void BossClass::Update(float) {
     const std::int32_t before = growlTimer++;
     if (before > 300) {
       // A muted or missing growl still restarts the timer.
-      PlayGameSound("zombieSound");
+      PlayNamedSound("zombieSound");
       growlTimer = 0;
     }
   }

@@ -34,7 +34,7 @@ void DoorClass::Load(Core::File& file) {
 void DoorClass::OnStart() { SetCanCollide(*this, 32, true); }
 
 void DoorClass::Update(float dt) {
-  if (GamePaused()) return;
+  if (IsGamePaused()) return;
   anim->Update(dt);
 }
 

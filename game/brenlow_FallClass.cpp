@@ -17,7 +17,7 @@ Core::Object* FallClass::Clone() const { return new (__FILE__, __LINE__) FallCla
 void FallClass::OnStart() { SetCanCollide(*this, 32, true); }
 
 void FallClass::Update(float) {
-  if (GamePaused()) return;
+  if (IsGamePaused()) return;
   // Every test runs, in this order, whatever an earlier one found.
   bool found = false;
   found |= TouchesStaticSegment(*this, 1);

@@ -69,7 +69,7 @@ Math::Vector2D MissileClass::Steer(const Math::Vector2D& v, const Math::Vector2D
 }
 
 void MissileClass::Update(float) {
-  if (GamePaused() || active == 0) return;
+  if (IsGamePaused() || active == 0) return;
   bool hit = false;
   for (const char* name : kTargets) hit |= Touches(*this, name);
   for (std::uint32_t id = 0; id < 20; ++id) hit |= TouchesStaticSegment(*this, id);
@@ -86,7 +86,7 @@ void MissileClass::Update(float) {
         layer->AddGameObject(blast, false, nullptr);
       }
     }
-    PlayGameSound("missileSound");
+    PlayNamedSound("missileSound");
     Destroy();
     if (smoke) smoke->Stop();
   }

@@ -20,7 +20,7 @@ Core::Object* MissileExClass::Clone() const {
 }
 
 void MissileExClass::Update(float) {
-  if (GamePaused() || age == 0) return;
+  if (IsGamePaused() || age == 0) return;
   ++age;
   SetOpacity(static_cast<float>(static_cast<double>(GetOpacity()) - 0.005));
   const float grown = static_cast<float>(static_cast<double>(GetScaleX()) + 0.005);

@@ -10,16 +10,6 @@
 
 namespace Brenlow {
 
-bool GamePaused() {
-  const MyGame* game = GetMyGame();
-  return game && game->paused != 0;
-}
-
-bool GameSoundOff() {
-  const MyGame* game = GetMyGame();
-  return game && game->soundOff != 0;
-}
-
 bool Touches(const Halvex::GameObject& object, const Core::String& name) {
   return object.GetCollisionResults().IsCollidedWithSprite(name, true);
 }
@@ -32,25 +22,12 @@ bool TouchesStaticSegment(const Halvex::GameObject& object, std::uint32_t userId
   return object.GetCollisionResults().IsCollidedWithLineSegment(userId);
 }
 
-void FollowPause(Halvex::Sprite& sprite, std::int32_t& lastPaused) {
-  const MyGame* game = GetMyGame();
-  const std::int32_t paused = game ? game->paused : 0;
-  if (lastPaused == paused) return;
-  PlayAnimation(sprite, lastPaused != 0);
-  lastPaused = paused;
-}
-
 void SetCanCollide(Halvex::GameObject& object, std::uint8_t z, bool value) {
   if (Collision2D::DynamicObject* dynamic = object.GetCollisionObject()) dynamic->SetCanCollid(z, value ? 1 : 0);
 }
 
 void SetCollisionGroup(Halvex::GameObject& object, std::uint8_t z) {
   if (Collision2D::DynamicObject* dynamic = object.GetCollisionObject()) dynamic->SetZCollision(z);
-}
-
-void PlayGameSound(const Core::String& name) {
-  Halvex::Sound* sound = FindObject<Halvex::Sound>(name);
-  if (sound && !GameSoundOff()) sound->Play(true);
 }
 
 void PlayAnimation(Halvex::Sprite& sprite, bool play) {
@@ -78,7 +55,7 @@ void FadeKilledPart(Halvex::GameObject& part, std::int32_t& dyingFrames) {
 
 void RunSwitch(Halvex::Sprite& plate, std::int32_t& releaseCountdown, std::initializer_list<DoorSetting> pressed,
                std::initializer_list<DoorSetting> released) {
-  if (GamePaused()) return;
+  if (IsGamePaused()) return;
   const bool byPlayer = Touches(plate, "player");
   const bool byIce = Touches(plate, "ice");
   if (byPlayer || byIce) {

@@ -1,22 +1,19 @@
 #pragma once
-// Small pieces the world objects and enemies share: the game's pause and
-// mute flags, touch tests on the last collision pass, the animation hold
-// that follows the pause, and group switches on a collision object that may
-// not exist (a network client and objects made by class name have none).
+// Small pieces the world objects and enemies share beside the play rules
+// (pause and mute flags, sounds by name, the pause-follow): touch tests on
+// the last collision pass, animation controls and group switches on a
+// collision object that may not exist (a network client and objects made by
+// class name have none).
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "core/Core_String.h"
+#include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Sprite.h"
 
 namespace Brenlow {
-
-// The running game's pause flag; clear when no game runs.
-bool GamePaused();
-// The running game's sound-off flag; clear when no game runs.
-bool GameSoundOff();
 
 // A geometric hit, in the last collision pass, with an object of that name.
 bool Touches(const Halvex::GameObject& object, const Core::String& name);
@@ -25,18 +22,10 @@ bool TouchesObjectSegment(const Halvex::GameObject& object, std::uint32_t userId
 // A hit with a static line segment carrying that user id.
 bool TouchesStaticSegment(const Halvex::GameObject& object, std::uint32_t userId);
 
-// Stops the animation when the game pauses and plays it on when the pause
-// ends; lastPaused is the flag as the object last saw it.
-void FollowPause(Halvex::Sprite& sprite, std::int32_t& lastPaused);
-
 // Whether the collision object may collide with group z; nothing when the
 // object has no collision object.
 void SetCanCollide(Halvex::GameObject& object, std::uint8_t z, bool value);
 void SetCollisionGroup(Halvex::GameObject& object, std::uint8_t z);
-
-// Plays the named sound from its start unless it is missing or the game is
-// muted.
-void PlayGameSound(const Core::String& name);
 
 // The animation controls, skipped on a sprite without its engine sprite
 // (one made by class name and never loaded).

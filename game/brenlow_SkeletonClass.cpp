@@ -39,7 +39,7 @@ void SkeletonClass::OnStart() {
 }
 
 void SkeletonClass::Update(float dt) {
-  if (!GamePaused()) {
+  if (!IsGamePaused()) {
     if (deathCountdown == 0) enemy->Update(dt);
     bool hit = false;
     hit |= Touches(*this, "explosion");

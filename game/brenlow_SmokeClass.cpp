@@ -22,7 +22,7 @@ Core::Object* SmokeClass::Clone() const { return new (__FILE__, __LINE__) SmokeC
 void SmokeClass::OnStart() { countdown_ = 0; }
 
 void SmokeClass::InternalUpdate(float dt) {
-  if (GamePaused()) return;
+  if (IsGamePaused()) return;
   Halvex::ParticleSystem::InternalUpdate(dt);
 }
 

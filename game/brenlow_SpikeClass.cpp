@@ -35,7 +35,7 @@ void SpikeClass::Load(Core::File& file) {
 void SpikeClass::OnStart() { lastPaused = 0; }
 
 void SpikeClass::Update(float dt) {
-  const std::int32_t paused = GamePaused() ? 1 : 0;
+  const std::int32_t paused = IsGamePaused() ? 1 : 0;
   if (!paused) moveSM->Update(dt);
   if (lastPaused != paused) {
     PauseAnimation(*this);

@@ -18,7 +18,7 @@ Core::Object* TurretBaseClass::Clone() const { return new (__FILE__, __LINE__) T
 void TurretBaseClass::OnStart() { dyingFrames = 0; }
 
 void TurretBaseClass::Update(float) {
-  if (GamePaused()) return;
+  if (IsGamePaused()) return;
   const bool hit = Touches(*this, "explosion") | Touches(*this, "lightning");
   if (hit && dyingFrames == 0) {
     dyingFrames = 1;

@@ -29,7 +29,7 @@ void TurretTopClass::OnStart() {
 }
 
 void TurretTopClass::Update(float) {
-  if (GamePaused()) return;
+  if (IsGamePaused()) return;
   const bool hit = Touches(*this, "explosion") | Touches(*this, "lightning");
   if (hit && dyingFrames == 0) dyingFrames = 1;
   FadeKilledPart(*this, dyingFrames);
