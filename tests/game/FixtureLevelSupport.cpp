@@ -45,6 +45,14 @@ private:
   FixtureLevel& owner_;
 };
 
+// The game with no stage's collision rules: the fixture stands in the place
+// of a real stage, whose rules would otherwise decide the fixture's contacts.
+class FixtureGame : public Brenlow::MyGame {
+public:
+  using MyGame::MyGame;
+  bool FilterCollision(Halvex::GameObject*, Halvex::GameObject*, float*, float*) override { return true; }
+};
+
 Shape Box(float halfWidth, float halfHeight, std::uint32_t top, std::uint32_t left, std::uint32_t right,
           std::uint32_t bottom) {
   const float l = -halfWidth, r = halfWidth, b = -halfHeight, t = halfHeight;
@@ -71,7 +79,7 @@ FixtureLevel::FixtureLevel(Content content, std::string options) : content_(std:
   driver_ = std::make_unique<GameDriver>(std::move(options), [this]() {
     Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) Factory(*this);
     Core::SmartPtr<Brenlow::MyGame> game =
-        new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), kFixtureLevel);
+        new (__FILE__, __LINE__) FixtureGame(factory.Get(), Brenlow::GameSettings(), kFixtureLevel);
     return game;
   });
   // The first frame builds and starts the stage; the second is its first update.

@@ -281,7 +281,10 @@ protected:
 TEST_F(Level11PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
   ASSERT_EQ(driver->Game().GetCurrentLevelIndex(), kLevel11);
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
-  EXPECT_EQ(Held(Layer(1)).size(), 72u);
+  // The 72 built objects less the 7 ball boxes, which leave on their first
+  // update in the normal mode (they only give balls in the challenge modes).
+  EXPECT_EQ(Held(Layer(1)).size(), 65u);
+  for (Halvex::GameObject* o : Held(Layer(1))) EXPECT_NE(o->GetName(), Core::String("box"));
   EXPECT_EQ(Held(Layer(2)).size(), 1u);
   EXPECT_EQ(Held(Layer(3)).size(), 1u);
 

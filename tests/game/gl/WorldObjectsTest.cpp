@@ -43,6 +43,15 @@
 
 namespace {
 
+// A "player" that only stands where the test puts it: these tests drive the
+// world objects, which read the player's place and dead flag, and a live
+// player would walk, fall, shoot and die of its own accord.
+class StillPlayer : public Brenlow::PlayerClass {
+public:
+  using PlayerClass::PlayerClass;
+  void Update(float) override {}
+};
+
 using GameTest::Box;
 using GameTest::FixtureLevel;
 using GameTest::SpriteSetup;
@@ -473,7 +482,7 @@ TEST_F(WorldObjectsTest, FireKillsWhileBurningAndRainPutsItOut) {
     Halvex::Sprite* rain = nullptr;
     FixtureLevel level([&](FixtureLevel& f) {
       fire = f.AddSprite<Brenlow::FireClass>("fire", {0, 0}, Box(20, 20), Still());
-      player = Resting(f.AddSprite<Brenlow::PlayerClass>("player", kAway, Box(10, 10), Still()));
+      player = Resting(f.AddSprite<StillPlayer>("player", kAway, Box(10, 10), Still()));
       rain = Toucher(f, "rain", kAway + Vector2D(100, 0));
     });
     // Across the fire's top and right edges.
@@ -588,7 +597,7 @@ FixtureLevel::Content Turret(TurretWorld& w, Vector2D playerAt, bool prototypes 
     w.base = f.AddSprite<Brenlow::TurretBaseClass>("turretbase", {0, 0}, Box(15, 10), Still());
     w.top = f.AddSprite<Brenlow::TurretTopClass>("turrettop", {0, 0}, Box(8, 8), Still());
     w.offTop = f.AddSprite<Brenlow::TurretTopClass>("turrettop", {0.5f, 0}, Box(8, 8), Still());
-    w.player = f.AddSprite<Brenlow::PlayerClass>("player", playerAt, Box(10, 10), Still());
+    w.player = f.AddSprite<StillPlayer>("player", playerAt, Box(10, 10), Still());
     if (!prototypes) return;
     w.missile = f.AddSprite<Brenlow::MissileClass>("missile", kAway, Box(4, 4), SpriteSetup{});
     w.blast = f.AddSprite<Brenlow::MissileExClass>("missileex", kAway + Vector2D(0, -100), Box(4, 4), Still());
