@@ -146,10 +146,22 @@ TEST_F(NetSession, AnAdvertisementIsListedThenAgesOut) {
   // Advertisements already on their way are taken in with no time passing.
   for (int i = 0; i < 30; ++i) client.Update(0.0f);
   ASSERT_EQ(client.broadcasts.size(), 1u);
-  for (int i = 0; i < 3; ++i) client.Update(0.125f);
-  EXPECT_EQ(client.broadcasts.size(), 1u) << "0.375 s without an advertisement";
-  client.Update(0.125f);
-  EXPECT_TRUE(client.broadcasts.empty()) << "0.5 s without an advertisement";
+  // The last advertisement may have come in while the shutdown was awaited
+  // (a loaded machine takes many frames for it): the entry goes once 0.5 s
+  // have passed since then, and not a step earlier.
+  float passed = client.broadcasts[0].age;
+  ASSERT_LT(passed, 0.5f);
+  int steps = 0;
+  while (!client.broadcasts.empty() && steps < 10) {
+    client.Update(0.125f);
+    passed += 0.125f;
+    ++steps;
+    if (!client.broadcasts.empty()) {
+      EXPECT_LT(passed, 0.5f) << "still listed after 0.5 s without an advertisement";
+    }
+  }
+  EXPECT_TRUE(client.broadcasts.empty());
+  EXPECT_GE(passed, 0.5f) << "dropped before 0.5 s without an advertisement";
   EXPECT_EQ(host->Finish(), 0);
 }
 
