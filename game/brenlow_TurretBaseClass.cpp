@@ -19,7 +19,7 @@ void TurretBaseClass::OnStart() { dyingFrames = 0; }
 
 void TurretBaseClass::Update(float) {
   if (IsGamePaused()) return;
-  const bool hit = Touches(*this, "explosion") | Touches(*this, "lightning");
+  const bool hit = Touches(*this, "explosion") || Touches(*this, "lightning");
   if (hit && dyingFrames == 0) {
     dyingFrames = 1;
     // Only the tops made on this very spot belong to this base; plain

@@ -30,7 +30,7 @@ void TurretTopClass::OnStart() {
 
 void TurretTopClass::Update(float) {
   if (IsGamePaused()) return;
-  const bool hit = Touches(*this, "explosion") | Touches(*this, "lightning");
+  const bool hit = Touches(*this, "explosion") || Touches(*this, "lightning");
   if (hit && dyingFrames == 0) dyingFrames = 1;
   FadeKilledPart(*this, dyingFrames);
   if (dyingFrames != 0) return;
