@@ -235,6 +235,11 @@ TEST_F(Level22PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   for (Halvex::GameObject* o : Held(Layer(1))) EXPECT_NE(Name(o), "box");
   EXPECT_EQ(Held(Layer(2)).size(), 1u);
   EXPECT_EQ(Held(Layer(3)).size(), 1u);
+  // The music, silent as built, has the game's music volume by now.
+  auto* music = dynamic_cast<Halvex::Sound*>(Find(0, "levelbgm"));
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_FLOAT_EQ(music->GetVolume(), 0.2f);
 
   const std::uint32_t announced = GameTest::AnnouncedSegments("level6_layer1.txt");
   EXPECT_EQ(announced, 71u);
