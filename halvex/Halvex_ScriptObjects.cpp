@@ -35,6 +35,11 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "pal/PAL_System.h"
+#include "physics2d/Physics2D_Contact.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_Joint.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
 
 namespace Halvex::ScriptTables {
 
@@ -610,6 +615,16 @@ int PushEngineObject(lua_State* state, Core::Object* object) {
     name = "KeyboardImp";
   } else if (dynamic_cast<Input::Mouse*>(object)) {
     name = "MouseImp";
+  } else if (dynamic_cast<Physics2D::PhysicsEngine*>(object)) {
+    name = "PhysicsEngine";
+  } else if (dynamic_cast<Physics2D::RigidBody*>(object)) {
+    name = "RigidBody";
+  } else if (dynamic_cast<Physics2D::Joint*>(object)) {
+    name = "Joint";
+  } else if (dynamic_cast<Physics2D::Force*>(object)) {
+    name = "Force";
+  } else if (dynamic_cast<Physics2D::Contact*>(object)) {
+    name = "Contact";
   }
   if (name) return Lua::PushObject(state, object, name);
   const int top = Top(state);

@@ -804,17 +804,12 @@ int AddCollisionAssets(lua_State* state, Game& g) {
   return 0;
 }
 
-template <class T, T* (Game::*Get)() const>
-int PushEngine(lua_State* state, Game& g) {
-  T* engine = (g.*Get)();
-  if (!engine || engine->PushToScript(state) <= 0) return 0;
-  return 1;
-}
-
 int GetNetworkEngine(lua_State* state, Game& g) {
   if (!g.GetNetworkEngine()) return 0;
   return PushNetworkToken(state);
 }
+
+int GetPhysicsEngine(lua_State* state, Game& g) { return PushEngineObject(state, g.GetPhysicsEngine()); }
 
 int NetworkStart(lua_State* state, Game& g) {
   if (Top(state) < 1) return 0;
@@ -1237,7 +1232,7 @@ const Lua::ScriptClass& GameClass() {
           {"Save", GM(FileRequest<static_cast<bool (Game::*)(const Core::String&)>(&Game::Save)>)},
           {"Load", GM(FileRequest<static_cast<bool (Game::*)(const Core::String&)>(&Game::Load)>)},
           {"GetCollisionEngine", GM(GetCollisionEngine)},
-          {"GetPhysicsEngine", GM((PushEngine<Physics2D::PhysicsEngine, &Game::GetPhysicsEngine>))},
+          {"GetPhysicsEngine", GM(GetPhysicsEngine)},
           {"GetSoundEngine", &Nothing},
           {"GetNetworkEngine", GM(GetNetworkEngine)},
           {"GetSceneGraph", &Nothing},
@@ -1297,7 +1292,7 @@ const Lua::ScriptClass& BroadcastClass() {
 }
 
 const Lua::ScriptClass& MassPropertiesClass() {
-  static const Lua::ScriptClass scriptClass{"MassProperties", {}, true};
+  static const Lua::ScriptClass scriptClass{"MassProperties", MassPropertiesRecords(), true};
   return scriptClass;
 }
 
@@ -1314,4 +1309,6 @@ void Lua::AddHalvexScriptClasses() {
   AddScriptClass(&MassPropertiesClass());
   AddCollisionScriptClasses();
   AddObjectScriptClasses();
+  AddInputScriptClasses();
+  AddPhysicsScriptClasses();
 }

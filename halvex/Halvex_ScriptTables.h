@@ -47,4 +47,18 @@ const Lua::ScriptClass& HvxNetClass();
 int PushNetworkToken(lua_State* state);
 void AddObjectScriptClasses();
 
+// The keyboard's and the mouse's tables ("KeyboardImp", "MouseImp").
+const Lua::ScriptClass& KeyboardClass();
+const Lua::ScriptClass& MouseClass();
+void AddInputScriptClasses();
+
+// The physics tables; the mass properties' methods (its class is the
+// value class MassPropertiesClass).
+const Lua::ScriptClass& PhysicsEngineClass();
+const Lua::ScriptClass& RigidBodyClass();
+const Lua::ScriptClass& JointClass();
+const Lua::ScriptClass& ForceClass();
+std::vector<Lua::MethodRecord> MassPropertiesRecords();
+void AddPhysicsScriptClasses();
+
 }  // namespace Halvex::ScriptTables

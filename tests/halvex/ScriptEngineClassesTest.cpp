@@ -11,6 +11,11 @@
 #include "collision2d/Collision_CollisionLayer.h"
 #include "collision2d/Collision_Records.h"
 #include "core/Core_Random.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
 #include "halvex/Halvex_JukeBox.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_ParticleSystem.h"
@@ -258,6 +263,85 @@ TEST_F(ScriptEngineClassesTest, LayerBuildsStaticGeometryAndReadsOnlyTheGamesFil
   )"),
             "");
   EXPECT_EQ(collision->GetLayer(layer.GetCollisionId())->GetLineSegmentsNumber(), 2u);
+}
+
+// A remote keyboard and mouse given their players' packets answer the
+// script's questions by engine key code and button.
+TEST_F(ScriptEngineClassesTest, KeyAndButtonStatesReachTheScript) {
+  Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::CreateRemote();
+  Input::KeyboardPacketEntry entry;
+  entry.state.pressed = entry.state.triggered = entry.state.held = entry.state.down = 1;
+  entry.code = 0x20;  // the space bar, engine code 27
+  std::uint8_t packet[Input::kKeyboardPacketEntrySize];
+  Input::EncodeKeyboardPacketEntry(entry, packet);
+  keyboard->SetNetworkState(packet, sizeof(packet));
+  Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
+  Input::MousePacket state;
+  state.buttons[0].pressed = 1;
+  state.x = 10;
+  state.y = 20;
+  state.inWindow = 1;
+  std::uint8_t mouseBytes[Input::kMousePacketSize];
+  Input::EncodeMousePacket(state, mouseBytes);
+  mouse->SetNetworkState(mouseBytes, sizeof(mouseBytes));
+  Halvex::ScriptTables::PushEngineObject(L, keyboard.Get());
+  lua_setglobal(L, "keyboard");
+  Halvex::ScriptTables::PushEngineObject(L, mouse.Get());
+  lua_setglobal(L, "mouse");
+  EXPECT_EQ(Run(R"(
+    assert(keyboard:IsPressed(27) and keyboard:IsTriggered(27) and not keyboard:IsUp(27))
+    assert(not keyboard:IsPressed(28) and not keyboard:IsPressed(500) and not keyboard:IsPressed(-1))
+    assert(keyboard:AnyKey() and keyboard:GetPressed() == 27 and keyboard:GetTriggered() == 27)
+    assert(select("#", keyboard:IsPressed()) == 0)
+    local p = mouse:GetPosition()
+    assert(p.className == "Point2D" and p.X == 10 and p.Y == 20 and mouse:GetPositionY() == 20)
+    assert(mouse:IsPressed(0) and not mouse:IsPressed(1) and not mouse:IsPressed(7) and mouse:IsInWindow())
+  )"),
+            "");
+  EXPECT_NE(Run("keyboard:IsPressed('space')"), "");
+}
+
+// A body's velocity after a step of the engine, set and read through the
+// engine's table, with a force a script hands to the body.
+TEST_F(ScriptEngineClassesTest, ABodyMovesThroughAStepOfTheEngine) {
+  Core::SmartPtr<GameObject> ball = new GameObject();
+  ASSERT_TRUE(ball->AddPhysicalProperties(Physics2D::MassProperties(1, 1, {}), 0));
+  const std::uint32_t id = ball->GetPhysicsId();
+  Halvex::ScriptTables::PushEngineObject(L, physics.Get());
+  lua_setglobal(L, "engine");
+  lua_pushnumber(L, id);
+  lua_setglobal(L, "id");
+  Core::SmartPtr<Physics2D::Force> gravity = new Physics2D::GravityForce(Math::Vector2D(0, -1), 10.0f);
+  Lua::MarkScriptMade(gravity.Get());
+  Halvex::ScriptTables::PushEngineObject(L, gravity.Get());
+  lua_setglobal(L, "gravity");
+  ASSERT_EQ(Run(R"(
+    local body = engine:GetRigidBody(id)
+    local mass = body:GetMassProperties()
+    mass:SetMass(2)
+    assert(mass:GetInverseMass() == 0.5)
+    assert(engine:SetMassProperties(id, mass) == 1)
+    local v = CreateVector(); v.X, v.Y = 30, 0
+    assert(engine:SetRigidBodyVelocity(id, v) == 1)
+    assert(body:AddForce(gravity) >= 0 and gravity:GetBody() == body)
+    engine:Update(0.5)
+    local out = {}
+    assert(engine:GetRigidBodyVelocity(id, out) == 1)
+    Record(out.X, out.Y, body:GetPosition().X)
+    assert(select("#", engine:GetRigidBodyVelocity(id)) == 0)
+    assert(engine:GetRigidBodyVelocity(id + 1000, {}) == 0)
+  )"),
+            "");
+  Math::Vector2D velocity;
+  ASSERT_TRUE(physics->GetRigidBodyVelocity(id, velocity));
+  EXPECT_NEAR(velocity.x, 30.0f, 1e-3f);
+  EXPECT_LT(velocity.y, 0.0f);  // gravity acted during the step
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].substr(0, 3), "30 ");
+  EXPECT_EQ(physics->GetRigidBody(id)->GetMassProperties().mass, 2.0f);
+  // Steps that are no time are refused.
+  EXPECT_NE(Run("engine:Update(0/0)"), "");
+  EXPECT_NE(Run("engine:Update(-1)"), "");
 }
 
 class ScriptParticleTest : public HalvexTest::ScriptFixture {

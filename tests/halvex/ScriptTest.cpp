@@ -18,7 +18,11 @@
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "halvex/Halvex_Text.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
 #include "math/Math_Circle2D.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_RigidBody.h"
 #include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Ray2D.h"
@@ -656,6 +660,38 @@ TEST(ScriptTables, NamesAndOrderOfTheEngineClasses) {
       {StaticCollisionLineSegmentClass(),
        {"SetZCollision", "SetLineSegment", "GetLineSegment", "GetId", "SetUserId", "GetUserId", "GetZ_Collision"},
        7},
+      {KeyboardClass(),
+       {"IsPressed", "IsTriggered", "IsDown", "IsUp", "AnyKey", "GetPressed", "GetTriggered", "GetKeyAsChar"},
+       8},
+      {MouseClass(),
+       {"GetPosition", "GetPositionX", "GetPositionY", "IsInWindow", "IsMoved", "IsPressed", "IsTriggered", "IsDown",
+        "IsUp", "IsCursorVisible"},
+       10},
+      {PhysicsEngineClass(),
+       {"AddRigidBody", "CloneRigidBody", "RemoveRigidBody", "AddJoint", "RemoveJoint", "AddContact", "RemoveContact",
+        "GetRigidBody", "GetRigidBodyList", "SetMassProperties", "GetMassProperties", "SetRigidBodyOrientation",
+        "GetRigidBodyOrientation", "SetRigidBodyVelocity", "GetRigidBodyVelocity", "SetRigidBodyAngularVelocity",
+        "GetRigidBodyAngularVelocity", "GetRigidBodyCenterOfMass", "AddRigidBodyForce", "RemoveRigidBodyForce",
+        "RemoveAllRigidBodyForces", "Update", "PostCollisionUpdate", "SetContactListUpdate",
+        "SetContactListUpdateData", "GetContactListUpdateData", "Reset", "GetPlusInfinity", "GetMinusInfinity",
+        "GetSimulationStep", "GetSimulationInverseStep", "SetMaximumSimulationStep", "GetMaximumSimulationStep",
+        "SetAccuracy", "GetAccuracy", "SetScale", "GetScale", "GetEpsilon", "GetStaticBody"},
+       39},
+      {RigidBodyClass(),
+       {"SetMassProperties", "GetMassProperties", "SetVelocity", "GetVelocity", "SetAngularVelocity",
+        "GetAngularVelocity", "SetPosition", "GetPosition", "SetOrientation", "GetOrientation", "GetMatrix",
+        "GetRotationMatrix", "GetInverseMatrix", "GetCenterOfMass", "SetData", "GetData", "AddForce", "RemoveForce",
+        "RemoveAllForces"},
+       19},
+      {MassPropertiesClass(),
+       {"SetMass", "GetMass", "GetInverseMass", "SetInertia", "GetInertia", "GetInverseInertia", "SetCenterOfMass",
+        "GetCenterOfMass"},
+       8},
+      {JointClass(), {"SetActive", "IsActive", "IsLimit", "GetBody1", "GetBody2"}, 5},
+      {ForceClass(),
+       {"Initialize", "Evaluate", "Update", "SetPosition", "GetPosition", "GetVector", "GetBody", "GetTime",
+        "SetTimeToLive", "GetTimeToLive", "GetEvaluatedForce", "GetEvaluatedTorque"},
+       12},
   };
   for (const Expected& expected : tables) {
     SCOPED_TRACE(expected.scriptClass.name);
@@ -781,7 +817,16 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
       "GetCurrentBoundingRectangle", "GetCurrentCircles", "GetCurrentLineSegments", "GetCurrentHotSpots",
       "GetMaximumInterpolationValue", "GetLineSegmentsNumber", "GetCirclesNumber", "GetUserId", "GetHotSpotNoFlip",
       "GetHotSpotHVFlip", "GetHotSpotHFlip", "GetHotSpotVFlip", "GetCircle", "GetLineSegment", "GetId",
-      "GetZ_Collision"};
+      "GetZ_Collision",
+      // input and physics
+      "AnyKey", "GetPressed", "GetTriggered", "IsInWindow", "IsMoved", "IsCursorVisible", "CloneRigidBody",
+      "GetRigidBodyList", "GetRigidBodyOrientation", "GetRigidBodyAngularVelocity", "AddRigidBodyForce",
+      "SetContactListUpdate", "SetContactListUpdateData", "GetContactListUpdateData", "GetPlusInfinity",
+      "GetMinusInfinity", "GetSimulationStep", "GetSimulationInverseStep", "GetMaximumSimulationStep", "GetAccuracy",
+      "GetEpsilon", "GetStaticBody", "GetOrientation", "GetMatrix", "GetRotationMatrix", "GetInverseMatrix",
+      "SetData", "GetData", "GetMass", "GetInverseMass", "GetInertia", "GetInverseInertia", "IsActive", "IsLimit",
+      "GetBody1", "GetBody2", "GetVector", "GetBody", "GetTime", "GetTimeToLive", "GetEvaluatedForce",
+      "GetEvaluatedTorque"};
   Halvex::Layer& layer = MakeLayer();
   layer.SetName("before");
   layer.AddCollisionData(Math::Vector2D(0, 0), Math::Vector2D(10, 0), 0, 7);
@@ -800,6 +845,10 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
   Core::SmartPtr<Halvex::PointEmitter> emitter = new Halvex::PointEmitter();
   Core::SmartPtr<Halvex::HvxPlayer> player = new Halvex::HvxPlayer();
   Core::SmartPtr<Halvex::HvxGroup> group = new Halvex::HvxGroup("team", player.Get());
+  Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::CreateRemote();
+  Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
+  Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
+  Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
   viewport->SetName("before");
   text->SetName("before");
   particles->SetName("before");
@@ -831,6 +880,13 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
       {slots(box.frame.lineSegments.at(0).get()), DynamicCollisionLineSegmentClass()},
       {slots(collisionLayer->GetStaticLineSegment(1)), StaticCollisionLineSegmentClass()},
       {slots(collisionLayer->GetStaticCircle(1)), StaticCollisionCircleClass()},
+      {[this, &keyboard] { PushEngineObject(L, keyboard.Get()); }, KeyboardClass()},
+      {[this, &mouse] { PushEngineObject(L, mouse.Get()); }, MouseClass()},
+      {[this] { PushEngineObject(L, physics.Get()); }, PhysicsEngineClass()},
+      {[this, &body] { PushEngineObject(L, body.Get()); }, RigidBodyClass()},
+      {[this] { Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties"); },
+       MassPropertiesClass()},
+      {[this, &force] { PushEngineObject(L, force.Get()); }, ForceClass()},
   };
   int called = 0;
   for (const Target& target : targets) {
