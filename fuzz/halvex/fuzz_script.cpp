@@ -4,8 +4,9 @@
 //      game object, a sprite, a camera, a level with a layer, a collision
 //      engine with its layer, a dynamic object, its shapes and statics,
 //      shapes and rectangles as values, the layer's viewport, text, sound,
-//      JukeBox, animation, particle system and emitter, a player, a group
-//      and the network token), each with an argument list of nils,
+//      JukeBox, animation, particle system and emitter, a player, a group,
+//      the network token, a keyboard, a mouse, a physics engine with a
+//      body, a force and mass properties), each with an argument list of nils,
 //      booleans, numbers (NaN, infinities and huge values among them),
 //      strings, point and colour tables and the fixture's objects, dead
 //      handles of an engine object and a collision object included;
@@ -43,6 +44,11 @@
 #include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Ray2D.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
@@ -126,6 +132,11 @@ struct Fixture {
   Core::SmartPtr<Halvex::PointEmitter> emitter = new Halvex::PointEmitter();
   Core::SmartPtr<Halvex::HvxPlayer> player = new Halvex::HvxPlayer();
   Core::SmartPtr<Halvex::HvxGroup> group = new Halvex::HvxGroup("group", player.Get());
+  Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::CreateRemote();
+  Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
+  Core::SmartPtr<Physics2D::PhysicsEngine> physics = new Physics2D::PhysicsEngine();
+  Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
+  Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
 
   struct Receiver {
     std::function<void(lua_State*)> push;
@@ -169,6 +180,19 @@ struct Fixture {
     receivers.push_back({[this](lua_State* L) { PushEngineObject(L, player.Get()); }, &HvxPlayerClass()});
     receivers.push_back({[this](lua_State* L) { PushEngineObject(L, group.Get()); }, &HvxGroupClass()});
     receivers.push_back({[](lua_State* L) { PushNetworkToken(L); }, &HvxNetClass()});
+    const auto engineReceiver = [this](Core::Object* o, const Lua::ScriptClass& c) {
+      receivers.push_back({[o](lua_State* L) { PushEngineObject(L, o); }, &c});
+    };
+    engineReceiver(keyboard.Get(), KeyboardClass());
+    engineReceiver(mouse.Get(), MouseClass());
+    physics->AddRigidBody(body);
+    engineReceiver(physics.Get(), PhysicsEngineClass());
+    engineReceiver(body.Get(), RigidBodyClass());
+    engineReceiver(force.Get(), ForceClass());
+    receivers.push_back({[](lua_State* L) {
+                           Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties");
+                         },
+                         &MassPropertiesClass()});
     receivers.push_back({[](lua_State* L) {
                            Lua::PushValueCopy(L, Math::LineSegment2D({0, 0}, {10, 10}), "LineSegment2D");
                          },
