@@ -107,19 +107,25 @@ void SetVariableArray(lua_State* state, int table, const char* field, const Reco
       std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int32_t>(list.Allocated(), 0)), list.Stored());
   lua_newtable(state);
   const int array = lua_gettop(state);
-  // Elements beyond what the stack takes are stored in chunks.
-  constexpr std::size_t kChunk = 64;
-  std::size_t stored = 0;
-  while (stored < count) {
-    const std::size_t chunk = std::min(kChunk, count - stored);
-    if (!lua_checkstack(state, static_cast<int>(chunk) + 8)) break;
-    for (std::size_t i = 0; i < chunk; ++i) convert(state, &list[stored + i]);
-    if (stored == 0 && chunk == count) {
-      FillArray(state, array, static_cast<int>(chunk), "CreateArrayTableVar");
-    } else {
+  // Every element takes exactly one slot, nil when it could not be made.
+  const auto convertAt = [&](std::size_t i) {
+    if (convert(state, &list[i]) < 0) lua_pushnil(state);
+  };
+  // The script's filler takes all elements at once while the stack holds
+  // them; longer arrays are stored in chunks, without it.
+  constexpr std::size_t kMostAtOnce = 2000;
+  if (count <= kMostAtOnce && lua_checkstack(state, static_cast<int>(count) + 16)) {
+    for (std::size_t i = 0; i < count; ++i) convertAt(i);
+    FillArray(state, array, static_cast<int>(count), "CreateArrayTableVar");
+  } else {
+    constexpr std::size_t kChunk = 64;
+    for (std::size_t stored = 0; stored < count;) {
+      const std::size_t chunk = std::min(kChunk, count - stored);
+      if (!lua_checkstack(state, static_cast<int>(chunk) + 16)) break;
+      for (std::size_t i = 0; i < chunk; ++i) convertAt(stored + i);
       for (std::size_t i = chunk; i > 0; --i) lua_rawseti(state, array, static_cast<int>(stored + i));
+      stored += chunk;
     }
-    stored += chunk;
   }
   lua_settop(state, array);
   lua_setfield(state, table, field);
@@ -207,8 +213,8 @@ int CreateDGEO_C(lua_State* state, const DGEO_C* r) {
   SetNumber(state, t, "contactOrientation", r->contactOrientation);
   SetNumber(state, t, "penetrationDistance", r->penetrationDistance);
   SetVariableArray(state, t, "lineSegments", r->lineSegments,
-                   [](lua_State* s, const LNS_C* e) { CreateLNS_C(s, e); });
-  SetVariableArray(state, t, "circles", r->circles, [](lua_State* s, const CIR_C* e) { CreateCIR_C(s, e); });
+                   [](lua_State* s, const LNS_C* e) { return CreateLNS_C(s, e); });
+  SetVariableArray(state, t, "circles", r->circles, [](lua_State* s, const CIR_C* e) { return CreateCIR_C(s, e); });
   SetNumber(state, t, "currentLineSegmentsNumber", r->lineSegments.Used());
   SetNumber(state, t, "currentCirclesNumber", r->circles.Used());
   SetNumber(state, t, "deltaBuffer", r->deltaBuffer);
@@ -247,9 +253,9 @@ int CreateTMAP_C(lua_State* state, const TMAP_C* r) {
   SetNumber(state, t, "buffer_NewIds", static_cast<std::uint32_t>(r->newEntries.Allocated()));
   SetNumber(state, t, "buffer_StaticIds", static_cast<std::uint32_t>(r->staticEntries.Allocated()));
   SetVariableArray(state, t, "newEntries", r->newEntries,
-                   [](lua_State* s, const TMAP_DATA* e) { CreateTMAP_DATA(s, e); });
+                   [](lua_State* s, const TMAP_DATA* e) { return CreateTMAP_DATA(s, e); });
   SetVariableArray(state, t, "staticEntries", r->staticEntries,
-                   [](lua_State* s, const TMAP_DATA_BASE* e) { CreateTMAP_DATA_BASE(s, e); });
+                   [](lua_State* s, const TMAP_DATA_BASE* e) { return CreateTMAP_DATA_BASE(s, e); });
   return t;
 }
 

@@ -232,6 +232,19 @@ TEST_F(ScriptEngineClassesTest, ConvertersKeepTheBitsOfIdsAndLeaveNullAlone) {
     assert(pair.lineSegments[1].userId == 9 and pair.buffer_LineSegments == 5)
   )"),
             "");
+  // An array grown by many commits arrives whole.
+  Collision2D::DGEO_C crowd;
+  for (int i = 0; i < 70; ++i) {
+    crowd.lineSegments.UnderConstruction().userId = static_cast<std::uint32_t>(100 + i);
+    crowd.CommitLineSegment();
+  }
+  Collision2D::CreateDGEO_C(L, &crowd);
+  lua_setglobal(L, "crowd");
+  EXPECT_EQ(Run(R"(
+    assert(#crowd.lineSegments == crowd.buffer_LineSegments and crowd.currentLineSegmentsNumber == 70)
+    assert(crowd.lineSegments[70].userId == 169)
+  )"),
+            "");
   // Without the script library the records are plain tables.
   lua_pushnil(L);
   lua_setglobal(L, "CreateCIR_C");
