@@ -10,7 +10,8 @@
 //      booleans, numbers (NaN, infinities and huge values among them),
 //      strings, point and colour tables and the fixture's objects, dead
 //      handles of an engine object and a collision object included;
-//   2: the rest is Lua text run with the fixture's objects as globals.
+//   2: the rest is Lua text run with the fixture's objects as globals
+//      (self, sprite, camera, level, layer, particles, engine, physics).
 // Scripts run under a small instruction budget; a script error is fine,
 // a crash or a sanitizer report is not.
 
@@ -335,6 +336,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script->SetGlobalObject("sprite", fixture.sprite.Get());
         script->SetGlobalObject("camera", fixture.camera.Get());
         script->SetGlobalObject("level", fixture.level.Get());
+        script->SetGlobalObject("layer", fixture.layer.Get());
+        script->SetGlobalObject("particles", fixture.particles.Get());
+        lua_State* thread = script->GetThread();
+        Halvex::ScriptTables::PushCollisionObject(thread, fixture.collision.get());
+        lua_setglobal(thread, "engine");
+        Halvex::ScriptTables::PushEngineObject(thread, fixture.physics.Get());
+        lua_setglobal(thread, "physics");
         script->LoadText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), "=fuzz");
         lua_pushnumber(script->GetThread(), 0.5);
         script->CallFunction("Update", 1);
