@@ -136,7 +136,7 @@ struct Fixture {
   Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::CreateRemote();
   Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
   Core::SmartPtr<Physics2D::PhysicsEngine> physics = new Physics2D::PhysicsEngine();
-  Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
+  Core::SmartPtr<Physics2D::RigidBody> rigidBody = new Physics2D::RigidBody();
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
 
   struct Receiver {
@@ -186,9 +186,9 @@ struct Fixture {
     };
     engineReceiver(keyboard.Get(), KeyboardClass());
     engineReceiver(mouse.Get(), MouseClass());
-    physics->AddRigidBody(body);
+    physics->AddRigidBody(rigidBody);
     engineReceiver(physics.Get(), PhysicsEngineClass());
-    engineReceiver(body.Get(), RigidBodyClass());
+    engineReceiver(rigidBody.Get(), RigidBodyClass());
     engineReceiver(force.Get(), ForceClass());
     receivers.push_back({[](lua_State* L) {
                            Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties");
@@ -209,13 +209,20 @@ struct Fixture {
                            Lua::PushValueCopy(L, rect, "HvxRect");
                          },
                          &HvxRectClass()});
-    slotsReceiver(object->GetCollisionObject(), DynamicObjectClass());
+    // Objects a script can make go away are looked up at each push.
+    receivers.push_back({[this](lua_State* L) { PushCollisionObject(L, object->GetCollisionObject()); },
+                         &DynamicObjectClass()});
     slotsReceiver(collision.get(), CollisionEngineClass());
     slotsReceiver(statics, CollisionLayerClass());
     slotsReceiver(box.frame.lineSegments.at(0).get(), DynamicCollisionLineSegmentClass());
     slotsReceiver(box.frame.circles.at(0).get(), DynamicCollisionCircleClass());
-    slotsReceiver(statics ? statics->GetStaticLineSegment(1) : nullptr, StaticCollisionLineSegmentClass());
-    slotsReceiver(statics ? statics->GetStaticCircle(1) : nullptr, StaticCollisionCircleClass());
+    receivers.push_back({[statics](lua_State* L) {
+                           PushCollisionObject(L, statics ? statics->GetStaticLineSegment(1) : nullptr);
+                         },
+                         &StaticCollisionLineSegmentClass()});
+    receivers.push_back(
+        {[statics](lua_State* L) { PushCollisionObject(L, statics ? statics->GetStaticCircle(1) : nullptr); },
+         &StaticCollisionCircleClass()});
   }
   ~Fixture() {
     // The objects leave their engines before the engines go.

@@ -420,6 +420,24 @@ TEST_F(ScriptTest, RowsThatDoMoreThanForward) {
   EXPECT_EQ(error, "");
 }
 
+// Mounting an object again, on the same support or another, leaves it in
+// one support's list only: gone, it is in no list.
+TEST_F(ScriptTest, AnObjectRidesOnOneSupportAtATime) {
+  Core::SmartPtr<GameObject> first = new GameObject(), second = new GameObject();
+  Core::SmartPtr<GameObject> rider = new GameObject();
+  SetGlobal("first", first.Get());
+  SetGlobal("second", second.Get());
+  SetGlobal("rider", rider.Get());
+  ASSERT_EQ(Run("first:Mount(rider); first:Mount(rider); second:Mount(rider)"), "");
+  EXPECT_EQ(first->GetMountsCount(), 0u);
+  EXPECT_EQ(second->GetMountsCount(), 1u);
+  EXPECT_EQ(rider->GetMountSupport(), second.Get());
+  rider.Reset();
+  EXPECT_EQ(second->GetMountsCount(), 0u);
+  first.Reset();
+  second.Reset();
+}
+
 TEST_F(ScriptTest, CloneRunsTheSourceChunkAndOnlyScriptMadeObjectsCanBeHandedOver) {
   WriteScript("cam.lua", "function Constructor() end\nfunction OnClone(source) Record('OnClone') end\n"
                          "Record('chunk', self:GetName())\n");
