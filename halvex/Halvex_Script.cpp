@@ -10,6 +10,7 @@
 
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/Halvex_ScriptTables.h"
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
 
@@ -391,6 +392,9 @@ lua_State* Lua::OpenMainState() {
   OpenSafeLibraries(state);
   AddHalvexScriptClasses();
   RegisterScriptClasses(state);
+  // The one HUD is reached by name.
+  Halvex::ScriptTables::PushHUDToken(state);
+  lua_setglobal(state, "HUD");
   luaL_loadbuffer(state, kDefaultConstructors, sizeof(kDefaultConstructors) - 1, "=constructors");
   lua_call(state, 0, 0);
   MainState = state;

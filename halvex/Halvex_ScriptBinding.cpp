@@ -443,6 +443,12 @@ Core::Object* ToObject(lua_State* state, int index) {
   return IsLive(*handle) ? handle->object : nullptr;
 }
 
+bool IsLiveObject(const Core::Object* object) {
+  if (!object) return false;
+  std::lock_guard<std::mutex> lock(liveMutex);
+  return liveObjects.count(object) != 0;
+}
+
 void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, void (*destroy)(void*)) {
   auto* header = static_cast<ValueHeader*>(lua_newuserdata(state, kValueOffset + size));
   header->destroy = nullptr;

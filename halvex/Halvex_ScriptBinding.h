@@ -113,6 +113,9 @@ int PushObject(lua_State* state, Core::Object* object, const char* scriptClass);
 // The live object of the handle at index, or null (not a handle of this
 // layer, or its object is gone).
 Core::Object* ToObject(lua_State* state, int index);
+// True while the object, once handed to a script, is alive (false for one
+// never handed to a script).
+bool IsLiveObject(const Core::Object* object);
 template <class T>
 T* ToObjectAs(lua_State* state, int index) {
   return dynamic_cast<T*>(ToObject(state, index));

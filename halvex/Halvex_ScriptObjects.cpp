@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "collision2d/Collision_CollisionEngine.h"
+#include "gui/Gui_Button.h"
+#include "gui/Gui_Form.h"
+#include "gui/Gui_RadioButton.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_CircleEmitter.h"
 #include "halvex/Halvex_DiskEmitter.h"
@@ -625,6 +628,14 @@ int PushEngineObject(lua_State* state, Core::Object* object) {
     name = "Force";
   } else if (dynamic_cast<Physics2D::Contact*>(object)) {
     name = "Contact";
+  } else if (dynamic_cast<GUI::Form*>(object)) {
+    name = "Form";
+  } else if (dynamic_cast<GUI::RadioButton*>(object)) {
+    name = "RadioButton";
+  } else if (dynamic_cast<GUI::Button*>(object)) {
+    name = "Button";
+  } else if (dynamic_cast<GUI::Control*>(object)) {
+    name = "Control";
   }
   if (name) return Lua::PushObject(state, object, name);
   const int top = Top(state);

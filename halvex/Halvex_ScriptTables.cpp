@@ -1311,4 +1311,5 @@ void Lua::AddHalvexScriptClasses() {
   AddObjectScriptClasses();
   AddInputScriptClasses();
   AddPhysicsScriptClasses();
+  AddGuiScriptClasses();
 }

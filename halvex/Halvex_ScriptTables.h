@@ -61,4 +61,21 @@ const Lua::ScriptClass& ForceClass();
 std::vector<Lua::MethodRecord> MassPropertiesRecords();
 void AddPhysicsScriptClasses();
 
+// The GUI tables. Controls, forms, buttons and radio buttons are pushed by
+// PushEngineObject; rectangles are values ("NRectangle"); the HUD is a
+// token whose calls go to the current HUD.
+const Lua::ScriptClass& HUDClass();
+const Lua::ScriptClass& FormClass();
+const Lua::ScriptClass& ControlClass();
+const Lua::ScriptClass& ButtonClass();
+const Lua::ScriptClass& RadioButtonClass();
+const Lua::ScriptClass& NRectangleClass();
+int PushHUDToken(lua_State* state);
+// Sizes as scripts see them: a table with Width and Height (made by the
+// script global "CreateSize" when there is one). ReadSize answers false,
+// with (0, 0), for a value that is not a table.
+bool ReadSize(lua_State* state, int index, float& width, float& height);
+int PushSize(lua_State* state, double width, double height);
+void AddGuiScriptClasses();
+
 }  // namespace Halvex::ScriptTables

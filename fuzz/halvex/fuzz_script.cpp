@@ -6,7 +6,8 @@
 //      shapes and rectangles as values, the layer's viewport, text, sound,
 //      JukeBox, animation, particle system and emitter, a player, a group,
 //      the network token, a keyboard, a mouse, a physics engine with a
-//      body, a force and mass properties), each with an argument list of nils,
+//      body, a force and mass properties, a HUD with a form holding a
+//      button, a radio button and a control, and a rectangle), each with an argument list of nils,
 //      booleans, numbers (NaN, infinities and huge values among them),
 //      strings, point and colour tables and the fixture's objects, dead
 //      handles of an engine object and a collision object included;
@@ -30,6 +31,11 @@
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionLayer.h"
 #include "collision2d/Collision_DynamicObject.h"
+#include "gui/Gui_Button.h"
+#include "gui/Gui_Form.h"
+#include "gui/Gui_HUD.h"
+#include "gui/Gui_RadioButton.h"
+#include "gui/Gui_TextureSource.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_HvxNet.h"
 #include "halvex/Halvex_JukeBox.h"
@@ -60,6 +66,7 @@
 #include "halvex/Halvex_Sprite.h"
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
+#include "tests/common/FakeTexture.h"
 
 namespace {
 
@@ -110,6 +117,11 @@ struct BoxActor {
   }
 };
 
+// The GUI's pictures without files or a window.
+Core::SmartPtr<Renderer::ITexture> FakePicture(const Core::String& fileName, bool) {
+  return Core::SmartPtr<Renderer::ITexture>(new HalvexTest::FakeTexture(32, 32, fileName));
+}
+
 struct Fixture {
   // The engines the objects below reach (made first, gone last).
   std::unique_ptr<Collision2D::CollisionEngine> collision = [] {
@@ -138,6 +150,15 @@ struct Fixture {
   Core::SmartPtr<Physics2D::PhysicsEngine> physics = new Physics2D::PhysicsEngine();
   Core::SmartPtr<Physics2D::RigidBody> rigidBody = new Physics2D::RigidBody();
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
+  // The HUD outlives its controls.
+  std::unique_ptr<GUI::HUD> hud = [] {
+    GUI::SetTextureLoader(&FakePicture);
+    return std::make_unique<GUI::HUD>();
+  }();
+  Core::SmartPtr<GUI::Form> form = new GUI::Form();
+  Core::SmartPtr<GUI::Button> button = new GUI::Button();
+  Core::SmartPtr<GUI::RadioButton> radio = new GUI::RadioButton();
+  Core::SmartPtr<GUI::Control> control = new GUI::Control();
 
   struct Receiver {
     std::function<void(lua_State*)> push;
@@ -190,6 +211,17 @@ struct Fixture {
     engineReceiver(physics.Get(), PhysicsEngineClass());
     engineReceiver(rigidBody.Get(), RigidBodyClass());
     engineReceiver(force.Get(), ForceClass());
+    form->AddControl(button);
+    form->AddControl(radio);
+    form->AddControl(control);
+    hud->AddForm(form.Get());
+    engineReceiver(form.Get(), FormClass());
+    engineReceiver(button.Get(), ButtonClass());
+    engineReceiver(radio.Get(), RadioButtonClass());
+    engineReceiver(control.Get(), ControlClass());
+    receivers.push_back({[](lua_State* L) { PushHUDToken(L); }, &HUDClass()});
+    receivers.push_back(
+        {[](lua_State* L) { Lua::PushValueCopy(L, GUI::NRectangle(1, 2, 30, 40), "NRectangle"); }, &NRectangleClass()});
     receivers.push_back({[](lua_State* L) {
                            Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties");
                          },
@@ -225,6 +257,12 @@ struct Fixture {
          &StaticCollisionCircleClass()});
   }
   ~Fixture() {
+    control.Reset();
+    radio.Reset();
+    button.Reset();
+    form.Reset();
+    hud.reset();
+    GUI::SetTextureLoader(nullptr);
     // The objects leave their engines before the engines go.
     level.Reset();
     layer.Reset();

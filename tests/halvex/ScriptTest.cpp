@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include "gui/Gui_Button.h"
+#include "gui/Gui_Form.h"
+#include "gui/Gui_HUD.h"
+#include "gui/Gui_RadioButton.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_HvxNet.h"
 #include "halvex/Halvex_JukeBox.h"
@@ -26,6 +30,8 @@
 #include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Ray2D.h"
+#include "gui/Gui_TextureSource.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
@@ -710,6 +716,52 @@ TEST(ScriptTables, NamesAndOrderOfTheEngineClasses) {
        {"Initialize", "Evaluate", "Update", "SetPosition", "GetPosition", "GetVector", "GetBody", "GetTime",
         "SetTimeToLive", "GetTimeToLive", "GetEvaluatedForce", "GetEvaluatedTorque"},
        12},
+      {ControlClass(),
+       {"SetPosition", "SetPositionX", "SetPositionY", "GetPosition", "GetPositionX", "GetPositionY", "SetWidth",
+        "GetWidth", "SetHeight", "GetHeight", "SetControlSize", "GetControlSize", "SetSkin", "GetSkin", "SetText",
+        "GetText", "SetVisible", "GetVisible", "SetFont", "GetFont", "SetModulationColor", "GetModulationColor",
+        "SetTextModulationColor", "GetTextModulationColor", "SetOpacity", "GetOpacity", "SetEnabled", "GetEnabled",
+        "SetName", "GetName", "SetTabStop", "GetTabStop", "SetTabIndex", "GetTabIndex", "Destroy", "GetRectangle",
+        "GetClientRectangle", "GetFocused", "SetUserData", "GetUserData", "AddControl", "GetControl", "GetParent",
+        "GetControlsCount", "UpdatePosition"},
+       45},
+      {FormClass(),
+       {"Close", "SetPosition", "SetOpacity", "SetVisible", "SetModal", "GetModal", "SetShowOnlyControls",
+        "GetShowOnlyControls", "SetPicture", "GetPicture", "SetInactiveModulationColor", "GetInactiveModulationColor",
+        "SetCloseButtonVisible", "GetCloseButtonVisible", "SetCaptionHeight", "GetCaptionHeight",
+        "SetBottomBorderHeight", "GetBottomBorderHeight", "SetLeftBorderWidth", "GetLeftBorderWidth",
+        "SetRightBorderWidth", "GetRightBorderWidth", "SetPositionX", "SetPositionY", "GetPosition", "GetPositionX",
+        "GetPositionY", "SetWidth", "GetWidth", "SetHeight", "GetHeight", "SetControlSize", "GetControlSize",
+        "SetSkin", "GetSkin", "SetText", "GetText", "GetVisible", "SetFont", "GetFont", "SetModulationColor",
+        "GetModulationColor", "SetTextModulationColor", "GetTextModulationColor", "GetOpacity", "SetEnabled",
+        "GetEnabled", "SetName", "GetName", "SetTabStop", "GetTabStop", "SetTabIndex", "GetTabIndex", "Destroy",
+        "GetRectangle", "GetClientRectangle", "GetFocused", "SetUserData", "GetUserData", "AddControl", "GetControl",
+        "GetParent", "GetControlsCount"},
+       63},
+      {ButtonClass(),
+       {"SetModulationColor", "SetPosition", "SetOpacity", "SetVisible", "SetEnabled", "UpdatePosition",
+        "SetPositionX", "SetPositionY", "GetPosition", "GetPositionX", "GetPositionY", "SetWidth", "GetWidth",
+        "SetHeight", "GetHeight", "SetControlSize", "GetControlSize", "SetSkin", "GetSkin", "SetText", "GetText",
+        "GetVisible", "SetFont", "GetFont", "GetModulationColor", "SetTextModulationColor", "GetTextModulationColor",
+        "GetOpacity", "GetEnabled", "SetName", "GetName", "SetTabStop", "GetTabStop", "SetTabIndex", "GetTabIndex",
+        "Destroy", "GetRectangle", "GetClientRectangle", "GetFocused", "SetUserData", "GetUserData", "AddControl",
+        "GetControl", "GetParent", "GetControlsCount"},
+       45},
+      {RadioButtonClass(),
+       {"UpdatePosition", "SetModulationColor", "SetPosition", "SetOpacity", "SetVisible", "SetEnabled",
+        "SetChecked", "GetChecked", "SetPositionX", "SetPositionY", "GetPosition", "GetPositionX", "GetPositionY",
+        "SetWidth", "GetWidth", "SetHeight", "GetHeight", "SetControlSize", "GetControlSize", "SetSkin", "GetSkin",
+        "SetText", "GetText", "GetVisible", "SetFont", "GetFont", "GetModulationColor", "SetTextModulationColor",
+        "GetTextModulationColor", "GetOpacity", "GetEnabled", "SetName", "GetName", "SetTabStop", "GetTabStop",
+        "SetTabIndex", "GetTabIndex", "Destroy", "GetRectangle", "GetClientRectangle", "GetFocused", "SetUserData",
+        "GetUserData", "AddControl", "GetControl", "GetParent", "GetControlsCount"},
+       47},
+      {NRectangleClass(),
+       {"LuaZeroize", "SetPosition", "GetPosition", "SetSize", "GetSize", "SetLeft", "SetBottom", "SetWidth",
+        "SetHeight", "GetLeft", "GetBottom", "GetWidth", "GetHeight", "GetRight", "GetTop", "IsInside", "IsValid",
+        "Translate", "Intersect"},
+       19},
+      {HUDClass(), {"ShowCursor", "IsCursorVisible", "AddForm", "GetForm", "IsLoading"}, 5},
   };
   for (const Expected& expected : tables) {
     SCOPED_TRACE(expected.scriptClass.name);
@@ -844,7 +896,14 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
       "GetEpsilon", "GetStaticBody", "GetOrientation", "GetMatrix", "GetRotationMatrix", "GetInverseMatrix",
       "SetData", "GetData", "GetMass", "GetInverseMass", "GetInertia", "GetInverseInertia", "IsActive", "IsLimit",
       "GetBody1", "GetBody2", "GetVector", "GetBody", "GetTime", "GetTimeToLive", "GetEvaluatedForce",
-      "GetEvaluatedTorque"};
+      "GetEvaluatedTorque",
+      // GUI
+      "GetSkin", "GetFont", "GetTextModulationColor", "GetEnabled", "GetTabStop", "GetTabIndex", "GetRectangle",
+      "GetClientRectangle", "GetFocused", "GetUserData", "GetParent", "GetControlsCount", "UpdatePosition", "Close",
+      "GetModal", "GetShowOnlyControls", "GetPicture", "GetInactiveModulationColor", "GetCloseButtonVisible",
+      "GetCaptionHeight", "GetBottomBorderHeight", "GetLeftBorderWidth", "GetRightBorderWidth", "GetControlSize",
+      "GetChecked", "LuaZeroize", "GetSize", "GetLeft", "GetBottom", "GetRight", "GetTop", "IsValid",
+      "IsCursorVisible", "IsLoading"};
   Halvex::Layer& layer = MakeLayer();
   layer.SetName("before");
   layer.AddCollisionData(Math::Vector2D(0, 0), Math::Vector2D(10, 0), 0, 7);
@@ -867,6 +926,21 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
   Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
   Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
+  // Pictures of known sizes, no files read.
+  struct FakePictures {
+    FakePictures() { GUI::SetTextureLoader(&GuiTest::FakeTextureLoader); }
+    ~FakePictures() { GUI::SetTextureLoader(nullptr); }
+  } pictures;
+  GUI::HUD hud;
+  Core::SmartPtr<GUI::Form> form = new GUI::Form();
+  Core::SmartPtr<GUI::Control> control = new GUI::Control();
+  Core::SmartPtr<GUI::Button> button = new GUI::Button();
+  Core::SmartPtr<GUI::RadioButton> radio = new GUI::RadioButton();
+  for (GUI::Control* c : {static_cast<GUI::Control*>(form.Get()), control.Get(), static_cast<GUI::Control*>(button.Get()),
+                          static_cast<GUI::Control*>(radio.Get())}) {
+    c->SetName("before");
+    c->SetPosition(Math::Vector2D(5, 6));
+  }
   viewport->SetName("before");
   text->SetName("before");
   particles->SetName("before");
@@ -905,6 +979,12 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
       {[this] { Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties"); },
        MassPropertiesClass()},
       {[this, &force] { PushEngineObject(L, force.Get()); }, ForceClass()},
+      {[this, &form] { PushEngineObject(L, form.Get()); }, FormClass()},
+      {[this, &control] { PushEngineObject(L, control.Get()); }, ControlClass()},
+      {[this, &button] { PushEngineObject(L, button.Get()); }, ButtonClass()},
+      {[this, &radio] { PushEngineObject(L, radio.Get()); }, RadioButtonClass()},
+      {[this] { Lua::PushValueCopy(L, GUI::NRectangle(1, 2, 3, 4), "NRectangle"); }, NRectangleClass()},
+      {[this] { PushHUDToken(L); }, HUDClass()},
   };
   int called = 0;
   for (const Target& target : targets) {
@@ -933,6 +1013,14 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
   EXPECT_EQ(particles->GetName(), "before");
   EXPECT_EQ(layer.GetGameObjectsCount(), 0u);
   EXPECT_EQ(collisionLayer->GetStaticLineSegment(1)->GetUserId(), 7u);
+  for (GUI::Control* c : {static_cast<GUI::Control*>(form.Get()), control.Get(), static_cast<GUI::Control*>(button.Get()),
+                          static_cast<GUI::Control*>(radio.Get())}) {
+    EXPECT_EQ(c->GetName(), "before");
+    EXPECT_EQ(c->GetPosition(), Math::Vector2D(5, 6));
+    EXPECT_EQ(c->GetControlsCount(), c == form.Get() ? 1u : 0u);  // a form's close button
+  }
+  EXPECT_TRUE(hud.GetForms().empty());
+  EXPECT_EQ(hud.GetPendingDestroyCount(), 0u);
 }
 
 TEST_F(ScriptTest, BadArgumentsGiveScriptErrorsOrNothingButNeverReachTheEngine) {
