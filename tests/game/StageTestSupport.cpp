@@ -247,7 +247,13 @@ void ExpectDeathAndRebuild(GameDriver& driver) {
   auto* player = dynamic_cast<Brenlow::PlayerClass*>(FindIn(PlayLayer(driver), "player"));
   ASSERT_NE(spike, nullptr);
   ASSERT_NE(player, nullptr);
-  player->SetPosition(spike->GetPosition());
+  // Dropped onto the spike from just above it: a plain move is swept from
+  // where the player stood, and whatever stands between stops it on the
+  // way; set down right on the spike, the player's outline would enclose
+  // the teeth and meet none of their edges.
+  const Math::Vector2D at = spike->GetPosition();
+  player->SetOldPosition(Math::Vector2D(at.x, at.y + 60.0f));
+  player->SetPosition(at);
 
   int deadFrames = 0;
   bool textSeen = false;
