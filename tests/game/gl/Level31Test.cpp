@@ -168,6 +168,13 @@ TEST_F(Level31BuildTest, SpotValuesAfterTheBuild) {
   const std::vector<Halvex::GameObject*> play = InBuildOrder(Objects(1));
   ASSERT_EQ(play.size(), kPlayObjects);
 
+  // The player comes before the last two shot-ball templates, as the
+  // stage's build order has it; the boss, the pause panel and the smoke end it.
+  std::vector<std::string> tail;
+  for (std::size_t n = 137; n <= kPlayObjects; ++n) tail.push_back(Name(Place(play, n)));
+  EXPECT_EQ(tail, (std::vector<std::string>{"player", "redball", "yellowball", "gcolor", "gun", "boss", "pausemenu",
+                                            "smoke"}));
+
   auto* music = Only<Halvex::Sound>(0, "bossbgm");
   ASSERT_NE(music, nullptr);
   EXPECT_TRUE(music->IsPlaying());
