@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/brenlow_DoorClass.h"
 #include "game/brenlow_HelpClass.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Sound.h"
@@ -199,6 +200,43 @@ TEST_F(Level11PlayTest, TheGameAsksTheStageRulesAtIndexOne) {
       {"lightning", "player", true, 0.3f, 0.5f, true},
   };
   GameTest::ExpectRules(driver->Game(), cases);
+}
+
+// An ice block held on "switch1" asks "door1" open; the door's machine
+// turns that into its opening animation once it has been closed half a
+// second. Taken off, the switch lets go of the door five frames later.
+TEST_F(Level11PlayTest, IceOnTheSwitchOpensTheDoorUntilItIsTakenOff) {
+  Halvex::GameObject* plate = Find(1, "switch1");
+  auto* ice = Find(1, "ice");
+  auto* door = dynamic_cast<Brenlow::DoorClass*>(Find(1, "door1"));
+  ASSERT_NE(plate, nullptr);
+  ASSERT_NE(ice, nullptr);
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(door->open, 0);
+  const Math::Vector2D away = ice->GetPosition();
+
+  int frames = 0;
+  while (door->open == 0 && frames < 10) {
+    ice->SetPosition(plate->GetPosition());
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_EQ(door->open, 1) << "the switch never saw the ice";
+  for (int k = 0; k < 29; ++k) {
+    ice->SetPosition(plate->GetPosition());
+    driver->Frame();
+  }
+  EXPECT_EQ(door->GetCurrentAnimationIndex(), 1u);
+  EXPECT_TRUE(door->IsPlaying());
+
+  int released = 0;
+  while (door->open == 1 && released < 20) {
+    ice->SetPosition(away);
+    driver->Frame();
+    ++released;
+  }
+  EXPECT_EQ(door->open, 0);
+  EXPECT_EQ(released, 5 + frames - 1) << "the switch saw the ice after " << frames << " frame(s)";
 }
 
 TEST_F(Level11PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 2); }
