@@ -314,6 +314,72 @@ TEST(Level21RulesTest, TheTablesHoldTheStageRuleCounts) {
   EXPECT_EQ(t.geometryVeto.size(), 7u);
 }
 
+// The player set down 180 to the right of the turret top at (221, -213),
+// behind the wall block at x 262 to 342: the top fires a missile copy with
+// its own smoke copy; the missile bursts on the block's face (the player
+// lives), leaves a "missileex" copy, and its smoke goes on its 120th update
+// after the stop.
+TEST_F(Level21PlayTest, ATurretTopInRangeFiresAMissileThatBurstsOnAWallAndItsSmokeGoes) {
+  auto* player = dynamic_cast<Brenlow::PlayerClass*>(Find(1, "player"));
+  ASSERT_NE(player, nullptr);
+  const auto copies = [this](const char* name) {
+    std::vector<Halvex::GameObject*> found;
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      if (Name(o) == name) found.push_back(o);
+    }
+    return found;
+  };
+  const auto held = [this](Halvex::GameObject* object) {
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      if (o == object) return true;
+    }
+    return false;
+  };
+
+  // From its start about 550 away the player drew no fire.
+  ASSERT_EQ(copies("missile").size(), 1u);
+  player->SetOldPosition(Math::Vector2D(401, -199));
+
+  Core::SmartPtr<Brenlow::MissileClass> missile;
+  for (int frame = 0; frame < 5 && !missile; ++frame) {
+    driver->Frame();
+    for (Halvex::GameObject* o : copies("missile")) {
+      auto* m = dynamic_cast<Brenlow::MissileClass*>(o);
+      if (m && m->active != 0) missile = m;
+    }
+  }
+  ASSERT_TRUE(missile) << "no missile was fired";
+  EXPECT_EQ(copies("missile").size(), 2u);  // the pattern and the one copy
+  EXPECT_EQ(missile->GetPosition(), Math::Vector2D(221, -213));
+  ASSERT_EQ(copies("newsmoke").size(), 0u);  // it starts with its first update
+  driver->Frame();
+  ASSERT_EQ(copies("newsmoke").size(), 1u);
+  Core::SmartPtr<Halvex::GameObject> smoke = copies("newsmoke")[0];
+  ASSERT_NE(dynamic_cast<Brenlow::SmokeClass*>(smoke.Get()), nullptr);
+
+  Math::Vector2D last = missile->GetPosition();
+  int flight = 0;
+  while (held(missile.Get()) && flight < 120) {
+    last = missile->GetPosition();
+    driver->Frame();
+    ++flight;
+  }
+  ASSERT_FALSE(held(missile.Get())) << "the missile never burst";
+  EXPECT_EQ(player->dead, 0);
+  EXPECT_GT(last.x, 221.0f);
+  EXPECT_LT(last.x, 262.0f) << "the missile passed the wall's face";
+  EXPECT_EQ(copies("missileex").size(), 2u);
+
+  int fading = 0;
+  while (held(smoke.Get()) && fading < 200) {
+    driver->Frame();
+    ++fading;
+  }
+  // The smoke was added after its missile, so it updates after it and its
+  // first update after the stop comes in the burst frame itself.
+  EXPECT_EQ(1 + fading, 120);
+}
+
 TEST_F(Level21PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 6); }
 
 TEST_F(Level21PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
