@@ -266,7 +266,10 @@ void ExpectDeathAndRebuild(GameDriver& driver) {
       const std::string shown(text->GetText().data(), text->GetText().size());
       textSeen = shown.find("You died!!") != std::string::npos;
       EXPECT_TRUE(textSeen) << shown;
-      EXPECT_EQ(text->GetPosition(), Math::Vector2D(player->GetPositionX(), player->GetPositionY() + 100.0f));
+      // Placed during the update; the contact pass after it may still nudge
+      // the dead player out of a spike whose shapes change with its frame.
+      EXPECT_NEAR(text->GetPosition().x, player->GetPositionX(), 1.0f);
+      EXPECT_NEAR(text->GetPosition().y, player->GetPositionY() + 100.0f, 1.0f);
     }
   }
   EXPECT_TRUE(textSeen);
