@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "collision2d/Collision_DynamicObject.h"
+#include "game/brenlow_BossClass.h"
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_FallClass.h"
 #include "game/brenlow_IceClass.h"
+#include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
@@ -23,6 +25,7 @@
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Text.h"
 #include "pal/PAL_InputSource.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/game/StageTestSupport.h"
 
 namespace {
@@ -449,6 +452,74 @@ TEST_F(Level32PlayTest, TheMovingSpikesSwitchTogetherEveryThreeSeconds) {
   ASSERT_EQ(switches.size(), 2u);
   // 3 s of 1/60 s steps summed in single precision reach 3.0 on the 181st.
   EXPECT_EQ(switches[1] - switches[0], 181);
+}
+
+// The boss walks right at 4.5 units a second through the physics scale, at
+// one height, and nothing but the player stops it: set down (without a
+// sweep) left of moving spike #7 and the wall at x 1305, it passes both at
+// full speed without a hit with either.
+TEST_F(Level32PlayTest, TheBossWalksRightThroughEverythingButThePlayer) {
+  auto* boss = Get<Brenlow::BossClass>("boss");
+  ASSERT_NE(boss, nullptr);
+  ASSERT_NE(boss->GetCollisionObject(), nullptr);
+  const double perFrame = 4.5 * Physics2D::PhysicsEngine::GetScale() / 60.0;
+  const float startX = boss->GetPositionX();
+  driver->Frames(60);
+  EXPECT_NEAR(boss->GetPositionX() - startX, 60 * perFrame, 0.01);
+  EXPECT_EQ(boss->GetPositionY(), 4.0f);
+
+  boss->SetPosition(950.0f, 4.0f);
+  boss->GetCollisionObject()->ResetOldPose();
+  driver->Frame();
+  const float from = boss->GetPositionX();
+  for (int k = 1; k <= 460; ++k) {
+    driver->Frame();
+    const Halvex::CollisionResultsHandle results = boss->GetCollisionResults();
+    for (const char* name : {"spike", "sprite1"}) {
+      ASSERT_FALSE(results.IsCollidedWithSprite(name, true) || results.IsCollidedWithSprite(name, false))
+          << name << " on frame " << k;
+    }
+  }
+  EXPECT_NEAR(boss->GetPositionX() - from, 460 * perFrame, 0.05);
+  EXPECT_EQ(boss->GetPositionY(), 4.0f);
+  // Its shapes (x -147 to 144 about it) have gone past the spike and the wall.
+  EXPECT_GT(boss->GetPositionX() - 147.0f, 1305.0f + 8.0f);
+}
+
+// The boss growls on its 302nd update, and its box kills the player it
+// reaches.
+TEST_F(Level32PlayTest, TheBossGrowlsOnItsThreeHundredAndSecondUpdate) {
+  auto* boss = Get<Brenlow::BossClass>("boss");
+  auto* growl = dynamic_cast<Halvex::Sound*>(Find(0, "zombieSound"));
+  ASSERT_TRUE(boss && growl);
+  ASSERT_FALSE(growl->IsPlaying());
+  int updates = boss->growlTimer;  // the updates since the level started
+  while (!growl->IsPlaying() && updates < 400) {
+    driver->Frame();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 302);
+  EXPECT_EQ(boss->growlTimer, 0);
+}
+
+TEST_F(Level32PlayTest, TheBossKillsThePlayerItReaches) {
+  auto* boss = Get<Brenlow::BossClass>("boss");
+  auto* player = Get<Brenlow::PlayerClass>("player");
+  ASSERT_TRUE(boss && player);
+  driver->Frames(30);  // the player has come to rest on the floor
+  const double perFrame = 4.5 * Physics2D::PhysicsEngine::GetScale() / 60.0;
+  // The boss's shapes end 144 right of it; set them 200 short of the player.
+  boss->SetPosition(player->GetPositionX() - 344.0f, 4.0f);
+  boss->GetCollisionObject()->ResetOldPose();
+  int frames = 0;
+  while (player->dead == 0 && frames < 400) {
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_NE(player->dead, 0);
+  // Caught once the gap, less the player's half width (at most 50), is closed.
+  EXPECT_GE(frames, static_cast<int>(150.0 / perFrame));
+  EXPECT_LE(frames, static_cast<int>(200.0 / perFrame) + 2);
 }
 
 TEST_F(Level32PlayTest, ThePlayerOnTheTeleportEndsTheGameThroughTheLastWinScreenToTheCredits) {
