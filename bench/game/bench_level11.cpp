@@ -1,6 +1,6 @@
-// Stage level11 in the running game (run it under Xvfb, sound on OpenAL's
-// null output): the level switch into it from the menu, and its frames with
-// the player standing idle. Each is measured beside a baseline in the same
+// Stages level11 and level32 in the running game (run it under Xvfb, sound
+// on OpenAL's null output): the level switch into each from the menu, and
+// its frames with the player standing idle. Each is measured beside a baseline in the same
 // process: the same level laid out without its content.
 //
 // Counters, in milliseconds: switch_median (request to the end of the new
@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 using Halvex::FrameStage;
 
 constexpr std::uint32_t kLevel11 = 1;
+constexpr std::uint32_t kLevel32 = 10;
 constexpr std::uint32_t kMenu = 0;
 constexpr int kFrames = 600;
 
@@ -52,7 +53,7 @@ using MakeGame = std::function<Core::SmartPtr<Brenlow::MyGame>()>;
 MakeGame WithContent() { return &Brenlow::MakeApplication; }
 MakeGame WithoutContent() { return &GameTest::MakeGameWithEmptyStages; }
 
-void Switch(benchmark::State& state, const MakeGame& make) {
+void Switch(benchmark::State& state, const MakeGame& make, std::uint32_t level = kLevel11) {
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
   driver.FirstUpdate();
   Probe probe;
@@ -61,7 +62,7 @@ void Switch(benchmark::State& state, const MakeGame& make) {
   for (auto _ : state) {
     driver.Game().GoToLevel(kMenu);
     driver.Frame();
-    driver.Game().GoToLevel(kLevel11);
+    driver.Game().GoToLevel(level);
     driver.Frame();
     const double switchMs = probe.Ms(FrameStage::kLevelSwitch, FrameStage::kSwitchEnd);
     ms.push_back(switchMs);
@@ -71,10 +72,10 @@ void Switch(benchmark::State& state, const MakeGame& make) {
   state.counters["switch_median"] = Percentile(ms, 0.5);
 }
 
-void Frames(benchmark::State& state, const MakeGame& make) {
+void Frames(benchmark::State& state, const MakeGame& make, std::uint32_t level = kLevel11) {
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
   driver.FirstUpdate();
-  driver.Game().GoToLevel(kLevel11);
+  driver.Game().GoToLevel(level);
   driver.Frame();
   driver.Frame();
   Probe probe;
@@ -106,6 +107,19 @@ BENCHMARK(BM_Level11IdleFrames)->UseManualTime()->Iterations(1)->Unit(benchmark:
 
 void BM_EmptyLayoutFrames(benchmark::State& state) { Frames(state, WithoutContent()); }
 BENCHMARK(BM_EmptyLayoutFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The boss stage: its boss walks in from the left during the 600 frames.
+void BM_SwitchIntoLevel32(benchmark::State& state) { Switch(state, WithContent(), kLevel32); }
+BENCHMARK(BM_SwitchIntoLevel32)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchIntoEmptyLevel32Layout(benchmark::State& state) { Switch(state, WithoutContent(), kLevel32); }
+BENCHMARK(BM_SwitchIntoEmptyLevel32Layout)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_Level32IdleFrames(benchmark::State& state) { Frames(state, WithContent(), kLevel32); }
+BENCHMARK(BM_Level32IdleFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyLevel32LayoutFrames(benchmark::State& state) { Frames(state, WithoutContent(), kLevel32); }
+BENCHMARK(BM_EmptyLevel32LayoutFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
