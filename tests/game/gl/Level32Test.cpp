@@ -16,6 +16,7 @@
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_FallClass.h"
 #include "game/brenlow_IceClass.h"
+#include "game/brenlow_MissileClass.h"
 #include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_TurretTopClass.h"
@@ -520,6 +521,72 @@ TEST_F(Level32PlayTest, TheBossKillsThePlayerItReaches) {
   // Caught once the gap, less the player's half width (at most 50), is closed.
   EXPECT_GE(frames, static_cast<int>(150.0 / perFrame));
   EXPECT_LE(frames, static_cast<int>(200.0 / perFrame) + 2);
+}
+
+// The player set down (without a sweep) on the block beside the turret at
+// (992, -183): the turret fires a copy of the template missile with its own
+// smoke mounted, and the missile bursts on the player, who dies.
+TEST_F(Level32PlayTest, ATurretFiresAtThePlayerInRangeAndItsMissileKillsHim) {
+  auto* player = Get<Brenlow::PlayerClass>("player");
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(All("missile").size(), 2u);
+  player->SetPosition(1200.0f, -140.0f);
+  player->GetCollisionObject()->ResetOldPose();
+  Brenlow::MissileClass* fired = nullptr;
+  for (int frames = 0; !fired && frames < 10; ++frames) {
+    driver->Frame();
+    for (Halvex::GameObject* o : All("missile")) {
+      auto* missile = dynamic_cast<Brenlow::MissileClass*>(o);
+      if (missile && missile->active) fired = missile;
+    }
+  }
+  ASSERT_NE(fired, nullptr) << "no turret fired";
+  driver->Frame();  // the layer takes the copy in and starts it
+  EXPECT_EQ(All("missile").size(), 3u);
+  ASSERT_EQ(fired->GetMountsCount(), 1u);
+  EXPECT_EQ(Name(fired->GetMount(0)), "newsmoke");
+  EXPECT_EQ(All("newsmoke").size(), 1u);
+
+  int frames = 0;
+  while (player->dead == 0 && frames < 120) {
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_NE(player->dead, 0) << "the missile never reached the player";
+  EXPECT_EQ(All("missileex").size(), 2u);
+  auto* text = Get<Halvex::Text>("deathtext");
+  ASSERT_NE(text, nullptr);
+  EXPECT_NEAR(text->GetPosition().y, player->GetPositionY() + 100.0f, 1.0f);
+}
+
+// An explosion on a turret base takes it down with the turning top at its
+// place after 61 updates; the plain top on an upside-down base stays.
+TEST_F(Level32PlayTest, AnExplosionOnATurretBaseTakesItsTurningTopDownWithIt) {
+  auto* model = Get<Halvex::Sprite>("explosion");
+  ASSERT_NE(model, nullptr);
+  auto count = [&](const char* name, const char* at) {
+    int n = 0;
+    for (Halvex::GameObject* o : All(name)) n += At(o) == at;
+    return n;
+  };
+  ASSERT_EQ(count("turretbase", "4258,-284"), 1);
+  ASSERT_EQ(count("turrettop", "4258,-284"), 1);
+  ASSERT_EQ(count("turrettop", "4118,-157"), 1);
+  for (Math::Vector2D at : {Math::Vector2D(4258.0f, -284.0f), Math::Vector2D(4118.0f, -157.0f)}) {
+    Core::SmartPtr<Halvex::Sprite> blast(static_cast<Halvex::Sprite*>(model->Clone()));
+    blast->SetPosition(at);
+    Layer(1)->AddGameObject(blast.Get());
+  }
+  driver->Frames(58);
+  EXPECT_EQ(count("turretbase", "4258,-284"), 1);
+  EXPECT_EQ(count("turrettop", "4258,-284"), 1);
+  driver->Frames(6);
+  EXPECT_EQ(count("turretbase", "4258,-284"), 0);
+  EXPECT_EQ(count("turrettop", "4258,-284"), 0);
+  EXPECT_EQ(count("turretbase", "4118,-157"), 0);
+  EXPECT_EQ(count("turrettop", "4118,-157"), 1);
+  EXPECT_EQ(All("turretbase").size(), 7u);
+  EXPECT_EQ(All("turrettop").size(), 8u);
 }
 
 TEST_F(Level32PlayTest, ThePlayerOnTheTeleportEndsTheGameThroughTheLastWinScreenToTheCredits) {
