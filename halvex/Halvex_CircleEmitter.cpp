@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_CircleEmitter.h"
 
 #include <cmath>
@@ -21,10 +22,7 @@ CircleEmitter::CircleEmitter(const Math::Vector2D& center, float radius) : cente
 CircleEmitter::CircleEmitter(const CircleEmitter& other) = default;
 CircleEmitter::~CircleEmitter() = default;
 
-int CircleEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int CircleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "CircleEmitter"); }
 
 Core::Object* CircleEmitter::Clone() const { return new (__FILE__, __LINE__) CircleEmitter(*this); }
 void CircleEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {

@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_DiskEmitter.h"
 
 #include <cmath>
@@ -21,10 +22,7 @@ DiskEmitter::DiskEmitter(const Math::Vector2D& center, float radius) : center_(c
 DiskEmitter::DiskEmitter(const DiskEmitter& other) = default;
 DiskEmitter::~DiskEmitter() = default;
 
-int DiskEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int DiskEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "DiskEmitter"); }
 
 Core::Object* DiskEmitter::Clone() const { return new (__FILE__, __LINE__) DiskEmitter(*this); }
 void DiskEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {

@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_FilledRectangleEmitter.h"
 
 #include <cmath>
@@ -21,10 +22,7 @@ FilledRectangleEmitter::FilledRectangleEmitter(float x, float y, float width, fl
 FilledRectangleEmitter::FilledRectangleEmitter(const FilledRectangleEmitter& other) = default;
 FilledRectangleEmitter::~FilledRectangleEmitter() = default;
 
-int FilledRectangleEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int FilledRectangleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "FilledRectangleEmitter"); }
 
 Core::Object* FilledRectangleEmitter::Clone() const { return new (__FILE__, __LINE__) FilledRectangleEmitter(*this); }
 void FilledRectangleEmitter::SetRectangle(float x, float y, float width, float height) {

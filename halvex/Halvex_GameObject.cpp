@@ -305,7 +305,10 @@ std::uint64_t GameObject::GetTransformationRebuildCount() { return transformatio
 // ---- Mounting ---------------------------------------------------------------------------
 
 void GameObject::Mount(GameObject* object) {
-  if (!object || object == this) return;
+  if (!object || object == this || object->mountSupport_ == this) return;
+  // An object rides on one support at a time: left in a former support's
+  // list, it would stay there after it is gone.
+  if (object->mountSupport_) object->mountSupport_->UnMount(object);
   mounts_.push_back(object);
   object->mountSupport_ = this;
 }

@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_JukeBox.h"
 
 #include "core/Core_File.h"
@@ -141,10 +142,7 @@ JukeBox::~JukeBox() {
   }
 }
 
-int JukeBox::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int JukeBox::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "JukeBox"); }
 
 ::Sound::SoundData* JukeBox::FindMusic(const Core::String& path) const {
   for (::Sound::SoundData* data : music_) {

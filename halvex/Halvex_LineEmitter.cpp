@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_LineEmitter.h"
 
 #include <cmath>
@@ -17,10 +18,7 @@ LineEmitter::LineEmitter(const Math::Vector2D& first, const Math::Vector2D& seco
 LineEmitter::LineEmitter(const LineEmitter& other) = default;
 LineEmitter::~LineEmitter() = default;
 
-int LineEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int LineEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "LineEmitter"); }
 
 Core::Object* LineEmitter::Clone() const { return new (__FILE__, __LINE__) LineEmitter(*this); }
 void LineEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {

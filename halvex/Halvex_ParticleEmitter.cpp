@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_ParticleEmitter.h"
 
 #include <utility>
@@ -30,10 +31,7 @@ ParticleEmitter::~ParticleEmitter() {
   Internal::DeleteScript(script_);
 }
 
-int ParticleEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int ParticleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "ParticleEmitter"); }
 
 Core::Object* ParticleEmitter::Clone() const { return new (__FILE__, __LINE__) ParticleEmitter(*this); }
 

@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_ParticleSystem.h"
 
 #include <cmath>
@@ -128,10 +129,7 @@ ParticleSystem::~ParticleSystem() {
   particles_.clear();
 }
 
-int ParticleSystem::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int ParticleSystem::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "ParticleSystem"); }
 
 Core::Object* ParticleSystem::Clone() const { return new (__FILE__, __LINE__) ParticleSystem(*this); }
 

@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_PointEmitter.h"
 
 #include <cmath>
@@ -22,10 +23,7 @@ PointEmitter::PointEmitter(const Math::Vector2D& position, float minimumAngle, f
 PointEmitter::PointEmitter(const PointEmitter& other) = default;
 PointEmitter::~PointEmitter() = default;
 
-int PointEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int PointEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "PointEmitter"); }
 
 Core::Object* PointEmitter::Clone() const { return new (__FILE__, __LINE__) PointEmitter(*this); }
 void PointEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {

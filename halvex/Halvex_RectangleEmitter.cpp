@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_RectangleEmitter.h"
 
 #include <cmath>
@@ -22,10 +23,7 @@ RectangleEmitter::RectangleEmitter(float x, float y, float width, float height) 
 RectangleEmitter::RectangleEmitter(const RectangleEmitter& other) = default;
 RectangleEmitter::~RectangleEmitter() = default;
 
-int RectangleEmitter::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int RectangleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "RectangleEmitter"); }
 
 Core::Object* RectangleEmitter::Clone() const { return new (__FILE__, __LINE__) RectangleEmitter(*this); }
 void RectangleEmitter::SetRectangle(float x, float y, float width, float height) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -16,6 +17,17 @@ namespace {
 // userdata of another library is never read as one of ours.
 const char kObjectKind = 'o';
 const char kValueKind = 'v';
+const char kSlotsKind = 's';
+
+const char* KindMarkOf(const ScriptClass& scriptClass) {
+  if (scriptClass.value) return &kValueKind;
+  return scriptClass.slots ? &kSlotsKind : &kObjectKind;
+}
+
+struct SlotsHandle {
+  Collision2D::ScriptSlots* object;
+  std::uint64_t serial;
+};
 
 struct ValueHeader {
   void (*destroy)(void*);
@@ -33,6 +45,35 @@ std::atomic<std::size_t> liveCount{0};
 std::uint64_t nextSerial = 1;
 
 std::unordered_set<Core::Object*> scriptMade;
+
+// The same for collision objects handed to scripts (main thread only, as
+// the collision library is, but under the same lock for simplicity).
+std::unordered_map<const Collision2D::ScriptSlots*, std::uint64_t> liveSlots;
+std::atomic<std::size_t> liveSlotsCount{0};
+
+void ForgetSlots(const Collision2D::ScriptSlots* object) {
+  if (liveSlotsCount.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> lock(liveMutex);
+  if (liveSlots.erase(object) != 0) liveSlotsCount.store(liveSlots.size(), std::memory_order_release);
+}
+
+std::uint64_t SlotsSerialOf(Collision2D::ScriptSlots* object) {
+  static const bool hooked = (Collision2D::ScriptSlots::SetDestroyedHook(&ForgetSlots), true);
+  (void)hooked;
+  std::lock_guard<std::mutex> lock(liveMutex);
+  auto [it, added] = liveSlots.try_emplace(object, 0);
+  if (added) {
+    it->second = nextSerial++;
+    liveSlotsCount.store(liveSlots.size(), std::memory_order_release);
+  }
+  return it->second;
+}
+
+bool IsLiveSlots(const SlotsHandle& handle) {
+  std::lock_guard<std::mutex> lock(liveMutex);
+  auto it = liveSlots.find(handle.object);
+  return it != liveSlots.end() && it->second == handle.serial;
+}
 
 void ForgetObject(const Core::Object* object) {
   if (liveCount.load(std::memory_order_acquire) == 0) return;
@@ -124,6 +165,88 @@ int DispatchValue(lua_State* state) {
   return results;
 }
 
+int DispatchSlots(lua_State* state) {
+  const auto* record = static_cast<const MethodRecord*>(lua_touserdata(state, lua_upvalueindex(1)));
+  Collision2D::ScriptSlots* self = ToSlots(state, 1);
+  if (!self) {
+    return luaL_error(state, "%s: needs a live collision object as receiver (call it as object:%s(...))", record->name,
+                      record->name);
+  }
+  lua_remove(state, 1);
+  TakeNoEffect();
+  int results = 0;
+  bool failed = false;
+  try {
+    results = record->valueFunction(state, self);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) return luaL_error(state, "%s: the engine could not carry it out", record->name);
+  if (results < 0) return luaL_error(state, "%s: %s", record->name, argumentError);
+  return results;
+}
+
+// The receiver of a property access, or null.
+void* PropertyReceiver(lua_State* state, const ScriptClass& scriptClass) {
+  if (scriptClass.value) return ToValue(state, 1, scriptClass.name);
+  if (scriptClass.slots) return ToSlots(state, 1);
+  return nullptr;
+}
+
+const PropertyRecord* FindProperty(const ScriptClass& scriptClass, const char* name) {
+  if (!name) return nullptr;
+  for (const PropertyRecord& property : scriptClass.properties) {
+    if (std::strcmp(property.name, name) == 0) return &property;
+  }
+  return nullptr;
+}
+
+// __index of a class with properties: methods first, then fields.
+int IndexWithProperties(lua_State* state) {
+  lua_settop(state, 2);
+  lua_pushvalue(state, 2);
+  lua_rawget(state, lua_upvalueindex(1));
+  if (!lua_isnil(state, -1)) return 1;
+  lua_pop(state, 1);
+  const auto* scriptClass = static_cast<const ScriptClass*>(lua_touserdata(state, lua_upvalueindex(2)));
+  const PropertyRecord* property =
+      lua_type(state, 2) == LUA_TSTRING ? FindProperty(*scriptClass, lua_tostring(state, 2)) : nullptr;
+  if (!property || !property->get) return 0;
+  void* self = PropertyReceiver(state, *scriptClass);
+  if (!self) return luaL_error(state, "%s: needs a live %s", lua_tostring(state, 2), scriptClass->name);
+  int results = 0;
+  bool failed = false;
+  try {
+    results = property->get(state, self);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) return luaL_error(state, "%s: the engine could not carry it out", property->name);
+  if (results < 0) return luaL_error(state, "%s: %s", property->name, argumentError);
+  return results;
+}
+
+int NewIndexWithProperties(lua_State* state) {
+  lua_settop(state, 3);
+  const auto* scriptClass = static_cast<const ScriptClass*>(lua_touserdata(state, lua_upvalueindex(1)));
+  const PropertyRecord* property =
+      lua_type(state, 2) == LUA_TSTRING ? FindProperty(*scriptClass, lua_tostring(state, 2)) : nullptr;
+  if (!property || !property->set) return luaL_error(state, "%s has no field to set by that name", scriptClass->name);
+  void* self = PropertyReceiver(state, *scriptClass);
+  if (!self) return luaL_error(state, "%s: needs a live %s", property->name, scriptClass->name);
+  TakeNoEffect();
+  int results = 0;
+  bool failed = false;
+  try {
+    results = property->set(state, self);
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) return luaL_error(state, "%s: the engine could not carry it out", property->name);
+  if (results < 0) return luaL_error(state, "%s: %s", property->name, argumentError);
+  return 0;
+}
+
 int DestroyValue(lua_State* state) {
   if (KindOf(state, 1) != &kValueKind) return 0;
   auto* header = static_cast<ValueHeader*>(lua_touserdata(state, 1));
@@ -134,6 +257,12 @@ int DestroyValue(lua_State* state) {
 
 int HandleToString(lua_State* state) {
   lua_pushfstring(state, "%s: %p", luaL_optstring(state, lua_upvalueindex(1), "object"), ToObject(state, 1));
+  return 1;
+}
+
+int SlotsEquals(lua_State* state) {
+  Collision2D::ScriptSlots* a = ToSlots(state, 1);
+  lua_pushboolean(state, a != nullptr && a == ToSlots(state, 2));
   return 1;
 }
 
@@ -167,7 +296,7 @@ const ScriptClass* FindScriptClass(std::string_view name) {
 void RegisterScriptClass(lua_State* state, const ScriptClass& scriptClass) {
   luaL_newmetatable(state, scriptClass.name);
   lua_pushstring(state, "__hvxkind");
-  lua_pushlightuserdata(state, const_cast<char*>(scriptClass.value ? &kValueKind : &kObjectKind));
+  lua_pushlightuserdata(state, const_cast<char*>(KindMarkOf(scriptClass)));
   lua_rawset(state, -3);
   // Scripts may not reach or replace the metatable.
   lua_pushstring(state, scriptClass.name);
@@ -178,10 +307,19 @@ void RegisterScriptClass(lua_State* state, const ScriptClass& scriptClass) {
     if (scriptClass.value) {
       lua_pushstring(state, scriptClass.name);
       lua_pushcclosure(state, DispatchValue, 2);
+    } else if (scriptClass.slots) {
+      lua_pushcclosure(state, DispatchSlots, 1);
     } else {
       lua_pushcclosure(state, Dispatch, 1);
     }
     lua_setfield(state, -2, record.name);
+  }
+  if (!scriptClass.properties.empty()) {
+    lua_pushlightuserdata(state, const_cast<ScriptClass*>(&scriptClass));
+    lua_pushcclosure(state, IndexWithProperties, 2);
+    lua_pushlightuserdata(state, const_cast<ScriptClass*>(&scriptClass));
+    lua_pushcclosure(state, NewIndexWithProperties, 1);
+    lua_setfield(state, -3, "__newindex");
   }
   lua_setfield(state, -2, "__index");
   lua_pushstring(state, scriptClass.name);
@@ -191,12 +329,15 @@ void RegisterScriptClass(lua_State* state, const ScriptClass& scriptClass) {
     lua_pushcfunction(state, DestroyValue);
     lua_setfield(state, -2, "__gc");
   } else {
-    lua_getfield(state, LUA_REGISTRYINDEX, "halvex.equals");
+    // One function for every class of a kind: Lua compares two handles
+    // only when both carry the same __eq.
+    const char* key = scriptClass.slots ? "halvex.slotsequals" : "halvex.equals";
+    lua_getfield(state, LUA_REGISTRYINDEX, key);
     if (lua_isnil(state, -1)) {
       lua_pop(state, 1);
-      lua_pushcfunction(state, HandleEquals);
+      lua_pushcfunction(state, scriptClass.slots ? SlotsEquals : HandleEquals);
       lua_pushvalue(state, -1);
-      lua_setfield(state, LUA_REGISTRYINDEX, "halvex.equals");
+      lua_setfield(state, LUA_REGISTRYINDEX, key);
     }
     lua_setfield(state, -2, "__eq");
   }
@@ -207,15 +348,15 @@ namespace {
 
 // The metatable of a class, built on first use when the state does not
 // have it yet (a class without a table gets one without methods).
-void PushMetatable(lua_State* state, const char* name, bool value) {
+void PushMetatable(lua_State* state, const char* name, bool value, bool slots = false) {
   luaL_getmetatable(state, name);
   if (!lua_isnil(state, -1)) return;
   lua_pop(state, 1);
   const ScriptClass* known = FindScriptClass(name);
-  if (known && known->value == value) {
+  if (known && known->value == value && known->slots == slots) {
     RegisterScriptClass(state, *known);
   } else {
-    const ScriptClass bare{name, {}, value};
+    const ScriptClass bare{name, {}, value, slots};
     RegisterScriptClass(state, bare);
   }
   luaL_getmetatable(state, name);
@@ -243,6 +384,30 @@ int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) 
   }
   lua_setmetatable(state, -2);
   return 1;
+}
+
+int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* scriptClass) {
+  if (!object) {
+    lua_pushnil(state);
+    return 1;
+  }
+  auto* handle = static_cast<SlotsHandle*>(lua_newuserdata(state, sizeof(SlotsHandle)));
+  handle->object = object;
+  handle->serial = SlotsSerialOf(object);
+  PushMetatable(state, scriptClass, false, true);
+  if (KindOfMetatable(state) != &kSlotsKind) {
+    lua_pop(state, 1);
+    return 1;
+  }
+  lua_setmetatable(state, -2);
+  return 1;
+}
+
+Collision2D::ScriptSlots* ToSlots(lua_State* state, int index) {
+  if (KindOf(state, index) != &kSlotsKind) return nullptr;
+  if (lua_objlen(state, index) != sizeof(SlotsHandle)) return nullptr;
+  const auto* handle = static_cast<const SlotsHandle*>(lua_touserdata(state, index));
+  return IsLiveSlots(*handle) ? handle->object : nullptr;
 }
 
 void MarkScriptMade(Core::Object* object) {

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "collision2d/Collision_ScriptSlots.h"
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "halvex/Halvex_Script.h"
@@ -51,13 +52,29 @@ struct MethodRecord {
 
 using MethodTable = std::vector<MethodRecord>;
 
+// A field a script reads and writes by name (value.top = 3). The getter
+// pushes the field and answers 1; the setter finds the new value at index 3
+// (the receiver at 1, the name at 2). Both see the receiver as the
+// ValueFunctions of the class do.
+struct PropertyRecord {
+  const char* name;
+  ValueFunction get;
+  ValueFunction set;
+};
+
 // A script class: its name, its methods in table order.
 // Value classes hold a copy of a plain value in the userdata itself
 // (PushValueCopy) and their methods are ValueFunctions.
+// Collision classes (slots) are shown by handles like engine objects, but
+// their objects are collision objects (Collision2D::ScriptSlots), not
+// Core::Objects; their methods are ValueFunctions over the ScriptSlots
+// pointer (TypedSlots).
 struct ScriptClass {
   const char* name;
   MethodTable methods;
   bool value = false;
+  bool slots = false;
+  std::vector<PropertyRecord> properties = {};
 };
 
 // Every class the layer knows, in registration order. Adding a class adds
@@ -79,6 +96,16 @@ struct ObjectHandle {
   Core::Object* object;
   std::uint64_t serial;
 };
+
+// A collision object under that script class; as for PushObject, the
+// handle dies with the object.
+int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* scriptClass);
+// The live collision object of the handle at index, or null.
+Collision2D::ScriptSlots* ToSlots(lua_State* state, int index);
+template <class T>
+T* ToSlotsAs(lua_State* state, int index) {
+  return dynamic_cast<T*>(ToSlots(state, index));
+}
 
 // Pushes the object under the metatable of that script class (nil for a
 // null object). The pushed handle stays valid while the object lives.
@@ -302,6 +329,15 @@ int Typed(lua_State* state, Core::Object* receiver) {
 template <class T, int (*F)(lua_State*, T&)>
 int TypedValue(lua_State* state, void* self) {
   return F(state, *static_cast<T*>(self));
+}
+
+// The collision-class counterpart: int F(lua_State*, T&) over a live
+// collision object of class T.
+template <class T, int (*F)(lua_State*, T&)>
+int TypedSlots(lua_State* state, void* self) {
+  auto* object = dynamic_cast<T*>(static_cast<Collision2D::ScriptSlots*>(self));
+  if (!object) return ArgumentError("receiver is not of this class");
+  return F(state, *object);
 }
 
 // A method that does nothing and answers nothing.

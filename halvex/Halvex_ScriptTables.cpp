@@ -5,8 +5,10 @@
 // scripts know them.
 
 #include <cmath>
+#include <memory>
 #include <set>
 
+#include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionResults.h"
 #include "collision2d/Collision_DynamicObject.h"
 #include "collision2d/Collision_Records.h"
@@ -21,6 +23,7 @@
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/Halvex_ScriptCollision.h"
 #include "halvex/Halvex_ScriptTables.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Viewport.h"
@@ -193,25 +196,24 @@ int GetCenterY(lua_State* state, GameObject& o) {
   return 1;
 }
 
-// Collision objects have no script form of their own yet: the dynamic
-// object is shown through its own push (nothing so far), and no script
-// value can name one to add.
+// The engine owns the collision objects it holds, and a handle may name one
+// that another object already holds: this object gets a copy of its own.
 int AddCollision(lua_State* state, GameObject& o) {
-  (void)o;
-  (void)state;
+  if (Top(state) < 2) return 0;
+  auto* given = Lua::ToSlotsAs<Collision2D::DynamicObject>(state, 1);
+  if (!given) return 0;
+  HVX_NUMBER(layer, 2);
+  if (given == o.GetCollisionObject()) return 0;
+  std::unique_ptr<Collision2D::DynamicObject> copy(given->Clone());
+  o.AddCollision(copy.get(), static_cast<std::uint8_t>(Lua::ToU32(layer)));
+  if (o.GetCollisionObject() == copy.get()) copy.release();
   return 0;
 }
 int GetCollisionObject(lua_State* state, GameObject& o) {
-  Collision2D::DynamicObject* object = o.GetCollisionObject();
-  if (object && object->PushToScript(state) > 0) return 1;
-  lua_pushnil(state);
-  return 1;
+  return PushCollisionObject(state, o.GetCollisionObject());
 }
 int GetTileMapCollisionObject(lua_State* state, GameObject& o) {
-  Collision2D::TileMap* map = o.GetTileMapCollisionObject();
-  if (map && map->PushToScript(state) > 0) return 1;
-  lua_pushnil(state);
-  return 1;
+  return PushCollisionObject(state, o.GetTileMapCollisionObject());
 }
 
 // ---- Physics ----
@@ -337,16 +339,13 @@ int GetNetworkDevice(lua_State* state, GameObject& o, bool keyboard) {
   if (!device && game) {
     device = keyboard ? static_cast<Core::Object*>(game->GetKeyboard()) : static_cast<Core::Object*>(game->GetMouse());
   }
-  if (!device || device->PushToScript(state) <= 0) return 0;
-  return 1;
+  return PushEngineObject(state, device);
 }
 int GetNetworkKeyboard(lua_State* state, GameObject& o) { return GetNetworkDevice(state, o, true); }
 int GetNetworkMouse(lua_State* state, GameObject& o) { return GetNetworkDevice(state, o, false); }
 
 int GetNetworkOwner(lua_State* state, GameObject& o) {
-  HvxPlayer* player = NetworkOwnerOf(o);
-  if (!player || player->PushToScript(state) <= 0) return 0;
-  return 1;
+  return PushEngineObject(state, NetworkOwnerOf(o));
 }
 
 // To that player, or to the local one for anything that is not a player.
@@ -437,13 +436,35 @@ int IsMyShapeCollided(lua_State* state, GameObject& o) {
   return 1;
 }
 
-// The hit records have no script converters yet: a script gets nil, as it
-// does when a conversion fails.
-template <int arguments>
-int CollidedDataUnavailable(lua_State* state, GameObject& o) {
-  (void)o;
-  if (Top(state) < arguments) return 0;
-  lua_pushnil(state);
+// A hit record as a script table (nil when there is no such record).
+template <class Record, const Record* (CollisionResultsHandle::*Get)(std::uint32_t) const,
+          int (*Convert)(lua_State*, const Record*)>
+int CollidedData(lua_State* state, GameObject& o) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(index, 1);
+  const int top = Top(state);
+  const int table = Convert(state, (o.GetCollisionResults().*Get)(Lua::ToU32(index)));
+  if (table < 0) {
+    lua_settop(state, top);
+    lua_pushnil(state);
+    return 1;
+  }
+  lua_pushvalue(state, table);
+  return 1;
+}
+
+int CollidedSpriteData(lua_State* state, GameObject& o) {
+  if (Top(state) < 2) return 0;
+  HVX_NUMBER(index, 1);
+  const std::uint32_t i = Lua::ToU32(index);
+  const CollisionResultsHandle results = o.GetCollisionResults();
+  const int table = FlagAt(state, 2) ? Collision2D::CreateDGEO_C(state, results.GetCollidedSpriteData(i))
+                                     : Collision2D::CreateBRECT_C(state, results.GetCollidedSpriteRectangleData(i));
+  if (table < 0) {
+    lua_pushnil(state);
+    return 1;
+  }
+  lua_pushvalue(state, table);
   return 1;
 }
 
@@ -767,17 +788,28 @@ int FileRequest(lua_State* state, Game& g) {
 }
 
 int GetCollisionEngine(lua_State* state, Game& g) {
-  (void)g;
-  (void)state;
-  return 0;  // the collision engine has no script form
+  if (!g.GetCollisionEngine()) return 0;
+  return PushCollisionObject(state, g.GetCollisionEngine());
 }
 
-template <class T, T* (Game::*Get)() const>
-int PushEngine(lua_State* state, Game& g) {
-  T* engine = (g.*Get)();
-  if (!engine || engine->PushToScript(state) <= 0) return 0;
-  return 1;
+int AddCollisionAssets(lua_State* state, Game& g) {
+  if (Top(state) < 1) return 0;
+  auto* actor = Lua::ToSlotsAs<Collision2D::CollisionActor>(state, 1);
+  if (!actor) return 0;
+  // An actor the game holds already would be filed twice.
+  for (Collision2D::CollisionActor* known : g.GetCollisionAssets()) {
+    if (known == actor) return 0;
+  }
+  g.AddCollisionAssets(actor);
+  return 0;
 }
+
+int GetNetworkEngine(lua_State* state, Game& g) {
+  if (!g.GetNetworkEngine()) return 0;
+  return PushNetworkToken(state);
+}
+
+int GetPhysicsEngine(lua_State* state, Game& g) { return PushEngineObject(state, g.GetPhysicsEngine()); }
 
 int NetworkStart(lua_State* state, Game& g) {
   if (Top(state) < 1) return 0;
@@ -829,14 +861,10 @@ int SetDesiredFrameRate(lua_State* state, Game& g) {
 }
 
 int GetKeyboard(lua_State* state, Game& g) {
-  Input::Keyboard* keyboard = g.GetKeyboard();
-  if (!keyboard || keyboard->PushToScript(state) <= 0) return 0;
-  return 1;
+  return PushEngineObject(state, g.GetKeyboard());
 }
 int GetMouse(lua_State* state, Game& g) {
-  Input::Mouse* mouse = g.GetMouse();
-  if (!mouse || mouse->PushToScript(state) <= 0) return 0;
-  return 1;
+  return PushEngineObject(state, g.GetMouse());
 }
 
 int Exit(lua_State* state, Game& g) {
@@ -886,7 +914,8 @@ int GetCollisionAssets(lua_State* state, Game& g) {
   lua_newtable(state);
   int key = 1;
   for (Collision2D::CollisionActor* actor : g.GetCollisionAssets()) {
-    if (!actor || actor->PushToScript(state) <= 0) continue;
+    if (!actor) continue;
+    PushCollisionObject(state, actor);
     lua_rawseti(state, -2, key++);
   }
   return 1;
@@ -1023,10 +1052,15 @@ std::vector<MethodRecord> GameObjectRecords(bool sprite) {
       {"GetTileMapStaticEntries_UsingBoundingRectangle", GO((TileMapEntries<false, false>))},
       {"GetTileMapNewEntries_UsingHotSpot", GO((TileMapEntries<true, true>))},
       {"GetTileMapStaticEntries_UsingHotSpot", GO((TileMapEntries<false, true>))},
-      {"GetCollidedCircleData", GO(CollidedDataUnavailable<1>)},
-      {"GetCollidedLineSegmentData", GO(CollidedDataUnavailable<1>)},
-      {"GetCollidedTileMapData", GO(CollidedDataUnavailable<1>)},
-      {"GetCollidedSpriteData", GO(CollidedDataUnavailable<2>)},
+      {"GetCollidedCircleData",
+       GO((CollidedData<Collision2D::CIR_C, &CollisionResultsHandle::GetCollidedCircleData, &Collision2D::CreateCIR_C>))},
+      {"GetCollidedLineSegmentData",
+       GO((CollidedData<Collision2D::LNS_C, &CollisionResultsHandle::GetCollidedLineSegmentData,
+                        &Collision2D::CreateLNS_C>))},
+      {"GetCollidedTileMapData",
+       GO((CollidedData<Collision2D::TMAP_C, &CollisionResultsHandle::GetCollidedTileMapData,
+                        &Collision2D::CreateTMAP_C>))},
+      {"GetCollidedSpriteData", GO(CollidedSpriteData)},
       {"SetScript", &Forward<&GameObject::SetScript>},
       {"RunScript", GO(RunScript)},
   };
@@ -1064,6 +1098,8 @@ std::vector<MethodRecord> DerivedRecords(std::vector<MethodRecord> own) {
   records.insert(records.end(), own.begin(), own.end());
   return records;
 }
+
+Lua::MethodRecord GameObjectCloneRecord() { return {"Clone", GO(Clone)}; }
 
 const Lua::ScriptClass& GameObjectClass() {
   static const Lua::ScriptClass scriptClass{"GameObject", GameObjectRecords(false)};
@@ -1196,17 +1232,15 @@ const Lua::ScriptClass& GameClass() {
           {"Save", GM(FileRequest<static_cast<bool (Game::*)(const Core::String&)>(&Game::Save)>)},
           {"Load", GM(FileRequest<static_cast<bool (Game::*)(const Core::String&)>(&Game::Load)>)},
           {"GetCollisionEngine", GM(GetCollisionEngine)},
-          {"GetPhysicsEngine", GM((PushEngine<Physics2D::PhysicsEngine, &Game::GetPhysicsEngine>))},
+          {"GetPhysicsEngine", GM(GetPhysicsEngine)},
           {"GetSoundEngine", &Nothing},
-          // The network object has no script form yet.
-          {"GetNetworkEngine", &Nothing},
+          {"GetNetworkEngine", GM(GetNetworkEngine)},
           {"GetSceneGraph", &Nothing},
           {"SetMasterVolume", GM(MasterVolume)},
           {"GetMasterVolume", &Forward<&Game::GetMasterVolume>},
           {"GetResolutionWidth", &Forward<&Game::GetResolutionWidth>},
           {"GetResolutionHeight", &Forward<&Game::GetResolutionHeight>},
-          // Collision actors have no script form yet: nothing names one.
-          {"AddCollisionAssets", &Nothing},
+          {"AddCollisionAssets", GM(AddCollisionAssets)},
           {"GetCollisionAssets", GM(GetCollisionAssets)},
           {"NetworkStart", GM(NetworkStart)},
           {"NetworkShutdown", &Forward<&Game::NetworkShutdown>},
@@ -1258,7 +1292,7 @@ const Lua::ScriptClass& BroadcastClass() {
 }
 
 const Lua::ScriptClass& MassPropertiesClass() {
-  static const Lua::ScriptClass scriptClass{"MassProperties", {}, true};
+  static const Lua::ScriptClass scriptClass{"MassProperties", MassPropertiesRecords(), true};
   return scriptClass;
 }
 
@@ -1273,4 +1307,8 @@ void Lua::AddHalvexScriptClasses() {
   AddScriptClass(&GameObjectClass());
   AddScriptClass(&SpriteClass());
   AddScriptClass(&MassPropertiesClass());
+  AddCollisionScriptClasses();
+  AddObjectScriptClasses();
+  AddInputScriptClasses();
+  AddPhysicsScriptClasses();
 }

@@ -21,5 +21,44 @@ const Lua::ScriptClass& MassPropertiesClass();
 // its own. Tables of further game-object classes are built with it.
 std::vector<Lua::MethodRecord> GameObjectRecords(bool sprite);
 std::vector<Lua::MethodRecord> DerivedRecords(std::vector<Lua::MethodRecord> own);
+// The Clone entry shared by the game-object classes that have one.
+Lua::MethodRecord GameObjectCloneRecord();
+
+// Pushes an engine object under its script class (players, groups, input
+// devices and the classes that push themselves); no value for null.
+int PushEngineObject(lua_State* state, Core::Object* object);
+
+// The tables of the other game-facing classes.
+const Lua::ScriptClass& LayerClass();
+const Lua::ScriptClass& ViewportClass();
+const Lua::ScriptClass& TextClass();
+const Lua::ScriptClass& SoundClass();
+const Lua::ScriptClass& SpriteAnimationClass();
+const Lua::ScriptClass& JukeBoxClass();
+const Lua::ScriptClass& ParticleSystemClass();
+// One per emitter class, by its script name ("PointEmitter", ...).
+const Lua::ScriptClass& EmitterClass(int which);
+constexpr int kEmitterClassCount = 7;
+const Lua::ScriptClass& HvxPlayerClass();
+const Lua::ScriptClass& HvxGroupClass();
+const Lua::ScriptClass& HvxNetClass();
+// The token scripts hold for the game's network object (its calls go to
+// the game's current one).
+int PushNetworkToken(lua_State* state);
+void AddObjectScriptClasses();
+
+// The keyboard's and the mouse's tables ("KeyboardImp", "MouseImp").
+const Lua::ScriptClass& KeyboardClass();
+const Lua::ScriptClass& MouseClass();
+void AddInputScriptClasses();
+
+// The physics tables; the mass properties' methods (its class is the
+// value class MassPropertiesClass).
+const Lua::ScriptClass& PhysicsEngineClass();
+const Lua::ScriptClass& RigidBodyClass();
+const Lua::ScriptClass& JointClass();
+const Lua::ScriptClass& ForceClass();
+std::vector<Lua::MethodRecord> MassPropertiesRecords();
+void AddPhysicsScriptClasses();
 
 }  // namespace Halvex::ScriptTables

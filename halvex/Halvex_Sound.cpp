@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_Sound.h"
 
 #include "core/Core_File.h"
@@ -31,10 +32,7 @@ Sound::Sound(const Core::String& fileName, std::uint32_t mode, float intensity, 
 // here.
 Sound::~Sound() { DropSource(); }
 
-int Sound::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int Sound::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Sound"); }
 
 void Sound::LoadData(const Core::String& fileName, std::uint32_t mode, float intensity, std::uint8_t looping,
                      float loopFraction, std::uint8_t forceFixed, bool withData) {

@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_SpriteAnimation.h"
 
 #include <cmath>
@@ -16,10 +17,7 @@ SpriteAnimation::SpriteAnimation(Core::SmartPtr<Renderer::ITexture> texture, std
 
 SpriteAnimation::~SpriteAnimation() = default;
 
-int SpriteAnimation::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int SpriteAnimation::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "SpriteAnimation"); }
 
 void SpriteAnimation::Build(Core::SmartPtr<Renderer::ITexture> texture, std::int32_t columns, std::int32_t rows,
                             const std::vector<float>& delays) {

@@ -35,7 +35,7 @@ public:
                   const std::vector<float>& delays);
   ~SpriteAnimation() override;
 
-  // No script layer is linked: nothing is pushed.
+  // Under the script class "SpriteAnimation".
   int PushToScript(lua_State* state) override;
 
   // Sets the name here and on the engine animation.

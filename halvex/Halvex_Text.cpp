@@ -1,3 +1,4 @@
+#include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_Text.h"
 
 #include "core/Core_File.h"
@@ -34,10 +35,7 @@ Text::Text(const Text& other) : GameObject(other) {
 
 Text::~Text() { text_.Reset(); }
 
-int Text::PushToScript(lua_State* state) {
-  (void)state;
-  return 0;
-}
+int Text::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Text"); }
 
 Core::Object* Text::Clone() const { return HVX_NEW Text(*this); }
 

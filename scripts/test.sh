@@ -39,9 +39,12 @@ if [ "$step" = all ] || [ "$step" = configure ]; then
   if [ "$preset" != default ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
     rm -rf "$build"
   fi
-  werror=()
-  if [ -n "${HALVEX_WERROR:-}" ]; then werror=(-DHALVEX_WERROR="$HALVEX_WERROR"); fi
-  cmake --preset "$preset" "${werror[@]}" >/dev/null
+  # HALVEX_WERROR and HALVEX_BENCH in the environment override the preset's
+  # choice (CI turns warnings into errors and leaves the benchmarks out).
+  options=()
+  if [ -n "${HALVEX_WERROR:-}" ]; then options+=(-DHALVEX_WERROR="$HALVEX_WERROR"); fi
+  if [ -n "${HALVEX_BENCH:-}" ]; then options+=(-DHALVEX_BENCH="$HALVEX_BENCH"); fi
+  cmake --preset "$preset" "${options[@]}" >/dev/null
 fi
 
 if [ "$step" = all ] || [ "$step" = build ]; then
@@ -63,13 +66,18 @@ if [ "$step" = all ] || [ "$step" = test ]; then
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
       export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
       export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-      # Mesa's software driver is opened and closed with the GL context; what
-      # it keeps at exit then shows as leaks from an unknown module that no
-      # suppression can name. Loaded up front it stays mapped and is attributed.
-      dri=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
-      if [ -n "$dri" ]; then
+      # Mesa's software driver and GLVND's Mesa vendor library are opened
+      # and closed with the GL context; what they keep at exit then shows as
+      # leaks from an unknown module that no suppression can name. Loaded up
+      # front they stay mapped and are attributed.
+      pinned=()
+      for lib in swrast_dri.so libGLX_mesa.so.0; do
+        found=$(find /usr/lib -name "$lib" -print -quit 2>/dev/null || true)
+        if [ -n "$found" ]; then pinned+=("$found"); fi
+      done
+      if [ ${#pinned[@]} -gt 0 ]; then
         export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
-        preload=(env "LD_PRELOAD=$dri")
+        preload=(env "LD_PRELOAD=$(IFS=:; echo "${pinned[*]}")")
       fi
       ;;
     tsan)

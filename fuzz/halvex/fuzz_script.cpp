@@ -1,11 +1,17 @@
 // What scripts hand the engine. The first byte picks one of three feeds:
 //   0: the rest is a tagged network record, read by LoadNetworkData;
 //   1: the rest is a list of calls of bound methods on a small fixture (a
-//      game object, a sprite, a camera, a level with a layer), each with
-//      an argument list of nils, booleans, numbers (NaN, infinities and
-//      huge values among them), strings, point and colour tables and the
-//      fixture's objects, a dead object's handle included;
-//   2: the rest is Lua text run with the fixture's objects as globals.
+//      game object, a sprite, a camera, a level with a layer, a collision
+//      engine with its layer, a dynamic object, its shapes and statics,
+//      shapes and rectangles as values, the layer's viewport, text, sound,
+//      JukeBox, animation, particle system and emitter, a player, a group,
+//      the network token, a keyboard, a mouse, a physics engine with a
+//      body, a force and mass properties), each with an argument list of nils,
+//      booleans, numbers (NaN, infinities and huge values among them),
+//      strings, point and colour tables and the fixture's objects, dead
+//      handles of an engine object and a collision object included;
+//   2: the rest is Lua text run with the fixture's objects as globals
+//      (self, sprite, camera, level, layer, particles, engine, physics).
 // Scripts run under a small instruction budget; a script error is fine,
 // a crash or a sanitizer report is not.
 
@@ -17,7 +23,33 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Initializer.h"
+#include <functional>
+#include <memory>
+
+#include "collision2d/Collision_CollisionActor.h"
+#include "collision2d/Collision_CollisionEngine.h"
+#include "collision2d/Collision_CollisionLayer.h"
+#include "collision2d/Collision_DynamicObject.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Halvex_JukeBox.h"
+#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/Halvex_PointEmitter.h"
+#include "halvex/Halvex_ScriptCollision.h"
+#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_SpriteAnimation.h"
+#include "halvex/Halvex_Text.h"
+#include "halvex/Halvex_Viewport.h"
+#include "halvex/Internal_EngineSet.h"
+#include "math/Math_Circle2D.h"
+#include "math/Math_Line2D.h"
+#include "math/Math_LineSegment2D.h"
+#include "math/Math_Ray2D.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
@@ -56,38 +88,153 @@ private:
   std::size_t at_ = 0;
 };
 
+// A 20 x 20 box of four segments, for the dynamic object.
+struct BoxActor {
+  Collision2D::CollisionFrame frame;
+  Collision2D::CollisionAnimation animation;
+  Collision2D::CollisionActor actor;
+  BoxActor() {
+    frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
+    const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
+    frame.AddLineSegment(bl, br, 1, true);
+    frame.AddLineSegment(br, tr, 2, true);
+    frame.AddLineSegment(tr, tl, 3, true);
+    frame.AddLineSegment(tl, bl, 4, true);
+    frame.AddCircle(Math::Vector2D(0, 0), 5, 5, true);
+    animation.AddCollisionFrame(&frame);
+    actor.AddCollisionAnimation(&animation);
+  }
+  ~BoxActor() {
+    animation.frames.clear();
+    actor.animations.clear();
+  }
+};
+
 struct Fixture {
+  // The engines the objects below reach (made first, gone last).
+  std::unique_ptr<Collision2D::CollisionEngine> collision = [] {
+    auto engine = std::make_unique<Collision2D::CollisionEngine>();
+    Halvex::Internal::Engines().collision = engine.get();
+    return engine;
+  }();
+  BoxActor box;
   Core::SmartPtr<Halvex::GameObject> object = new Halvex::GameObject();
   Core::SmartPtr<Halvex::Sprite> sprite = new Halvex::Sprite();
   Core::SmartPtr<Halvex::Camera> camera = new Halvex::Camera();
   Core::SmartPtr<Halvex::Level> level = new Halvex::Level();
   Core::SmartPtr<Halvex::Layer> layer = new Halvex::Layer(0.0f);
+  Core::SmartPtr<Halvex::Viewport> viewport = new Halvex::Viewport();
+  Core::SmartPtr<Halvex::Text> text = new Halvex::Text();
+  Core::SmartPtr<Halvex::Sound> sound = new Halvex::Sound();
+  Core::SmartPtr<Halvex::JukeBox> jukeBox = new Halvex::JukeBox();
+  Core::SmartPtr<Halvex::SpriteAnimation> animation =
+      new Halvex::SpriteAnimation(Core::SmartPtr<Renderer::ITexture>(), 2, 1, {0.1f, 0.2f});
+  Core::SmartPtr<Halvex::ParticleSystem> particles = new Halvex::ParticleSystem();
+  Core::SmartPtr<Halvex::PointEmitter> emitter = new Halvex::PointEmitter();
+  Core::SmartPtr<Halvex::HvxPlayer> player = new Halvex::HvxPlayer();
+  Core::SmartPtr<Halvex::HvxGroup> group = new Halvex::HvxGroup("group", player.Get());
+  Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::CreateRemote();
+  Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
+  Core::SmartPtr<Physics2D::PhysicsEngine> physics = new Physics2D::PhysicsEngine();
+  Core::SmartPtr<Physics2D::RigidBody> rigidBody = new Physics2D::RigidBody();
+  Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
+
+  struct Receiver {
+    std::function<void(lua_State*)> push;
+    const Lua::ScriptClass* scriptClass;
+  };
+  std::vector<Receiver> receivers;
 
   Fixture() {
+    using namespace Halvex::ScriptTables;
     layer->SetName("play");
+    layer->SetCollisionProperties(Math::Vector2D(-200, -200), 400, 400, 50);
+    layer->AddCollisionData(Math::Vector2D(-50, 0), Math::Vector2D(50, 0), 0, 7);
+    layer->AddCollisionData(Math::Vector2D(0, 30), 5.0f, 0, 8);
     level->AddLayer(layer.Get());
+    level->AddViewport(viewport.Get());
     object->SetName("object");
+    auto* body = new Collision2D::DynamicObject();
+    body->AddCollisionData(&box.actor, 0, 0);
+    body->SetCollisionType(1);
+    object->AddCollision(body, layer->GetCollisionId());
+    layer->AddGameObject(object.Get());
+    Collision2D::CollisionLayer* statics = collision->GetLayer(layer->GetCollisionId());
+    const auto objectReceiver = [this](Core::Object* o, const Lua::ScriptClass& c) {
+      receivers.push_back({[o](lua_State* L) { o->PushToScript(L); }, &c});
+    };
+    const auto slotsReceiver = [this](Collision2D::ScriptSlots* o, const Lua::ScriptClass& c) {
+      receivers.push_back({[o](lua_State* L) { PushCollisionObject(L, o); }, &c});
+    };
+    objectReceiver(object.Get(), GameObjectClass());
+    objectReceiver(sprite.Get(), SpriteClass());
+    objectReceiver(camera.Get(), CameraClass());
+    objectReceiver(level.Get(), LevelClass());
+    objectReceiver(layer.Get(), LayerClass());
+    objectReceiver(viewport.Get(), ViewportClass());
+    objectReceiver(text.Get(), TextClass());
+    objectReceiver(sound.Get(), SoundClass());
+    objectReceiver(jukeBox.Get(), JukeBoxClass());
+    objectReceiver(animation.Get(), SpriteAnimationClass());
+    objectReceiver(particles.Get(), ParticleSystemClass());
+    objectReceiver(emitter.Get(), EmitterClass(1));
+    receivers.push_back({[this](lua_State* L) { PushEngineObject(L, player.Get()); }, &HvxPlayerClass()});
+    receivers.push_back({[this](lua_State* L) { PushEngineObject(L, group.Get()); }, &HvxGroupClass()});
+    receivers.push_back({[](lua_State* L) { PushNetworkToken(L); }, &HvxNetClass()});
+    const auto engineReceiver = [this](Core::Object* o, const Lua::ScriptClass& c) {
+      receivers.push_back({[o](lua_State* L) { PushEngineObject(L, o); }, &c});
+    };
+    engineReceiver(keyboard.Get(), KeyboardClass());
+    engineReceiver(mouse.Get(), MouseClass());
+    physics->AddRigidBody(rigidBody);
+    engineReceiver(physics.Get(), PhysicsEngineClass());
+    engineReceiver(rigidBody.Get(), RigidBodyClass());
+    engineReceiver(force.Get(), ForceClass());
+    receivers.push_back({[](lua_State* L) {
+                           Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties");
+                         },
+                         &MassPropertiesClass()});
+    receivers.push_back({[](lua_State* L) {
+                           Lua::PushValueCopy(L, Math::LineSegment2D({0, 0}, {10, 10}), "LineSegment2D");
+                         },
+                         &LineSegment2DClass()});
+    receivers.push_back(
+        {[](lua_State* L) { Lua::PushValueCopy(L, Math::Circle2D({0, 0}, 5), "Circle2D"); }, &Circle2DClass()});
+    receivers.push_back(
+        {[](lua_State* L) { Lua::PushValueCopy(L, Math::Ray2D({0, 0}, {1, 0}), "Ray2D"); }, &Ray2DClass()});
+    receivers.push_back(
+        {[](lua_State* L) { Lua::PushValueCopy(L, Math::Line2D({0, 0}, {0, 1}), "Line2D"); }, &Line2DClass()});
+    receivers.push_back({[](lua_State* L) {
+                           Collision2D::HvxRect rect(1, 0, 1, 0);
+                           Lua::PushValueCopy(L, rect, "HvxRect");
+                         },
+                         &HvxRectClass()});
+    // Objects a script can make go away are looked up at each push.
+    receivers.push_back({[this](lua_State* L) { PushCollisionObject(L, object->GetCollisionObject()); },
+                         &DynamicObjectClass()});
+    slotsReceiver(collision.get(), CollisionEngineClass());
+    slotsReceiver(statics, CollisionLayerClass());
+    slotsReceiver(box.frame.lineSegments.at(0).get(), DynamicCollisionLineSegmentClass());
+    slotsReceiver(box.frame.circles.at(0).get(), DynamicCollisionCircleClass());
+    receivers.push_back({[statics](lua_State* L) {
+                           PushCollisionObject(L, statics ? statics->GetStaticLineSegment(1) : nullptr);
+                         },
+                         &StaticCollisionLineSegmentClass()});
+    receivers.push_back(
+        {[statics](lua_State* L) { PushCollisionObject(L, statics ? statics->GetStaticCircle(1) : nullptr); },
+         &StaticCollisionCircleClass()});
   }
-  Core::Object* Pick(std::uint8_t which) {
-    switch (which % 5) {
-      case 0: return object.Get();
-      case 1: return sprite.Get();
-      case 2: return camera.Get();
-      case 3: return level.Get();
-      default: return layer.Get();
-    }
+  ~Fixture() {
+    // The objects leave their engines before the engines go.
+    level.Reset();
+    layer.Reset();
+    object.Reset();
+    Halvex::Internal::Engines().collision = nullptr;
   }
-  const Lua::ScriptClass& ClassOf(std::uint8_t which) {
-    switch (which % 4) {
-      case 0: return Halvex::ScriptTables::GameObjectClass();
-      case 1: return Halvex::ScriptTables::SpriteClass();
-      case 2: return Halvex::ScriptTables::CameraClass();
-      default: return Halvex::ScriptTables::LevelClass();
-    }
-  }
+  const Receiver& Pick(std::uint8_t which) { return receivers[which % receivers.size()]; }
 };
 
-void PushArgument(lua_State* L, Reader& in, Fixture& fixture, int deadHandle) {
+void PushArgument(lua_State* L, Reader& in, Fixture& fixture) {
   switch (in.Byte() % 9) {
     case 0: lua_pushnil(L); break;
     case 1: lua_pushboolean(L, in.Byte() & 1); break;
@@ -100,29 +247,40 @@ void PushArgument(lua_State* L, Reader& in, Fixture& fixture, int deadHandle) {
     }
     case 5: Lua::PushPoint2D(L, in.Double(), in.Double()); break;
     case 6: Lua::PushColor(L, in.Double(), in.Double(), in.Double(), in.Double()); break;
-    case 7: fixture.Pick(in.Byte())->PushToScript(L); break;
-    default: lua_rawgeti(L, LUA_REGISTRYINDEX, deadHandle); break;
+    case 7: fixture.Pick(in.Byte()).push(L); break;
+    default:
+      lua_getfield(L, LUA_REGISTRYINDEX, "fuzz.dead");
+      lua_rawgeti(L, -1, 1 + (in.Byte() & 1));
+      lua_remove(L, -2);
+      break;
   }
 }
 
-void CallMethods(lua_State* L, Reader& in, Fixture& fixture, int deadHandle) {
+void CallMethods(lua_State* L, Reader& in, Fixture& fixture) {
   for (int calls = 0; calls < 64 && in.More(); ++calls) {
     lua_settop(L, 0);
-    const std::uint8_t which = in.Byte();
-    const Lua::ScriptClass& scriptClass = fixture.ClassOf(which);
+    const Fixture::Receiver& target = fixture.Pick(in.Byte());
+    const Lua::ScriptClass& scriptClass = *target.scriptClass;
     const auto& methods = scriptClass.methods;
+    if (methods.empty()) continue;
     const auto& record = methods[in.Byte() % methods.size()];
-    // The receiver: mostly the object of that class, sometimes another.
-    Core::Object* receiver = fixture.Pick(which % 4);
-    if (in.Byte() % 8 == 0) receiver = fixture.Pick(in.Byte());
     luaL_getmetatable(L, scriptClass.name);
     lua_getfield(L, -1, "__index");
-    lua_getfield(L, -1, record.name);
+    if (lua_istable(L, -1)) {
+      lua_getfield(L, -1, record.name);
+    } else {
+      lua_pushnil(L);
+    }
     lua_replace(L, 1);
     lua_settop(L, 1);
-    receiver->PushToScript(L);
+    // The receiver: mostly the object of that class, sometimes another.
+    if (in.Byte() % 8 == 0) {
+      fixture.Pick(in.Byte()).push(L);
+    } else {
+      target.push(L);
+    }
     const int count = in.Byte() % 7;
-    for (int i = 0; i < count; ++i) PushArgument(L, in, fixture, deadHandle);
+    for (int i = 0; i < count; ++i) PushArgument(L, in, fixture);
     lua_pcall(L, count + 1, LUA_MULTRET, 0);
   }
   lua_settop(L, 0);
@@ -152,12 +310,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!L) return 0;
   {
     Fixture fixture;
-    int deadHandle = LUA_NOREF;
+    // Two dead handles: an engine object's and a collision object's.
+    lua_newtable(L);
     {
       Core::SmartPtr<Halvex::GameObject> gone = new Halvex::GameObject();
       gone->PushToScript(L);
-      deadHandle = luaL_ref(L, LUA_REGISTRYINDEX);
+      lua_rawseti(L, -2, 1);
+      auto goneBody = std::make_unique<Collision2D::DynamicObject>();
+      Halvex::ScriptTables::PushCollisionObject(L, goneBody.get());
+      lua_rawseti(L, -2, 2);
     }
+    lua_setfield(L, LUA_REGISTRYINDEX, "fuzz.dead");
     Reader in(data + 1, size - 1);
     switch (data[0] % 3) {
       case 0: {
@@ -171,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1:
-        CallMethods(L, in, fixture, deadHandle);
+        CallMethods(L, in, fixture);
         break;
       default: {
         LuaScript* script = Lua::CreateScript();
@@ -180,6 +343,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script->SetGlobalObject("sprite", fixture.sprite.Get());
         script->SetGlobalObject("camera", fixture.camera.Get());
         script->SetGlobalObject("level", fixture.level.Get());
+        script->SetGlobalObject("layer", fixture.layer.Get());
+        script->SetGlobalObject("particles", fixture.particles.Get());
+        lua_State* thread = script->GetThread();
+        Halvex::ScriptTables::PushCollisionObject(thread, fixture.collision.get());
+        lua_setglobal(thread, "engine");
+        Halvex::ScriptTables::PushEngineObject(thread, fixture.physics.Get());
+        lua_setglobal(thread, "physics");
         script->LoadText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), "=fuzz");
         lua_pushnumber(script->GetThread(), 0.5);
         script->CallFunction("Update", 1);

@@ -7,9 +7,29 @@
 #include <cstring>
 #include <set>
 
+#include <functional>
+#include <memory>
+
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Halvex_JukeBox.h"
+#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/Halvex_PointEmitter.h"
+#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_SpriteAnimation.h"
+#include "halvex/Halvex_Text.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "math/Math_Circle2D.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_RigidBody.h"
+#include "math/Math_Line2D.h"
+#include "math/Math_LineSegment2D.h"
+#include "math/Math_Ray2D.h"
+#include "tests/halvex/BoxActorSupport.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_ScriptCollision.h"
 #include "halvex/Halvex_ScriptTables.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Viewport.h"
@@ -400,6 +420,24 @@ TEST_F(ScriptTest, RowsThatDoMoreThanForward) {
   EXPECT_EQ(error, "");
 }
 
+// Mounting an object again, on the same support or another, leaves it in
+// one support's list only: gone, it is in no list.
+TEST_F(ScriptTest, AnObjectRidesOnOneSupportAtATime) {
+  Core::SmartPtr<GameObject> first = new GameObject(), second = new GameObject();
+  Core::SmartPtr<GameObject> rider = new GameObject();
+  SetGlobal("first", first.Get());
+  SetGlobal("second", second.Get());
+  SetGlobal("rider", rider.Get());
+  ASSERT_EQ(Run("first:Mount(rider); first:Mount(rider); second:Mount(rider)"), "");
+  EXPECT_EQ(first->GetMountsCount(), 0u);
+  EXPECT_EQ(second->GetMountsCount(), 1u);
+  EXPECT_EQ(rider->GetMountSupport(), second.Get());
+  rider.Reset();
+  EXPECT_EQ(second->GetMountsCount(), 0u);
+  first.Reset();
+  second.Reset();
+}
+
 TEST_F(ScriptTest, CloneRunsTheSourceChunkAndOnlyScriptMadeObjectsCanBeHandedOver) {
   WriteScript("cam.lua", "function Constructor() end\nfunction OnClone(source) Record('OnClone') end\n"
                          "Record('chunk', self:GetName())\n");
@@ -526,6 +564,180 @@ TEST(ScriptTables, NamesAndOrder) {
                                                                   "GetSessionPlayersNumber", "IsPasswordProtected"}));
 }
 
+// The tables of the engine classes, name by name.
+TEST(ScriptTables, NamesAndOrderOfTheEngineClasses) {
+  using namespace Halvex::ScriptTables;
+  const std::set<std::string> lessFive = {"ChangeNetworkOwner", "GetCollidedCircleData", "GetCollidedLineSegmentData",
+                                          "GetCollidedTileMapData", "GetCollidedSpriteData"};
+  const auto derived = [&](std::vector<std::string> own) {
+    std::vector<std::string> names;
+    for (const auto& name : kGameObjectNames) {
+      if (!lessFive.count(name)) names.push_back(name);
+    }
+    names.push_back("SaveNetworkData");
+    names.push_back("LoadNetworkData");
+    names.insert(names.end(), own.begin(), own.end());
+    return names;
+  };
+  struct Expected {
+    const Lua::ScriptClass& scriptClass;
+    std::vector<std::string> names;
+    std::size_t count;
+  };
+  const Expected tables[] = {
+      {LayerClass(),
+       {"SetName", "GetName", "SetZOrder", "GetZOrder", "SetScale", "GetScale", "SetRotation", "GetRotation",
+        "GetIndex", "GetLayerCollision", "AddGameObject", "AddNetworkGameObject", "RemoveGameObject",
+        "AddCollisionData", "ReadInformation_StaticCollision", "SetCollisionProperties", "GetCollisionId",
+        "GetGameObjects", "GetGameObjectsCount", "SetVisibleCollisionData", "GetVisibleCollisionData",
+        "SetCollisionDataColor", "GetCollisionDataColor", "SetVisibleLayerPartition", "GetVisibleLayerPartition",
+        "SetLayerPartitionColor", "GetLayerPartitionColor"},
+       27},
+      {ViewportClass(),
+       {"GetWidth", "GetHeight", "Set", "Get", "SetWidth", "SetHeight", "SetPosition", "SetPositionX",
+        "SetPositionY", "GetPosition", "GetPositionX", "GetPositionY", "SetClearColor", "GetClearColor",
+        "SetCamera", "GetCamera", "SetName", "GetName", "SetBackground", "GetBackground"},
+       20},
+      {TextClass(), derived({"SetText", "GetText", "SetHUDObject", "IsHUDObject", "Clone"}), 113},
+      {SoundClass(),
+       derived({"GetFileName", "Play", "Stop", "Pause", "Rewind", "IsPlaying", "SetVolume", "GetVolume", "SetPitch",
+                "GetPitch", "SetIntensity", "GetIntensity", "SetLooping", "GetLooping", "Clone"}),
+       123},
+      {SpriteAnimationClass(),
+       {"SetName", "GetName", "GetFrameWidth", "GetFrameHeight", "GetFramesCount", "GetFrameDelay",
+        "SetLoopStartingFrame", "GetLoopStartingFrame", "SetLoopEndingFrame", "GetLoopEndingFrame"},
+       10},
+      {JukeBoxClass(),
+       {"PlayMusic", "SetCurrentPlaylist", "StopMusic", "PauseMusic", "RewindMusic", "IsPlaying", "SetMusicVolume",
+        "GetMusicVolume", "SetRepeat", "GetRepeat", "SetShuffle", "GetShuffle", "SetFadeTime", "GetFadeTime",
+        "GetCurrentTrack", "NextTrack", "PreviousTrack"},
+       17},
+      {ParticleSystemClass(),
+       derived({"SetSrcBlendFactor", "GetSrcBlendFactor", "SetDstBlendFactor", "GetDstBlendFactor", "IsInViewport",
+                "SetHUDObject", "IsHUDObject", "SetUseLocalCoordinates", "GetUseLocalCoordinates", "SetEmitter",
+                "GetEmitter", "SetGravity", "GetGravity", "SetEmissionRate", "GetEmissionRate",
+                "SetRecycleParticles", "GetRecycleParticles", "SetDestroyIfNotRecycling",
+                "GetDestroyIfNotRecycling", "SetParticleStartingColor", "GetParticleStartingColor",
+                "SetParticleEndingColor", "GetParticleEndingColor", "SetParticleLifeTime", "GetParticleLifeTime",
+                "SetParticleRotationSpeed", "GetParticleRotationSpeed", "SetParticleSpeed", "GetParticleSpeed",
+                "SetParticleStartingScale", "GetParticleStartingScale", "SetParticleEndingScale",
+                "GetParticleEndingScale", "SetParticleDirection", "GetParticleDirection", "Reset", "Clone",
+                "WarmUp"}),
+       146},
+      {HvxPlayerClass(), {"GetName", "IsLocal", "IsHost", "GetID", "GetPingTime"}, 5},
+      {HvxGroupClass(), {"GetName", "GetID", "GetOwner", "AddPlayer", "RemovePlayer", "QueryPlayer", "GetSize"}, 7},
+      {HvxNetClass(),
+       {"AddBaseNetObject", "RemoveNetObjectsControlledBy", "CreateGroup", "DestroyGroup", "SendTextMessage",
+        "SendTextMessageToPlayer", "SendDataMessage", "SendDataMessageToPlayer", "QueryPlayer", "QueryGroup",
+        "GetSessionPlayers", "GetSessionPlayersNumber", "GetLocalPlayer", "GetBroadcastTimeOut"},
+       14},
+      {LineSegment2DClass(),
+       {"GetPointA", "GetPointB", "SetPointA", "SetPointB", "ClassifyToLineSegment", "Perpendicular", "Parallel",
+        "Alligned", "AngleBetween", "ClassifyToCircle", "Tangent", "ClassifyToRay", "ClassifyToLine"},
+       13},
+      {Circle2DClass(),
+       {"GetCenter", "SetCenter", "GetRadius", "SetRadius", "ClassifyToCircle", "ClassifyToLineSegment"},
+       6},
+      {Ray2DClass(),
+       {"GetOrigin", "SetOrigin", "GetDirection", "SetDirection", "ClassifyToRay", "Perpendicular", "Parallel",
+        "AngleBetween", "ClassifyToCircle", "Tangent", "ClassifyToLineSegment", "ClassifyToLine"},
+       12},
+      {Line2DClass(),
+       {"GetPoint", "SetPoint", "GetDirection", "SetDirection", "ClassifyToLine", "Perpendicular", "Parallel",
+        "AngleBetween", "ClassifyToCircle", "Tangent", "ClassifyToRay", "ClassifyToLineSegment"},
+       12},
+      {DynamicObjectClass(),
+       {"SetZCollision", "SetPosition", "SetOldPosition", "SetOrientation", "SetOldOrientation", "SetUpdateOnIdle",
+        "AddCollisionData", "SetBoundingRectangle", "SetCollisionType", "SetCanCollid", "SetCollisionActor",
+        "SetCurrentCollisionFrame", "SetCollisionThickness", "SetBoundingRectangleCheckingTileMap",
+        "GetCurrentHotSpot", "GetBoundingRectangle", "GetBoundingRectangleCheckingTileMap", "GetCanCollid",
+        "GetCircles", "GetLineSegments", "GetHotSpots", "GetCurrentBoundingRectangle", "GetCurrentCircles",
+        "GetCurrentLineSegments", "GetCurrentHotSpots"},
+       25},
+      {CollisionEngineClass(),
+       {"SetMaximumInterpolationValue", "GetMaximumInterpolationValue", "ObjectInCollision", "SetObjectZCollision",
+        "GetObjectZCollision", "SetDynamicObjectCanCollid", "GetDynamicObjectCanCollid",
+        "SetDynamicObjectCollisionType", "GetDynamicObjectCollisionType", "SetDynamicObjectUpdateOnIdle",
+        "GetDynamicObjectUpdateOnIdle", "SetDynamicObjectCollisionThickness", "GetDynamicObjectCollisionThickness",
+        "SetDynamicObjectBoundingRectangleCheckingTileMap", "GetDynamicObjectBoundingRectangleCheckingTileMap",
+        "GetStaticLineSegments", "GetStaticCircles", "GetStaticLineSegmentsNumber", "GetStaticCirclesNumber",
+        "GetDynamicObjectLineSegments", "GetDynamicObjectCircles", "GetDynamicObjectHotSpots",
+        "GetCurrentDynamicObjectLineSegments", "GetCurrentDynamicObjectCircles", "GetCurrentDynamicObjectHotSpots",
+        "SetObjectBoundingRectangle", "GetObjectBoundingRectangle", "GetCurrentObjectBoundingRectangle"},
+       28},
+      {CollisionLayerClass(), {"GetLineSegments", "GetCircles", "GetLineSegmentsNumber", "GetCirclesNumber"}, 4},
+      {DynamicCollisionCircleClass(), {"SetUserId", "GetUserId"}, 2},
+      {DynamicCollisionLineSegmentClass(), {"SetUserId", "GetUserId"}, 2},
+      {DynamicCollisionHotSpotClass(),
+       {"GetHotSpotNoFlip", "GetHotSpotHVFlip", "GetHotSpotHFlip", "GetHotSpotVFlip", "SetHotSpotNoFlip",
+        "SetHotSpotHVFlip", "SetHotSpotHFlip", "SetHotSpotVFlip"},
+       8},
+      {StaticCollisionCircleClass(),
+       {"SetZCollision", "SetCircle", "GetCircle", "GetId", "SetUserId", "GetUserId", "GetZ_Collision"},
+       7},
+      {StaticCollisionLineSegmentClass(),
+       {"SetZCollision", "SetLineSegment", "GetLineSegment", "GetId", "SetUserId", "GetUserId", "GetZ_Collision"},
+       7},
+      {KeyboardClass(),
+       {"IsPressed", "IsTriggered", "IsDown", "IsUp", "AnyKey", "GetPressed", "GetTriggered", "GetKeyAsChar"},
+       8},
+      {MouseClass(),
+       {"GetPosition", "GetPositionX", "GetPositionY", "IsInWindow", "IsMoved", "IsPressed", "IsTriggered", "IsDown",
+        "IsUp", "IsCursorVisible"},
+       10},
+      {PhysicsEngineClass(),
+       {"AddRigidBody", "CloneRigidBody", "RemoveRigidBody", "AddJoint", "RemoveJoint", "AddContact", "RemoveContact",
+        "GetRigidBody", "GetRigidBodyList", "SetMassProperties", "GetMassProperties", "SetRigidBodyOrientation",
+        "GetRigidBodyOrientation", "SetRigidBodyVelocity", "GetRigidBodyVelocity", "SetRigidBodyAngularVelocity",
+        "GetRigidBodyAngularVelocity", "GetRigidBodyCenterOfMass", "AddRigidBodyForce", "RemoveRigidBodyForce",
+        "RemoveAllRigidBodyForces", "Update", "PostCollisionUpdate", "SetContactListUpdate",
+        "SetContactListUpdateData", "GetContactListUpdateData", "Reset", "GetPlusInfinity", "GetMinusInfinity",
+        "GetSimulationStep", "GetSimulationInverseStep", "SetMaximumSimulationStep", "GetMaximumSimulationStep",
+        "SetAccuracy", "GetAccuracy", "SetScale", "GetScale", "GetEpsilon", "GetStaticBody"},
+       39},
+      {RigidBodyClass(),
+       {"SetMassProperties", "GetMassProperties", "SetVelocity", "GetVelocity", "SetAngularVelocity",
+        "GetAngularVelocity", "SetPosition", "GetPosition", "SetOrientation", "GetOrientation", "GetMatrix",
+        "GetRotationMatrix", "GetInverseMatrix", "GetCenterOfMass", "SetData", "GetData", "AddForce", "RemoveForce",
+        "RemoveAllForces"},
+       19},
+      {MassPropertiesClass(),
+       {"SetMass", "GetMass", "GetInverseMass", "SetInertia", "GetInertia", "GetInverseInertia", "SetCenterOfMass",
+        "GetCenterOfMass"},
+       8},
+      {JointClass(), {"SetActive", "IsActive", "IsLimit", "GetBody1", "GetBody2"}, 5},
+      {ForceClass(),
+       {"Initialize", "Evaluate", "Update", "SetPosition", "GetPosition", "GetVector", "GetBody", "GetTime",
+        "SetTimeToLive", "GetTimeToLive", "GetEvaluatedForce", "GetEvaluatedTorque"},
+       12},
+  };
+  for (const Expected& expected : tables) {
+    SCOPED_TRACE(expected.scriptClass.name);
+    EXPECT_EQ(expected.names.size(), expected.count);
+    EXPECT_EQ(NamesOf(expected.scriptClass), expected.names);
+  }
+  const char* emitters[] = {"ParticleEmitter", "PointEmitter",     "LineEmitter",           "CircleEmitter",
+                            "DiskEmitter",     "RectangleEmitter", "FilledRectangleEmitter"};
+  for (int i = 0; i < kEmitterClassCount; ++i) {
+    EXPECT_STREQ(EmitterClass(i).name, emitters[i]);
+    EXPECT_EQ(NamesOf(EmitterClass(i)), (std::vector<std::string>{"ObjectFunction", "GetPositionAndDirection", "Clone",
+                                                                   "SetScript", "RunScript", "AddManagedObject"}));
+  }
+  // Properties: the rectangle's fields, the variants of the dynamic shapes.
+  std::vector<std::string> fields;
+  for (const auto& property : HvxRectClass().properties) fields.emplace_back(property.name);
+  EXPECT_EQ(fields, (std::vector<std::string>{"top", "left", "right", "bottom"}));
+  fields.clear();
+  for (const auto& property : DynamicCollisionLineSegmentClass().properties) fields.emplace_back(property.name);
+  EXPECT_EQ(fields, (std::vector<std::string>{"lineSegmentNoFlip", "lineSegmentHVFlip", "lineSegmentHFlip",
+                                              "lineSegmentVFlip"}));
+  fields.clear();
+  for (const auto& property : DynamicCollisionCircleClass().properties) fields.emplace_back(property.name);
+  EXPECT_EQ(fields, (std::vector<std::string>{"circleNoFlip", "circleHVFlip", "circleHFlip", "circleVFlip"}));
+  EXPECT_STREQ(StaticCollisionCircleClass().properties.at(0).name, "circle");
+  EXPECT_STREQ(StaticCollisionLineSegmentClass().properties.at(0).name, "lineSegment");
+}
+
 // The methods that take arguments, called with none: no results and no
 // change to the object.
 TEST_F(ScriptTest, EveryMethodGivenTooFewArgumentsDoesNothing) {
@@ -587,6 +799,140 @@ TEST_F(ScriptTest, EveryMethodGivenTooFewArgumentsDoesNothing) {
     EXPECT_FALSE(o->IsDestroyRequested());
   }
   EXPECT_EQ(level->GetName(), "before");
+}
+
+// The same over the tables of the engine classes: every method that needs
+// an argument, called with none, answers nothing and raises no error.
+TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
+  using namespace Halvex::ScriptTables;
+  const std::set<std::string> takesNone = {
+      // game-object classes
+      "GetMountsCount", "IsMounted", "GetMountSupport", "GetLayer", "GetName", "GetID", "GetLifeTime", "GetAge",
+      "ResetAge", "GetVisible", "Destroy", "IsDestroyed", "GetPosition", "GetPositionX", "GetPositionY", "GetZOrder",
+      "GetRotationAngle", "GetDirection", "GetDirectionX", "GetDirectionY", "GetScale", "GetScaleX", "GetScaleY",
+      "GetCenter", "GetCenterX", "GetCenterY", "GetModulationColor", "GetModulationR", "GetModulationG",
+      "GetModulationB", "GetOpacity", "RemoveCollision", "ObjectInCollision", "GetCollisionId", "GetCollisionObject",
+      "GetTileMapCollisionObject", "RemovePhysicalProperties", "GetMassProperties", "GetCenterOfMass", "GetVelocity",
+      "GetAngularVelocity", "GetSpeed", "GetVelocityDirection", "RemoveAllForces", "GetPhysicsId",
+      "GetNetworkKeyboard", "GetNetworkMouse", "GetNetworkOwner", "RunScript", "SaveNetworkData", "LoadNetworkData",
+      "Clone", "GetCollidedTileMap", "GetText", "IsHUDObject", "GetFileName", "Play", "Stop", "Pause", "Rewind",
+      "IsPlaying", "GetVolume", "GetPitch", "GetIntensity", "GetLooping", "GetSrcBlendFactor", "GetDstBlendFactor",
+      "GetUseLocalCoordinates", "GetEmitter", "GetGravity", "GetEmissionRate", "GetRecycleParticles",
+      "GetDestroyIfNotRecycling", "GetParticleStartingColor", "GetParticleEndingColor", "GetParticleLifeTime",
+      "GetParticleRotationSpeed", "GetParticleSpeed", "GetParticleStartingScale", "GetParticleEndingScale",
+      "GetParticleDirection", "Reset",
+      // layer, viewport, animation, JukeBox, players, groups, network
+      "GetRotation", "GetIndex", "GetLayerCollision", "GetGameObjects", "GetGameObjectsCount",
+      "GetVisibleCollisionData", "GetCollisionDataColor", "GetVisibleLayerPartition", "GetLayerPartitionColor",
+      "GetWidth", "GetHeight", "Get", "GetClearColor", "GetCamera", "GetBackground", "GetFrameWidth",
+      "GetFrameHeight", "GetFramesCount", "GetLoopStartingFrame", "GetLoopEndingFrame", "PlayMusic", "StopMusic",
+      "PauseMusic", "RewindMusic", "GetMusicVolume", "GetRepeat", "GetShuffle", "GetFadeTime", "GetCurrentTrack",
+      "NextTrack", "PreviousTrack", "IsLocal", "IsHost", "GetPingTime", "GetOwner", "GetSize", "GetSessionPlayers",
+      "GetSessionPlayersNumber", "GetLocalPlayer", "GetBroadcastTimeOut",
+      // shapes and collision classes
+      "GetPointA", "GetPointB", "GetRadius", "GetOrigin", "GetPoint", "GetBoundingRectangle",
+      "GetBoundingRectangleCheckingTileMap", "GetCircles", "GetLineSegments", "GetHotSpots",
+      "GetCurrentBoundingRectangle", "GetCurrentCircles", "GetCurrentLineSegments", "GetCurrentHotSpots",
+      "GetMaximumInterpolationValue", "GetLineSegmentsNumber", "GetCirclesNumber", "GetUserId", "GetHotSpotNoFlip",
+      "GetHotSpotHVFlip", "GetHotSpotHFlip", "GetHotSpotVFlip", "GetCircle", "GetLineSegment", "GetId",
+      "GetZ_Collision",
+      // input and physics
+      "AnyKey", "GetPressed", "GetTriggered", "IsInWindow", "IsMoved", "IsCursorVisible", "CloneRigidBody",
+      "GetRigidBodyList", "GetRigidBodyOrientation", "GetRigidBodyAngularVelocity", "AddRigidBodyForce",
+      "SetContactListUpdate", "SetContactListUpdateData", "GetContactListUpdateData", "GetPlusInfinity",
+      "GetMinusInfinity", "GetSimulationStep", "GetSimulationInverseStep", "GetMaximumSimulationStep", "GetAccuracy",
+      "GetEpsilon", "GetStaticBody", "GetOrientation", "GetMatrix", "GetRotationMatrix", "GetInverseMatrix",
+      "SetData", "GetData", "GetMass", "GetInverseMass", "GetInertia", "GetInverseInertia", "IsActive", "IsLimit",
+      "GetBody1", "GetBody2", "GetVector", "GetBody", "GetTime", "GetTimeToLive", "GetEvaluatedForce",
+      "GetEvaluatedTorque"};
+  Halvex::Layer& layer = MakeLayer();
+  layer.SetName("before");
+  layer.AddCollisionData(Math::Vector2D(0, 0), Math::Vector2D(10, 0), 0, 7);
+  layer.AddCollisionData(Math::Vector2D(0, 0), 5.0f, 0, 8);
+  HalvexTest::BoxActor box;
+  std::unique_ptr<Collision2D::DynamicObject> dynamic(HalvexTest::NewBoxObject(box));
+  Collision2D::CollisionLayer* collisionLayer = collision->GetLayer(layer.GetCollisionId());
+  ASSERT_NE(collisionLayer, nullptr);
+  Core::SmartPtr<Halvex::Viewport> viewport = new Halvex::Viewport();
+  Core::SmartPtr<Halvex::Text> text = new Halvex::Text();
+  Core::SmartPtr<Halvex::Sound> sound = new Halvex::Sound();
+  Core::SmartPtr<Halvex::JukeBox> jukeBox = new Halvex::JukeBox();
+  Core::SmartPtr<Halvex::SpriteAnimation> animation =
+      new Halvex::SpriteAnimation(Core::SmartPtr<Renderer::ITexture>(), 1, 1, {0.5f});
+  Core::SmartPtr<Halvex::ParticleSystem> particles = new Halvex::ParticleSystem();
+  Core::SmartPtr<Halvex::PointEmitter> emitter = new Halvex::PointEmitter();
+  Core::SmartPtr<Halvex::HvxPlayer> player = new Halvex::HvxPlayer();
+  Core::SmartPtr<Halvex::HvxGroup> group = new Halvex::HvxGroup("team", player.Get());
+  Core::SmartPtr<Input::Keyboard> keyboard = Input::Keyboard::CreateRemote();
+  Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
+  Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
+  Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
+  viewport->SetName("before");
+  text->SetName("before");
+  particles->SetName("before");
+  struct Target {
+    std::function<void()> push;
+    const Lua::ScriptClass& scriptClass;
+  };
+  const auto object = [this](Core::Object* o) { return [this, o] { o->PushToScript(L); }; };
+  const auto slots = [this](Collision2D::ScriptSlots* o) { return [this, o] { PushCollisionObject(L, o); }; };
+  const Target targets[] = {
+      {object(&layer), LayerClass()},
+      {object(viewport.Get()), ViewportClass()},
+      {object(text.Get()), TextClass()},
+      {object(sound.Get()), SoundClass()},
+      {object(animation.Get()), SpriteAnimationClass()},
+      {object(jukeBox.Get()), JukeBoxClass()},
+      {object(particles.Get()), ParticleSystemClass()},
+      {object(emitter.Get()), EmitterClass(1)},
+      {[this, &player] { PushEngineObject(L, player.Get()); }, HvxPlayerClass()},
+      {[this, &group] { PushEngineObject(L, group.Get()); }, HvxGroupClass()},
+      {[this] { PushNetworkToken(L); }, HvxNetClass()},
+      {[this] { Lua::PushValueCopy(L, Math::LineSegment2D({0, 0}, {1, 1}), "LineSegment2D"); }, LineSegment2DClass()},
+      {[this] { Lua::PushValueCopy(L, Math::Circle2D({0, 0}, 1), "Circle2D"); }, Circle2DClass()},
+      {[this] { Lua::PushValueCopy(L, Math::Ray2D({0, 0}, {1, 0}), "Ray2D"); }, Ray2DClass()},
+      {[this] { Lua::PushValueCopy(L, Math::Line2D({0, 0}, {1, 0}), "Line2D"); }, Line2DClass()},
+      {slots(dynamic.get()), DynamicObjectClass()},
+      {slots(collision.get()), CollisionEngineClass()},
+      {slots(collisionLayer), CollisionLayerClass()},
+      {slots(box.frame.lineSegments.at(0).get()), DynamicCollisionLineSegmentClass()},
+      {slots(collisionLayer->GetStaticLineSegment(1)), StaticCollisionLineSegmentClass()},
+      {slots(collisionLayer->GetStaticCircle(1)), StaticCollisionCircleClass()},
+      {[this, &keyboard] { PushEngineObject(L, keyboard.Get()); }, KeyboardClass()},
+      {[this, &mouse] { PushEngineObject(L, mouse.Get()); }, MouseClass()},
+      {[this] { PushEngineObject(L, physics.Get()); }, PhysicsEngineClass()},
+      {[this, &body] { PushEngineObject(L, body.Get()); }, RigidBodyClass()},
+      {[this] { Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties"); },
+       MassPropertiesClass()},
+      {[this, &force] { PushEngineObject(L, force.Get()); }, ForceClass()},
+  };
+  int called = 0;
+  for (const Target& target : targets) {
+    for (const auto& record : target.scriptClass.methods) {
+      const std::string name = record.name;
+      // Ray2D's SetDirection reads its argument even from an empty stack.
+      if (takesNone.count(name) || (std::string(target.scriptClass.name) == "Ray2D" && name == "SetDirection")) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(target.scriptClass.name) + ":" + name);
+      lua_settop(L, 0);
+      target.push();
+      ASSERT_EQ(lua_type(L, 1), LUA_TUSERDATA);
+      lua_getfield(L, 1, record.name);
+      ASSERT_TRUE(lua_isfunction(L, -1));
+      lua_insert(L, 1);
+      ASSERT_EQ(lua_pcall(L, 1, LUA_MULTRET, 0), 0) << lua_tostring(L, -1);
+      EXPECT_EQ(lua_gettop(L), 0);
+      ++called;
+    }
+  }
+  EXPECT_GT(called, 200);
+  EXPECT_EQ(layer.GetName(), "before");
+  EXPECT_EQ(viewport->GetName(), "before");
+  EXPECT_EQ(text->GetName(), "before");
+  EXPECT_EQ(particles->GetName(), "before");
+  EXPECT_EQ(layer.GetGameObjectsCount(), 0u);
+  EXPECT_EQ(collisionLayer->GetStaticLineSegment(1)->GetUserId(), 7u);
 }
 
 TEST_F(ScriptTest, BadArgumentsGiveScriptErrorsOrNothingButNeverReachTheEngine) {
