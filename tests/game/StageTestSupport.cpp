@@ -169,6 +169,11 @@ Halvex::GameObject* FindIn(Halvex::Layer* layer, const char* name) {
   return nullptr;
 }
 
+// Sets the player down at a place as if it had stood there: a plain
+// SetPosition is a move the collision engine sweeps from the old place, so
+// the first wall on the way stops it short of the target.
+void PutDown(Halvex::GameObject* player, const Math::Vector2D& at) { player->SetOldPosition(at); }
+
 Halvex::Layer* PlayLayer(GameDriver& driver) {
   Halvex::Level* level = driver.Game().GetCurrentLevel();
   return level ? level->GetLayer(1) : nullptr;
@@ -222,7 +227,7 @@ void ExpectFinish(GameDriver& driver, std::uint32_t nextLevelIndex) {
   ASSERT_NE(player, nullptr);
   const Math::Vector2D at = teleport->GetPosition();
   const Math::Vector2D expectedText(at.x - 50.0f, at.y + 50.0f);
-  player->SetPosition(at);
+  PutDown(player, at);
 
   // The frame whose update first sees the touch moves "wintext" there; the
   // next level is current 90 frames after that one.
@@ -247,7 +252,11 @@ void ExpectDeathAndRebuild(GameDriver& driver) {
   auto* player = dynamic_cast<Brenlow::PlayerClass*>(FindIn(PlayLayer(driver), "player"));
   ASSERT_NE(spike, nullptr);
   ASSERT_NE(player, nullptr);
-  player->SetPosition(spike->GetPosition());
+  // Centred on the spike, the player's shapes would hold the spike's whole
+  // and cross none of its edges; 60 above, its feet (circles reaching 45
+  // below its centre) are 5 over the spike's top (10 above its centre) and
+  // land on it.
+  PutDown(player, spike->GetPosition() + Math::Vector2D(0.0f, 60.0f));
 
   int deadFrames = 0;
   bool textSeen = false;
@@ -266,7 +275,10 @@ void ExpectDeathAndRebuild(GameDriver& driver) {
       const std::string shown(text->GetText().data(), text->GetText().size());
       textSeen = shown.find("You died!!") != std::string::npos;
       EXPECT_TRUE(textSeen) << shown;
-      EXPECT_EQ(text->GetPosition(), Math::Vector2D(player->GetPositionX(), player->GetPositionY() + 100.0f));
+      // Placed during the update; the contact pass after it may still nudge
+      // the dead player out of a spike whose shapes change with its frame.
+      EXPECT_NEAR(text->GetPosition().x, player->GetPositionX(), 1.0f);
+      EXPECT_NEAR(text->GetPosition().y, player->GetPositionY() + 100.0f, 1.0f);
     }
   }
   EXPECT_TRUE(textSeen);

@@ -119,9 +119,9 @@ void ExpectRules(Halvex::Game& game, std::span<const RuleCase> cases);
 // unpaused frames after the touch, with "wintext" at (teleport x - 50,
 // teleport y + 50) once the touch is seen.
 void ExpectFinish(GameDriver& driver, std::uint32_t nextLevelIndex);
-// The death: the player set on the first "spike" dies, the death text
-// shows near it, and the stage is rebuilt on dead frame 292 with a live
-// player.
+// The death: the player set down just above the first "spike" lands on
+// it and dies, the death text shows near it, and the stage is rebuilt on
+// dead frame 292 with a live player.
 void ExpectDeathAndRebuild(GameDriver& driver);
 
 }  // namespace GameTest

@@ -1,0 +1,464 @@
+// Stage level13 built from its data files on the real engine: what its
+// layers hold after the build, what the first update leaves, its static
+// geometry, its collision rules reached through the game at index 3, the
+// small-door wire and the door switch, and the player's finish and death.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "collision2d/Collision_DynamicObject.h"
+#include "game/brenlow_CollisionRules.h"
+#include "game/brenlow_DoorClass.h"
+#include "game/brenlow_PlayRules.h"
+#include "game/brenlow_RainClass.h"
+#include "game/brenlow_Sparkwire1_2bClass.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_Text.h"
+#include "tests/game/StageTestSupport.h"
+
+namespace Brenlow {
+// The stage's rule tables as its data file expands them.
+const CollisionRuleSet& CollisionRulesLevel13();
+}  // namespace Brenlow
+
+namespace {
+
+using GameTest::Held;
+using GameTest::IsHud;
+using GameTest::Name;
+using GameTest::Number;
+
+constexpr std::uint32_t kLevel13 = 3;
+
+class Level13BuildTest : public GameTest::StageBuildTest {
+protected:
+  Level13BuildTest() : StageBuildTest(kLevel13) {}
+
+  // The objects of one name in the play layer, in build order.
+  std::vector<Halvex::GameObject*> Named(const char* name) {
+    std::vector<Halvex::GameObject*> found;
+    for (Halvex::GameObject* o : Objects(1)) {
+      if (Name(o) == name) found.push_back(o);
+    }
+    return found;
+  }
+};
+
+class Level13PlayTest : public GameTest::StagePlayTest {
+protected:
+  Level13PlayTest() : StagePlayTest(kLevel13) {}
+
+  Halvex::GameObject* At(const char* name, float x) {
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      if (Name(o) == name && o->GetPosition().x == x) return o;
+    }
+    ADD_FAILURE() << name << " at x " << x << " is missing";
+    return nullptr;
+  }
+};
+
+// A collision object's settings the way the stage file writes them:
+// type/thickness/Z/{groups it collides with}/update-on-idle.
+std::string CollisionOf(Halvex::GameObject* o) {
+  auto* c = dynamic_cast<Collision2D::DynamicObject*>(o->GetCollisionObject());
+  if (!c) return "none";
+  std::string groups;
+  for (int z = 0; z < 255; ++z) {
+    if (c->GetCanCollid(static_cast<std::uint8_t>(z))) groups += (groups.empty() ? "" : ",") + std::to_string(z);
+  }
+  return std::to_string(c->GetCollisionType()) + "/" + Number(c->GetCollisionThickness()) + "/" +
+         std::to_string(c->GetZCollision()) + "/{" + groups + "}/" + std::to_string(c->GetUpdateOnIdle());
+}
+
+TEST_F(Level13BuildTest, LayersHoldTheStageObjectsByNameWithTheirCollisionBodiesAndHudFlags) {
+  Build();
+  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
+                                         camera = Objects(3);
+  EXPECT_EQ(hud.size(), 15u);
+  EXPECT_EQ(play.size(), 102u);
+  EXPECT_EQ(background.size(), 1u);
+  ASSERT_EQ(camera.size(), 1u);
+  EXPECT_EQ(Name(camera[0]), "camera0");
+
+  // Every other name once: door1, door2, door3a, door4a, door4b and the
+  // three small doors among them.
+  GameTest::ExpectNameCounts(play, {{"spike", 17},
+                                    {"sprite1", 18},
+                                    {"sprite0", 3},
+                                    {"box", 5},
+                                    {"fall2", 5},
+                                    {"fall1", 2},
+                                    {"skeleton", 4},
+                                    {"ice", 3},
+                                    {"switch1", 3},
+                                    {"sparkwire", 3}});
+  for (const char* door : {"door1", "door2", "door3a", "door4a", "door4b", "smalldoora1", "smalldoora2", "smalldoora3"}) {
+    const auto found = Named(door);
+    ASSERT_EQ(found.size(), 1u) << door;
+    EXPECT_NE(dynamic_cast<Brenlow::DoorClass*>(found[0]), nullptr) << door;
+  }
+
+  int hudCollisions = 0, playCollisions = 0, bodies = 0, hudFlags = 0;
+  for (Halvex::GameObject* o : hud) {
+    hudCollisions += o->GetCollisionObject() != nullptr;
+    hudFlags += IsHud(o);
+  }
+  for (Halvex::GameObject* o : play) {
+    playCollisions += o->GetCollisionObject() != nullptr;
+    bodies += o->GetPhysicsId() != 0;
+    EXPECT_FALSE(IsHud(o)) << Name(o);
+  }
+  ASSERT_EQ(background.size(), 1u);
+  EXPECT_FALSE(IsHud(background[0]));
+  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
+  EXPECT_EQ(dynamic_cast<Halvex::Sprite*>(background[0])->GetCollisionActorIndex(), 32);
+  EXPECT_EQ(hudCollisions + playCollisions, 100);
+  EXPECT_EQ(hudCollisions, 2);
+  EXPECT_EQ(bodies, 20);
+  EXPECT_EQ(hudFlags, 6);  // the four texts, the cursor and the sound toggle
+}
+
+TEST_F(Level13BuildTest, ObjectsSharingANameKeepTheirOwnClassesAnimationsAndBodies) {
+  Build();
+  struct Expected {
+    const char* name;
+    std::vector<std::string> objects;  // in build order
+  };
+  auto describe = [](Halvex::GameObject* o) {
+    auto* sprite = dynamic_cast<Halvex::Sprite*>(o);
+    return std::string(o->GetClassName()) + " " + std::to_string(sprite ? sprite->GetCurrentAnimationIndex() : 99) +
+           " " + Number(o->GetPosition().x) + "," + Number(o->GetPosition().y) +
+           (o->GetPhysicsId() != 0 ? " body" : "");
+  };
+  const Expected cases[] = {
+      {"switch1", {"Switch4Class 0 1433,79", "Switch3Class 0 1706,-238", "SwitchClass 0 1187,-130"}},
+      {"sparkwire",
+       {"Halvex::Sprite 0 -654,-739", "Sparkwire1_2aClass 0 506,173", "Sparkwire1_2bClass 1 1819,182"}},
+      // Red boxes but for #62 (blue) and #65 (yellow).
+      {"box",
+       {"BoxClass 0 -898,-698", "BoxClass 0 1123,-518", "BoxClass 1 -265,-212", "BoxClass 3 -221,-211",
+        "BoxClass 0 -179,-210"}},
+      // #81, in the storage area, has no body.
+      {"fall2",
+       {"FallClass 0 3480,488 body", "FallClass 0 2421,463 body", "FallClass 0 2957,463 body",
+        "FallClass 0 541,-611", "FallClass 0 740,194 body"}},
+      {"skeleton",
+       {"SkeletonClass 0 -923,-813 body", "SkeletonClass 0 -95,-193 body", "SkeletonClass 0 1480,-193 body",
+        "SkeletonClass 0 1756,-193 body"}},
+  };
+  for (const Expected& c : cases) {
+    std::vector<std::string> got;
+    for (Halvex::GameObject* o : Named(c.name)) got.push_back(describe(o));
+    EXPECT_EQ(got, c.objects) << c.name;
+  }
+}
+
+TEST_F(Level13BuildTest, SpotValuesAfterTheBuild) {
+  Build();
+  auto* music = Only<Halvex::Sound>(0, "levelbgm");
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_TRUE(music->GetLooping());
+  EXPECT_EQ(music->GetVolume(), 0.0f);
+  auto* walk = Only<Halvex::Sound>(0, "walkSound");
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->GetVolume(), 1.0f);
+  EXPECT_FALSE(walk->IsPlaying());
+  auto* soundText = Only<Halvex::Text>(0, "soundtext");
+  ASSERT_NE(soundText, nullptr);
+  EXPECT_EQ(soundText->GetPosition(), Math::Vector2D(-6820, 2237));
+  auto* toggle = Only<Halvex::Sprite>(0, "sound");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->GetPosition(), Math::Vector2D(-6796, 2302));
+  EXPECT_EQ(CollisionOf(toggle), "0/4/0/{0}/0");
+
+  // The texts of this stage are plain texts and keep their blanks.
+  auto* help = Only<Halvex::Text>(1, "text0");
+  ASSERT_NE(help, nullptr);
+  EXPECT_STREQ(help->GetClassName(), "Halvex::Text");
+  auto* pause = Only<Halvex::Text>(1, "pausetext");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(std::string(pause->GetText().data(), pause->GetText().size()),
+            "== GAME PAUSED ==\n\n      Help\n     Options\n    Quit Game\n  Return to Game");
+  EXPECT_EQ(pause->GetPosition(), Math::Vector2D(-1520, -5579));
+  EXPECT_EQ(pause->GetZOrder(), 11.0f);
+
+  auto* player = Only<Halvex::Sprite>(1, "player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->GetPosition(), Math::Vector2D(-326, -149));
+  EXPECT_TRUE(player->GetFlipHorizontal());
+  EXPECT_EQ(player->GetZOrder(), 1.0f);
+  EXPECT_NE(player->GetPhysicsId(), 0u);
+
+  auto* hint = Only<Halvex::Sprite>(1, "sprite3");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->GetCurrentFrameIndex(), 3u);
+  EXPECT_FALSE(hint->IsPlaying());
+  EXPECT_TRUE(hint->GetLoop());
+  auto* gcolor = Only<Halvex::Sprite>(1, "gcolor");
+  ASSERT_NE(gcolor, nullptr);
+  EXPECT_FALSE(gcolor->IsPlaying());
+  EXPECT_EQ(gcolor->GetCurrentAnimationIndex(), 0u);
+  auto* shockHint = Only<Halvex::Sprite>(1, "sprite2");
+  ASSERT_NE(shockHint, nullptr);
+  EXPECT_EQ(shockHint->GetZOrder(), -0.71f);
+  auto* overlay = Only<Halvex::Sprite>(1, "pausemenu");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->GetOpacity(), 0.5f);
+  EXPECT_EQ(overlay->GetZOrder(), 10.0f);
+  EXPECT_EQ(overlay->GetScaleX(), 40.0f);
+  EXPECT_EQ(overlay->GetScaleY(), 30.0f);
+  for (const char* door : {"door4b", "door1", "door2", "door3a", "door4a", "smalldoora1"}) {
+    auto* sprite = Only<Halvex::Sprite>(1, door);
+    ASSERT_NE(sprite, nullptr) << door;
+    EXPECT_FALSE(sprite->GetLoop()) << door;
+    EXPECT_EQ(sprite->GetCurrentAnimationIndex(), 0u) << door;
+  }
+}
+
+// The collision settings where the rows differ from their neighbours: the
+// can-collide sets come out whole, none added (the start hooks' groups 32
+// and 7 come only with the first update).
+TEST_F(Level13BuildTest, CollisionObjectsCarryTheirRowsSettings) {
+  Build();
+  struct Case {
+    const char* name;
+    float x;
+    const char* collision;
+  };
+  const Case cases[] = {
+      {"ice", -548, "1/8/4/{0,1,2,5,6,22}/1"},
+      {"sparkwire", -654, "1/8/7/{7}/1"},
+      {"door4b", 1807, "1/8/0/{0,1}/1"},
+      {"door2", 742, "1/8/0/{0,1,5,6}/1"},
+      {"door3a", 1425, "1/4/0/{0,1,2}/1"},
+      {"smalldoora1", 2421, "1/8/0/{0,5}/1"},
+      {"spike", 2328, "1/4/11/{0}/1"},
+      {"spike", 687, "1/4/11/{0,6}/1"},
+      {"spike", 915, "1/4/11/{0}/1"},
+      {"fall1", 407, "1/8/5/{0,1,2,4}/1"},
+      {"fall2", 3480, "1/8/5/{0,1,4}/1"},
+      {"fall2", 541, "0/4/0/{0}/0"},
+      {"fall2", 740, "1/8/5/{0,1}/1"},
+      {"fall", 237, "1/8/5/{0,1,2,4}/1"},
+      {"pickball", -638, "1/4/2/{3}/1"},
+      {"erase", -109, "1/4/2/{0,3,4,5}/1"},
+      {"openwire", -786, "0/4/7/{7}/0"},
+      {"skeleton", -923, "1/4/6/{0,22}/1"},
+      {"skeleton", -95, "1/8/6/{0,4,22}/1"},
+      {"skeleton", 1480, "1/8/6/{0,4,22,55}/1"},
+      {"rain", -920, "1/8/7/{7}/1"},
+      {"explosion", -199, "1/4/22/{0,4,6}/1"},
+      {"switch1", 1706, "1/4/0/{0,4}/1"},
+      {"redball", 13, "1/4/1/{0,3,4,5}/1"},
+      {"redball2", 13, "1/4/3/{0,1,2}/1"},
+      {"player", -326, "1/8/0/{0,3,4,5,6,11}/1"},
+      {"floor", 0, "0/4/0/{0}/0"},
+  };
+  for (const Case& c : cases) {
+    Halvex::GameObject* found = nullptr;
+    for (Halvex::GameObject* o : Named(c.name)) {
+      if (o->GetPosition().x == c.x) found = o;
+    }
+    ASSERT_NE(found, nullptr) << c.name << " at x " << c.x;
+    EXPECT_EQ(CollisionOf(found), c.collision) << c.name << " at x " << c.x;
+  }
+}
+
+// Every sprite has the animations of its collision actor, frame for frame.
+TEST_F(Level13BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
+  Build();
+  int sprites = 0;
+  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
+  EXPECT_EQ(sprites, 2 + 98 + 1);
+}
+
+TEST_F(Level13BuildTest, BuildingTwiceGivesTheSameObjects) {
+  Build();
+  const std::vector<std::string> first = DescribeAll();
+  ASSERT_EQ(first.size(), 15u + 102u + 1u + 1u);
+  Build();
+  EXPECT_EQ(DescribeAll(), first);
+}
+
+TEST_F(Level13PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
+  EXPECT_EQ(Held(Layer(0)).size(), 15u);
+  // The 102 built objects less the 5 ball boxes, which leave on their first
+  // update in the normal mode.
+  EXPECT_EQ(Held(Layer(1)).size(), 97u);
+  for (Halvex::GameObject* o : Held(Layer(1))) EXPECT_NE(o->GetName(), Core::String("box"));
+  EXPECT_EQ(Held(Layer(2)).size(), 1u);
+  EXPECT_EQ(Held(Layer(3)).size(), 1u);
+
+  // The outline of the 24 wall blocks and two ledges under the stored
+  // "fall" and "fall1", plus slot 0.
+  const std::uint32_t announced = GameTest::AnnouncedSegments("level3_layer1.txt");
+  EXPECT_EQ(announced, 74u);
+  EXPECT_EQ(StaticSegments(1), announced + 1);
+  EXPECT_EQ(StaticCircles(1), 1u);
+  for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
+}
+
+// The tables come out of the data file with as many rows as the stage has
+// rules: 55 friction pairs, 96 restitution pairs, 170 contact rules and 27
+// for the level geometry.
+TEST(Level13Rules, TheTablesHoldEveryRule) {
+  const Brenlow::RuleTables& tables = Brenlow::CollisionRulesLevel13().Tables();
+  EXPECT_EQ(tables.friction.size(), 55u);
+  EXPECT_EQ(tables.restitution.size(), 96u);
+  EXPECT_EQ(tables.contacts.size(), 170u);
+  EXPECT_EQ(tables.geometryFriction.size(), 8u);
+  EXPECT_EQ(tables.geometryRestitution.size(), 10u);
+  EXPECT_EQ(tables.geometryVeto.size(), 9u);
+}
+
+// The stage's edge cases, and pairs that tell it from the other stages,
+// through the game's collision rule while level13 is the current level.
+TEST_F(Level13PlayTest, TheGameAsksTheStageRulesAtIndexThree) {
+  const GameTest::RuleCase cases[] = {
+      // Friction, restitution, then the contact rule.
+      {"ice", "player", false, 0.0f, 0.0f, false},
+      {"player", "ice", true, 0.0f, 0.0f, true},
+      {"redball", "door1", true, 1.0f, 0.0f, false},
+      {"door1", "redball", true, 1.0f, 0.0f, false},
+      {"player", "switch1", false, 0.0f, 0.0f, false},
+      {"switch1", "player", false, 0.0f, 0.0f, false},
+      {"redball", "redball", true, 0.3f, 0.5f, false},
+      {"wall", "player", true, 0.3f, 0.5f, false},
+      {"Ice", "player", true, 0.3f, 0.5f, false},
+      // Restitution pairs, in either order, and their near misses.
+      {"spike", "player", true, 0.0f, 0.5f, false},
+      {"player", "spike", true, 0.0f, 0.5f, false},
+      {"player", "door2", true, 0.3f, 0.5f, false},
+      {"player", "smalldoora1", true, 0.3f, 0.5f, false},
+      {"player", "door1", true, 0.0f, 0.5f, true},
+      {"player", "smalldoora2", true, 0.0f, 0.5f, false},
+      {"skeleton", "door1", true, 0.3f, 0.5f, false},
+      {"skeleton", "door3a", true, 0.0f, 0.5f, true},
+      {"fall2", "door3a", true, 0.3f, 0.5f, false},
+      {"erase", "redball", true, 0.3f, 0.5f, false},
+      {"erase", "redball2", false, 0.0f, 0.5f, false},
+      {"door1", "redball2", true, 0.3f, 0.5f, false},
+      {"fall2", "fall2", true, 0.3f, 0.5f, false},
+      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
+      {"player2", "spike", true, 0.3f, 0.5f, false},
+      // Vetoed and one-way contacts.
+      {"skeleton", "ice", true, 0.0f, 0.5f, true},
+      {"ice", "skeleton", false, 0.0f, 0.5f, false},
+      {"redball", "skeleton", true, 0.0f, 0.5f, true},
+      {"skeleton", "redball", false, 0.0f, 0.5f, false},
+      {"ice", "switch1", true, 0.0f, 0.5f, true},
+      {"switch1", "ice", false, 0.0f, 0.5f, false},
+      {"smalldoora2", "fall2", false, 0.0f, 0.5f, false},
+      {"fall2", "smalldoora2", false, 0.0f, 0.5f, false},
+      {"fall1", "smalldoora2", true, 0.0f, 0.5f, true},
+      {"smalldoora2", "fall1", false, 0.0f, 0.5f, false},
+      {"player", "redball", false, 0.3f, 0.5f, false},
+      {"redball", "player", false, 0.3f, 0.5f, false},
+      {"redball2", "player", true, 0.0f, 0.5f, true},
+      {"player", "redball2", false, 0.0f, 0.5f, false},
+      {"teleport", "player", true, 0.3f, 0.5f, true},
+      {"player", "teleport", false, 0.3f, 0.5f, false},
+      {"spike", "skeleton", true, 0.3f, 0.5f, false},
+      {"skeleto", "ice", true, 0.3f, 0.5f, false},
+      {"fall2", "smalldoora1", true, 0.0f, 0.5f, true},
+      {"redball", "door2", true, 1.0f, 0.0f, true},
+      // The level geometry.
+      {"fall2", nullptr, false, 0.0f, 0.5f, true},
+      {"ice", nullptr, false, 0.0f, 0.0f, true},
+      {"redball2", nullptr, true, 0.3f, 0.5f, false},
+      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
+      {"redball", nullptr, true, 1.0f, 0.0f, false},
+      {"player", nullptr, true, 0.0f, 0.0f, false},
+      {"smalldoora1", nullptr, true, 0.3f, 0.5f, false},
+      {"smalldoora3", nullptr, false, 0.3f, 0.5f, true},
+      {"blueball2", nullptr, false, 0.3f, 0.5f, true},
+      // Pairs that tell this stage from its neighbours.
+      {"ice", "fall", false, 0.0f, 0.5f, false},
+      {"fall", "ice", true, 0.0f, 0.5f, true},
+      {"player", "lightning", true, 0.3f, 0.5f, false},
+  };
+  GameTest::ExpectRules(driver->Game(), cases);
+}
+
+// The switch of class Switch3Class is not pressed on the first frame, so
+// it lets "door4a" open and keeps "door4b" shut from the start; the open
+// door shows its opening animation once it has been closed half a second.
+TEST_F(Level13PlayTest, TheReleasedSwitchOpensDoor4aOnTheFirstFrame) {
+  auto* door4a = dynamic_cast<Brenlow::DoorClass*>(Find(1, "door4a"));
+  auto* door4b = dynamic_cast<Brenlow::DoorClass*>(Find(1, "door4b"));
+  ASSERT_NE(door4a, nullptr);
+  ASSERT_NE(door4b, nullptr);
+  EXPECT_EQ(door4a->open, 1);
+  EXPECT_EQ(door4b->open, 0);
+  driver->Frames(40);
+  EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 1u);
+  EXPECT_EQ(door4b->GetCurrentAnimationIndex(), 0u);
+}
+
+// Rain on the wire that starts on its open circuit makes it live and opens
+// the three small doors together; the blocks that rest on them fall.
+TEST_F(Level13PlayTest, RainOnTheSmallDoorWireOpensTheSmallDoorsAndTheirBlocksFall) {
+  Brenlow::Sparkwire1_2bClass* wire = nullptr;
+  for (Halvex::GameObject* o : Held(Layer(1))) {
+    if (auto* w = dynamic_cast<Brenlow::Sparkwire1_2bClass*>(o)) wire = w;
+  }
+  ASSERT_NE(wire, nullptr);
+  auto* rain = dynamic_cast<Brenlow::RainClass*>(Find(1, "rain"));
+  ASSERT_NE(rain, nullptr);
+  std::vector<Brenlow::DoorClass*> doors;
+  for (const char* name : {"smalldoora1", "smalldoora2", "smalldoora3"}) {
+    doors.push_back(dynamic_cast<Brenlow::DoorClass*>(Find(1, name)));
+    ASSERT_NE(doors.back(), nullptr) << name;
+  }
+  Halvex::GameObject* blocks[] = {At("fall2", 2421), At("fall1", 2686), At("fall2", 2957)};
+  for (Halvex::GameObject* block : blocks) ASSERT_NE(block, nullptr);
+
+  // Without rain the blocks come to rest on the closed doors.
+  driver->Frames(120);
+  EXPECT_EQ(wire->GetCurrentAnimationIndex(), 1u);
+  float rested[3];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    rested[i] = blocks[i]->GetPositionY();
+    EXPECT_GT(rested[i], doors[i]->GetPositionY());
+    EXPECT_EQ(doors[i]->open, 0);
+  }
+  driver->Frames(10);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[i]->GetPositionY(), rested[i]) << i;
+
+  // A drop of rain just above the wire: the lower edge of the cloud crosses
+  // the wire's outline (centred on it, the cloud would enclose the wire and
+  // no edges would meet).
+  Core::SmartPtr<Brenlow::RainClass> drop = Brenlow::CloneOf(rain);
+  ASSERT_NE(drop.Get(), nullptr);
+  const Math::Vector2D above = wire->GetPosition() + Math::Vector2D(0, 70);
+  drop->SetOldPosition(above);
+  drop->SetPosition(above);
+  Layer(1)->AddGameObject(drop.Get(), false, nullptr);
+  int frames = 0;
+  while (wire->GetCurrentAnimationIndex() != 2 && frames < 5) {
+    driver->Frame();
+    ++frames;
+  }
+  EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u);
+  for (Brenlow::DoorClass* door : doors) EXPECT_EQ(door->open, 1) << Name(door);
+
+  driver->Frames(90);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(doors[i]->GetCurrentAnimationIndex(), 1u);
+    EXPECT_LT(blocks[i]->GetPositionY(), doors[i]->GetPositionY() - 50.0f) << "rested at " << rested[i];
+  }
+}
+
+TEST_F(Level13PlayTest, ThePlayerOnTheTeleportReachesTheWinScreen) { GameTest::ExpectFinish(*driver, 4); }
+
+TEST_F(Level13PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
+
+}  // namespace

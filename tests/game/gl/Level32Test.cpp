@@ -1,0 +1,605 @@
+// Stage level32, the boss stage, built from its data files on the real
+// engine: what its layers hold after the build, what the first updates
+// leave, its static geometry, its collision rules reached through the game
+// at index 10, its doors, wires and spikes at work, and the player's finish
+// (through the last win screen to the credits) and death on it.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "collision2d/Collision_DynamicObject.h"
+#include "game/brenlow_BossClass.h"
+#include "game/brenlow_DoorClass.h"
+#include "game/brenlow_FallClass.h"
+#include "game/brenlow_IceClass.h"
+#include "game/brenlow_MissileClass.h"
+#include "game/brenlow_PlayerClass.h"
+#include "game/brenlow_SpikeClass.h"
+#include "game/brenlow_TurretTopClass.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_Text.h"
+#include "pal/PAL_InputSource.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "tests/game/StageTestSupport.h"
+
+namespace {
+
+using GameTest::Held;
+using GameTest::IsHud;
+using GameTest::Name;
+using GameTest::Number;
+
+constexpr std::uint32_t kLevel32 = 10;
+constexpr std::uint32_t kWin3 = 11;
+constexpr std::uint32_t kCredits = 12;
+
+std::string At(Halvex::GameObject* o) { return Number(o->GetPosition().x) + "," + Number(o->GetPosition().y); }
+
+// "x,y" of every object of that name whose test holds, in build order.
+template <typename Test>
+std::vector<std::string> PlacesOf(const std::vector<Halvex::GameObject*>& objects, const char* name, Test test) {
+  std::vector<std::string> places;
+  for (Halvex::GameObject* o : objects) {
+    if (Name(o) == name && test(o)) places.push_back(At(o));
+  }
+  return places;
+}
+
+class Level32BuildTest : public GameTest::StageBuildTest {
+protected:
+  Level32BuildTest() : StageBuildTest(kLevel32) {}
+};
+
+class Level32PlayTest : public GameTest::StagePlayTest {
+protected:
+  Level32PlayTest() : StagePlayTest(kLevel32) {}
+
+  template <typename T>
+  T* Get(const char* name) {
+    auto* found = dynamic_cast<T*>(Find(1, name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  // The objects of that name on the play layer, in build order.
+  std::vector<Halvex::GameObject*> All(const char* name) {
+    std::vector<Halvex::GameObject*> all;
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      if (Name(o) == name) all.push_back(o);
+    }
+    return all;
+  }
+};
+
+TEST_F(Level32BuildTest, LayersHoldTheStageObjectsByNameWithTheirCollisionBodiesAndHudFlags) {
+  Build();
+  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
+                                         camera = Objects(3);
+  EXPECT_EQ(hud.size(), 16u);
+  EXPECT_EQ(play.size(), 138u);
+  EXPECT_EQ(background.size(), 1u);
+  ASSERT_EQ(camera.size(), 1u);
+  EXPECT_EQ(Name(camera[0]), "camera0");
+
+  GameTest::ExpectNameCounts(hud, {});
+  GameTest::ExpectNameCounts(play, {{"sprite1", 29},
+                                    {"spike", 19},
+                                    {"sprite0", 12},
+                                    {"turretbase", 9},
+                                    {"turrettop", 9},
+                                    {"box", 7},
+                                    {"skeleton", 6},
+                                    {"sparkwire", 3},
+                                    {"fall2", 2},
+                                    {"missile", 2}});
+
+  // Names shared by objects of different classes.
+  std::map<std::string, std::multiset<std::string>> classes;
+  for (Halvex::GameObject* o : play) classes[Name(o)].insert(o->GetClassName());
+  EXPECT_EQ(classes["spike"].count("SpikeClass"), 14u);
+  EXPECT_EQ(classes["spike"].count("Halvex::Sprite"), 5u);
+  EXPECT_EQ(classes["turrettop"].count("TurretTopClass"), 7u);
+  EXPECT_EQ(classes["turrettop"].count("Halvex::Sprite"), 2u);
+  EXPECT_EQ(classes["sparkwire"], (std::multiset<std::string>{"Sparkwire3_1Class", "Halvex::Sprite", "Sparkwire1_1Class"}));
+  EXPECT_EQ(classes["missile"], (std::multiset<std::string>{"MissileClass", "Halvex::Sprite"}));
+  EXPECT_EQ(classes["fall2"], (std::multiset<std::string>{"FallClass", "FallClass"}));
+
+  int collisions = 0, hudFlags = 0;
+  for (Halvex::GameObject* o : hud) {
+    collisions += o->GetCollisionObject() != nullptr;
+    hudFlags += IsHud(o);
+  }
+  std::vector<std::string> bodies;
+  for (Halvex::GameObject* o : play) {
+    collisions += o->GetCollisionObject() != nullptr;
+    if (o->GetPhysicsId() != 0) bodies.push_back(Name(o) + " " + At(o));
+    EXPECT_FALSE(IsHud(o)) << Name(o);
+  }
+  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
+  EXPECT_FALSE(IsHud(background[0]));
+  EXPECT_EQ(collisions, 135);
+  EXPECT_EQ(hudFlags, 6);
+  EXPECT_EQ(std::multiset<std::string>(bodies.begin(), bodies.end()),
+            (std::multiset<std::string>{"ice -548,-615", "fall2 911,568", "skeleton 4239,157", "erase -109,-608",
+                                        "skeleton 1797,-263", "skeleton 3682,157", "skeleton 4594,157",
+                                        "skeleton 3972,160", "missile 225,-781", "missile 146,-780",
+                                        "player -330,-221", "redball 13,-537", "yellowball 37,-537",
+                                        "blueball 16,-511", "greenball 42,-511", "boss -2000,4"}));
+}
+
+TEST_F(Level32BuildTest, SpotValuesAfterTheBuild) {
+  Build();
+  const std::vector<Halvex::GameObject*> play = Objects(1);
+
+  // The boss music is the only sound playing, silent until the first update.
+  for (Halvex::GameObject* o : Objects(0)) {
+    auto* sound = dynamic_cast<Halvex::Sound*>(o);
+    if (!sound) continue;
+    EXPECT_EQ(sound->IsPlaying(), Name(o) == "bossbgm") << Name(o);
+  }
+  auto* music = Only<Halvex::Sound>(0, "bossbgm");
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->GetLooping());
+  EXPECT_EQ(music->GetVolume(), 0.0f);
+  auto* soundText = Only<Halvex::Text>(0, "soundtext");
+  ASSERT_NE(soundText, nullptr);
+  EXPECT_EQ(At(soundText), "-6820,2237");
+  auto* pauseText = Only<Halvex::Text>(1, "pausetext");
+  ASSERT_NE(pauseText, nullptr);
+  EXPECT_EQ(std::string(pauseText->GetText().data(), pauseText->GetText().size()),
+            "== GAME PAUSED ==\n\n      Help\n     Options\n    Quit Game\n  Return to Game");
+
+  // The moving spikes built on their second animation.
+  EXPECT_EQ(PlacesOf(play, "spike",
+                     [](Halvex::GameObject* o) {
+                       auto* spike = dynamic_cast<Brenlow::SpikeClass*>(o);
+                       return spike && spike->GetCurrentAnimationIndex() == 1;
+                     }),
+            (std::vector<std::string>{"-382,-626", "3825,-100", "4106,78", "4248,-100", "4508,78", "111,-318"}));
+  EXPECT_EQ(PlacesOf(play, "spike", [](Halvex::GameObject* o) { return o->GetRotationAngle() == 180.0f; }),
+            (std::vector<std::string>{"3887,78", "4106,78", "4309,78", "4508,78"}));
+  EXPECT_EQ(PlacesOf(play, "sprite0", [](Halvex::GameObject* o) { return o->GetRotationAngle() == 90.0f; }),
+            (std::vector<std::string>{"3426,184", "4318,298", "4523,298", "1968,-70", "2521,98", "3024,137"}));
+
+  auto* door4a = Only<Brenlow::DoorClass>(1, "door4a");
+  ASSERT_NE(door4a, nullptr);
+  EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 1u);
+  EXPECT_FALSE(door4a->GetLoop());
+  auto* boss = Only<Halvex::Sprite>(1, "boss");
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(At(boss), "-2000,4");
+  EXPECT_EQ(boss->GetScaleX(), 1.3f);
+  EXPECT_EQ(boss->GetZOrder(), 1.2f);
+  ASSERT_NE(boss->GetCollisionObject(), nullptr);
+  EXPECT_EQ(boss->GetCollisionObject()->GetZCollision(), 37);
+  auto* player = Only<Halvex::Sprite>(1, "player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(At(player), "-330,-221");
+  EXPECT_TRUE(player->GetFlipHorizontal());
+  auto* gcolor = Only<Halvex::Sprite>(1, "gcolor");
+  ASSERT_NE(gcolor, nullptr);
+  EXPECT_FALSE(gcolor->IsPlaying());
+
+  // Every turret top that turns and fires stands exactly on a base; the two
+  // plain tops sit on the upside-down bases, turned once and for all.
+  std::set<std::string> bases;
+  for (Halvex::GameObject* o : play) {
+    if (Name(o) == "turretbase") bases.insert(At(o) + " " + Number(o->GetRotationAngle()));
+  }
+  EXPECT_EQ(bases.size(), 9u);
+  for (Halvex::GameObject* o : play) {
+    if (Name(o) != "turrettop") continue;
+    const bool turns = dynamic_cast<Brenlow::TurretTopClass*>(o) != nullptr;
+    EXPECT_EQ(bases.count(At(o) + (turns ? " 0" : " 180")), 1u) << At(o);
+    if (!turns) {
+      EXPECT_TRUE(o->GetRotationAngle() == 80.0f || o->GetRotationAngle() == 145.0f) << At(o);
+    }
+  }
+
+  auto* smoke = Only<Halvex::ParticleSystem>(1, "smoke");
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_EQ(smoke->GetEmissionRateMinimum(), 20.0f);
+  EXPECT_EQ(smoke->GetEmissionRateMaximum(), 20.0f);
+}
+
+TEST_F(Level32BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
+  Build();
+  int sprites = 0;
+  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
+  EXPECT_EQ(sprites, 2 + 133 + 1);
+}
+
+TEST_F(Level32BuildTest, BuildingTwiceGivesTheSameObjects) {
+  Build();
+  const std::vector<std::string> first = DescribeAll();
+  ASSERT_EQ(first.size(), 16u + 138u + 1u + 1u);
+  Build();
+  EXPECT_EQ(DescribeAll(), first);
+}
+
+TEST_F(Level32PlayTest, TheLayersKeepTheirObjectsAndEachLayerReadsItsOwnGeneratedGeometry) {
+  EXPECT_EQ(Held(Layer(0)).size(), 16u);
+  // The 138 built objects less the 7 ball boxes, which leave on their first
+  // update in the normal mode.
+  EXPECT_EQ(Held(Layer(1)).size(), 131u);
+  EXPECT_TRUE(All("box").empty());
+  EXPECT_EQ(Held(Layer(2)).size(), 1u);
+  EXPECT_EQ(Held(Layer(3)).size(), 1u);
+  // Registered in build order: the pause pane, then the smoke, come last.
+  std::vector<Halvex::GameObject*> registered;
+  Layer(1)->GetGameObjects(registered);
+  ASSERT_EQ(registered.size(), 131u);
+  EXPECT_EQ(Name(registered[129]), "pausemenu");
+  EXPECT_EQ(Name(registered[130]), "smoke");
+
+  // As many segments as the generated file announces, plus slot 0; the
+  // other layers' files are empty.
+  const std::uint32_t announced = GameTest::AnnouncedSegments("level10_layer1.txt");
+  EXPECT_EQ(announced, 136u);
+  EXPECT_EQ(StaticSegments(1), announced + 1);
+  for (std::uint32_t k : {0u, 2u, 3u}) {
+    const std::string file = "level10_layer" + std::to_string(k) + ".txt";
+    EXPECT_EQ(GameTest::AnnouncedSegments(file), 0u) << file;
+    EXPECT_EQ(StaticSegments(k), 1u) << k;
+  }
+}
+
+// The stage's own edge-case table, the filter's general cases, and pairs
+// that tell it from the other stages, through the game's collision rule
+// while level32 is the current level.
+TEST_F(Level32PlayTest, TheGameAsksTheStageRulesAtIndexTen) {
+  const GameTest::RuleCase cases[] = {
+      {"player", "ice", true, 0.0f, 0.0f, true},
+      {"ice", "player", false, 0.0f, 0.0f, false},
+      {"redball", "door3", true, 1.0f, 0.0f, false},
+      {"door3", "redball", true, 1.0f, 0.0f, false},
+      {"player", "redball", false, 0.3f, 0.5f, false},
+      {"redball", "player", false, 0.3f, 0.5f, false},
+      {"player", "switch1", false, 0.0f, 0.0f, false},
+      {"ice", "switch1", true, 0.0f, 0.5f, true},
+      {"switch1", "ice", false, 0.0f, 0.5f, false},
+      {"ice", "skeleton", false, 0.0f, 0.5f, false},
+      {"skeleton", "ice", true, 0.0f, 0.5f, true},
+      {"redball", "skeleton", true, 0.0f, 0.5f, true},
+      {"skeleton", "redball", false, 0.0f, 0.5f, false},
+      {"greenball", "boss", true, 0.0f, 0.5f, true},
+      {"boss", "greenball", false, 0.0f, 0.5f, false},
+      {"missile", "boss", true, 0.0f, 0.5f, true},
+      {"teleport", "player", true, 0.3f, 0.5f, true},
+      {"player", "teleport", false, 0.3f, 0.5f, false},
+      {"fall2", "spike", true, 0.0f, 0.5f, false},
+      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
+      {"player", nullptr, true, 0.0f, 0.0f, false},
+      {"redball", nullptr, true, 1.0f, 0.0f, false},
+      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
+      {"boss", nullptr, false, 0.0f, 0.5f, true},
+      {"redball2", nullptr, true, 0.3f, 0.5f, false},
+      // Names no row knows, an empty name, and a name that differs in case.
+      {"sprite1", "turretbase", true, 0.3f, 0.5f, false},
+      {"", "", true, 0.3f, 0.5f, false},
+      {"", nullptr, true, 0.3f, 0.5f, false},
+      {"Player", "ice", true, 0.3f, 0.5f, false},
+      // Value rows with a contact row: the floats are written either way.
+      {"fall2", "door2", true, 0.0f, 0.5f, true},
+      {"door2", "fall2", false, 0.0f, 0.5f, false},
+      {"fall", "redball", false, 1.0f, 0.0f, false},
+      {"redball", "fall", true, 1.0f, 0.0f, true},
+      // The contact rows of "fall" and "fall1" name only "redball" of the
+      // shot balls, as written: the others meet them two-sided.
+      {"blueball", "fall", true, 1.0f, 0.0f, false},
+      {"fall1", "yellowball", true, 1.0f, 0.0f, false},
+      {"blueball", "fall2", true, 0.3f, 0.5f, true},
+      {"erase", "boss", true, 0.0f, 0.5f, true},
+      {"greenball2", nullptr, false, 0.3f, 0.5f, true},
+      {"fall2", nullptr, false, 0.0f, 0.5f, true},
+      // Pairs that tell this stage from its neighbours.
+      {"lightning", "player", true, 0.3f, 0.5f, false},
+      {"player", "missile", false, 0.3f, 0.5f, false},
+      {"missile", "player", true, 0.3f, 0.5f, true},
+      {"door4a", "player", false, 0.0f, 0.5f, false},
+      {"player", "door4b", true, 0.0f, 0.5f, true},
+  };
+  GameTest::ExpectRules(driver->Game(), cases);
+}
+
+// The switch keeps "door4a" open while nothing presses it: the door built
+// on its opening animation closes at its first update and opens again once
+// its machine has stayed closed half a second.
+TEST_F(Level32PlayTest, DoorFourAClosesAtTheFirstUpdateAndOpensAgainHalfASecondLater) {
+  auto* door = Get<Brenlow::DoorClass>("door4a");
+  ASSERT_NE(door, nullptr);
+  // Two updates have run since the level switch.
+  EXPECT_EQ(door->open, 1);
+  EXPECT_EQ(door->GetCurrentAnimationIndex(), 0u);
+  int frames = 2;
+  while (door->GetCurrentAnimationIndex() == 0 && frames < 120) {
+    driver->Frame();
+    ++frames;
+  }
+  EXPECT_EQ(door->GetCurrentAnimationIndex(), 1u);
+  // Half a second of 1/60 s updates counted from the first update.
+  EXPECT_GE(frames, 30);
+  EXPECT_LE(frames, 32);
+}
+
+// An ice block held on "switch1" opens "door4b" and shuts "door4a"; once
+// it is gone, the switch gives both back on the fifth frame.
+TEST_F(Level32PlayTest, IceOnTheSwitchSwapsTheTwoDoorsUntilItIsTakenOff) {
+  Halvex::GameObject* plate = Find(1, "switch1");
+  auto* model = Get<Brenlow::IceClass>("ice");
+  auto* door4a = Get<Brenlow::DoorClass>("door4a");
+  auto* door4b = Get<Brenlow::DoorClass>("door4b");
+  ASSERT_TRUE(plate && model && door4a && door4b);
+  ASSERT_EQ(door4a->open, 1);
+  ASSERT_EQ(door4b->open, 0);
+  // A copy put straight on the plate, as the combination point makes one
+  // (moving the model there would sweep it through the stage on the way).
+  Core::SmartPtr<Brenlow::IceClass> ice(static_cast<Brenlow::IceClass*>(model->Clone()));
+  ice->SetPosition(plate->GetPosition());
+  Layer(1)->AddGameObject(ice.Get());
+  int frames = 0;
+  while (door4b->open == 0 && frames < 10) {
+    ice->SetPosition(plate->GetPosition());
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_EQ(door4b->open, 1) << "the switch never saw the ice";
+  EXPECT_EQ(door4a->open, 0);
+  for (int k = 0; k < 40; ++k) {
+    ice->SetPosition(plate->GetPosition());
+    driver->Frame();
+    ASSERT_EQ(door4b->open, 1) << k;
+  }
+  EXPECT_EQ(door4b->GetCurrentAnimationIndex(), 1u);
+  EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 0u);
+  ice->Destroy();
+  int released = 0;
+  while (door4b->open == 1 && released < 20) {
+    driver->Frame();
+    ++released;
+  }
+  EXPECT_EQ(door4b->open, 0);
+  EXPECT_EQ(door4a->open, 1);
+  EXPECT_EQ(released, 5);
+}
+
+// Rain on the wire built on its open circuit opens "door3" at once; on the
+// wire built whole it does nothing until lightning has opened the circuit,
+// and then "door2" opens and lets the block resting on it fall.
+TEST_F(Level32PlayTest, RainAndLightningOnTheWiresOpenTheirDoors) {
+  std::vector<Halvex::GameObject*> wires = All("sparkwire");
+  ASSERT_EQ(wires.size(), 3u);
+  auto* wire3 = dynamic_cast<Halvex::Sprite*>(wires[0]);
+  auto* wire1 = dynamic_cast<Halvex::Sprite*>(wires[2]);
+  ASSERT_STREQ(wire3->GetClassName(), "Sparkwire3_1Class");
+  ASSERT_STREQ(wire1->GetClassName(), "Sparkwire1_1Class");
+  Halvex::GameObject* rain = Find(1, "rain");
+  Halvex::GameObject* lightning = Find(1, "lightning");
+  auto* door2 = Get<Brenlow::DoorClass>("door2");
+  auto* door3 = Get<Brenlow::DoorClass>("door3");
+  ASSERT_TRUE(rain && lightning && door2 && door3);
+  std::vector<Halvex::GameObject*> blocks = All("fall2");
+  ASSERT_EQ(blocks.size(), 2u);
+  auto* block = dynamic_cast<Brenlow::FallClass*>(blocks[0]);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->GetPhysicsId(), 0u);
+
+  // Held against an object: the rain's cloud straddles the wire's shape.
+  auto hold = [&](Halvex::GameObject* element, Halvex::GameObject* on, Math::Vector2D offset, int frames) {
+    for (int k = 0; k < frames; ++k) {
+      element->SetPosition(on->GetPosition() + offset);
+      driver->Frame();
+    }
+  };
+  const Math::Vector2D below(0.0f, -20.0f), beside(60.0f, 0.0f), park(-1028.0f, -642.0f);
+
+  // The block drops from above the ceiling onto the closed "door2".
+  driver->Frames(180);
+  const float resting = block->GetPosition().y;
+  EXPECT_LT(resting, 568.0f);
+  EXPECT_GT(resting, door2->GetPosition().y);
+
+  hold(rain, wire3, below, 3);
+  EXPECT_EQ(wire3->GetCurrentAnimationIndex(), 2u);
+  EXPECT_EQ(door3->open, 1);
+
+  hold(rain, wire1, beside, 10);
+  EXPECT_EQ(wire1->GetCurrentAnimationIndex(), 0u);
+  EXPECT_EQ(door2->open, 0);
+  rain->SetPosition(park);
+  hold(lightning, wire1, Math::Vector2D(0.0f, 0.0f), 3);
+  EXPECT_EQ(wire1->GetCurrentAnimationIndex(), 1u);
+  EXPECT_EQ(door2->open, 0);
+  lightning->SetPosition(Math::Vector2D(-425.0f, -719.0f));
+  hold(rain, wire1, beside, 3);
+  EXPECT_EQ(wire1->GetCurrentAnimationIndex(), 2u);
+  EXPECT_EQ(door2->open, 1);
+  rain->SetPosition(park);
+
+  // Once the door's opening animation has run, the block falls past it.
+  driver->Frames(120);
+  EXPECT_LT(block->GetPosition().y, resting - 50.0f);
+}
+
+// All fourteen moving spikes switch on the same updates: at the first
+// update and then every 3 s; those built on the second animation always
+// show the other animation than the rest.
+TEST_F(Level32PlayTest, TheMovingSpikesSwitchTogetherEveryThreeSeconds) {
+  std::vector<Brenlow::SpikeClass*> spikes;
+  for (Halvex::GameObject* o : All("spike")) {
+    if (auto* spike = dynamic_cast<Brenlow::SpikeClass*>(o)) spikes.push_back(spike);
+  }
+  ASSERT_EQ(spikes.size(), 14u);
+  const std::set<std::size_t> builtOnTwo = {0, 4, 6, 8, 11, 12};
+  std::vector<int> switches;
+  std::uint32_t shownByFirst = spikes[0]->GetCurrentAnimationIndex();
+  EXPECT_EQ(shownByFirst, 0u) << "switched at the first update";
+  for (int frame = 1; frame <= 400; ++frame) {
+    driver->Frame();
+    const std::uint32_t first = spikes[0]->GetCurrentAnimationIndex();
+    for (std::size_t k = 0; k < spikes.size(); ++k) {
+      const std::uint32_t expected = builtOnTwo.count(k) ? first : 1u - first;
+      EXPECT_EQ(spikes[k]->GetCurrentAnimationIndex(), expected) << "spike " << k << " frame " << frame;
+    }
+    if (first != shownByFirst) switches.push_back(frame);
+    shownByFirst = first;
+  }
+  ASSERT_EQ(switches.size(), 2u);
+  // 3 s of 1/60 s steps summed in single precision reach 3.0 on the 181st.
+  EXPECT_EQ(switches[1] - switches[0], 181);
+}
+
+// The boss walks right at 4.5 units a second through the physics scale, at
+// one height, and nothing but the player stops it: set down (without a
+// sweep) left of moving spike #7 and the wall at x 1305, it passes both at
+// full speed without a hit with either.
+TEST_F(Level32PlayTest, TheBossWalksRightThroughEverythingButThePlayer) {
+  auto* boss = Get<Brenlow::BossClass>("boss");
+  ASSERT_NE(boss, nullptr);
+  ASSERT_NE(boss->GetCollisionObject(), nullptr);
+  const double perFrame = 4.5 * Physics2D::PhysicsEngine::GetScale() / 60.0;
+  const float startX = boss->GetPositionX();
+  driver->Frames(60);
+  EXPECT_NEAR(boss->GetPositionX() - startX, 60 * perFrame, 0.01);
+  EXPECT_EQ(boss->GetPositionY(), 4.0f);
+
+  boss->SetPosition(950.0f, 4.0f);
+  boss->GetCollisionObject()->ResetOldPose();
+  driver->Frame();
+  const float from = boss->GetPositionX();
+  for (int k = 1; k <= 460; ++k) {
+    driver->Frame();
+    const Halvex::CollisionResultsHandle results = boss->GetCollisionResults();
+    for (const char* name : {"spike", "sprite1"}) {
+      ASSERT_FALSE(results.IsCollidedWithSprite(name, true) || results.IsCollidedWithSprite(name, false))
+          << name << " on frame " << k;
+    }
+  }
+  EXPECT_NEAR(boss->GetPositionX() - from, 460 * perFrame, 0.05);
+  EXPECT_EQ(boss->GetPositionY(), 4.0f);
+  // Its shapes (x -147 to 144 about it) have gone past the spike and the wall.
+  EXPECT_GT(boss->GetPositionX() - 147.0f, 1305.0f + 8.0f);
+}
+
+// The boss growls on its 302nd update, and its box kills the player it
+// reaches.
+TEST_F(Level32PlayTest, TheBossGrowlsOnItsThreeHundredAndSecondUpdate) {
+  auto* boss = Get<Brenlow::BossClass>("boss");
+  auto* growl = dynamic_cast<Halvex::Sound*>(Find(0, "zombieSound"));
+  ASSERT_TRUE(boss && growl);
+  ASSERT_FALSE(growl->IsPlaying());
+  int updates = boss->growlTimer;  // the updates since the level started
+  while (!growl->IsPlaying() && updates < 400) {
+    driver->Frame();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 302);
+  EXPECT_EQ(boss->growlTimer, 0);
+}
+
+TEST_F(Level32PlayTest, TheBossKillsThePlayerItReaches) {
+  auto* boss = Get<Brenlow::BossClass>("boss");
+  auto* player = Get<Brenlow::PlayerClass>("player");
+  ASSERT_TRUE(boss && player);
+  driver->Frames(30);  // the player has come to rest on the floor
+  const double perFrame = 4.5 * Physics2D::PhysicsEngine::GetScale() / 60.0;
+  // The boss's shapes end 144 right of it; set them 200 short of the player.
+  boss->SetPosition(player->GetPositionX() - 344.0f, 4.0f);
+  boss->GetCollisionObject()->ResetOldPose();
+  int frames = 0;
+  while (player->dead == 0 && frames < 400) {
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_NE(player->dead, 0);
+  // Caught once the gap, less the player's half width (at most 50), is closed.
+  EXPECT_GE(frames, static_cast<int>(150.0 / perFrame));
+  EXPECT_LE(frames, static_cast<int>(200.0 / perFrame) + 2);
+}
+
+// The player set down (without a sweep) on the block beside the turret at
+// (992, -183): the turret fires a copy of the template missile with its own
+// smoke mounted, and the missile bursts on the player, who dies.
+TEST_F(Level32PlayTest, ATurretFiresAtThePlayerInRangeAndItsMissileKillsHim) {
+  auto* player = Get<Brenlow::PlayerClass>("player");
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(All("missile").size(), 2u);
+  player->SetPosition(1200.0f, -140.0f);
+  player->GetCollisionObject()->ResetOldPose();
+  Brenlow::MissileClass* fired = nullptr;
+  for (int frames = 0; !fired && frames < 10; ++frames) {
+    driver->Frame();
+    for (Halvex::GameObject* o : All("missile")) {
+      auto* missile = dynamic_cast<Brenlow::MissileClass*>(o);
+      if (missile && missile->active) fired = missile;
+    }
+  }
+  ASSERT_NE(fired, nullptr) << "no turret fired";
+  driver->Frame();  // the layer takes the copy in and starts it
+  EXPECT_EQ(All("missile").size(), 3u);
+  ASSERT_EQ(fired->GetMountsCount(), 1u);
+  EXPECT_EQ(Name(fired->GetMount(0)), "newsmoke");
+  EXPECT_EQ(All("newsmoke").size(), 1u);
+
+  int frames = 0;
+  while (player->dead == 0 && frames < 120) {
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_NE(player->dead, 0) << "the missile never reached the player";
+  EXPECT_EQ(All("missileex").size(), 2u);
+  auto* text = Get<Halvex::Text>("deathtext");
+  ASSERT_NE(text, nullptr);
+  EXPECT_NEAR(text->GetPosition().y, player->GetPositionY() + 100.0f, 1.0f);
+}
+
+// An explosion on a turret base takes it down with the turning top at its
+// place after 61 updates; the plain top on an upside-down base stays.
+TEST_F(Level32PlayTest, AnExplosionOnATurretBaseTakesItsTurningTopDownWithIt) {
+  auto* model = Get<Halvex::Sprite>("explosion");
+  ASSERT_NE(model, nullptr);
+  auto count = [&](const char* name, const char* at) {
+    int n = 0;
+    for (Halvex::GameObject* o : All(name)) n += At(o) == at;
+    return n;
+  };
+  ASSERT_EQ(count("turretbase", "4258,-284"), 1);
+  ASSERT_EQ(count("turrettop", "4258,-284"), 1);
+  ASSERT_EQ(count("turrettop", "4118,-157"), 1);
+  for (Math::Vector2D at : {Math::Vector2D(4258.0f, -284.0f), Math::Vector2D(4118.0f, -157.0f)}) {
+    Core::SmartPtr<Halvex::Sprite> blast(static_cast<Halvex::Sprite*>(model->Clone()));
+    blast->SetPosition(at);
+    Layer(1)->AddGameObject(blast.Get());
+  }
+  driver->Frames(58);
+  EXPECT_EQ(count("turretbase", "4258,-284"), 1);
+  EXPECT_EQ(count("turrettop", "4258,-284"), 1);
+  driver->Frames(6);
+  EXPECT_EQ(count("turretbase", "4258,-284"), 0);
+  EXPECT_EQ(count("turrettop", "4258,-284"), 0);
+  EXPECT_EQ(count("turretbase", "4118,-157"), 0);
+  EXPECT_EQ(count("turrettop", "4118,-157"), 1);
+  EXPECT_EQ(All("turretbase").size(), 7u);
+  EXPECT_EQ(All("turrettop").size(), 8u);
+}
+
+TEST_F(Level32PlayTest, ThePlayerOnTheTeleportEndsTheGameThroughTheLastWinScreenToTheCredits) {
+  GameTest::ExpectFinish(*driver, kWin3);
+  driver->Frames(10);
+  ASSERT_EQ(driver->Game().GetCurrentLevelIndex(), kWin3);
+  driver->input.buttons = PAL::kMouseLeft;
+  driver->Frame();
+  driver->input.buttons = 0;
+  driver->Frame();
+  EXPECT_EQ(driver->Game().GetCurrentLevelIndex(), kCredits);
+}
+
+TEST_F(Level32PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
+
+}  // namespace
