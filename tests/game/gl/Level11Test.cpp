@@ -1,130 +1,40 @@
 // Stage level11 built from its data files on the real engine: what its
 // layers hold after the build, what the first update leaves, its static
-// geometry, and its collision rules reached through the game at index 1.
+// geometry, its collision rules reached through the game at index 1, and
+// the player's finish and death on it.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionLayer.h"
-#include "collision2d/Collision_DynamicObject.h"
-#include "game/brenlow_CollisionActorTable.h"
-#include "game/brenlow_FindObject.h"
+#include "game/brenlow_DoorClass.h"
 #include "game/brenlow_HelpClass.h"
-#include "game/brenlow_LevelFactory.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_Layer.h"
-#include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Text.h"
-#include "tests/game/GameDriverSupport.h"
+#include "tests/game/StageTestSupport.h"
 
 namespace {
 
+using GameTest::Describe;
+using GameTest::Held;
+using GameTest::IsHud;
+using GameTest::Name;
+using GameTest::Number;
+
 constexpr std::uint32_t kLevel11 = 1;
 
-std::string Name(Halvex::GameObject* o) { return std::string(o->GetName().data(), o->GetName().size()); }
-
-bool IsHud(Halvex::GameObject* o) {
-  if (auto* sprite = dynamic_cast<Halvex::Sprite*>(o)) return sprite->IsHUDObject();
-  if (auto* text = dynamic_cast<Halvex::Text*>(o)) return text->IsHUDObject();
-  return false;
-}
-
-std::string Number(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-  return buf;
-}
-
-// One object's observable settings, one line.
-std::string Describe(Halvex::GameObject* o) {
-  std::string s = std::string(o->GetClassName()) + " " + Name(o);
-  s += " at " + Number(o->GetPosition().x) + "," + Number(o->GetPosition().y);
-  s += " z=" + Number(o->GetZOrder()) + " opacity=" + Number(o->GetOpacity());
-  if (auto* sprite = dynamic_cast<Halvex::Sprite*>(o)) {
-    s += " actor=" + std::to_string(sprite->GetCollisionActorIndex());
-    s += " anim=" + std::to_string(sprite->GetCurrentAnimationIndex());
-    s += " frame=" + std::to_string(sprite->GetCurrentFrameIndex());
-    s += sprite->IsPlaying() ? " playing" : " stopped";
-    s += sprite->GetLoop() ? " loop" : "";
-    s += sprite->GetFlipHorizontal() ? " fliph" : "";
-    s += sprite->GetFlipVertical() ? " flipv" : "";
-    if (auto* c = o->GetCollisionObject()) s += " collision z=" + std::to_string(c->GetZCollision());
-  } else if (auto* text = dynamic_cast<Halvex::Text*>(o)) {
-    s += " text=" + std::string(text->GetText().data(), text->GetText().size());
-  } else if (auto* sound = dynamic_cast<Halvex::Sound*>(o)) {
-    s += " volume=" + Number(sound->GetVolume());
-    s += sound->GetLooping() ? " looping" : "";
-  }
-  s += o->GetPhysicsId() != 0 ? " body" : "";
-  s += IsHud(o) ? " hud" : "";
-  return s;
-}
-
-std::vector<Halvex::GameObject*> Held(Halvex::Layer* layer) {
-  std::vector<Halvex::GameObject*> held;
-  layer->GetHeldObjects(held);
-  return held;
-}
-
-// The level11 layout filled by its own builders, on a factory of the test's
-// (the game's level switch is not involved, so no update has run yet).
-class Level11BuildTest : public ::testing::Test {
+class Level11BuildTest : public GameTest::StageBuildTest {
 protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver = std::make_unique<GameTest::GameDriver>();
-    driver->Frame();
-    factory = new Brenlow::MyLevelFactory();
-  }
-  void TearDown() override {
-    ReleaseLevel();
-    factory.Reset();
-    driver.reset();
-  }
-  void ReleaseLevel() {
-    if (level) level->ReleaseResources();
-    level.Reset();
-  }
-  void Build() {
-    ReleaseLevel();
-    factory->Reset();
-    level = factory->CreateLevel(kLevel11);
-    ASSERT_NE(level.Get(), nullptr);
-  }
-  std::vector<std::string> DescribeAll() {
-    std::vector<std::string> all;
-    for (std::uint32_t k = 0; k < 4; ++k) {
-      for (Halvex::GameObject* o : Held(factory->layers[k])) all.push_back(std::to_string(k) + " " + Describe(o));
-    }
-    return all;
-  }
-  template <typename T>
-  T* Only(std::uint32_t layer, const char* name) {
-    T* found = nullptr;
-    int count = 0;
-    for (Halvex::GameObject* o : Held(factory->layers[layer])) {
-      if (Name(o) != name) continue;
-      ++count;
-      found = dynamic_cast<T*>(o);
-    }
-    EXPECT_EQ(count, 1) << name;
-    return found;
-  }
+  Level11BuildTest() : StageBuildTest(kLevel11) {}
+};
 
-  std::unique_ptr<GameTest::GameDriver> driver;
-  Core::SmartPtr<Brenlow::MyLevelFactory> factory;
-  Core::SmartPtr<Halvex::Level> level;
+class Level11PlayTest : public GameTest::StagePlayTest {
+protected:
+  Level11PlayTest() : StagePlayTest(kLevel11) {}
 };
 
 TEST_F(Level11BuildTest, LayersHoldTheStageObjectsByNameWithTheirCollisionBodiesAndHudFlags) {
@@ -137,15 +47,8 @@ TEST_F(Level11BuildTest, LayersHoldTheStageObjectsByNameWithTheirCollisionBodies
   ASSERT_EQ(camera.size(), 1u);
   EXPECT_EQ(Name(camera[0]), "camera0");
 
-  std::map<std::string, int> names;
-  for (Halvex::GameObject* o : play) ++names[Name(o)];
-  const std::map<std::string, int> repeated = {{"spike", 12}, {"box", 7},  {"ice", 4},  {"sprite0", 6},
-                                               {"sprite1", 3}, {"fall", 2}, {"fall1", 2}};
-  for (const auto& [name, count] : names) {
-    const auto found = repeated.find(name);
-    EXPECT_EQ(count, found == repeated.end() ? 1 : found->second) << name;
-  }
-  EXPECT_EQ(names.size(), 72u - (12 + 7 + 4 + 6 + 3 + 2 + 2) + repeated.size());
+  GameTest::ExpectNameCounts(play, {{"spike", 12}, {"box", 7}, {"ice", 4}, {"sprite0", 6}, {"sprite1", 3},
+                                     {"fall", 2}, {"fall1", 2}});
 
   // Boxes: red (animation 0) and blue (animation 1) at their places.
   std::set<std::string> boxes;
@@ -233,23 +136,8 @@ TEST_F(Level11BuildTest, SpotValuesAfterTheBuild) {
 // or a delay list shows here.
 TEST_F(Level11BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
   Build();
-  const Brenlow::ActorTable table = Brenlow::ParseCollisionActorTable(Brenlow::kCollisionActorTable);
-  ASSERT_TRUE(table.error.empty()) << table.error;
   int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) {
-    for (Halvex::GameObject* o : Held(factory->layers[k])) {
-      auto* sprite = dynamic_cast<Halvex::Sprite*>(o);
-      if (!sprite) continue;
-      ++sprites;
-      const auto actor = static_cast<std::size_t>(sprite->GetCollisionActorIndex());
-      ASSERT_LT(actor, table.actors.size()) << Name(o);
-      const auto& animations = table.actors[actor].animations;
-      ASSERT_EQ(sprite->GetAnimationsCount(), animations.size()) << Name(o);
-      for (std::uint32_t a = 0; a < animations.size(); ++a) {
-        EXPECT_EQ(sprite->GetFramesCount(a), animations[a].size()) << Name(o) << " animation " << a;
-      }
-    }
-  }
+  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
   EXPECT_EQ(sprites, 2 + 68 + 1);
 }
 
@@ -261,25 +149,7 @@ TEST_F(Level11BuildTest, BuildingTwiceGivesTheSameObjects) {
   EXPECT_EQ(DescribeAll(), first);
 }
 
-// The stage as the game runs it: reached by its index, one update done.
-class Level11PlayTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver = std::make_unique<GameTest::GameDriver>();
-    driver->FirstUpdate();
-    driver->Game().GoToLevel(kLevel11);
-    driver->Frame();
-    driver->Frame();
-  }
-  void TearDown() override { driver.reset(); }
-  Halvex::Layer* Layer(std::uint32_t k) { return driver->Game().GetCurrentLevel()->GetLayer(k); }
-
-  std::unique_ptr<GameTest::GameDriver> driver;
-};
-
 TEST_F(Level11PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
-  ASSERT_EQ(driver->Game().GetCurrentLevelIndex(), kLevel11);
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
   // The 72 built objects less the 7 ball boxes, which leave on their first
   // update in the normal mode (they only give balls in the challenge modes).
@@ -288,38 +158,18 @@ TEST_F(Level11PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   EXPECT_EQ(Held(Layer(2)).size(), 1u);
   EXPECT_EQ(Held(Layer(3)).size(), 1u);
 
-  // As many segments as the generated file announces ("Segments N" first).
-  const Core::String folder = Halvex::Game::GetDirectory();
-  std::ifstream file(std::string(folder.data(), folder.size()) + "/Resources/Layers Collisions/level1_layer1.txt");
-  std::string label;
-  std::uint32_t announced = 0;
-  ASSERT_TRUE(file >> label >> announced);
+  // As many segments as the generated file announces, plus slot 0.
+  const std::uint32_t announced = GameTest::AnnouncedSegments("level1_layer1.txt");
   EXPECT_EQ(announced, 40u);
-  const Collision2D::CollisionLayer* statics =
-      driver->Game().GetCollisionEngine()->GetLayer(Layer(1)->GetCollisionId());
-  ASSERT_NE(statics, nullptr);
-  EXPECT_EQ(statics->GetLineSegmentsNumber(), announced + 1);  // slot 0 counts too
-  EXPECT_EQ(statics->GetCirclesNumber(), 1u);
-  for (std::uint32_t k : {0u, 2u}) {
-    const Collision2D::CollisionLayer* empty = driver->Game().GetCollisionEngine()->GetLayer(Layer(k)->GetCollisionId());
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->GetLineSegmentsNumber(), 1u) << k;
-  }
+  EXPECT_EQ(StaticSegments(1), announced + 1);
+  EXPECT_EQ(StaticCircles(1), 1u);
+  for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
 }
-
-struct RuleCase {
-  const char* a;
-  const char* b;  // null: the level's static geometry
-  bool answer;
-  float restitution, friction;
-  bool oneWay;
-};
 
 // The stage's own edge cases, and pairs that tell it from the other stages,
 // through the game's collision rule while level11 is the current level.
 TEST_F(Level11PlayTest, TheGameAsksTheStageRulesAtIndexOne) {
-  ASSERT_EQ(driver->Game().GetCurrentLevelIndex(), kLevel11);
-  const RuleCase cases[] = {
+  const GameTest::RuleCase cases[] = {
       {"player", "ice", true, 0.0f, 0.0f, true},
       {"ice", "player", false, 0.0f, 0.0f, false},
       {"ice", "fall", true, 0.0f, 0.5f, true},
@@ -349,23 +199,48 @@ TEST_F(Level11PlayTest, TheGameAsksTheStageRulesAtIndexOne) {
       {"player", "lightning", false, 0.3f, 0.5f, false},
       {"lightning", "player", true, 0.3f, 0.5f, true},
   };
-  for (const RuleCase& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " / " + (c.b ? c.b : "geometry"));
-    Core::SmartPtr<Halvex::Sprite> a = new Halvex::Sprite();
-    a->SetName(c.a);
-    Core::SmartPtr<Halvex::Sprite> b;
-    if (c.b) {
-      b = new Halvex::Sprite();
-      b->SetName(c.b);
-    }
-    float restitution = 0.3f, friction = 0.5f;
-    Halvex::SetOneWayCollision(false);
-    EXPECT_EQ(driver->Game().FilterCollision(a.Get(), b.Get(), &restitution, &friction), c.answer);
-    EXPECT_FLOAT_EQ(restitution, c.restitution);
-    EXPECT_FLOAT_EQ(friction, c.friction);
-    EXPECT_EQ(Halvex::GetOneWayCollision(), c.oneWay);
-  }
-  Halvex::SetOneWayCollision(false);
+  GameTest::ExpectRules(driver->Game(), cases);
 }
+
+// An ice block held on "switch1" asks "door1" open; the door's machine
+// turns that into its opening animation once it has been closed half a
+// second. Taken off, the switch lets go of the door five frames later.
+TEST_F(Level11PlayTest, IceOnTheSwitchOpensTheDoorUntilItIsTakenOff) {
+  Halvex::GameObject* plate = Find(1, "switch1");
+  auto* ice = Find(1, "ice");
+  auto* door = dynamic_cast<Brenlow::DoorClass*>(Find(1, "door1"));
+  ASSERT_NE(plate, nullptr);
+  ASSERT_NE(ice, nullptr);
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(door->open, 0);
+  const Math::Vector2D away = ice->GetPosition();
+
+  int frames = 0;
+  while (door->open == 0 && frames < 10) {
+    ice->SetPosition(plate->GetPosition());
+    driver->Frame();
+    ++frames;
+  }
+  ASSERT_EQ(door->open, 1) << "the switch never saw the ice";
+  for (int k = 0; k < 29; ++k) {
+    ice->SetPosition(plate->GetPosition());
+    driver->Frame();
+  }
+  EXPECT_EQ(door->GetCurrentAnimationIndex(), 1u);
+  EXPECT_TRUE(door->IsPlaying());
+
+  int released = 0;
+  while (door->open == 1 && released < 20) {
+    ice->SetPosition(away);
+    driver->Frame();
+    ++released;
+  }
+  EXPECT_EQ(door->open, 0);
+  EXPECT_EQ(released, 5 + frames - 1) << "the switch saw the ice after " << frames << " frame(s)";
+}
+
+TEST_F(Level11PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 2); }
+
+TEST_F(Level11PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace
