@@ -110,6 +110,11 @@ std::uint32_t AnnouncedSegments(const std::string& fileName) {
   return announced;
 }
 
+void PlaceWithoutSweep(Halvex::GameObject& object, const Math::Vector2D& at) {
+  object.SetPosition(at);
+  object.SetOldPosition(at);
+}
+
 // ---- Building a stage on the test's own factory ------------------------------------------
 
 void StageBuildTest::SetUp() {
@@ -266,7 +271,10 @@ void ExpectDeathAndRebuild(GameDriver& driver) {
       const std::string shown(text->GetText().data(), text->GetText().size());
       textSeen = shown.find("You died!!") != std::string::npos;
       EXPECT_TRUE(textSeen) << shown;
-      EXPECT_EQ(text->GetPosition(), Math::Vector2D(player->GetPositionX(), player->GetPositionY() + 100.0f));
+      // Placed in the player's update; the frame's contacts may still nudge
+      // the player by a hair after that.
+      EXPECT_NEAR(text->GetPositionX(), player->GetPositionX(), 0.01f);
+      EXPECT_NEAR(text->GetPositionY(), player->GetPositionY() + 100.0f, 0.01f);
     }
   }
   EXPECT_TRUE(textSeen);
