@@ -63,13 +63,18 @@ if [ "$step" = all ] || [ "$step" = test ]; then
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
       export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
       export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-      # Mesa's software driver is opened and closed with the GL context; what
-      # it keeps at exit then shows as leaks from an unknown module that no
-      # suppression can name. Loaded up front it stays mapped and is attributed.
-      dri=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
-      if [ -n "$dri" ]; then
+      # Mesa's software driver and GLVND's Mesa vendor library are opened
+      # and closed with the GL context; what they keep at exit then shows as
+      # leaks from an unknown module that no suppression can name. Loaded up
+      # front they stay mapped and are attributed.
+      pinned=()
+      for lib in swrast_dri.so libGLX_mesa.so.0; do
+        found=$(find /usr/lib -name "$lib" -print -quit 2>/dev/null || true)
+        if [ -n "$found" ]; then pinned+=("$found"); fi
+      done
+      if [ ${#pinned[@]} -gt 0 ]; then
         export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
-        preload=(env "LD_PRELOAD=$dri")
+        preload=(env "LD_PRELOAD=$(IFS=:; echo "${pinned[*]}")")
       fi
       ;;
     tsan)
