@@ -129,6 +129,7 @@ void Game::Shutdown() {
     currentLevel_->ReleaseResources();
     currentLevel_.Reset();
   }
+  retainedTextures_.clear();
   loadedListener_.Reset();
   ReleaseCollisionAssets();
   levelFactory_.Reset();
@@ -249,6 +250,16 @@ void Game::TearDownLevel() {
 }
 
 void Game::SwitchLevel() {
+  // Pictures outlive the level that used them by one switch: a restart, a
+  // return to the level just left, or a level sharing pictures with it
+  // finds them loaded instead of decoding and scaling them again. Those
+  // only the last switch kept are let go once the new level has what it
+  // needs, so at most two levels' pictures are ever loaded.
+  std::vector<Core::SmartPtr<Renderer::ITexture>> inUse;
+  for (Core::SmartPtr<Renderer::ITexture>& texture : Renderer::GetRegisteredTextures()) {
+    const bool kept = std::find(retainedTextures_.begin(), retainedTextures_.end(), texture) != retainedTextures_.end();
+    if (texture->GetReferenceCount() > (kept ? 2u : 1u)) inUse.push_back(std::move(texture));
+  }
   TearDownLevel();
   // Read only now: an OnEnd above may have retargeted the switch.
   currentLevelIndex_ = pendingLevelIndex_;
@@ -268,6 +279,7 @@ void Game::SwitchLevel() {
       network_->Send(16, payload, 4, nullptr, true);
     }
   }
+  retainedTextures_ = std::move(inUse);
   lastTime_ = Core::GetTime();
   Mark(FrameStage::kSwitchEnd);
 }

@@ -16,6 +16,7 @@
 #include "halvex/Halvex_HvxNet.h"
 #include "input/Input_KeyState.h"
 #include "input/Input_Mouse.h"
+#include "renderer/Renderer_Texture.h"
 
 class LuaScript;
 
@@ -323,6 +324,9 @@ private:
   Core::String saveGamePath_;
   Core::String loadGamePath_;
   std::vector<Collision2D::CollisionActor*> collisionAssets_;
+  // The pictures of the level left at the last switch, kept loaded until
+  // the next switch is over.
+  std::vector<Core::SmartPtr<Renderer::ITexture>> retainedTextures_;
   // The actors a saved game made (freed by their own destructor).
   std::set<const Collision2D::CollisionActor*> loadedCollisionAssets_;
   // A loaded listener camera that no layer holds stays alive through this.

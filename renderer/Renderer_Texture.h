@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
@@ -30,6 +31,9 @@ Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps);
 void CreateTextureRegistry();
 void DestroyTextureRegistry();
 std::size_t GetTextureRegistrySize();
+// A counted reference to every texture alive, in file-name order; empty
+// without a registry.
+std::vector<Core::SmartPtr<ITexture>> GetRegisteredTextures();
 
 bool IsPowerOfTwo(std::uint32_t value);
 std::uint32_t NextPowerOfTwo(std::uint32_t value);

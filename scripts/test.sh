@@ -39,9 +39,12 @@ if [ "$step" = all ] || [ "$step" = configure ]; then
   if [ "$preset" != default ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
     rm -rf "$build"
   fi
-  werror=()
-  if [ -n "${HALVEX_WERROR:-}" ]; then werror=(-DHALVEX_WERROR="$HALVEX_WERROR"); fi
-  cmake --preset "$preset" "${werror[@]}" >/dev/null
+  # HALVEX_WERROR and HALVEX_BENCH in the environment override the preset's
+  # choice (CI turns warnings into errors and leaves the benchmarks out).
+  options=()
+  if [ -n "${HALVEX_WERROR:-}" ]; then options+=(-DHALVEX_WERROR="$HALVEX_WERROR"); fi
+  if [ -n "${HALVEX_BENCH:-}" ]; then options+=(-DHALVEX_BENCH="$HALVEX_BENCH"); fi
+  cmake --preset "$preset" "${options[@]}" >/dev/null
 fi
 
 if [ "$step" = all ] || [ "$step" = build ]; then

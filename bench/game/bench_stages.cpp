@@ -1,7 +1,8 @@
-// Stage level11 in the running game (run it under Xvfb, sound on OpenAL's
+// Every stage in the running game (run it under Xvfb, sound on OpenAL's
 // null output): the level switch into it from the menu, and its frames with
-// the player standing idle. Each is measured beside a baseline in the same
-// process: the same level laid out without its content.
+// the player standing idle; the argument is the stage's level index. Each is
+// measured beside a baseline in the same process: the same level laid out
+// without its content.
 //
 // Counters, in milliseconds: switch_median (request to the end of the new
 // level's start, kLevelSwitch to kSwitchEnd); update_median and update_p95
@@ -25,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Halvex::FrameStage;
 
-constexpr std::uint32_t kLevel11 = 1;
 constexpr std::uint32_t kMenu = 0;
 constexpr int kFrames = 600;
 
@@ -53,6 +53,7 @@ MakeGame WithContent() { return &Brenlow::MakeApplication; }
 MakeGame WithoutContent() { return &GameTest::MakeGameWithEmptyStages; }
 
 void Switch(benchmark::State& state, const MakeGame& make) {
+  const auto stage = static_cast<std::uint32_t>(state.range(0));
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
   driver.FirstUpdate();
   Probe probe;
@@ -61,7 +62,7 @@ void Switch(benchmark::State& state, const MakeGame& make) {
   for (auto _ : state) {
     driver.Game().GoToLevel(kMenu);
     driver.Frame();
-    driver.Game().GoToLevel(kLevel11);
+    driver.Game().GoToLevel(stage);
     driver.Frame();
     const double switchMs = probe.Ms(FrameStage::kLevelSwitch, FrameStage::kSwitchEnd);
     ms.push_back(switchMs);
@@ -72,9 +73,10 @@ void Switch(benchmark::State& state, const MakeGame& make) {
 }
 
 void Frames(benchmark::State& state, const MakeGame& make) {
+  const auto stage = static_cast<std::uint32_t>(state.range(0));
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
   driver.FirstUpdate();
-  driver.Game().GoToLevel(kLevel11);
+  driver.Game().GoToLevel(stage);
   driver.Frame();
   driver.Frame();
   Probe probe;
@@ -95,17 +97,23 @@ void Frames(benchmark::State& state, const MakeGame& make) {
   state.counters["update_p95"] = Percentile(ms, 0.95);
 }
 
-void BM_SwitchIntoLevel11(benchmark::State& state) { Switch(state, WithContent()); }
-BENCHMARK(BM_SwitchIntoLevel11)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+// The level indices of the eight stages (the menu is 0, the screens
+// between the worlds 4 and 8).
+void Stages(benchmark::internal::Benchmark* b) {
+  for (int stage : {1, 2, 3, 5, 6, 7, 9, 10}) b->Arg(stage);
+}
+
+void BM_SwitchIntoStage(benchmark::State& state) { Switch(state, WithContent()); }
+BENCHMARK(BM_SwitchIntoStage)->Apply(Stages)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchIntoEmptyLayout(benchmark::State& state) { Switch(state, WithoutContent()); }
-BENCHMARK(BM_SwitchIntoEmptyLayout)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchIntoEmptyLayout)->Apply(Stages)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_Level11IdleFrames(benchmark::State& state) { Frames(state, WithContent()); }
-BENCHMARK(BM_Level11IdleFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_StageIdleFrames(benchmark::State& state) { Frames(state, WithContent()); }
+BENCHMARK(BM_StageIdleFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyLayoutFrames(benchmark::State& state) { Frames(state, WithoutContent()); }
-BENCHMARK(BM_EmptyLayoutFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyLayoutFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

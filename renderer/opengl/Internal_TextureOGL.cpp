@@ -97,6 +97,14 @@ void DestroyTextureRegistry() {
 
 std::size_t GetTextureRegistrySize() { return registry ? registry->size() : 0; }
 
+std::vector<Core::SmartPtr<ITexture>> GetRegisteredTextures() {
+  std::vector<Core::SmartPtr<ITexture>> all;
+  if (!registry) return all;
+  all.reserve(registry->size());
+  for (const auto& [name, texture] : *registry) all.emplace_back(texture);
+  return all;
+}
+
 Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps) {
   if (registry) {
     auto found = registry->find(fileName);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/Internal_EngineSet.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/halvex/BoxActorSupport.h"
 
 namespace {
@@ -257,6 +259,85 @@ TEST_F(GameTest, ExecutableNameKeepsAnythingButALowerCaseExeEnding) {
   EXPECT_EQ(Halvex::Game::GetDirectory(), "/tmp/halvex-tree");
   Halvex::Game::SetDirectoryForTesting("");
   EXPECT_NE(Halvex::Game::GetDirectory(), "/tmp/halvex-tree");
+}
+
+// Levels whose objects hold pictures by name: level i uses "common.png" and
+// "level<i>.png" (none of them exists, so each is the default pattern under
+// its own name).
+class PictureObject : public Halvex::GameObject {
+public:
+  explicit PictureObject(const char* file) : texture(Renderer::GetTexture(file, false)) {}
+  Core::SmartPtr<Renderer::ITexture> texture;
+};
+
+class PictureFactory : public Halvex::LevelFactory {
+public:
+  std::uint32_t GetLevelsCount() override { return 3; }
+  Halvex::Level* CreateLevel(std::uint32_t index) override {
+    auto* level = new Halvex::Level();
+    auto* layer = new Halvex::Layer(0.0f);
+    level->AddLayer(layer);
+    layer->AddGameObject(new PictureObject("common.png"));
+    layer->AddGameObject(new PictureObject(("level" + std::to_string(index) + ".png").c_str()));
+    return level;
+  }
+  void Reset() override {}
+  bool GetLevelIndex(const Core::String&, std::uint32_t&) override { return false; }
+};
+
+std::map<std::string, const Renderer::ITexture*> Pictures() {
+  std::map<std::string, const Renderer::ITexture*> all;
+  for (const auto& texture : Renderer::GetRegisteredTextures()) {
+    const Core::String name = texture->GetFileName();
+    const std::string file(name.data(), name.size());
+    // Only the levels' own: the game may hold pictures of its own.
+    if (file == "common.png" || file.starts_with("level")) all[file] = texture.Get();
+  }
+  return all;
+}
+
+// A switch keeps the pictures of the level it leaves loaded until the next
+// switch is over: going back, or on to a level sharing them, reloads
+// nothing, and no more than two levels' pictures are ever held.
+TEST_F(GameTest, PicturesOfTheLevelLeftStayLoadedForOneSwitch) {
+  Core::SmartPtr<PictureFactory> factory = new PictureFactory();
+  Core::SmartPtr<TestGame> game = new TestGame(factory.Get(), 0);
+  game->RunFrame();  // builds
+  fakeNow += 20.0;
+  game->RunFrame();  // times the first frame
+  const auto first = Pictures();
+  ASSERT_EQ(first.size(), 2u);
+
+  // A request is carried out by the next frame that updates.
+  const auto switchTo = [&](std::uint32_t index) {
+    game->GoToLevel(index);
+    for (int frame = 0; frame < 3 && game->IsLevelSwitchPending(); ++frame) {
+      fakeNow += 20.0;
+      game->RunFrame();
+    }
+    ASSERT_EQ(game->GetCurrentLevelIndex(), index);
+  };
+  switchTo(1);
+  auto now = Pictures();
+  EXPECT_EQ(now.size(), 3u);
+  EXPECT_EQ(now["common.png"], first.at("common.png"));
+  EXPECT_EQ(now["level0.png"], first.at("level0.png"));  // kept, unused
+
+  switchTo(2);
+  now = Pictures();
+  EXPECT_EQ(now.size(), 3u);
+  EXPECT_EQ(now.count("level0.png"), 0u);  // two switches back and unused
+  EXPECT_EQ(now["common.png"], first.at("common.png"));
+  const Renderer::ITexture* one = now.at("level1.png");
+
+  switchTo(1);
+  now = Pictures();
+  EXPECT_EQ(now["level1.png"], one);  // back to the level just left: nothing reloaded
+  EXPECT_EQ(now.count("level2.png"), 1u);
+  EXPECT_EQ(now.size(), 3u);
+
+  game->Shutdown();
+  EXPECT_TRUE(Pictures().empty());
 }
 
 }  // namespace
