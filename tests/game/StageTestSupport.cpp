@@ -110,6 +110,11 @@ std::uint32_t AnnouncedSegments(const std::string& fileName) {
   return announced;
 }
 
+void PlaceWithoutSweep(Halvex::GameObject& object, const Math::Vector2D& at) {
+  object.SetPosition(at);
+  object.SetOldPosition(at);
+}
+
 // ---- Building a stage on the test's own factory ------------------------------------------
 
 void StageBuildTest::SetUp() {
@@ -169,11 +174,6 @@ Halvex::GameObject* FindIn(Halvex::Layer* layer, const char* name) {
   return nullptr;
 }
 
-// Sets the player down at a place as if it had stood there: a plain
-// SetPosition is a move the collision engine sweeps from the old place, so
-// the first wall on the way stops it short of the target.
-void PutDown(Halvex::GameObject* player, const Math::Vector2D& at) { player->SetOldPosition(at); }
-
 Halvex::Layer* PlayLayer(GameDriver& driver) {
   Halvex::Level* level = driver.Game().GetCurrentLevel();
   return level ? level->GetLayer(1) : nullptr;
@@ -227,7 +227,7 @@ void ExpectFinish(GameDriver& driver, std::uint32_t nextLevelIndex) {
   ASSERT_NE(player, nullptr);
   const Math::Vector2D at = teleport->GetPosition();
   const Math::Vector2D expectedText(at.x - 50.0f, at.y + 50.0f);
-  PutDown(player, at);
+  PlaceWithoutSweep(*player, at);
 
   // The frame whose update first sees the touch moves "wintext" there; the
   // next level is current 90 frames after that one.
@@ -256,7 +256,7 @@ void ExpectDeathAndRebuild(GameDriver& driver) {
   // and cross none of its edges; 60 above, its feet (circles reaching 45
   // below its centre) are 5 over the spike's top (10 above its centre) and
   // land on it.
-  PutDown(player, spike->GetPosition() + Math::Vector2D(0.0f, 60.0f));
+  PlaceWithoutSweep(*player, spike->GetPosition() + Math::Vector2D(0.0f, 60.0f));
 
   int deadFrames = 0;
   bool textSeen = false;

@@ -45,6 +45,11 @@ int ExpectSpritesMatchTheirActors(const std::vector<Halvex::GameObject*>& object
 // first row ("Segments N"); 0 with a test failure when it cannot be read.
 std::uint32_t AnnouncedSegments(const std::string& fileName);
 
+// Sets an object down as the game's classes do when they move one: as its
+// position and its previous position, so its next collision pass does not
+// sweep it through everything between the two places.
+void PlaceWithoutSweep(Halvex::GameObject& object, const Math::Vector2D& at);
+
 // A stage filled by its own builders, on a factory of the test's (the
 // game's level switch is not involved, so no update has run yet).
 class StageBuildTest : public ::testing::Test {
