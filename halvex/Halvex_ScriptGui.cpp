@@ -80,21 +80,6 @@ bool IsPlainName(const Core::String& name) {
   return text.find_first_of("/\\") == std::string::npos && text.find('\0') == std::string::npos;
 }
 
-// A picture a script names must be a file of the game's own folder.
-bool IsGameFile(const Core::String& path) {
-  std::error_code error;
-  const std::filesystem::path resolved =
-      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(path)), error);
-  if (error) return false;
-  const std::filesystem::path root =
-      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(Game::GetDirectory())), error);
-  if (error || root.empty()) return false;
-  const auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-  (void)at;
-  if (rootEnd != root.end()) return false;
-  return std::filesystem::is_regular_file(resolved, error);
-}
-
 // ---- Sizes ----
 
 bool SizeField(lua_State* state, int index, const char* name, double& out) {

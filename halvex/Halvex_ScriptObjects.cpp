@@ -144,22 +144,6 @@ int LayerAddCollisionData(lua_State* state, Layer& l) {
   return 0;
 }
 
-// Scripts name files of the game's own folder only: a path that leads out
-// of it, or to something that is not a plain file (a device, a pipe), is
-// refused.
-bool IsGameFile(const Core::String& path) {
-  std::error_code error;
-  const std::filesystem::path resolved =
-      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(path)), error);
-  if (error) return false;
-  const std::filesystem::path root =
-      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(Game::GetDirectory())), error);
-  if (error || root.empty()) return false;
-  const auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-  if (rootEnd != root.end()) return false;
-  return std::filesystem::is_regular_file(resolved, error);
-}
-
 int ReadStaticCollision(lua_State* state, Layer& l) {
   if (Top(state) < 1) return 0;
   if (!lua_isstring(state, 1)) return Lua::ArgumentError("argument 1: string expected");
@@ -915,6 +899,19 @@ void AddObjectScriptClasses() {
     Lua::AddScriptClass(scriptClass);
   }
   for (int i = 0; i < kEmitterClassCount; ++i) Lua::AddScriptClass(&EmitterClass(i));
+}
+
+bool IsGameFile(const Core::String& path) {
+  std::error_code error;
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(path)), error);
+  if (error) return false;
+  const std::filesystem::path root =
+      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(Game::GetDirectory())), error);
+  if (error || root.empty()) return false;
+  const auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  if (rootEnd != root.end()) return false;
+  return std::filesystem::is_regular_file(resolved, error);
 }
 
 }  // namespace Halvex::ScriptTables

@@ -46,6 +46,10 @@ const Lua::ScriptClass& HvxNetClass();
 // the game's current one).
 int PushNetworkToken(lua_State* state);
 void AddObjectScriptClasses();
+// Scripts name files of the game's own folder only: a path that leads out
+// of it, or to something that is not a plain file (a device, a pipe), is
+// refused.
+bool IsGameFile(const Core::String& path);
 
 // The keyboard's and the mouse's tables ("KeyboardImp", "MouseImp").
 const Lua::ScriptClass& KeyboardClass();
