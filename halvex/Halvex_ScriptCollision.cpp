@@ -8,6 +8,7 @@
 // (dynamic objects, primitives, layers, actors, the engine) are handles
 // that die with their object.
 
+#include "halvex/Internal_ScriptArgs.h"
 #include "halvex/Halvex_ScriptCollision.h"
 
 #include <algorithm>
@@ -278,17 +279,6 @@ namespace C2 = Collision2D;
 
 namespace {
 
-int Top(lua_State* state) { return lua_gettop(state); }
-
-bool NumberAt(lua_State* state, int i, double& out) {
-  if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
-  out = lua_tonumber(state, i);
-  return true;
-}
-
-#define HVX_NUMBER(var, i) \
-  double var = 0;          \
-  if (!NumberAt(state, i, var)) return Lua::kArgumentError
 
 bool FlagAt(lua_State* state, int i) { return lua_toboolean(state, i) != 0; }
 
@@ -1036,7 +1026,6 @@ int StaticGetId(lua_State* state, Static& s) {
   return PushNumber(state, s.GetId());
 }
 
-#undef HVX_NUMBER
 #undef HVX_ID
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_Rectangle.h"
+#include "halvex/Internal_ScriptArgs.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_ScriptTables.h"
@@ -37,17 +38,6 @@ using GUI::Control;
 using GUI::Form;
 using GUI::NRectangle;
 
-int Top(lua_State* state) { return lua_gettop(state); }
-
-bool NumberAt(lua_State* state, int i, double& out) {
-  if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
-  out = lua_tonumber(state, i);
-  return true;
-}
-
-#define HVX_NUMBER(var, i) \
-  double var = 0;          \
-  if (!NumberAt(state, i, var)) return Lua::kArgumentError
 
 // A coordinate or extent of the GUI: a finite 32-bit float, or false (the
 // setter then does nothing: NaN or infinity would spread through every
@@ -423,7 +413,6 @@ int HudGetForm(lua_State* state, GUI::HUD& h) {
 }
 int HudIsLoading(lua_State* state, GUI::HUD& h) { return PushBool(state, h.IsLoading()); }
 
-#undef HVX_NUMBER
 
 // The control's records by name, in the control table's order.
 std::vector<MethodRecord> ControlRecords() {

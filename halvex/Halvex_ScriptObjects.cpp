@@ -12,6 +12,7 @@
 #include "gui/Gui_Button.h"
 #include "gui/Gui_Form.h"
 #include "gui/Gui_RadioButton.h"
+#include "halvex/Internal_ScriptArgs.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_CircleEmitter.h"
 #include "halvex/Halvex_DiskEmitter.h"
@@ -53,17 +54,6 @@ using Lua::Typed;
 
 namespace {
 
-int Top(lua_State* state) { return lua_gettop(state); }
-
-bool NumberAt(lua_State* state, int i, double& out) {
-  if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
-  out = lua_tonumber(state, i);
-  return true;
-}
-
-#define HVX_NUMBER(var, i) \
-  double var = 0;          \
-  if (!NumberAt(state, i, var)) return Lua::kArgumentError
 
 bool FlagAt(lua_State* state, int i) { return lua_toboolean(state, i) != 0; }
 
@@ -161,20 +151,10 @@ int SetCollisionProperties(lua_State* state, Layer& l) {
   return 0;
 }
 
-int PushObjects(lua_State* state, const std::vector<GameObject*>& objects) {
-  lua_createtable(state, static_cast<int>(std::min<std::size_t>(objects.size(), 1u << 16)), 0);
-  int key = 1;
-  for (GameObject* object : objects) {
-    if (!object || object->PushToScript(state) <= 0) continue;
-    lua_rawseti(state, -2, key++);
-  }
-  return 1;
-}
-
 int LayerGetGameObjects(lua_State* state, Layer& l) {
   std::vector<GameObject*> objects;
   l.GetGameObjects(objects);
-  return PushObjects(state, objects);
+  return PushObjectList(state, objects);
 }
 
 // ---- Viewport ----
@@ -587,7 +567,6 @@ int NetNothing(lua_State* state, void* self) {
   return 0;
 }
 
-#undef HVX_NUMBER
 
 }  // namespace
 

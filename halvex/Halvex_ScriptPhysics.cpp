@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "halvex/Internal_ScriptArgs.h"
 #include "halvex/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_ScriptTables.h"
 #include "math/Math_Matrix3x3.h"
@@ -32,17 +33,6 @@ using Physics2D::RigidBody;
 
 namespace {
 
-int Top(lua_State* state) { return lua_gettop(state); }
-
-bool NumberAt(lua_State* state, int i, double& out) {
-  if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
-  out = lua_tonumber(state, i);
-  return true;
-}
-
-#define HVX_NUMBER(var, i) \
-  double var = 0;          \
-  if (!NumberAt(state, i, var)) return Lua::kArgumentError
 
 int PushFlag(lua_State* state, bool value) {
   lua_pushnumber(state, value ? 1 : 0);
@@ -423,7 +413,6 @@ int ForceGetTimeToLive(lua_State* state, Force& f) { return PushNumber(state, f.
 int ForceGetEvaluatedForce(lua_State* state, Force& f) { return PushVector(state, f.GetEvaluatedForce()); }
 int ForceGetEvaluatedTorque(lua_State* state, Force& f) { return PushNumber(state, f.GetEvaluatedTorque()); }
 
-#undef HVX_NUMBER
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "collision2d/Collision_Records.h"
 #include "collision2d/Collision_TileMap.h"
 #include "core/Core_File.h"
+#include "halvex/Internal_ScriptArgs.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
@@ -46,17 +47,6 @@ namespace {
 
 constexpr double kRadiansToDegrees = 57.29578;
 
-int Top(lua_State* state) { return lua_gettop(state); }
-
-bool NumberAt(lua_State* state, int i, double& out) {
-  if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
-  out = lua_tonumber(state, i);
-  return true;
-}
-
-#define HVX_NUMBER(var, i) \
-  double var = 0;          \
-  if (!NumberAt(state, i, var)) return Lua::kArgumentError
 
 Physics2D::PhysicsEngine* Physics() { return Internal::Engines().physics; }
 
@@ -693,16 +683,6 @@ int GetJukeBox(lua_State* state, Level& l) {
   return 1;
 }
 
-int PushObjectList(lua_State* state, const std::vector<GameObject*>& objects) {
-  lua_createtable(state, static_cast<int>(std::min<std::size_t>(objects.size(), 1u << 20)), 0);
-  int key = 1;
-  for (GameObject* object : objects) {
-    if (!object || object->PushToScript(state) <= 0) continue;
-    lua_rawseti(state, -2, key++);
-  }
-  return 1;
-}
-
 int GetGameObjects(lua_State* state, Level& l) {
   std::vector<GameObject*> objects;
   if (Top(state) >= 1 && lua_isstring(state, 1)) {
@@ -935,7 +915,6 @@ int BroadcastGet(lua_State* state, HvxBroadcast& b) {
   return Lua::Result<std::remove_cv_t<std::remove_reference_t<R>>>::Push(state, (b.*Get)());
 }
 
-#undef HVX_NUMBER
 
 }  // namespace
 
@@ -1294,6 +1273,16 @@ const Lua::ScriptClass& BroadcastClass() {
 const Lua::ScriptClass& MassPropertiesClass() {
   static const Lua::ScriptClass scriptClass{"MassProperties", MassPropertiesRecords(), true};
   return scriptClass;
+}
+
+int PushObjectList(lua_State* state, const std::vector<GameObject*>& objects) {
+  lua_createtable(state, static_cast<int>(std::min<std::size_t>(objects.size(), 1u << 20)), 0);
+  int key = 1;
+  for (GameObject* object : objects) {
+    if (!object || object->PushToScript(state) <= 0) continue;
+    lua_rawseti(state, -2, key++);
+  }
+  return 1;
 }
 
 }  // namespace Halvex::ScriptTables
