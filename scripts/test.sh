@@ -63,7 +63,11 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   select=()
   case "$preset" in
     asan)
-      export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+      # Leak stacks are unwound from debug information, not frame pointers:
+      # the GL stack is built without frame pointers, and a fast unwind
+      # through it stops at an address no module claims, which no
+      # suppression can name.
+      export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:fast_unwind_on_malloc=0
       export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
       export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
       # Mesa's software driver and GLVND's Mesa vendor library are opened
