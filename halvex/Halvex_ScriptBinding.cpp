@@ -124,6 +124,23 @@ const void* KindOfMetatable(lua_State* state) {
   return kind;
 }
 
+// Runs a bound method on its receiver and turns what went wrong into a Lua
+// error naming the method: an exception from the engine, or an argument
+// the method refused.
+template <typename Call>
+int CallRecord(lua_State* state, const MethodRecord* record, Call call) {
+  int results = 0;
+  bool failed = false;
+  try {
+    results = call();
+  } catch (...) {
+    failed = true;
+  }
+  if (failed) return luaL_error(state, "%s: the engine could not carry it out", record->name);
+  if (results < 0) return luaL_error(state, "%s: %s", record->name, argumentError);
+  return results;
+}
+
 int Dispatch(lua_State* state) {
   const auto* record = static_cast<const MethodRecord*>(lua_touserdata(state, lua_upvalueindex(1)));
   Core::Object* self = ToObject(state, 1);
@@ -133,18 +150,7 @@ int Dispatch(lua_State* state) {
   }
   lua_remove(state, 1);
   TakeNoEffect();
-  int results = 0;
-  bool failed = false;
-  try {
-    results = record->function(state, self);
-  } catch (const std::exception&) {
-    failed = true;
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) return luaL_error(state, "%s: the engine could not carry it out", record->name);
-  if (results < 0) return luaL_error(state, "%s: %s", record->name, argumentError);
-  return results;
+  return CallRecord(state, record, [&] { return record->function(state, self); });
 }
 
 int DispatchValue(lua_State* state) {
@@ -153,16 +159,7 @@ int DispatchValue(lua_State* state) {
   void* self = ToValue(state, 1, className);
   if (!self) return luaL_error(state, "%s: needs a %s as receiver (call it as value:%s(...))", record->name, className, record->name);
   lua_remove(state, 1);
-  int results = 0;
-  bool failed = false;
-  try {
-    results = record->valueFunction(state, self);
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) return luaL_error(state, "%s: the engine could not carry it out", record->name);
-  if (results < 0) return luaL_error(state, "%s: %s", record->name, argumentError);
-  return results;
+  return CallRecord(state, record, [&] { return record->valueFunction(state, self); });
 }
 
 int DispatchSlots(lua_State* state) {
@@ -174,16 +171,7 @@ int DispatchSlots(lua_State* state) {
   }
   lua_remove(state, 1);
   TakeNoEffect();
-  int results = 0;
-  bool failed = false;
-  try {
-    results = record->valueFunction(state, self);
-  } catch (...) {
-    failed = true;
-  }
-  if (failed) return luaL_error(state, "%s: the engine could not carry it out", record->name);
-  if (results < 0) return luaL_error(state, "%s: %s", record->name, argumentError);
-  return results;
+  return CallRecord(state, record, [&] { return record->valueFunction(state, self); });
 }
 
 // The receiver of a property access, or null.
