@@ -3,6 +3,7 @@
 #include "game/brenlow_BallClass2.h"
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
@@ -20,6 +21,16 @@ BallClass::BallClass(const BallClass& other) : Halvex::Sprite(other), lifeFrames
 BallClass::~BallClass() = default;
 
 Core::Object* BallClass::Clone() const { return new (__FILE__, __LINE__) BallClass(*this); }
+
+void BallClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lifeFrames);
+}
+
+void BallClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lifeFrames);
+}
 
 void BallClass::Update(float dt) {
   (void)dt;

@@ -21,6 +21,8 @@ public:
   ~BallClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void Update(float dt) override;
   // Replaces this ball by a lying ball of its colour that counts n touched balls.
   void LieDown(std::int32_t touchedBalls);

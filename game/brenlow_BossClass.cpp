@@ -1,6 +1,7 @@
 #include "game/brenlow_BossClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -13,6 +14,16 @@ BossClass::BossClass(const BossClass& other) : Halvex::Sprite(other) {}
 BossClass::~BossClass() = default;
 
 Core::Object* BossClass::Clone() const { return new (__FILE__, __LINE__) BossClass(*this); }
+
+void BossClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lastPaused, growlTimer);
+}
+
+void BossClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lastPaused, growlTimer);
+}
 
 void BossClass::OnStart() {
   lastPaused = 0;

@@ -6,6 +6,7 @@
 #include "game/brenlow_LightningClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_RainClass.h"
+#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
@@ -29,6 +30,16 @@ DesClass::DesClass(const DesClass& other) : Halvex::Sprite(other), actCountdown(
 DesClass::~DesClass() = default;
 
 Core::Object* DesClass::Clone() const { return new (__FILE__, __LINE__) DesClass(*this); }
+
+void DesClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, actCountdown, ballColor);
+}
+
+void DesClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, actCountdown, ballColor);
+}
 
 namespace {
 

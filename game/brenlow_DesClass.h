@@ -27,6 +27,8 @@ public:
   ~DesClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   std::int32_t actCountdown = 0;

@@ -2,6 +2,7 @@
 
 #include "game/brenlow_DoorClass_anim_StateMachine.h"
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -24,11 +25,13 @@ Core::Object* DoorClass::Clone() const { return new (__FILE__, __LINE__) DoorCla
 void DoorClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   anim->Save(file);
+  WriteFields(file, open);
 }
 
 void DoorClass::Load(Core::File& file) {
   Halvex::Sprite::Load(file);
   if (!file.Failed()) anim->Load(file);
+  ReadFields(file, open);
 }
 
 void DoorClass::OnStart() { SetCanCollide(*this, 32, true); }

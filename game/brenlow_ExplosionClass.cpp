@@ -1,6 +1,7 @@
 #include "game/brenlow_ExplosionClass.h"
 
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -15,6 +16,16 @@ ExplosionClass::ExplosionClass(const ExplosionClass& other) : Halvex::Sprite(oth
 ExplosionClass::~ExplosionClass() = default;
 
 Core::Object* ExplosionClass::Clone() const { return new (__FILE__, __LINE__) ExplosionClass(*this); }
+
+void ExplosionClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lifeFrames);
+}
+
+void ExplosionClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lifeFrames);
+}
 
 void ExplosionClass::Update(float dt) {
   (void)dt;

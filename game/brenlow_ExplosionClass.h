@@ -20,6 +20,8 @@ public:
   ~ExplosionClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   std::int32_t lifeFrames = 0;

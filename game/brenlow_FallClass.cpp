@@ -1,6 +1,7 @@
 #include "game/brenlow_FallClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -13,6 +14,16 @@ FallClass::FallClass(const FallClass& other) : Halvex::Sprite(other) {}
 FallClass::~FallClass() = default;
 
 Core::Object* FallClass::Clone() const { return new (__FILE__, __LINE__) FallClass(*this); }
+
+void FallClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, landed, fallSpeed);
+}
+
+void FallClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, landed, fallSpeed);
+}
 
 void FallClass::OnStart() { SetCanCollide(*this, 32, true); }
 

@@ -22,6 +22,8 @@ public:
   ~FallClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   // Missiles explode on blocks.
   void OnStart() override;
   void Update(float dt) override;

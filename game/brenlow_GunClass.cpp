@@ -3,6 +3,7 @@
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_PlayerClass.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -79,12 +80,14 @@ void GunClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   flipMachine->Save(file);
   shootMachine->Save(file);
+  WriteFields(file, facingLeft, shootRequest, lastPaused);
 }
 
 void GunClass::Load(Core::File& file) {
   Halvex::Sprite::Load(file);
   flipMachine->Load(file);
   shootMachine->Load(file);
+  ReadFields(file, facingLeft, shootRequest, lastPaused);
 }
 
 void GunClass::OnStart() { facingLeft = shootRequest = lastPaused = 0; }

@@ -2,6 +2,7 @@
 
 #include "collision2d/Collision_DynamicObject.h"
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -15,6 +16,16 @@ IceClass::IceClass(const IceClass& other)
 IceClass::~IceClass() = default;
 
 Core::Object* IceClass::Clone() const { return new (__FILE__, __LINE__) IceClass(*this); }
+
+void IceClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, landed, fallSpeed, active, meltFrames, lastPaused, landGrace);
+}
+
+void IceClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, landed, fallSpeed, active, meltFrames, lastPaused, landGrace);
+}
 
 void IceClass::OnStart() {
   meltFrames = 0;

@@ -21,6 +21,8 @@ public:
   ~IceClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

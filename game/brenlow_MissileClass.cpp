@@ -4,6 +4,7 @@
 #include "game/brenlow_MissileExClass.h"
 #include "game/brenlow_ObjectRules.h"
 #include "game/brenlow_PlayerClass.h"
+#include "game/brenlow_SavedFields.h"
 #include "game/brenlow_SmokeClass.h"
 #include "halvex/Halvex_Layer.h"
 
@@ -33,6 +34,20 @@ MissileClass::MissileClass(const MissileClass& other) : Halvex::Sprite(other) {}
 MissileClass::~MissileClass() = default;
 
 Core::Object* MissileClass::Clone() const { return new (__FILE__, __LINE__) MissileClass(*this); }
+
+void MissileClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, active);
+}
+
+// The trail is the smoke mounted on the missile, which the engine part
+// brings back with the missile's mounts.
+void MissileClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, active);
+  smoke = nullptr;
+  for (std::uint32_t i = 0; i < GetMountsCount() && !smoke; ++i) smoke = dynamic_cast<SmokeClass*>(GetMount(i));
+}
 
 void MissileClass::OnStart() {
   if (active == 0) return;

@@ -1,6 +1,7 @@
 #include "game/brenlow_MissileExClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -17,6 +18,16 @@ Core::Object* MissileExClass::Clone() const {
   copy->age = 1;
   copy->SetScale(0.8f, 0.8f);
   return copy;
+}
+
+void MissileExClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, age);
+}
+
+void MissileExClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, age);
 }
 
 void MissileExClass::Update(float) {

@@ -22,6 +22,8 @@ public:
 
   // A running explosion: age 1, scale 0.8.
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   // 0 for the prototype, which does nothing; frames since the clone was made,

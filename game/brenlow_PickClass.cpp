@@ -1,6 +1,7 @@
 #include "game/brenlow_PickClass.h"
 
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -13,6 +14,16 @@ PickClass::PickClass(const PickClass& other) : Halvex::Sprite(other), lifeFrames
 PickClass::~PickClass() = default;
 
 Core::Object* PickClass::Clone() const { return new (__FILE__, __LINE__) PickClass(*this); }
+
+void PickClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lifeFrames);
+}
+
+void PickClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lifeFrames);
+}
 
 void PickClass::Update(float dt) {
   (void)dt;

@@ -11,6 +11,7 @@
 #include "game/brenlow_MouseWheel.h"
 #include "game/brenlow_MyGame.h"
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Text.h"
@@ -157,12 +158,24 @@ void PlayerClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   animateMachine->Save(file);
   flipMachine->Save(file);
+  WriteFields(file, leftHeld, rightHeld, verticalVelocity, jumpHeld, jumpCooldown, selectedColor, shootCooldown,
+              onGround, horizontalVelocity, ballStock, reclaimCooldown, moving, dead, developerMode, mouseCycle,
+              gameMode, groundGrace, regenTimer, lastPaused, helpShown, walkSoundCooldown, deathSoundPlayed,
+              deathFrames);
 }
 
 void PlayerClass::Load(Core::File& file) {
   Halvex::Sprite::Load(file);
   animateMachine->Load(file);
   flipMachine->Load(file);
+  ReadFields(file, leftHeld, rightHeld, verticalVelocity, jumpHeld, jumpCooldown, selectedColor, shootCooldown,
+             onGround, horizontalVelocity, ballStock, reclaimCooldown, moving, dead, developerMode, mouseCycle,
+             gameMode, groundGrace, regenTimer, lastPaused, helpShown, walkSoundCooldown, deathSoundPlayed,
+             deathFrames);
+  // A loaded player starts no more (the stage goes on where it was saved),
+  // and the player it replaces took its wheel hook with it: without one of
+  // its own the wheel would no longer change the ball colour.
+  if (!file.Failed() && !wheelHook) wheelHook = new MouseWheelHook();
 }
 
 std::int32_t PlayerClass::GetStock(std::int32_t color) const { return ValidColor(color) ? ballStock[color] : 0; }

@@ -1,6 +1,7 @@
 #include "game/brenlow_RainClass.h"
 
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -13,6 +14,16 @@ RainClass::RainClass(const RainClass& other) : Halvex::Sprite(other), lifeFrames
 RainClass::~RainClass() = default;
 
 Core::Object* RainClass::Clone() const { return new (__FILE__, __LINE__) RainClass(*this); }
+
+void RainClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lifeFrames, lastPaused);
+}
+
+void RainClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lifeFrames, lastPaused);
+}
 
 void RainClass::OnStart() { lastPaused = 0; }
 

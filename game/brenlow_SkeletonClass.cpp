@@ -1,6 +1,7 @@
 #include "game/brenlow_SkeletonClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 #include "game/brenlow_SkeletonClass_enemy_StateMachine.h"
 
 namespace Brenlow {
@@ -24,11 +25,13 @@ Core::Object* SkeletonClass::Clone() const { return new (__FILE__, __LINE__) Ske
 void SkeletonClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   enemy->Save(file);
+  WriteFields(file, deathCountdown, lastPaused);
 }
 
 void SkeletonClass::Load(Core::File& file) {
   Halvex::Sprite::Load(file);
   if (!file.Failed()) enemy->Load(file);
+  ReadFields(file, deathCountdown, lastPaused);
 }
 
 void SkeletonClass::OnStart() {

@@ -1,6 +1,7 @@
 #include "game/brenlow_SmokeClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -18,6 +19,16 @@ SmokeClass::SmokeClass(const SmokeClass& other) : Halvex::ParticleSystem(other) 
 SmokeClass::~SmokeClass() = default;
 
 Core::Object* SmokeClass::Clone() const { return new (__FILE__, __LINE__) SmokeClass(*this); }
+
+void SmokeClass::Save(Core::File& file) {
+  Halvex::ParticleSystem::Save(file);
+  WriteFields(file, countdown_);
+}
+
+void SmokeClass::Load(Core::File& file) {
+  Halvex::ParticleSystem::Load(file);
+  ReadFields(file, countdown_);
+}
 
 void SmokeClass::OnStart() { countdown_ = 0; }
 

@@ -20,6 +20,8 @@ public:
   ~SmokeClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void OnStart() override;
   void OnEnd() override {}
   // Nothing at all while the game is paused: no particle moves, the

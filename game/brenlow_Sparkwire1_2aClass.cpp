@@ -1,6 +1,7 @@
 #include "game/brenlow_Sparkwire1_2aClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ Sparkwire1_2aClass::Sparkwire1_2aClass(const Sparkwire1_2aClass& other) : Halvex
 Sparkwire1_2aClass::~Sparkwire1_2aClass() = default;
 
 Core::Object* Sparkwire1_2aClass::Clone() const { return new (__FILE__, __LINE__) Sparkwire1_2aClass(*this); }
+
+void Sparkwire1_2aClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lastPaused);
+}
+
+void Sparkwire1_2aClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lastPaused);
+}
 
 void Sparkwire1_2aClass::OnStart() { lastPaused = 0; }
 

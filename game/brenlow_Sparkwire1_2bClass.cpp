@@ -1,6 +1,7 @@
 #include "game/brenlow_Sparkwire1_2bClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ Sparkwire1_2bClass::Sparkwire1_2bClass(const Sparkwire1_2bClass& other) : Halvex
 Sparkwire1_2bClass::~Sparkwire1_2bClass() = default;
 
 Core::Object* Sparkwire1_2bClass::Clone() const { return new (__FILE__, __LINE__) Sparkwire1_2bClass(*this); }
+
+void Sparkwire1_2bClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lastPaused);
+}
+
+void Sparkwire1_2bClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lastPaused);
+}
 
 void Sparkwire1_2bClass::OnStart() { lastPaused = 0; }
 

@@ -1,6 +1,7 @@
 #include "game/brenlow_Sparkwire2_2Class.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ Sparkwire2_2Class::Sparkwire2_2Class(const Sparkwire2_2Class& other) : Halvex::S
 Sparkwire2_2Class::~Sparkwire2_2Class() = default;
 
 Core::Object* Sparkwire2_2Class::Clone() const { return new (__FILE__, __LINE__) Sparkwire2_2Class(*this); }
+
+void Sparkwire2_2Class::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lastPaused);
+}
+
+void Sparkwire2_2Class::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lastPaused);
+}
 
 void Sparkwire2_2Class::OnStart() { lastPaused = 0; }
 

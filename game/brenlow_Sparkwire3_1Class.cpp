@@ -1,6 +1,7 @@
 #include "game/brenlow_Sparkwire3_1Class.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ Sparkwire3_1Class::Sparkwire3_1Class(const Sparkwire3_1Class& other) : Halvex::S
 Sparkwire3_1Class::~Sparkwire3_1Class() = default;
 
 Core::Object* Sparkwire3_1Class::Clone() const { return new (__FILE__, __LINE__) Sparkwire3_1Class(*this); }
+
+void Sparkwire3_1Class::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, lastPaused);
+}
+
+void Sparkwire3_1Class::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, lastPaused);
+}
 
 void Sparkwire3_1Class::OnStart() { lastPaused = 0; }
 

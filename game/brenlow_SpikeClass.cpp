@@ -2,6 +2,7 @@
 
 #include "game/brenlow_MyGame.h"
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 #include "game/brenlow_SpikeClass_moveSM_StateMachine.h"
 
 namespace Brenlow {
@@ -25,11 +26,13 @@ Core::Object* SpikeClass::Clone() const { return new (__FILE__, __LINE__) SpikeC
 void SpikeClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   moveSM->Save(file);
+  WriteFields(file, lastPaused);
 }
 
 void SpikeClass::Load(Core::File& file) {
   Halvex::Sprite::Load(file);
   if (!file.Failed()) moveSM->Load(file);
+  ReadFields(file, lastPaused);
 }
 
 void SpikeClass::OnStart() { lastPaused = 0; }

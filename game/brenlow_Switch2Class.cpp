@@ -1,6 +1,7 @@
 #include "game/brenlow_Switch2Class.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ Switch2Class::Switch2Class(const Switch2Class& other) : Halvex::Sprite(other) {}
 Switch2Class::~Switch2Class() = default;
 
 Core::Object* Switch2Class::Clone() const { return new (__FILE__, __LINE__) Switch2Class(*this); }
+
+void Switch2Class::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, releaseCountdown);
+}
+
+void Switch2Class::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, releaseCountdown);
+}
 
 void Switch2Class::OnStart() { releaseCountdown = 0; }
 

@@ -1,6 +1,7 @@
 #include "game/brenlow_Switch3Class.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ Switch3Class::Switch3Class(const Switch3Class& other) : Halvex::Sprite(other) {}
 Switch3Class::~Switch3Class() = default;
 
 Core::Object* Switch3Class::Clone() const { return new (__FILE__, __LINE__) Switch3Class(*this); }
+
+void Switch3Class::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, releaseCountdown);
+}
+
+void Switch3Class::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, releaseCountdown);
+}
 
 void Switch3Class::OnStart() { releaseCountdown = 0; }
 

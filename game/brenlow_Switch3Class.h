@@ -20,6 +20,8 @@ public:
   ~Switch3Class() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

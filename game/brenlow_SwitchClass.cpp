@@ -1,6 +1,7 @@
 #include "game/brenlow_SwitchClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -12,6 +13,16 @@ SwitchClass::SwitchClass(const SwitchClass& other) : Halvex::Sprite(other) {}
 SwitchClass::~SwitchClass() = default;
 
 Core::Object* SwitchClass::Clone() const { return new (__FILE__, __LINE__) SwitchClass(*this); }
+
+void SwitchClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, releaseCountdown);
+}
+
+void SwitchClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, releaseCountdown);
+}
 
 void SwitchClass::OnStart() { releaseCountdown = 0; }
 

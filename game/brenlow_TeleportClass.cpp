@@ -2,6 +2,7 @@
 
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_PlayRules.h"
+#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Text.h"
 
@@ -16,6 +17,16 @@ TeleportClass::TeleportClass(const TeleportClass& other) : Halvex::Sprite(other)
 TeleportClass::~TeleportClass() = default;
 
 Core::Object* TeleportClass::Clone() const { return new (__FILE__, __LINE__) TeleportClass(*this); }
+
+void TeleportClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, exitCountdown, lastPaused);
+}
+
+void TeleportClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, exitCountdown, lastPaused);
+}
 
 void TeleportClass::OnStart() { exitCountdown = lastPaused = 0; }
 

@@ -1,6 +1,7 @@
 #include "game/brenlow_TurretBaseClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_SavedFields.h"
 #include "game/brenlow_TurretTopClass.h"
 
 namespace Brenlow {
@@ -14,6 +15,16 @@ TurretBaseClass::TurretBaseClass(const TurretBaseClass& other) : Halvex::Sprite(
 TurretBaseClass::~TurretBaseClass() = default;
 
 Core::Object* TurretBaseClass::Clone() const { return new (__FILE__, __LINE__) TurretBaseClass(*this); }
+
+void TurretBaseClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, dyingFrames);
+}
+
+void TurretBaseClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, dyingFrames);
+}
 
 void TurretBaseClass::OnStart() { dyingFrames = 0; }
 

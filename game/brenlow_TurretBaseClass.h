@@ -19,6 +19,8 @@ public:
   ~TurretBaseClass() override;
 
   Core::Object* Clone() const override;
+  void Save(Core::File& file) override;
+  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

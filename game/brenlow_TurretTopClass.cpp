@@ -4,6 +4,7 @@
 #include "game/brenlow_MissileClass.h"
 #include "game/brenlow_ObjectRules.h"
 #include "game/brenlow_PlayerClass.h"
+#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
@@ -22,6 +23,16 @@ TurretTopClass::TurretTopClass(const TurretTopClass& other) : Halvex::Sprite(oth
 TurretTopClass::~TurretTopClass() = default;
 
 Core::Object* TurretTopClass::Clone() const { return new (__FILE__, __LINE__) TurretTopClass(*this); }
+
+void TurretTopClass::Save(Core::File& file) {
+  Halvex::Sprite::Save(file);
+  WriteFields(file, dyingFrames, fireCooldown);
+}
+
+void TurretTopClass::Load(Core::File& file) {
+  Halvex::Sprite::Load(file);
+  ReadFields(file, dyingFrames, fireCooldown);
+}
 
 void TurretTopClass::OnStart() {
   dyingFrames = 0;

@@ -1,0 +1,200 @@
+// Every game class with gameplay fields brings them back from its own
+// saved record: a ball its remaining life, a block its fall, the player its
+// stocks and colour. Without them a loaded stage would not go on where it
+// was saved (shot balls would hang in the air as idle prototypes).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Core_File.h"
+#include "core/Core_Object.h"
+#include "game/brenlow_BallClass.h"
+#include "game/brenlow_BallClass2.h"
+#include "game/brenlow_BossClass.h"
+#include "game/brenlow_DesClass.h"
+#include "game/brenlow_DoorClass.h"
+#include "game/brenlow_ExplosionClass.h"
+#include "game/brenlow_FallClass.h"
+#include "game/brenlow_FireClass.h"
+#include "game/brenlow_GunClass.h"
+#include "game/brenlow_IceClass.h"
+#include "game/brenlow_LightningClass.h"
+#include "game/brenlow_MissileClass.h"
+#include "game/brenlow_MissileExClass.h"
+#include "game/brenlow_MouseWheel.h"
+#include "game/brenlow_PickClass.h"
+#include "game/brenlow_PlayerClass.h"
+#include "game/brenlow_RainClass.h"
+#include "game/brenlow_SkeletonClass.h"
+#include "game/brenlow_SmokeClass.h"
+#include "game/brenlow_Sparkwire1_1Class.h"
+#include "game/brenlow_Sparkwire1_2aClass.h"
+#include "game/brenlow_Sparkwire1_2bClass.h"
+#include "game/brenlow_Sparkwire2_2Class.h"
+#include "game/brenlow_Sparkwire3_1Class.h"
+#include "game/brenlow_SpikeClass.h"
+#include "game/brenlow_Switch2Class.h"
+#include "game/brenlow_Switch3Class.h"
+#include "game/brenlow_Switch4Class.h"
+#include "game/brenlow_SwitchClass.h"
+#include "game/brenlow_TeleportClass.h"
+#include "game/brenlow_TurretBaseClass.h"
+#include "game/brenlow_TurretTopClass.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_PointEmitter.h"
+#include "halvex/Halvex_SpriteAnimation.h"
+#include "tests/game/GameDriverSupport.h"
+
+namespace {
+
+using namespace Brenlow;
+
+// Distinct values, none of them a field's starting 0.
+void Fill(std::int32_t& field, int& next) { field = next++; }
+void Fill(float& field, int& next) { field = static_cast<float>(next++) + 0.25f; }
+template <std::size_t N>
+void Fill(std::int32_t (&field)[N], int& next) {
+  for (std::int32_t& f : field) f = next++;
+}
+
+void Show(std::string& out, std::int32_t field) { out += std::to_string(field) + " "; }
+void Show(std::string& out, float field) { out += std::to_string(field) + " "; }
+template <std::size_t N>
+void Show(std::string& out, const std::int32_t (&field)[N]) {
+  for (std::int32_t f : field) Show(out, f);
+}
+
+struct FieldsCase {
+  const char* className;
+  std::function<Core::SmartPtr<Core::Object>()> make;
+  std::function<void(Core::Object&)> fill;
+  std::function<std::string(Core::Object&)> show;
+};
+
+// One animation of one frame: a sprite's record must name an animation it
+// has.
+std::vector<Core::SmartPtr<Halvex::SpriteAnimation>> OneAnimation() {
+  return {new Halvex::SpriteAnimation(Halvex::Game::GetDirectory() + "\\Resources\\Animations\\BACKGROUND.png", 1,
+                                      1, {0.1f})};
+}
+
+// A sprite class with the fields the case lists.
+template <typename T, typename... M>
+FieldsCase Fields(const char* className, M T::*... fields) {
+  return {className, [] { return Core::SmartPtr<Core::Object>(new T(OneAnimation())); },
+          [=](Core::Object& o) {
+            T& t = dynamic_cast<T&>(o);
+            int next = 1;
+            (Fill(t.*fields, next), ...);
+          },
+          [=](Core::Object& o) {
+            T& t = dynamic_cast<T&>(o);
+            std::string out;
+            (Show(out, t.*fields), ...);
+            return out;
+          }};
+}
+
+class GameClassStreamTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    driver_ = std::make_unique<GameTest::GameDriver>();
+    driver_->Frame();
+  }
+  void TearDown() override { driver_.reset(); }
+  std::unique_ptr<GameTest::GameDriver> driver_;
+};
+
+TEST_F(GameClassStreamTest, GameplayFieldsComeBackFromTheSavedRecord) {
+  const std::vector<FieldsCase> cases = {
+      Fields("BallClass", &BallClass::lifeFrames),
+      Fields("BallClass2", &BallClass2::shotHits),
+      Fields("BossClass", &BossClass::lastPaused, &BossClass::growlTimer),
+      Fields("DesClass", &DesClass::actCountdown, &DesClass::ballColor),
+      Fields("DoorClass", &DoorClass::open),
+      Fields("ExplosionClass", &ExplosionClass::lifeFrames),
+      Fields("FallClass", &FallClass::landed, &FallClass::fallSpeed),
+      Fields("FireClass", &FireClass::lastPaused),
+      Fields("GunClass", &GunClass::facingLeft, &GunClass::shootRequest, &GunClass::lastPaused),
+      Fields("IceClass", &IceClass::landed, &IceClass::fallSpeed, &IceClass::active, &IceClass::meltFrames,
+             &IceClass::lastPaused, &IceClass::landGrace),
+      Fields("LightningClass", &LightningClass::lifeFrames, &LightningClass::lastPaused),
+      Fields("MissileClass", &MissileClass::active),
+      Fields("MissileExClass", &MissileExClass::age),
+      Fields("PickClass", &PickClass::lifeFrames),
+      Fields("PlayerClass", &PlayerClass::leftHeld, &PlayerClass::rightHeld, &PlayerClass::verticalVelocity,
+             &PlayerClass::jumpHeld, &PlayerClass::jumpCooldown, &PlayerClass::selectedColor,
+             &PlayerClass::shootCooldown, &PlayerClass::onGround, &PlayerClass::horizontalVelocity,
+             &PlayerClass::ballStock, &PlayerClass::reclaimCooldown, &PlayerClass::moving, &PlayerClass::dead,
+             &PlayerClass::developerMode, &PlayerClass::mouseCycle, &PlayerClass::gameMode,
+             &PlayerClass::groundGrace, &PlayerClass::regenTimer, &PlayerClass::lastPaused, &PlayerClass::helpShown,
+             &PlayerClass::walkSoundCooldown, &PlayerClass::deathSoundPlayed, &PlayerClass::deathFrames),
+      Fields("RainClass", &RainClass::lifeFrames, &RainClass::lastPaused),
+      Fields("SkeletonClass", &SkeletonClass::deathCountdown, &SkeletonClass::lastPaused),
+      Fields("Sparkwire1_1Class", &Sparkwire1_1Class::lastPaused),
+      Fields("Sparkwire1_2aClass", &Sparkwire1_2aClass::lastPaused),
+      Fields("Sparkwire1_2bClass", &Sparkwire1_2bClass::lastPaused),
+      Fields("Sparkwire2_2Class", &Sparkwire2_2Class::lastPaused),
+      Fields("Sparkwire3_1Class", &Sparkwire3_1Class::lastPaused),
+      Fields("SpikeClass", &SpikeClass::lastPaused),
+      Fields("SwitchClass", &SwitchClass::releaseCountdown),
+      Fields("Switch2Class", &Switch2Class::releaseCountdown),
+      Fields("Switch3Class", &Switch3Class::releaseCountdown),
+      Fields("Switch4Class", &Switch4Class::releaseCountdown),
+      Fields("TeleportClass", &TeleportClass::exitCountdown, &TeleportClass::lastPaused),
+      Fields("TurretBaseClass", &TurretBaseClass::dyingFrames),
+      Fields("TurretTopClass", &TurretTopClass::dyingFrames, &TurretTopClass::fireCooldown),
+      // The smoke's countdown is its own: a stopped trail counts on to its
+      // removal.
+      {"SmokeClass",
+       [] {
+         Core::SmartPtr<SmokeClass> smoke = new SmokeClass(
+             Halvex::Game::GetDirectory() + "\\Resources\\ParticleSystems\\smoke.png", 4, 8.0f, {0, 0});
+         smoke->SetEmitter(new Halvex::PointEmitter());
+         return Core::SmartPtr<Core::Object>(smoke.Get());
+       },
+       [](Core::Object& o) { dynamic_cast<SmokeClass&>(o).Stop(); },
+       [](Core::Object& o) { return std::to_string(dynamic_cast<SmokeClass&>(o).GetCountdown()); }},
+  };
+  for (const FieldsCase& c : cases) {
+    SCOPED_TRACE(c.className);
+    Core::SmartPtr<Core::Object> object = c.make();
+    ASSERT_TRUE(object);
+    const std::string fresh = c.show(*object);
+    c.fill(*object);
+    const std::string filled = c.show(*object);
+    ASSERT_NE(filled, fresh);
+    Core::MemoryFile out;
+    out.WriteObject(object.Get());
+    Core::MemoryFile in(out.Bytes().data(), static_cast<std::uint32_t>(out.Bytes().size()));
+    Core::SmartPtr<Core::Object> loaded = in.ReadObject();
+    ASSERT_FALSE(in.Failed());
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(loaded->GetClassName(), c.className);
+    EXPECT_EQ(in.Remaining(), 0u) << "the record is read whole";
+    EXPECT_EQ(c.show(*loaded), filled);
+  }
+}
+
+// The stage goes on after a load without the player's start, so the loaded
+// player must bring its own wheel hook, or the wheel would stop changing
+// the ball colour.
+TEST_F(GameClassStreamTest, LoadedPlayerListensToTheWheel) {
+  Core::SmartPtr<Core::Object> player(new PlayerClass(OneAnimation()));
+  Core::MemoryFile out;
+  out.WriteObject(player.Get());
+  Core::MemoryFile in(out.Bytes().data(), static_cast<std::uint32_t>(out.Bytes().size()));
+  Core::SmartPtr<Core::Object> loaded = in.ReadObject();
+  ASSERT_TRUE(loaded);
+  auto& p = dynamic_cast<PlayerClass&>(*loaded);
+  ASSERT_NE(p.wheelHook, nullptr);
+  EXPECT_TRUE(p.wheelHook->IsInstalled());
+}
+
+}  // namespace
