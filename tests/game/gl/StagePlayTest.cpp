@@ -2,7 +2,9 @@
 // alone, as a player would: shots of each selectable colour (chosen by a
 // digit key, the right button and the wheel) that come to rest and are
 // picked up again, a walk and a jump, a pause that holds the world still,
-// a death on a spike and the restart.
+// a death on a spike and the restart. And every stage's replay round trip:
+// a scripted session recorded, played back from its saved start, ending as
+// the recorded session did.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,20 @@ struct Snapshot {
   bool selballVisible = false;
   Math::Vector2D pausemenu;
 
+  // The outcome a replay must reproduce.
+  bool SameOutcome(const Snapshot& o) const {
+    return level == o.level && x == o.x && y == o.y && dead == o.dead && paused == o.paused &&
+           selected == o.selected && stock == o.stock && counts == o.counts && selball == o.selball;
+  }
 };
+
+std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
+  out << "level " << s.level << " player " << s.x << "," << s.y << " dead " << s.dead << " paused " << s.paused
+      << " colour " << s.selected << " stocks " << s.stock[1] << "/" << s.stock[2] << "/" << s.stock[3] << "/"
+      << s.stock[4] << " \"" << s.selball << "\"";
+  for (const auto& [name, count] : s.counts) out << " " << name << "=" << count;
+  return out;
+}
 
 class StagePlay : public ::testing::TestWithParam<StageCase> {
 protected:
@@ -257,6 +272,68 @@ TEST_P(StagePlay, ShootsEachColourPicksUpWalksJumpsPausesDiesAndRestarts) {
   EXPECT_EQ(restart[32].dead, 0);
   // Nothing asked the main loop to end.
   EXPECT_TRUE(PAL::ProcessMessages());
+}
+
+// ---- The replay round trip -------------------------------------------------------------------
+
+TEST_P(StagePlay, AReplayOfAScriptedSessionEndsAsTheSessionDid) {
+  Halvex::Game& game = Driver().Game();
+  const Core::String name = Core::ToCoreString(std::string("play_") + GetParam().name);
+  ASSERT_TRUE(game.ReplayRecordingStart(name));
+  // Keys and mouse only: wheel turns reach the game through its own hook,
+  // outside the devices a replay records, so a replay cannot repeat them.
+  const std::vector<Snapshot> recorded = Session("1: " + AimAtFeet() + "; 2: click left;"
+                                                 "10: down D; 25: up D; 42: tap W;"
+                                                 "60: tap 2; 61: click left;"
+                                                 "75: tap Escape; 80: down A; 90: up A; 95: tap Escape;"
+                                                 "100: down A; 120: up A;"
+                                                 "125: tap 3; 126: click left; 140: click right",
+                                                 150);
+  // The session did what it was scripted to: it walked, shot red and blue,
+  // paused, and the right button cycled yellow on to red.
+  EXPECT_GT(recorded[25].x - recorded[9].x, 50.0f);
+  EXPECT_EQ(recorded[2].counts.at("redball"), 2);
+  EXPECT_EQ(recorded[61].counts.at("blueball"), 2);
+  EXPECT_EQ(recorded[80].paused, 1);
+  EXPECT_EQ(recorded[126].counts.at("yellowball"), 2);
+  EXPECT_EQ(recorded[150].selected, Brenlow::kRed);
+  game.ReplayRecordingStop();
+  Driver().Frame();
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
+  const Snapshot beforePlayback = Take();
+
+  ASSERT_TRUE(game.ReplayStart(name));
+  std::vector<Snapshot> played{Take()};
+  while (game.IsReplaying() && played.size() < 400) {
+    Driver().Frame();
+    played.push_back(Take());
+  }
+  ASSERT_FALSE(game.IsReplaying());
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+
+  // The data file holds every recorded frame but the last; playback goes
+  // through them one per frame, from the state the recording started in.
+  const std::size_t frames = game.GetReplayFrames().size();
+  ASSERT_EQ(frames, recorded.size() - 2);
+  ASSERT_EQ(played.size(), frames + 1);
+  for (std::size_t f = 1; f <= frames; ++f) {
+    ASSERT_TRUE(played[f].SameOutcome(recorded[f])) << "frame " << f << " of the playback:\n  played   "
+                                                    << played[f] << "\n  recorded " << recorded[f];
+  }
+
+  // The next frame brings back the game as it was before the playback.
+  Driver().Frame();
+  const Snapshot back = Take();
+  EXPECT_EQ(back.level, beforePlayback.level);
+  EXPECT_NEAR(back.x, beforePlayback.x, 1.0f);
+  EXPECT_NEAR(back.y, beforePlayback.y, 1.0f);
+  EXPECT_EQ(back.counts, beforePlayback.counts);
+  EXPECT_EQ(back.stock, beforePlayback.stock);
+  EXPECT_EQ(back.selected, beforePlayback.selected);
+  // That player came from a saved game, never started again: the wheel
+  // still selects for it.
+  const std::vector<Snapshot> wheel = Session("1: wheel down", 1);
+  EXPECT_EQ(wheel[1].selected, Brenlow::NextBallColor(back.selected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagePlay, ::testing::ValuesIn(kStages), StageName);
