@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Core_File.h"
 #include "game/brenlow_BallClass.h"
 #include "game/brenlow_CameraClass.h"
 #include "game/brenlow_EraseClass.h"
@@ -154,6 +155,9 @@ PlayerClass::~PlayerClass() {
 
 Core::Object* PlayerClass::Clone() const { return new (__FILE__, __LINE__) PlayerClass(*this); }
 
+// The play fields go with the sprite and the machines: a saved game, and
+// the start of a replay, would otherwise bring the player back with empty
+// stocks, no colour and the options of a player never started.
 void PlayerClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   animateMachine->Save(file);
