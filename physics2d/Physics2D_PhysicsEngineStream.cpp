@@ -1,7 +1,9 @@
 // The engine's stream record: the static body, the free ids, the body slots,
-// the bodies of the last solve, the joints, the solver settings and the
-// class-wide settings. Contacts are not in it: the next frame's callback
-// rebuilds them.
+// the bodies of the last solve, the joints, the contacts of the last frame,
+// the solver settings and the class-wide settings. The contacts are in it
+// because the next step solves with them before the next frame's callback
+// rebuilds them: without them, bodies at rest on each other would sink
+// into each other for one step after a load.
 
 #include <cmath>
 #include <unordered_set>
@@ -14,7 +16,7 @@
 namespace Physics2D {
 
 namespace {
-constexpr std::uint32_t kVersion = 245;
+constexpr std::uint32_t kVersion = 246;
 }  // namespace
 
 // Everything a load may change outside the engine itself: the nested
@@ -57,6 +59,8 @@ void PhysicsEngine::Save(Core::File& file) {
   for (auto& body : solveBodies_) file.WriteObject(body.Get());
   Core::WriteU32(file, static_cast<std::uint32_t>(joints_.size()));
   for (auto& joint : joints_) file.WriteObject(joint.Get());
+  Core::WriteU32(file, static_cast<std::uint32_t>(contacts_.size()));
+  for (auto& contact : contacts_) file.WriteObject(contact.Get());
   Core::WriteU32(file, solver_.GetIterations());
   Core::WriteU8(file, solver_.GetWarmStart() ? 1 : 0);
   Core::WriteF32(file, solver_.GetRelaxation());
@@ -102,6 +106,13 @@ void PhysicsEngine::Load(Core::File& file) {
   for (auto& joint : joints) {
     if (file.Failed()) break;
     joint = file.ReadObjectAs<Joint>();
+  }
+
+  const std::uint32_t contactCount = file.ReadCount(Internal::kMaxJoints, 1);
+  std::vector<Core::SmartPtr<Contact>> contacts(contactCount);
+  for (auto& contact : contacts) {
+    if (file.Failed()) break;
+    contact = file.ReadObjectAs<Contact>();
   }
 
   const std::uint32_t iterations = Core::ReadU32(file);
@@ -154,6 +165,11 @@ void PhysicsEngine::Load(Core::File& file) {
     if (!joint->GetBody1()) joint->SetBody1(staticBody);
     if (!joint->GetBody2()) joint->SetBody2(staticBody);
   }
+  // A contact acts between two bodies of this engine (the static body
+  // among them), as the callback adds it.
+  for (const auto& contact : contacts) {
+    if (!contact || !distinct.count(contact->GetBody1()) || !distinct.count(contact->GetBody2())) return fail();
+  }
 
   for (auto& body : solveBodies_) body->SetAccumulator(nullptr);
   staticBody_ = staticBody;
@@ -166,7 +182,7 @@ void PhysicsEngine::Load(Core::File& file) {
   bodies_ = std::move(bodies);
   solveBodies_ = std::move(solveBodies);
   joints_ = std::move(joints);
-  contacts_.clear();
+  contacts_ = std::move(contacts);
   previousContacts_.clear();
   keptContacts_.clear();
   touchedBodies_.clear();

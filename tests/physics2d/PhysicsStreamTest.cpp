@@ -9,6 +9,7 @@
 
 
 using namespace Physics2D;
+using PhysicsTest::Bits;
 using PhysicsTest::MakeBody;
 using PhysicsTest::PhysicsFixture;
 
@@ -114,6 +115,45 @@ TEST_F(Stream, WholeSceneRoundTripsAndStepsAlike) {
   }
 }
 
+// A body pressed onto the ground: the step after a load must still be held
+// by the contact the last frame's callback made, as in the engine that was
+// saved; the callback only runs after that step.
+TEST_F(Stream, LastFrameContactsComeBackAndHoldTheNextStep) {
+  PhysicsEngine::SetScale(15.0f);
+  PhysicsEngine engine;
+  const std::uint32_t id = engine.AddRigidBody(MakeBody());
+  engine.SetRigidBodyVelocity(id, Math::Vector2D(0.5f, -1.0f));
+  struct Ground {
+    std::uint32_t id;
+    static void Add(PhysicsEngine* e, void* data) {
+      const std::uint32_t body = static_cast<Ground*>(data)->id;
+      e->AddContact(body, 0, Core::SmartPtr<Contact>(HVX_NEW Contact(
+                                 Math::Vector2D(), Math::Vector2D(0.0f, 1.0f), e->GetRigidBody(body)->GetPosition(),
+                                 Math::Vector2D(), 0.01f, 0.0f, 0.5f, 0)));
+    }
+  } ground{id};
+  engine.SetContactListUpdate(&Ground::Add);
+  engine.SetContactListUpdateData(&ground);
+  engine.Update(0.02f);
+  engine.PostCollisionUpdate(0.02f);
+  ASSERT_EQ(engine.GetContacts().size(), 1u);
+
+  auto loaded = LoadEngine(SaveEngine(engine));
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->GetContacts().size(), 1u);
+  EXPECT_EQ(loaded->GetContacts()[0]->GetBody1(), loaded->GetRigidBody(id).Get());
+  EXPECT_EQ(loaded->GetContacts()[0]->GetBody2(), loaded->GetOwnStaticBody());
+
+  engine.Update(0.02f);
+  loaded->Update(0.02f);
+  const RigidBody& saved = *engine.GetRigidBody(id);
+  const RigidBody& restored = *loaded->GetRigidBody(id);
+  EXPECT_NE(saved.GetVelocity().y, -1.0f) << "the contact held the step";
+  EXPECT_EQ(Bits(restored.GetVelocity().x), Bits(saved.GetVelocity().x));
+  EXPECT_EQ(Bits(restored.GetVelocity().y), Bits(saved.GetVelocity().y));
+  EXPECT_EQ(Bits(restored.GetPosition().y), Bits(saved.GetPosition().y));
+}
+
 TEST_F(Stream, BadRecordsFailCleanlyAndLeaveSettingsAlone) {
   PhysicsEngine::SetScale(15.0f);
   PhysicsEngine current;
@@ -155,8 +195,8 @@ TEST_F(Stream, BadRecordsFailCleanlyAndLeaveSettingsAlone) {
       {"zero maximum step", patched(good.size() - 12, f32(0.0f))},
   };
   // The version word follows the engine's object header.
-  const std::size_t version = Find(good, U32s({245}));
-  cases[0].bytes = patched(version, U32s({246}));
+  const std::size_t version = Find(good, U32s({246}));
+  cases[0].bytes = patched(version, U32s({245}));
 
   for (const auto& c : cases) {
     bool failed = false;
