@@ -1,5 +1,7 @@
 #include "engine/Engine_Sprite.h"
 
+#include <cmath>
+
 #include "engine/Engine_RenderItem.h"
 #include "engine/Engine_RenderQueue.h"
 
@@ -111,6 +113,11 @@ void Sprite::GoToLastFrame(bool force) {
     frameTimer_ = 0.0f;
   }
   endOfAnimation_ = 0;
+}
+
+void Sprite::RestoreFrameProgress(float frameTimer, bool endOfAnimation) {
+  frameTimer_ = std::isfinite(frameTimer) && frameTimer >= 0.0f ? frameTimer : 0.0f;
+  endOfAnimation_ = endOfAnimation ? 1 : 0;
 }
 
 void Sprite::Update(float time) {

@@ -62,6 +62,11 @@ public:
   void SetModulationColor(float r, float g, float b, float a) { color_ = Math::Color(r, g, b, a); }
   const Math::Color& GetModulationColor() const { return color_; }
   float GetFrameTimer() const { return frameTimer_; }
+  // How far the current frame has run and whether the animation has just
+  // ended, as a saved game brings them back after its frame setters (which
+  // start the frame anew). A timer that is not a finite number of seconds
+  // from 0 up starts the frame anew, so the animation cannot stall.
+  void RestoreFrameProgress(float frameTimer, bool endOfAnimation);
 
   void Play(bool play);
   void Pause();

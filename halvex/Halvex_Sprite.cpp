@@ -354,6 +354,10 @@ void Sprite::Save(Core::File& file) {
   Core::WriteU8(file, sprite_ && sprite_->IsPlaying() ? 1 : 0);
   Core::WriteU32(file, sprite_ ? sprite_->GetCurrentAnimationIndex() : 0);
   Core::WriteU32(file, sprite_ ? sprite_->GetCurrentFrameIndex() : 0);
+  // Without the time spent in the frame, a loaded sprite would show every
+  // later frame change late by up to a frame's delay.
+  Core::WriteF32(file, sprite_ ? sprite_->GetFrameTimer() : 0.0f);
+  Core::WriteU8(file, sprite_ && sprite_->IsEndOfAnimation() ? 1 : 0);
   Core::WriteU8(file, sprite_ ? sprite_->hudObject : 0);
   Core::WriteI32(file, collisionActorIndex_);
   Core::WriteU8(file, visibleCollisionData_);
@@ -392,6 +396,8 @@ void Sprite::Load(Core::File& file) {
   const bool playing = Core::ReadU8(file) != 0;
   const std::uint32_t animationIndex = Core::ReadU32(file);
   const std::uint32_t frameIndex = Core::ReadU32(file);
+  const float frameTimer = Core::ReadF32(file);
+  const bool endOfAnimation = Core::ReadU8(file) != 0;
   const bool hud = Core::ReadU8(file) != 0;
   const std::int32_t actorIndex = Core::ReadI32(file);
   const std::uint8_t visibleCollisionData = Core::ReadU8(file);
@@ -460,6 +466,7 @@ void Sprite::Load(Core::File& file) {
   }
   if (animationIndex != sprite_->GetCurrentAnimationIndex()) sprite_->SetCurrentAnimationIndex(animationIndex, true);
   if (frameIndex != sprite_->GetCurrentFrameIndex()) sprite_->SetCurrentFrameIndex(frameIndex, true);
+  sprite_->RestoreFrameProgress(frameTimer, endOfAnimation);
   sprite_->hudObject = hud ? 1 : 0;
 
   collisionActorIndex_ = actorIndex;

@@ -140,6 +140,11 @@ TEST_F(SpriteStreamTest, SpriteRoundTripKeepsItsAnimationState) {
     sprite->SetCollisionDataColor({0.25f, 0.5f, 0.75f, 1.0f});
     if (c.playing) sprite->Play(true);
     if (c.paused) sprite->Pause();
+    // Part of a frame's delay spent (0.04 s at speed 1.5 of 0.1): the loaded
+    // sprite changes frame when this one would, not a whole delay later.
+    sprite->GetEngineSprite()->Update(0.04f);
+    const float timer = sprite->GetEngineSprite()->GetFrameTimer();
+    EXPECT_EQ(timer > 0.0f, c.playing) << c.what;
 
     bool failed = true;
     SmartPtr<Halvex::Sprite> loaded = Read<Halvex::Sprite>(Stream(sprite.Get()), &failed);
@@ -152,6 +157,7 @@ TEST_F(SpriteStreamTest, SpriteRoundTripKeepsItsAnimationState) {
     EXPECT_EQ(loaded->GetAnimationsCount(), 2u);
     EXPECT_EQ(loaded->GetCurrentAnimationName(), "WIDE");
     EXPECT_EQ(loaded->GetCurrentFrameIndex(), 2u);
+    EXPECT_EQ(loaded->GetEngineSprite()->GetFrameTimer(), timer) << c.what;
     EXPECT_EQ(loaded->GetFrameDelay(0, 5), 3.0f);
     EXPECT_EQ(loaded->GetFrameWidth(1), 33);
     EXPECT_TRUE(loaded->GetFlipHorizontal());
