@@ -36,7 +36,11 @@ class Level;
 namespace Internal {
 
 constexpr std::uint32_t kSavedGameTag = 0x53585648u;  // "HVXS" in file order
-constexpr std::uint32_t kSavedGameFormat = 1;
+// Raised whenever a record inside the file changes shape (2: sprites keep
+// the time spent in their frame, the physics record its contacts, and the
+// game's own classes write their gameplay fields), so a file of an earlier
+// build is refused before anything is torn down.
+constexpr std::uint32_t kSavedGameFormat = 2;
 // Largest saved game read; a file beyond it is refused unread.
 constexpr std::uint64_t kMaxSavedGameBytes = 256ull << 20;
 constexpr std::uint32_t kMaxSavedActors = 4096;
