@@ -1,5 +1,7 @@
 #include "tests/game/LevelRoadSupport.h"
 
+#include <algorithm>
+
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_Menu.h"
 #include "game/brenlow_PlayRules.h"
@@ -43,8 +45,7 @@ const std::vector<std::uint32_t> kRoadFromLevel11 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 
 LevelRoadWalker::LevelRoadWalker(InputTest::FakeInputSource& input, int rounds) : input_(input), rounds_(rounds) {
   // Room for the whole walk up front: a walk measured by the tracking
   // allocator must not see its own log grow.
-  // Walks longer than kReservedRounds log past the reserve.
-  const std::size_t reserved = static_cast<std::size_t>(rounds < 0 ? 0 : rounds < kReservedRounds ? rounds : kReservedRounds);
+  const auto reserved = static_cast<std::size_t>(std::clamp(rounds, 0, kReservedRounds));
   visits_.reserve(2 + kRoadFromLevel11.size() * (reserved + 1));
 }
 
