@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 
 #include "core/Core_Memory.h"
 
@@ -22,6 +23,9 @@ public:
     std::uint64_t blocks = 0;
     std::uint64_t bytes = 0;
     bool operator==(const Sample&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Sample& s) {
+      return out << s.blocks << " blocks, " << s.bytes << " bytes";
+    }
   };
 
   // capacity: the most blocks that may be live at once (rounded up to a
