@@ -81,7 +81,7 @@ bool WalkOneRound(GameTest::GameDriver& driver, GameTest::LevelRoadWalker& walke
 
 void BM_LevelRoadPeakRss(benchmark::State& state) {
   const bool reset = ResetPeakRss();
-  GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions));
+  GameTest::GameDriver driver{std::string(GameTest::kWindowedOptions)};
   // More rounds than the iterations, so the walker never ends the game.
   GameTest::LevelRoadWalker walker(driver.input, kRounds + 1);
   if (!ReachMenu(driver, walker)) {
@@ -107,7 +107,7 @@ void BM_LevelRoadLiveMemory(benchmark::State& state) {
   GameTest::LiveMemoryCounter counter;
   std::vector<GameTest::LiveMemoryCounter::Sample> rounds;
   rounds.reserve(kRounds);
-  GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions));
+  GameTest::GameDriver driver{std::string(GameTest::kWindowedOptions)};
   GameTest::LevelRoadWalker walker(driver.input, kRounds + 1);
   if (!ReachMenu(driver, walker)) {
     state.SkipWithError("the menu never came");

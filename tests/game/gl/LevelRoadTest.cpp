@@ -111,7 +111,7 @@ TEST_F(LevelRoadTest, TenRoundsOfTheRoadKeepNoMoreMemoryThanTwo) {
   std::vector<GameTest::LiveMemoryCounter::Sample> afterRound(kRounds + 1);
   std::vector<GameTest::RoadVisit> visits;
   {
-    GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions));
+    GameTest::GameDriver driver{std::string(GameTest::kWindowedOptions)};
     GameTest::LevelRoadWalker walker(driver.input, kRounds);
     walker.onRound = [&](int round) { afterRound[round] = counter.Live(); };
     counter.Install();
