@@ -13,6 +13,7 @@ cmake --build --preset default -j "$(nproc)" --target brenlow resources
 game=$PWD/build/default/bin/brenlow
 cd "${BRENLOW_HOME:-$PWD}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play.sh: no display set (DISPLAY, WAYLAND_DISPLAY): running brenlow under xvfb-run, off screen" >&2
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$game"
 fi
 exec "$game"

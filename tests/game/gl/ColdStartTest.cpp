@@ -6,78 +6,37 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "engine/Engine_Application.h"
 #include "game/brenlow_FindObject.h"
-#include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_Menu.h"
 #include "game/brenlow_MyGame.h"
 #include "input/Input_KeyCodes.h"
+#include "tests/game/MainLoopSupport.h"
 #include "tests/input/FakeInputSource.h"
 
 namespace {
 
-// The game with the frame-rate lock off and a hook at the start of every
-// pass of the main loop, given the number of the frame about to run.
-class ScriptedGame : public Brenlow::MyGame {
-public:
-  ScriptedGame(Brenlow::MyLevelFactory* factory, std::function<void(ScriptedGame&, int)> script)
-      : MyGame(factory, Brenlow::GameSettings(), Brenlow::kStartingLevel), script_(std::move(script)) {
-    LockFrameRate(false);
-  }
-  void BeginFrame() override {
-    script_(*this, ++frame_);
-    MyGame::BeginFrame();
-  }
-  int Frames() const { return frame_; }
-
-private:
-  std::function<void(ScriptedGame&, int)> script_;
-  int frame_ = 0;
-};
-
-std::function<void(ScriptedGame&, int)> gScript;
 int gFramesRun = 0;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ColdStartTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    char pattern[] = "/tmp/brenlow_coldstart_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-    previous_ = cwd;
-    ASSERT_EQ(::chdir(folder_.c_str()), 0);
-    std::ofstream("options.txt", std::ios::binary) << "blheader\n2\n0\n0\n7\n0\n";
+    folder_ = std::make_unique<GameTest::WorkingFolder>("blheader\n2\n0\n0\n7\n0\n");
+    ASSERT_FALSE(folder_->Path().empty());
     input_.clientX = 0;
     input_.clientY = 0;
     input_.clientWidth = 1024;
     input_.clientHeight = 768;
   }
-  void TearDown() override {
-    if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
-  }
 
   InputTest::FakeInputSource input_;
-  std::string folder_, previous_;
+  std::unique_ptr<GameTest::WorkingFolder> folder_;
 };
 
 TEST_F(ColdStartTest, IntroThenMenuThenEscapeWritesTheOptionsAndEndsTheLoop) {
@@ -85,7 +44,7 @@ TEST_F(ColdStartTest, IntroThenMenuThenEscapeWritesTheOptionsAndEndsTheLoop) {
   std::string items;
   constexpr int kEscapeFrame = 300;
   constexpr int kGiveUpFrame = 400;
-  gScript = [&](ScriptedGame& game, int frame) {
+  const int code = GameTest::RunMainLoop([&](GameTest::ScriptedGame& game, int frame) {
     gFramesRun = frame;
     // A menu that never takes the Escape must not hold the run forever.
     if (frame == kGiveUpFrame) Engine::Application::Quit();
@@ -102,8 +61,7 @@ TEST_F(ColdStartTest, IntroThenMenuThenEscapeWritesTheOptionsAndEndsTheLoop) {
     std::uint8_t vk = 0;
     Input::VirtualKeyOfEngineCode(Brenlow::Menu::kKeyEscape, vk);
     input_.down[vk] = frame == kEscapeFrame ? 0x80 : 0;
-  };
-  const int code = Engine::Main("");
+  });
   EXPECT_EQ(code, 0);
   // Frame 1 builds the intro; frame u + 1 is update u. Update 271 asks for
   // the menu, which the next frame builds.
@@ -111,15 +69,7 @@ TEST_F(ColdStartTest, IntroThenMenuThenEscapeWritesTheOptionsAndEndsTheLoop) {
   EXPECT_EQ(items, "Play|Levels|Options|Credits|Exit|");
   // The loop ended at the pump after the frame that took the Escape.
   EXPECT_EQ(gFramesRun, kEscapeFrame);
-  EXPECT_EQ(ReadAll(folder_ + "/options.txt"), "blheader\n2\n0\n0\n7\n0\n");
+  EXPECT_EQ(folder_->Read("options.txt"), "blheader\n2\n0\n0\n7\n0\n");
 }
 
 }  // namespace
-
-void CreateApplication(Core::SmartPtr<Engine::Application>& out, const char* commandLine) {
-  (void)commandLine;
-  Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) Brenlow::MyLevelFactory();
-  out = new (__FILE__, __LINE__) ScriptedGame(factory.Get(), [](ScriptedGame& game, int frame) {
-    if (gScript) gScript(game, frame);
-  });
-}
