@@ -1,5 +1,6 @@
 #include "tests/game/GameDriverSupport.h"
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +17,10 @@ namespace {
 
 double fakeNow = 0.0;
 double FakeClock() { return fakeNow; }
+
+#ifndef GL_RASTERIZER_DISCARD
+#define GL_RASTERIZER_DISCARD 0x8C89
+#endif
 
 }  // namespace
 
@@ -48,6 +53,18 @@ GameDriver::GameDriver(std::optional<std::string> options,
   input.clientHeight = 768;
   game_ = make();
   game_->LockFrameRate(false);
+  Rasterize(false);
+}
+
+void GameDriver::Rasterize(bool on) {
+  if (on) {
+    glDisable(GL_RASTERIZER_DISCARD);
+  } else {
+    glEnable(GL_RASTERIZER_DISCARD);
+  }
+  // A context older than 3.0 knows no such switch: it keeps drawing.
+  while (glGetError() != GL_NO_ERROR) {
+  }
 }
 
 GameDriver::~GameDriver() {

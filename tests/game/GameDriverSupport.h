@@ -48,6 +48,13 @@ public:
 
   Brenlow::MyGame& Game() { return *game_; }
 
+  // Whether draw calls reach pixels. The driver starts with rasterizing off:
+  // the game's tests look at its state, not at pixels, and software GL
+  // spends most of a frame filling them. Every GL call is still made and
+  // checked; a test or benchmark that reads pixels or times whole frames
+  // turns it back on.
+  void Rasterize(bool on);
+
   // One pass of the main loop: the message pump, this frame's scheduled
   // actions, then the game's frame operations. The first frame is the
   // game's own first RunFrame (the starting level built and started, no

@@ -105,8 +105,22 @@ TEST_F(LevelRoadTest, FromTheColdStartThroughEveryLevelToTheMenusEscape) {
 // the walk is frame for frame the same, and nothing of a level outlives
 // the next switch but the pictures of the last two levels, which are the
 // credits and the menu each time.
-TEST_F(LevelRoadTest, TenRoundsOfTheRoadKeepNoMoreMemoryThanTwo) {
-  constexpr int kRounds = 10;
+// Under the sanitizers a round costs some fifteen seconds, so that build
+// walks four rounds (two compared with the second); the plain build walks ten.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMemoryRounds = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kMemoryRounds = 4;
+#else
+constexpr int kMemoryRounds = 10;
+#endif
+#else
+constexpr int kMemoryRounds = 10;
+#endif
+
+TEST_F(LevelRoadTest, EveryRoundOfTheRoadAfterTheSecondKeepsTheSameLiveMemory) {
+  constexpr int kRounds = kMemoryRounds;
   GameTest::LiveMemoryCounter counter;
   std::vector<GameTest::LiveMemoryCounter::Sample> afterRound(kRounds + 1);
   std::vector<GameTest::RoadVisit> visits;

@@ -279,24 +279,24 @@ TEST_P(StagePlay, ShootsEachColourPicksUpWalksJumpsPausesDiesAndRestarts) {
 TEST_P(StagePlay, AReplayOfAScriptedSessionEndsAsTheSessionDid) {
   Halvex::Game& game = Driver().Game();
   const Core::String name = Core::ToCoreString(std::string("play_") + GetParam().name);
+  // The recording starts in the middle of things: a red shot on its way and
+  // the player walking.
+  const Snapshot atStart = Session("1: " + AimAtFeet() + "; 2: click left; 3: down D", 4).back();
+  EXPECT_EQ(atStart.counts.at("redball"), 2);
   ASSERT_TRUE(game.ReplayRecordingStart(name));
   // Keys and mouse only: wheel turns reach the game through its own hook,
   // outside the devices a replay records, so a replay cannot repeat them.
-  const std::vector<Snapshot> recorded = Session("1: " + AimAtFeet() + "; 2: click left;"
-                                                 "10: down D; 25: up D; 42: tap W;"
-                                                 "60: tap 2; 61: click left;"
-                                                 "75: tap Escape; 80: down A; 90: up A; 95: tap Escape;"
-                                                 "100: down A; 120: up A;"
-                                                 "125: tap 3; 126: click left; 140: click right",
-                                                 150);
-  // The session did what it was scripted to: it walked, shot red and blue,
-  // paused, and the right button cycled yellow on to red.
-  EXPECT_GT(recorded[25].x - recorded[9].x, 50.0f);
-  EXPECT_EQ(recorded[2].counts.at("redball"), 2);
-  EXPECT_EQ(recorded[61].counts.at("blueball"), 2);
-  EXPECT_EQ(recorded[80].paused, 1);
-  EXPECT_EQ(recorded[126].counts.at("yellowball"), 2);
-  EXPECT_EQ(recorded[150].selected, Brenlow::kRed);
+  const std::vector<Snapshot> recorded = Session("10: up D; 12: tap W; 30: tap 2; 31: click left;"
+                                                 "45: tap Escape; 50: down A; 60: up A; 65: tap Escape;"
+                                                 "70: down A; 85: up A; 95: tap 3; 96: click left; 110: click right",
+                                                 120);
+  // The session did what it was scripted to: it walked on, shot blue,
+  // paused, shot yellow, and the right button cycled yellow on to red.
+  EXPECT_GT(recorded[10].x - recorded[0].x, 30.0f);
+  EXPECT_EQ(recorded[31].counts.at("blueball"), 2);
+  EXPECT_EQ(recorded[50].paused, 1);
+  EXPECT_EQ(recorded[96].counts.at("yellowball"), 2);
+  EXPECT_EQ(recorded[120].selected, Brenlow::kRed);
   game.ReplayRecordingStop();
   Driver().Frame();
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
