@@ -20,6 +20,11 @@
 //   the buffer swap included, on Xvfb's software GL (indicative only).
 //   A frame that carried out a level switch (the player died and the
 //   stage restarted) is left out of the figures and counted in restarts.
+// - Beside the update of both: the medians of its steps, objects_median
+//   (input, HUD and the level's objects), physics_median, collision_median
+//   (the collision pass and the game's post-collision hook),
+//   contacts_median (contacts made and solved) and nodes_median (network,
+//   transformations, scene graph).
 //
 // Run with taskset on two quiet cores and repeat: the machine is shared.
 
@@ -142,6 +147,19 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play) {
   Probe probe;
   Halvex::Game::SetFrameProbe(&probe);
   std::vector<double> update, frame;
+  // Where the update goes, by step of the frame.
+  struct Step {
+    const char* counter;
+    FrameStage from, to;
+    std::vector<double> ms;
+  };
+  Step steps[] = {
+      {"objects_median", FrameStage::kInput, FrameStage::kPhysics, {}},
+      {"physics_median", FrameStage::kPhysics, FrameStage::kCollision, {}},
+      {"collision_median", FrameStage::kCollision, FrameStage::kContacts, {}},
+      {"contacts_median", FrameStage::kContacts, FrameStage::kNetwork, {}},
+      {"nodes_median", FrameStage::kNetwork, FrameStage::kClearBackBuffer, {}},
+  };
   int restarts = 0;
   for (auto _ : state) {
     double total = 0;
@@ -158,6 +176,7 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play) {
       const double ms = probe.Ms(FrameStage::kInput, FrameStage::kClearBackBuffer);
       update.push_back(ms);
       frame.push_back(whole);
+      for (Step& step : steps) step.ms.push_back(probe.Ms(step.from, step.to));
       total += ms;
     }
     state.SetIterationTime(total / 1000.0);
@@ -168,6 +187,7 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play) {
   state.counters["update_median"] = Percentile(update, 0.5);
   state.counters["update_p95"] = Percentile(update, 0.95);
   state.counters["update_p99"] = Percentile(update, 0.99);
+  for (const Step& step : steps) state.counters[step.counter] = Percentile(step.ms, 0.5);
   if (play) {
     state.counters["frame_median"] = Percentile(frame, 0.5);
     state.counters["frame_p99"] = Percentile(frame, 0.99);
