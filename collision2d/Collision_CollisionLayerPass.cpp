@@ -34,9 +34,7 @@ void CollisionLayer::Update(float dt) {
 }
 
 void CollisionLayer::PlaceDynamicObjects() {
-  for (std::int32_t column = 0; column < partition_.GetColumns(); ++column) {
-    for (std::int32_t row = 0; row < partition_.GetRows(); ++row) partition_.ClearDynamicObjects(column, row);
-  }
+  partition_.ClearAllDynamicObjects();
   for (std::uint32_t slot = 1; slot < dynamicObjects_.Count(); ++slot) {
     DynamicObject* object = dynamicObjects_.Get(slot);
     if (!object || !object->GetCurrentCollisionFrame()) continue;
@@ -58,33 +56,31 @@ void CollisionLayer::PlaceDynamicObjects() {
 }
 
 void CollisionLayer::ScheduleCandidates() {
-  for (std::int32_t column = 0; column < partition_.GetColumns(); ++column) {
-    for (std::int32_t row = 0; row < partition_.GetRows(); ++row) {
-      const PartitionCell* cell = partition_.GetCell(column, row);
-      if (!cell) continue;
-      const std::vector<std::uint32_t>& list = cell->dynamicObjects.Entries();
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        DynamicObject* a = dynamicObjects_.Get(list[i]);
-        if (!a) continue;
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-          DynamicObject* b = dynamicObjects_.Get(list[j]);
-          if (!b) continue;
-          // Only the first object's table is asked.
-          if (!a->GetCanCollid(b->GetZCollision())) continue;
-          if (!Overlaps(a->sweptBoundingRectangle, b->sweptBoundingRectangle)) continue;
-          // The checker owns the pair: a moving object before a resting
-          // one, then one that wants tests while idle; two idle objects
-          // without that never meet. AddCandidate keeps a pair that shares
-          // several cells to one test.
-          if (a->moved) {
-            a->AddCandidate(list[j]);
-          } else if (b->moved) {
-            b->AddCandidate(list[i]);
-          } else if (a->GetUpdateOnIdle()) {
-            a->AddCandidate(list[j]);
-          } else if (b->GetUpdateOnIdle()) {
-            b->AddCandidate(list[i]);
-          }
+  // The filled cells in the order of a walk over the whole grid, which
+  // fixes the order of every object's candidates.
+  for (std::uint32_t index : partition_.OccupiedCells()) {
+    const std::vector<std::uint32_t>& list = partition_.CellAt(index).dynamicObjects.Entries();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      DynamicObject* a = dynamicObjects_.Get(list[i]);
+      if (!a) continue;
+      for (std::size_t j = i + 1; j < list.size(); ++j) {
+        DynamicObject* b = dynamicObjects_.Get(list[j]);
+        if (!b) continue;
+        // Only the first object's table is asked.
+        if (!a->GetCanCollid(b->GetZCollision())) continue;
+        if (!Overlaps(a->sweptBoundingRectangle, b->sweptBoundingRectangle)) continue;
+        // The checker owns the pair: a moving object before a resting
+        // one, then one that wants tests while idle; two idle objects
+        // without that never meet. AddCandidate keeps a pair that shares
+        // several cells to one test.
+        if (a->moved) {
+          a->AddCandidate(list[j]);
+        } else if (b->moved) {
+          b->AddCandidate(list[i]);
+        } else if (a->GetUpdateOnIdle()) {
+          a->AddCandidate(list[j]);
+        } else if (b->GetUpdateOnIdle()) {
+          b->AddCandidate(list[i]);
         }
       }
     }

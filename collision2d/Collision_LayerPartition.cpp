@@ -1,5 +1,6 @@
 #include "collision2d/Collision_LayerPartition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -113,11 +114,40 @@ const PartitionCell* LayerPartition::GetCell(std::int32_t column, std::int32_t r
 }
 
 void LayerPartition::AddDynamicObject(std::int32_t column, std::int32_t row, std::uint32_t slot) {
-  if (PartitionCell* cell = GetCell(column, row)) cell->dynamicObjects.Append(slot);
+  PartitionCell* cell = GetCell(column, row);
+  if (!cell) return;
+  if (cell->dynamicObjects.Count() == 0) {
+    const auto index = static_cast<std::uint32_t>(cell - cells_.data());
+    if (!occupied_.empty() && index < occupied_.back()) occupiedSorted_ = false;
+    occupied_.push_back(index);
+  }
+  cell->dynamicObjects.Append(slot);
+}
+
+void LayerPartition::ClearAllDynamicObjects() {
+  if (occupiedKnown_) {
+    for (std::uint32_t index : occupied_) cells_[index].dynamicObjects.ClearEntries();
+  } else {
+    for (PartitionCell& cell : cells_) cell.dynamicObjects.ClearEntries();
+  }
+  occupied_.clear();
+  occupiedKnown_ = true;
+  occupiedSorted_ = true;
+}
+
+const std::vector<std::uint32_t>& LayerPartition::OccupiedCells() {
+  if (!occupiedSorted_) {
+    // A cell emptied on its own and filled again is recorded twice.
+    std::sort(occupied_.begin(), occupied_.end());
+    occupied_.erase(std::unique(occupied_.begin(), occupied_.end()), occupied_.end());
+    occupiedSorted_ = true;
+  }
+  return occupied_;
 }
 
 void LayerPartition::ClearDynamicObjects(std::int32_t column, std::int32_t row) {
   if (PartitionCell* cell = GetCell(column, row)) cell->dynamicObjects.ClearEntries();
+  occupiedSorted_ = false;  // a later add records the cell again
 }
 
 void LayerPartition::AddStaticCircle(std::int32_t column, std::int32_t row, std::uint32_t index) {
@@ -170,6 +200,7 @@ bool LayerPartition::Load(Core::File& file) {
     return false;
   }
   loaded.cells_.resize(static_cast<std::size_t>(cellCount));
+  loaded.occupiedKnown_ = false;
   for (PartitionCell& cell : loaded.cells_) {
     if (!cell.dynamicObjects.Load(file) || !cell.staticCircles.Load(file) || !cell.staticLineSegments.Load(file)) {
       return false;

@@ -67,7 +67,11 @@ public:
   void Build(const Math::Vector2D& origin, std::int32_t width, std::int32_t height, std::int32_t rows,
              std::int32_t columns, std::int32_t cellSize);
   // Frees the cells; the counts stay.
-  void Free() { cells_.clear(); }
+  void Free() {
+    cells_.clear();
+    occupied_.clear();
+    occupiedKnown_ = true;
+  }
 
   // The cell under a point, clamped into the grid so that outside points
   // land in the border cells.
@@ -76,6 +80,16 @@ public:
   // Cells outside the grid are ignored (callers pass CellOf results).
   void AddDynamicObject(std::int32_t column, std::int32_t row, std::uint32_t slot);
   void ClearDynamicObjects(std::int32_t column, std::int32_t row);
+  // Empties the dynamic list of every cell. A frame touches a few dozen of
+  // a stage's ten thousand cells, so only those filled since the last call
+  // are visited, unless a load put lists where none were recorded.
+  void ClearAllDynamicObjects();
+  // The cells that hold dynamic objects, as column-major indices
+  // (column * rows + row) in ascending order: the order of a walk over
+  // every cell. Exact after ClearAllDynamicObjects and the adds that
+  // follow it; a cell may be listed with an empty list.
+  const std::vector<std::uint32_t>& OccupiedCells();
+  const PartitionCell& CellAt(std::uint32_t index) const { return cells_[index]; }
   // Clamp into the grid; an index already in the cell is kept once.
   void AddStaticCircle(std::int32_t column, std::int32_t row, std::uint32_t index);
   void AddStaticLineSegment(std::int32_t column, std::int32_t row, std::uint32_t index);
@@ -107,6 +121,11 @@ private:
   std::int32_t columns_ = 0;
   float cellSize_ = 0.0f;
   std::vector<PartitionCell> cells_;  // column-major: column * rows + row
+  // Cells given a dynamic object since the last ClearAllDynamicObjects;
+  // false when some list may hold entries the record misses (after a load).
+  std::vector<std::uint32_t> occupied_;
+  bool occupiedKnown_ = true;
+  bool occupiedSorted_ = true;
 };
 
 }  // namespace Collision2D

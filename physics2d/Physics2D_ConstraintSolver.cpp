@@ -1,6 +1,9 @@
 #include "physics2d/Physics2D_ConstraintSolver.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 
 namespace Physics2D {
 
@@ -222,6 +225,9 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   rowLevel_.resize(n);
   readerLevel_.assign(n, -1);
   lastLevelOfBody_.assign(bodyCount_, -1);
+  lastRowOfBody_.assign(bodyCount_, -1);
+  group_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) group_[i] = i;
   std::int32_t levels = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     std::int32_t level = readerLevel_[i] + 1;  // later rows bounded by this one's last force
@@ -237,8 +243,13 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     if (bounded && static_cast<std::uint32_t>(friction) < i) level = std::max(level, rowLevel_[friction] + 1);
     rowLevel_[i] = level;
     for (int side = 0; side < 2; ++side) {
-      if (body[side] >= 0) lastLevelOfBody_[static_cast<std::size_t>(body[side])] = level;
+      if (body[side] < 0) continue;
+      const auto b = static_cast<std::size_t>(body[side]);
+      lastLevelOfBody_[b] = level;
+      if (lastRowOfBody_[b] >= 0) JoinGroups(i, static_cast<std::uint32_t>(lastRowOfBody_[b]));
+      lastRowOfBody_[b] = static_cast<std::int32_t>(i);
     }
+    if (bounded) JoinGroups(i, static_cast<std::uint32_t>(friction));
     if (bounded && static_cast<std::uint32_t>(friction) > i) {
       readerLevel_[friction] = std::max(readerLevel_[friction], level);
     }
@@ -251,6 +262,26 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   for (std::int32_t l = 0; l < levels; ++l) levelStart_[l + 1] += levelStart_[l];
   packedIndex_.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) packedIndex_[i] = levelStart_[rowLevel_[i]]++;
+
+  // Then each group's rows together, still in level order among themselves:
+  // rows of different groups share no moving body, so they commute.
+  groupOfRoot_.assign(n, 0xFFFFFFFFu);
+  std::uint32_t groups = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t& id = groupOfRoot_[GroupRoot(i)];
+    if (id == 0xFFFFFFFFu) id = groups++;
+  }
+  groupStart_.assign(static_cast<std::size_t>(groups) + 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[groupOfRoot_[GroupRoot(i)] + 1];
+  for (std::uint32_t g = 0; g < groups; ++g) groupStart_[g + 1] += groupStart_[g];
+  // The rows in level order, then placed group by group in that order.
+  levelStart_.resize(n);  // reused: the row at each level-order position
+  for (std::uint32_t i = 0; i < n; ++i) levelStart_[packedIndex_[i]] = i;
+  groupLevelCount_.assign(groupStart_.begin(), groupStart_.end() - 1);  // next free slot per group
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = levelStart_[p];
+    packedIndex_[i] = groupLevelCount_[groupOfRoot_[GroupRoot(i)]]++;
+  }
 
   packed_.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -279,7 +310,135 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   return true;
 }
 
+std::uint32_t ConstraintSolver::GroupRoot(std::uint32_t row) {
+  while (group_[row] != row) {
+    group_[row] = group_[group_[row]];
+    row = group_[row];
+  }
+  return row;
+}
+
+void ConstraintSolver::JoinGroups(std::uint32_t a, std::uint32_t b) {
+  a = GroupRoot(a);
+  b = GroupRoot(b);
+  if (a != b) group_[std::max(a, b)] = std::min(a, b);
+}
+
+namespace {
+
+inline bool Differ(float a, float b) { return std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(b); }
+inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>::max(); }
+
+}  // namespace
+
+template <bool kWatch>
+std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
+  PackedRow* const rows = packed_.data();
+  bool changed = false;
+  bool finite = true;
+  for (std::uint32_t p = first; p < last; ++p) {
+    PackedRow& row = rows[p];
+    const float* J = row.jacobian;
+    const float* MJ = row.massJacobian;
+    float* a = row.first;
+    float* b = row.second;
+    float delta = row.rhs - row.lambda * row.diagonal - (J[0] * a[0] + J[1] * a[1] + J[2] * a[2]) -
+                  (J[3] * b[0] + J[4] * b[1] + J[5] * b[2]);
+    float lower = row.lower;
+    float upper = row.upper;
+    if (row.frictionRow >= 0) {
+      upper = rows[row.frictionRow].lambda * row.frictionCoefficient;
+      lower = -upper;
+    }
+    const float next = row.lambda + delta;
+    float lambda;
+    if (next < lower) {
+      delta = lower - row.lambda;
+      lambda = lower;
+    } else if (next > upper) {
+      delta = upper - row.lambda;
+      lambda = upper;
+    } else {
+      lambda = next;
+    }
+    finite = finite && Finite(delta);
+    if constexpr (kWatch) {
+      changed = changed || Differ(lambda, row.lambda) || Differ(lower, row.lower) || Differ(upper, row.upper);
+    }
+    row.lambda = lambda;
+    row.lower = lower;
+    row.upper = upper;
+    // a and b may be one accumulator: b is read after a is written, as in
+    // the plain sweep.
+    for (int k = 0; k < 3; ++k) {
+      const float value = a[k] + MJ[k] * delta;
+      if constexpr (kWatch) changed = changed || Differ(value, a[k]);
+      a[k] = value;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const float value = b[k] + MJ[3 + k] * delta;
+      if constexpr (kWatch) changed = changed || Differ(value, b[k]);
+      b[k] = value;
+    }
+  }
+  return static_cast<std::uint8_t>((changed ? kChanged : 0) | (finite ? 0 : kNotFinite));
+}
+
 void ConstraintSolver::SweepSchedule(std::uint32_t n) {
+  // Each group sweeps on its own and stops once a sweep leaves every one of
+  // its values as it was: the sweeps after it would repeat it exactly. Every
+  // fourth sweep is watched, which keeps the watching cheap.
+  constexpr std::uint32_t kWatchEvery = 4;
+  savedAccumulators_.assign(accumulators_.begin(), accumulators_.end());
+  savedBounds_.resize(3 * static_cast<std::size_t>(n));
+  for (std::uint32_t p = 0; p < n; ++p) {
+    savedBounds_[3 * p] = packed_[p].lambda;
+    savedBounds_[3 * p + 1] = packed_[p].lower;
+    savedBounds_[3 * p + 2] = packed_[p].upper;
+  }
+  const float savedDiscard[3] = {discardAccumulator[0], discardAccumulator[1], discardAccumulator[2]};
+  lastRowUpdates_ = 0;
+  // A value past the float range can reach an accumulator that every group
+  // reads (a body without mass, or the discard slot), which ties the groups
+  // together: then all rows are swept together again from the start.
+  bool grouped = true;
+  for (std::size_t g = 0; grouped && g + 1 < groupStart_.size(); ++g) {
+    const std::uint32_t first = groupStart_[g];
+    const std::uint32_t last = groupStart_[g + 1];
+    for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
+      lastRowUpdates_ += last - first;
+      const bool watch = sweep % kWatchEvery == kWatchEvery - 1;
+      const std::uint8_t result = watch ? Sweep<true>(first, last) : Sweep<false>(first, last);
+      if (result & kNotFinite) {
+        grouped = false;
+        break;
+      }
+      if (watch && !(result & kChanged)) break;
+    }
+  }
+  if (!grouped) {
+    std::copy(savedAccumulators_.begin(), savedAccumulators_.end(), accumulators_.begin());
+    std::copy_n(savedDiscard, 3, discardAccumulator);
+    for (std::uint32_t p = 0; p < n; ++p) {
+      packed_[p].lambda = savedBounds_[3 * p];
+      packed_[p].lower = savedBounds_[3 * p + 1];
+      packed_[p].upper = savedBounds_[3 * p + 2];
+    }
+    SweepLevels(n);
+    lastRowUpdates_ = static_cast<std::uint64_t>(n) * iterations_;
+  }
+  lastSweepCount_ = iterations_;
+  PackedRow* const rows = packed_.data();
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const PackedRow& row = rows[p];
+    lambda_[row.row] = row.lambda;
+    lower_[row.row] = row.lower;
+    upper_[row.row] = row.upper;
+  }
+}
+
+// All rows in one sweep after another, in level order.
+void ConstraintSolver::SweepLevels(std::uint32_t n) {
   PackedRow* const rows = packed_.data();
   for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
     for (std::uint32_t p = 0; p < n; ++p) {
@@ -311,13 +470,6 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
       b[1] += MJ[4] * delta;
       b[2] += MJ[5] * delta;
     }
-    ++lastSweepCount_;
-  }
-  for (std::uint32_t p = 0; p < n; ++p) {
-    const PackedRow& row = rows[p];
-    lambda_[row.row] = row.lambda;
-    lower_[row.row] = row.lower;
-    upper_[row.row] = row.upper;
   }
 }
 

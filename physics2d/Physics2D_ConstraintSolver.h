@@ -68,8 +68,15 @@ public:
   float GetUpper(std::uint32_t i) const { return upper_[i]; }
   float GetTarget(std::uint32_t i) const { return target_[i]; }
   const float* GetJacobian(std::uint32_t i) const { return &jacobian_[kJacobianWidth * i]; }
-  // Sweeps of the last solve (0 when it had no rows).
+  // Sweeps of the last solve (0 when it had no rows), counting those a
+  // scheduled solve skipped because they could change nothing.
   std::uint32_t GetLastSweepCount() const { return lastSweepCount_; }
+  // Row updates a scheduled solve actually ran: each group of rows that
+  // share moving bodies stops sweeping at the first sweep that leaves all of
+  // its values unchanged to the bit, since every later sweep would repeat it.
+  std::uint64_t GetLastRowUpdates() const { return lastRowUpdates_; }
+  // Independent groups of rows of the last scheduled solve.
+  std::uint32_t GetLastGroupCount() const { return static_cast<std::uint32_t>(groupStart_.empty() ? 0 : groupStart_.size() - 1); }
   // Sweeps in the order of the rows' dependency levels (the default), or
   // row by row; both give the same result to the bit.
   void SetLevelSchedule(bool on) { levelSchedule_ = on ? 1 : 0; }
@@ -99,6 +106,15 @@ private:
   // lies outside this solver (then the rows are swept in their own order).
   bool BuildSchedule(std::uint32_t n);
   void SweepSchedule(std::uint32_t n);
+  void SweepLevels(std::uint32_t n);
+  std::uint32_t GroupRoot(std::uint32_t row);
+  void JoinGroups(std::uint32_t a, std::uint32_t b);
+  // One sweep over packed rows [first, last). kChanged (watched sweeps
+  // only): some value, a multiplier, a bound or an accumulator, changed by
+  // even one bit; kNotFinite: some step left the float range.
+  static constexpr std::uint8_t kChanged = 1, kNotFinite = 2;
+  template <bool kWatch>
+  std::uint8_t Sweep(std::uint32_t first, std::uint32_t last);
 
   std::uint32_t iterations_;
   std::uint8_t warmStart_;
@@ -132,6 +148,16 @@ private:
   std::vector<std::uint32_t> levelStart_;
   std::vector<std::uint32_t> packedIndex_;
   std::vector<std::uint8_t> rowSideMoves_;  // bit 0: first side, bit 1: second
+  // Rows joined through a shared moving body or a force bound (union-find),
+  // and where each group begins in packed_.
+  std::vector<std::uint32_t> group_;
+  std::vector<std::uint32_t> groupOfRoot_;
+  std::vector<std::uint32_t> groupStart_;
+  std::vector<std::uint32_t> groupLevelCount_;
+  std::vector<std::int32_t> lastRowOfBody_;
+  std::vector<float> savedAccumulators_;
+  std::vector<float> savedBounds_;  // lambda, lower, upper per packed row
+  std::uint64_t lastRowUpdates_ = 0;
 
   static std::uint8_t postCollisionMode_;
 };

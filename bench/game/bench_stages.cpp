@@ -1,13 +1,32 @@
 // Every stage in the running game (run it under Xvfb, sound on OpenAL's
-// null output): the level switch into it from the menu, and its frames with
-// the player standing idle; the argument is the stage's level index. Each is
-// measured beside a baseline in the same process: the same level laid out
-// without its content.
+// null output); the argument is the stage's level index. Each is measured
+// beside a baseline in the same process: the same level laid out without
+// its content.
 //
-// Counters, in milliseconds: switch_median (request to the end of the new
-// level's start, kLevelSwitch to kSwitchEnd); update_median and update_p95
-// over 600 frames (input to the scene graph, everything before the frame is
-// drawn).
+// Counters, in milliseconds:
+// - BM_SwitchIntoStage (warm): switch_median, from the request to the end
+//   of the new level's start (kLevelSwitch to kSwitchEnd), menu to stage
+//   again and again in one game.
+// - BM_SwitchIntoStageCold: switch_median of the first switch into the
+//   stage of a freshly made game (its pictures, sounds and collision files
+//   not yet loaded by it; the system's file cache is warm all the same).
+// - BM_StageIdleFrames: update_median, update_p95 and update_p99 over 600
+//   frames with the player standing idle. The update is everything before
+//   the frame is drawn (input to the scene graph, kInput to
+//   kClearBackBuffer): no GL call is in it.
+// - BM_StagePlayFrames: the same over 600 frames of scripted play through
+//   injected keys and mouse (walk both ways, jump, pick each colour, shoot,
+//   reclaim), and frame_median and frame_p99: the whole frame, drawing and
+//   the buffer swap included, on Xvfb's software GL (indicative only).
+//   A frame that carried out a level switch (the player died and the
+//   stage restarted) is left out of the figures and counted in restarts.
+// - Beside the update of both: the medians of its steps, objects_median
+//   (input, HUD and the level's objects), physics_median, collision_median
+//   (the collision pass and the game's post-collision hook),
+//   contacts_median (contacts made and solved) and nodes_median (network,
+//   transformations, scene graph).
+//
+// Run with taskset on two quiet cores and repeat: the machine is shared.
 
 #include <benchmark/benchmark.h>
 
@@ -18,26 +37,33 @@
 #include <string>
 #include <vector>
 
+#include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_Game.h"
+#include "pal/PAL_InputSource.h"
 #include "tests/game/GameDriverSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Halvex::FrameStage;
+namespace Key = Brenlow::Key;
 
 constexpr std::uint32_t kMenu = 0;
 constexpr int kFrames = 600;
 
 class Probe : public Halvex::FrameProbe {
 public:
-  void OnStage(FrameStage stage) override { at[static_cast<std::size_t>(stage)] = Clock::now(); }
+  void OnStage(FrameStage stage) override {
+    at[static_cast<std::size_t>(stage)] = Clock::now();
+    if (stage == FrameStage::kSwitchEnd) ++switches;
+  }
   double Ms(FrameStage from, FrameStage to) const {
     return std::chrono::duration<double, std::milli>(at[static_cast<std::size_t>(to)] -
                                                      at[static_cast<std::size_t>(from)])
         .count();
   }
   std::array<Clock::time_point, 64> at{};
+  int switches = 0;
 };
 
 double Percentile(std::vector<double> values, double p) {
@@ -47,10 +73,31 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(i, values.size() - 1)];
 }
 
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 using MakeGame = std::function<Core::SmartPtr<Brenlow::MyGame>()>;
 
 MakeGame WithContent() { return &Brenlow::MakeApplication; }
 MakeGame WithoutContent() { return &GameTest::MakeGameWithEmptyStages; }
+
+// One frame's input of the scripted play, by frame number within a cycle
+// of 240 frames: right for two seconds, left for two, a jump in each, a
+// colour picked and a shot aimed ahead every 40 frames (the button held
+// for one frame), a reclaim once per cycle. The walk comes back to where
+// it began, so the player stays near the start.
+void ScriptedInput(GameTest::GameDriver& driver, int frame) {
+  const int t = frame % 240;
+  const bool right = t < 120;
+  driver.input.ReleaseAll();
+  driver.Press(right ? Key::kD : Key::kA);
+  if (t % 120 >= 30 && t % 120 < 40) driver.Press(Key::kW);
+  if (t % 40 == 10) driver.Press(Key::kDigit1 + (t / 40) % 3);
+  driver.PointerAt(right ? 800 : 224, 420);
+  driver.input.buttons = t % 40 == 20 ? PAL::kMouseLeft : 0u;
+  if (t == 200) driver.Press(Key::kR);
+}
 
 void Switch(benchmark::State& state, const MakeGame& make) {
   const auto stage = static_cast<std::uint32_t>(state.range(0));
@@ -72,7 +119,25 @@ void Switch(benchmark::State& state, const MakeGame& make) {
   state.counters["switch_median"] = Percentile(ms, 0.5);
 }
 
-void Frames(benchmark::State& state, const MakeGame& make) {
+void SwitchCold(benchmark::State& state, const MakeGame& make) {
+  const auto stage = static_cast<std::uint32_t>(state.range(0));
+  std::vector<double> ms;
+  for (auto _ : state) {
+    GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
+    driver.FirstUpdate();
+    Probe probe;
+    Halvex::Game::SetFrameProbe(&probe);
+    driver.Game().GoToLevel(stage);
+    driver.Frame();
+    Halvex::Game::SetFrameProbe(nullptr);
+    const double switchMs = probe.Ms(FrameStage::kLevelSwitch, FrameStage::kSwitchEnd);
+    ms.push_back(switchMs);
+    state.SetIterationTime(switchMs / 1000.0);
+  }
+  state.counters["switch_median"] = Percentile(ms, 0.5);
+}
+
+void Frames(benchmark::State& state, const MakeGame& make, bool play) {
   const auto stage = static_cast<std::uint32_t>(state.range(0));
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
   driver.FirstUpdate();
@@ -81,20 +146,53 @@ void Frames(benchmark::State& state, const MakeGame& make) {
   driver.Frame();
   Probe probe;
   Halvex::Game::SetFrameProbe(&probe);
-  std::vector<double> ms;
+  std::vector<double> update, frame;
+  // Where the update goes, by step of the frame.
+  struct Step {
+    const char* counter;
+    FrameStage from, to;
+    std::vector<double> ms;
+  };
+  Step steps[] = {
+      {"objects_median", FrameStage::kInput, FrameStage::kPhysics, {}},
+      {"physics_median", FrameStage::kPhysics, FrameStage::kCollision, {}},
+      {"collision_median", FrameStage::kCollision, FrameStage::kContacts, {}},
+      {"contacts_median", FrameStage::kContacts, FrameStage::kNetwork, {}},
+      {"nodes_median", FrameStage::kNetwork, FrameStage::kClearBackBuffer, {}},
+  };
+  int restarts = 0;
   for (auto _ : state) {
     double total = 0;
     for (int f = 0; f < kFrames; ++f) {
+      if (play) ScriptedInput(driver, f);
+      const int switches = probe.switches;
+      const Clock::time_point start = Clock::now();
       driver.Frame();
-      const double update = probe.Ms(FrameStage::kInput, FrameStage::kClearBackBuffer);
-      ms.push_back(update);
-      total += update;
+      const double whole = Since(start);
+      if (probe.switches != switches) {
+        ++restarts;
+        continue;
+      }
+      const double ms = probe.Ms(FrameStage::kInput, FrameStage::kClearBackBuffer);
+      update.push_back(ms);
+      frame.push_back(whole);
+      for (Step& step : steps) step.ms.push_back(probe.Ms(step.from, step.to));
+      total += ms;
     }
     state.SetIterationTime(total / 1000.0);
   }
   Halvex::Game::SetFrameProbe(nullptr);
-  state.counters["update_median"] = Percentile(ms, 0.5);
-  state.counters["update_p95"] = Percentile(ms, 0.95);
+  driver.input.ReleaseAll();
+  driver.input.buttons = 0;
+  state.counters["update_median"] = Percentile(update, 0.5);
+  state.counters["update_p95"] = Percentile(update, 0.95);
+  state.counters["update_p99"] = Percentile(update, 0.99);
+  for (const Step& step : steps) state.counters[step.counter] = Percentile(step.ms, 0.5);
+  if (play) {
+    state.counters["frame_median"] = Percentile(frame, 0.5);
+    state.counters["frame_p99"] = Percentile(frame, 0.99);
+    state.counters["restarts"] = restarts;
+  }
 }
 
 // The level indices of the eight stages (the menu is 0, the screens
@@ -109,11 +207,23 @@ BENCHMARK(BM_SwitchIntoStage)->Apply(Stages)->UseManualTime()->Iterations(20)->U
 void BM_SwitchIntoEmptyLayout(benchmark::State& state) { Switch(state, WithoutContent()); }
 BENCHMARK(BM_SwitchIntoEmptyLayout)->Apply(Stages)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void BM_StageIdleFrames(benchmark::State& state) { Frames(state, WithContent()); }
+void BM_SwitchIntoStageCold(benchmark::State& state) { SwitchCold(state, WithContent()); }
+BENCHMARK(BM_SwitchIntoStageCold)->Apply(Stages)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchIntoEmptyLayoutCold(benchmark::State& state) { SwitchCold(state, WithoutContent()); }
+BENCHMARK(BM_SwitchIntoEmptyLayoutCold)->Apply(Stages)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_StageIdleFrames(benchmark::State& state) { Frames(state, WithContent(), false); }
 BENCHMARK(BM_StageIdleFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyLayoutFrames(benchmark::State& state) { Frames(state, WithoutContent()); }
+void BM_EmptyLayoutFrames(benchmark::State& state) { Frames(state, WithoutContent(), false); }
 BENCHMARK(BM_EmptyLayoutFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StagePlayFrames(benchmark::State& state) { Frames(state, WithContent(), true); }
+BENCHMARK(BM_StagePlayFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyLayoutPlayFrames(benchmark::State& state) { Frames(state, WithoutContent(), true); }
+BENCHMARK(BM_EmptyLayoutPlayFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

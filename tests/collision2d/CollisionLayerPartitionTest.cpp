@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "collision2d/Collision_LayerPartition.h"
 #include "tests/collision2d/CollisionTestSupport.h"
@@ -75,6 +76,60 @@ TEST(LayerPartitionTest, ListsGrowByTenAndStaticsStayUnique) {
   EXPECT_EQ(grid.GetCell(2, 3)->dynamicObjects.Capacity(), 20);  // storage kept
   EXPECT_EQ(grid.GetCell(2, 3)->staticCircles.Count(), 1);
   grid.AddDynamicObject(10, 0, 1);  // outside: ignored
+}
+
+// The frame's clear visits only the cells filled since the last one, and the
+// broad phase walks only those: both must see exactly the cells a walk over
+// the whole grid would, in its order, including lists that came from a load.
+TEST(LayerPartitionTest, ClearAllAndOccupiedCellsMatchAWalkOverTheGrid) {
+  struct Fill {
+    std::int32_t column, row;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Fill> adds;
+    std::vector<Fill> singleClears;  // after the adds
+    std::vector<Fill> readds;        // after the single clears
+    std::vector<std::uint32_t> occupied;  // column * 10 + row
+  };
+  const Case cases[] = {
+      {"scattered", {{7, 1}, {2, 3}, {2, 3}, {0, 9}, {7, 0}}, {}, {}, {9, 23, 70, 71}},
+      {"outside ignored", {{10, 0}, {-1, 4}, {4, 4}}, {}, {}, {44}},
+      {"emptied and filled again", {{1, 1}, {3, 3}}, {{1, 1}}, {{1, 1}, {0, 0}}, {0, 11, 33}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerPartition grid = MakeGrid();
+    std::uint32_t slot = 1;
+    for (const Fill& f : c.adds) grid.AddDynamicObject(f.column, f.row, slot++);
+    for (const Fill& f : c.singleClears) grid.ClearDynamicObjects(f.column, f.row);
+    for (const Fill& f : c.readds) grid.AddDynamicObject(f.column, f.row, slot++);
+    std::vector<std::uint32_t> walked;
+    for (std::int32_t column = 0; column < 10; ++column) {
+      for (std::int32_t row = 0; row < 10; ++row) {
+        if (grid.GetCell(column, row)->dynamicObjects.Count() > 0) walked.push_back(column * 10 + row);
+      }
+    }
+    EXPECT_EQ(walked, c.occupied);
+    EXPECT_EQ(grid.OccupiedCells(), c.occupied);
+    grid.ClearAllDynamicObjects();
+    EXPECT_TRUE(grid.OccupiedCells().empty());
+    for (std::int32_t column = 0; column < 10; ++column) {
+      for (std::int32_t row = 0; row < 10; ++row) EXPECT_EQ(grid.GetCell(column, row)->dynamicObjects.Count(), 0);
+    }
+  }
+
+  // A loaded grid's lists were never recorded: the first clear empties them all.
+  LayerPartition saved = MakeGrid();
+  saved.AddDynamicObject(3, 8, 1);
+  saved.AddDynamicObject(9, 9, 2);
+  LayerPartition loaded;
+  ASSERT_TRUE(LoadAll(loaded, SaveBytes(saved)));
+  loaded.AddDynamicObject(0, 0, 3);
+  loaded.ClearAllDynamicObjects();
+  EXPECT_EQ(loaded.GetCell(3, 8)->dynamicObjects.Count(), 0);
+  EXPECT_EQ(loaded.GetCell(9, 9)->dynamicObjects.Count(), 0);
+  EXPECT_EQ(loaded.GetCell(0, 0)->dynamicObjects.Count(), 0);
 }
 
 TEST(LayerPartitionTest, SaveLoadSaveGivesIdenticalBytes) {

@@ -222,3 +222,103 @@ TEST_F(Schedule, AnAccumulatorOutsideTheSolverFallsBackToRowOrder) {
   EXPECT_NEAR(elsewhere[0], -2.0f * 60.0f, 1e-3f);  // -v / h
   a->SetAccumulator(nullptr);
 }
+
+namespace {
+
+struct GroupedSolve {
+  std::vector<std::uint32_t> bits;  // accumulators, then forces and bounds
+  std::uint64_t rowUpdates = 0;
+  std::uint32_t groups = 0;
+  std::uint32_t sweeps = 0;
+};
+
+// Independent groups of rows, each on bodies of its own: some settle in a
+// sweep or two (a body pushed against the static body, its friction row
+// bounded by the normal row), others are random rows between three bodies
+// that keep changing for many sweeps. hugeTarget puts a target into one
+// row whose step leaves the float range.
+GroupedSolve SolveGroups(std::uint32_t seed, bool levelSchedule, bool hugeTarget) {
+  PhysicsEngine engine;  // owns the static body
+  engine.Update(1.0f / 60.0f);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  constexpr std::uint32_t kGroups = 6, kBodiesPerGroup = 3, kRowsPerGroup = 8;
+  constexpr std::uint32_t kBodies = kGroups * kBodiesPerGroup, kRows = kGroups * kRowsPerGroup;
+  std::vector<Core::SmartPtr<RigidBody>> bodies;
+  for (std::uint32_t k = 0; k < kBodies; ++k) {
+    bodies.push_back(PhysicsTest::MakeBody(0.5f + static_cast<float>(random() % 4), 0.25f));
+    bodies.back()->SetVelocity(Math::Vector2D(value(random), value(random)));
+  }
+  ConstraintSolver solver;
+  solver.SetIterations(120);
+  solver.SetLevelSchedule(levelSchedule);
+  solver.Prepare(kRows, kBodies);
+  for (std::uint32_t k = 0; k < kBodies; ++k) bodies[k]->SetAccumulator(solver.GetAccumulator(k));
+  RowViews v = solver.GetRowViews(0, kRows);
+  // Rows of the groups interleaved, as contacts of a frame come.
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    const std::uint32_t group = i % kGroups;
+    const std::uint32_t base = group * kBodiesPerGroup;
+    ConstraintRow& row = solver.GetRow(i);
+    v.upper[i] = PhysicsEngine::GetPlusInfinity();
+    if (group % 2 == 0) {  // settles: one body against the static body
+      row.firstBody = bodies[base];
+      row.secondBody = engine.GetOwnStaticBody();
+      const bool normal = (i / kGroups) % 2 == 0;
+      v.jacobian[6 * i + (normal ? 1 : 0)] = 1.0f;
+      v.lower[i] = normal ? 0.0f : -1.0f;
+      if (!normal) {
+        row.frictionRow = static_cast<std::int32_t>(i - kGroups);
+        row.frictionCoefficient = 0.5f;
+      }
+    } else {  // keeps moving
+      row.firstBody = bodies[base + random() % kBodiesPerGroup];
+      row.secondBody = bodies[base + random() % kBodiesPerGroup];
+      for (int k = 0; k < 6; ++k) v.jacobian[6 * i + k] = value(random);
+      v.target[i] = value(random);
+      v.lower[i] = random() % 2 ? 0.0f : -1.0f;
+    }
+  }
+  if (hugeTarget) v.target[kGroups + 1] = 3e38f;
+  solver.Solve(PhysicsEngine::GetStepContext());
+  GroupedSolve result;
+  for (std::uint32_t k = 0; k < 3 * kBodies; ++k) result.bits.push_back(PhysicsTest::Bits(solver.GetAccumulator(0)[k]));
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLambda(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLower(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetUpper(i)));
+  }
+  result.rowUpdates = solver.GetLastRowUpdates();
+  result.groups = solver.GetLastGroupCount();
+  result.sweeps = solver.GetLastSweepCount();
+  for (auto& body : bodies) body->SetAccumulator(nullptr);
+  return result;
+}
+
+}  // namespace
+
+// Groups stop sweeping once a sweep changes nothing; the result must still
+// be that of every row swept every time, and a step past the float range
+// (which may reach the slots all groups share) must not let the groups'
+// order show.
+TEST_F(Schedule, GroupsThatSettleStopEarlyWithTheRowOrdersBits) {
+  constexpr std::uint64_t kAllUpdates = 48u * 120u;
+  std::uint32_t stoppedEarly = 0;
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (bool huge : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << (huge ? ", huge target" : ""));
+      const GroupedSolve plain = SolveGroups(seed, false, huge);
+      const GroupedSolve grouped = SolveGroups(seed, true, huge);
+      ASSERT_EQ(plain.bits, grouped.bits);
+      EXPECT_EQ(grouped.sweeps, 120u);
+      EXPECT_GE(grouped.groups, 6u);  // a random group may fall apart in two
+      if (huge) {
+        EXPECT_EQ(grouped.rowUpdates, kAllUpdates);
+      } else {
+        EXPECT_LE(grouped.rowUpdates, kAllUpdates);
+        if (grouped.rowUpdates < kAllUpdates) ++stoppedEarly;
+      }
+    }
+  }
+  EXPECT_EQ(stoppedEarly, 40u);  // the settling groups always stop early
+}
