@@ -1,7 +1,9 @@
 #include "game/brenlow_PlayerClass.h"
 
+#include <initializer_list>
 #include <string>
 
+#include "core/Core_File.h"
 #include "game/brenlow_BallClass.h"
 #include "game/brenlow_CameraClass.h"
 #include "game/brenlow_EraseClass.h"
@@ -153,16 +155,37 @@ PlayerClass::~PlayerClass() {
 
 Core::Object* PlayerClass::Clone() const { return new (__FILE__, __LINE__) PlayerClass(*this); }
 
+// The play fields go with the sprite and the machines: a saved game, and
+// the start of a replay, would otherwise bring the player back with empty
+// stocks, no colour and the options of a player never started.
 void PlayerClass::Save(Core::File& file) {
   Halvex::Sprite::Save(file);
   animateMachine->Save(file);
   flipMachine->Save(file);
+  for (std::int32_t value : {leftHeld, rightHeld, jumpHeld, jumpCooldown, selectedColor, shootCooldown, onGround})
+    Core::WriteI32(file, value);
+  Core::WriteF32(file, verticalVelocity);
+  Core::WriteF32(file, horizontalVelocity);
+  for (std::int32_t color = kRed; color <= kYellow; ++color) Core::WriteI32(file, ballStock[color]);
+  for (std::int32_t value : {reclaimCooldown, moving, dead, developerMode, mouseCycle, gameMode, groundGrace, regenTimer,
+                             lastPaused, helpShown, walkSoundCooldown, deathSoundPlayed, deathFrames})
+    Core::WriteI32(file, value);
 }
 
 void PlayerClass::Load(Core::File& file) {
   Halvex::Sprite::Load(file);
   animateMachine->Load(file);
   flipMachine->Load(file);
+  for (std::int32_t* field : {&leftHeld, &rightHeld, &jumpHeld, &jumpCooldown, &selectedColor, &shootCooldown, &onGround})
+    *field = Core::ReadI32(file);
+  verticalVelocity = Core::ReadF32(file);
+  horizontalVelocity = Core::ReadF32(file);
+  for (std::int32_t color = kRed; color <= kYellow; ++color) ballStock[color] = Core::ReadI32(file);
+  for (std::int32_t* field : {&reclaimCooldown, &moving, &dead, &developerMode, &mouseCycle, &gameMode, &groundGrace,
+                              &regenTimer, &lastPaused, &helpShown, &walkSoundCooldown, &deathSoundPlayed, &deathFrames})
+    *field = Core::ReadI32(file);
+  // A loaded player is not started again, so it takes the wheel here.
+  if (!wheelHook) wheelHook = new MouseWheelHook();
 }
 
 std::int32_t PlayerClass::GetStock(std::int32_t color) const { return ValidColor(color) ? ballStock[color] : 0; }
