@@ -27,6 +27,11 @@ function(halvex_tests layer)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
   endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} halvex_test_main GTest::gtest GTest::gmock)
+  # Test bodies expand into much GoogleTest code that -O2 spends long on and
+  # the suites never need fast; the libraries under test keep their level.
+  if(NOT HALVEX_TEST_OPT_LEVEL STREQUAL "")
+    target_compile_options(${A_NAME} PRIVATE -O${HALVEX_TEST_OPT_LEVEL})
+  endif()
   # GoogleTest's header costs more to compile than most test files: parse it
   # once per executable.
   if(HALVEX_PCH)

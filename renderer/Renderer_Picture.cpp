@@ -62,6 +62,94 @@ std::uint8_t ToByte(double value) {
   return static_cast<std::uint8_t>(std::clamp(rounded, 0.0, 255.0));
 }
 
+// True when every tap weighs exactly 0 or 1 and its ones form one run:
+// halving a side, shrinking by any whole factor, and growing where every
+// centre falls on a source pixel (the unused right neighbour weighs 0).
+bool TapsAreWholeRuns(const std::vector<AxisTaps>& taps) {
+  for (const AxisTaps& tap : taps) {
+    bool seen = false, ended = false;
+    for (const double w : tap.weights) {
+      if (w == 1.0) {
+        if (ended) return false;
+        seen = true;
+      } else if (w == 0.0) {
+        ended = seen;
+      } else {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The source pixels a whole tap reads, as [begin, end).
+struct WholeSpan {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
+
+std::vector<WholeSpan> ToSpans(const std::vector<AxisTaps>& taps) {
+  std::vector<WholeSpan> spans(taps.size());
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    const AxisTaps& tap = taps[i];
+    WholeSpan& span = spans[i];
+    span.begin = span.end = tap.first;
+    for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+      if (tap.weights[k] == 0.0) continue;
+      const auto at = tap.first + static_cast<std::uint32_t>(k);
+      if (span.begin == span.end) span.begin = at;
+      span.end = at + 1;
+    }
+  }
+  return spans;
+}
+
+// With whole weights every sum the general filter forms is a sum of whole
+// numbers far below 2^53, so doubles hold each one exactly whatever the
+// order of adding: summing in integers gives the same bytes, many times
+// faster. Texture level chains are mostly such halvings.
+void ScaleWhole(const RgbaImage& source, const std::vector<AxisTaps>& columnTaps, const std::vector<AxisTaps>& rowTaps,
+                RgbaImage& result) {
+  const std::vector<WholeSpan> columns = ToSpans(columnTaps);
+  const std::vector<WholeSpan> rows = ToSpans(rowTaps);
+  const std::uint8_t* in = source.pixels.data();
+  const std::size_t sourceStride = static_cast<std::size_t>(source.width) * 4;
+  std::uint8_t* out = result.pixels.data();
+  for (const WholeSpan& row : rows) {
+    for (const WholeSpan& column : columns) {
+      std::uint64_t count = 0, alphaSum = 0;
+      std::uint64_t plain[3] = {0, 0, 0};
+      std::uint64_t weighted[3] = {0, 0, 0};
+      for (std::uint32_t sy = row.begin; sy < row.end; ++sy) {
+        const std::uint8_t* p = in + sy * sourceStride + static_cast<std::size_t>(column.begin) * 4;
+        const std::uint8_t* last = in + sy * sourceStride + static_cast<std::size_t>(column.end) * 4;
+        count += column.end - column.begin;
+        for (; p != last; p += 4) {
+          const std::uint32_t a = p[3];
+          alphaSum += a;
+          plain[0] += p[0];
+          plain[1] += p[1];
+          plain[2] += p[2];
+          weighted[0] += a * p[0];
+          weighted[1] += a * p[1];
+          weighted[2] += a * p[2];
+        }
+      }
+      if (count > 0) {
+        // The same divisions, in doubles, as the general filter.
+        const double weightSumD = static_cast<double>(count);
+        const double alphaSumD = static_cast<double>(alphaSum);
+        for (int c = 0; c < 3; ++c) {
+          out[c] = ToByte(alphaSum > 0 ? static_cast<double>(weighted[c]) / alphaSumD
+                                       : static_cast<double>(plain[c]) / weightSumD);
+        }
+        out[3] = ToByte(alphaSumD / weightSumD);
+      }
+      out += 4;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<PAL::PictureFormat> GetPictureFormat(std::string_view name) {
@@ -147,6 +235,10 @@ RgbaImage ScalePicture(const RgbaImage& source, std::uint32_t width, std::uint32
   if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return result;
   const std::vector<AxisTaps> columns = MakeTaps(source.width, width);
   const std::vector<AxisTaps> rows = MakeTaps(source.height, height);
+  if (TapsAreWholeRuns(columns) && TapsAreWholeRuns(rows)) {
+    ScaleWhole(source, columns, rows, result);
+    return result;
+  }
   const std::uint8_t* in = source.pixels.data();
   for (std::uint32_t y = 0; y < height; ++y) {
     const AxisTaps& rowTaps = rows[y];

@@ -39,11 +39,13 @@ if [ "$step" = all ] || [ "$step" = configure ]; then
   if [ "$preset" != default ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
     rm -rf "$build"
   fi
-  # HALVEX_WERROR and HALVEX_BENCH in the environment override the preset's
-  # choice (CI turns warnings into errors and leaves the benchmarks out).
+  # HALVEX_WERROR, HALVEX_BENCH, HALVEX_DEBUG_INFO and HALVEX_TEST_OPT_LEVEL
+  # in the environment override the preset's choice (CI turns warnings into
+  # errors, leaves the benchmarks out and builds for speed of building).
   options=()
-  if [ -n "${HALVEX_WERROR:-}" ]; then options+=(-DHALVEX_WERROR="$HALVEX_WERROR"); fi
-  if [ -n "${HALVEX_BENCH:-}" ]; then options+=(-DHALVEX_BENCH="$HALVEX_BENCH"); fi
+  for var in HALVEX_WERROR HALVEX_BENCH HALVEX_DEBUG_INFO HALVEX_TEST_OPT_LEVEL; do
+    if [ -n "${!var:-}" ]; then options+=(-D"$var=${!var}"); fi
+  done
   cmake --preset "$preset" "${options[@]}" >/dev/null
 fi
 

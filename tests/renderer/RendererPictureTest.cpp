@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "renderer/Renderer_Picture.h"
@@ -116,6 +118,93 @@ TEST(RendererPictures, ScalingIsAreaAveragingDownBilinearUpAndExactAtTheSameSize
               Pixel(10, 20, 30, 255));
   }
   EXPECT_EQ(ScalePicture(flat, 4, 2).pixels, shrunk.pixels);  // deterministic
+}
+
+// The filter as documented, one output pixel at a time with weights in
+// doubles: the scaler's whole-factor shortcut must give the same bytes.
+RgbaImage ReferenceScale(const RgbaImage& source, std::uint32_t width, std::uint32_t height) {
+  struct Tap {
+    std::uint32_t first;
+    std::vector<double> weights;
+  };
+  const auto taps = [](std::uint32_t from, std::uint32_t to) {
+    std::vector<Tap> all;
+    const double scale = static_cast<double>(from) / to;
+    for (std::uint32_t i = 0; i < to; ++i) {
+      Tap tap{0, {}};
+      if (to < from) {
+        const double begin = i * scale, end = (i + 1) * scale;
+        tap.first = static_cast<std::uint32_t>(std::floor(begin));
+        const auto last = std::min(static_cast<std::uint32_t>(std::ceil(end)), from);
+        for (std::uint32_t s = tap.first; s < last; ++s) {
+          tap.weights.push_back(std::max(0.0, std::min(end, s + 1.0) - std::max(begin, static_cast<double>(s))));
+        }
+      } else {
+        const double centre = std::clamp((i + 0.5) * scale - 0.5, 0.0, from - 1.0);
+        tap.first = static_cast<std::uint32_t>(std::floor(centre));
+        tap.weights.push_back(1.0 - (centre - tap.first));
+        if (tap.first + 1 < from) tap.weights.push_back(centre - tap.first);
+      }
+      all.push_back(tap);
+    }
+    return all;
+  };
+  const auto toByte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); };
+  RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0)};
+  const auto columns = taps(source.width, width);
+  const auto rows = taps(source.height, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      double weightSum = 0, alphaSum = 0, plain[3] = {0, 0, 0}, weighted[3] = {0, 0, 0};
+      for (std::size_t j = 0; j < rows[y].weights.size(); ++j) {
+        for (std::size_t i = 0; i < columns[x].weights.size(); ++i) {
+          const double w = rows[y].weights[j] * columns[x].weights[i];
+          if (w == 0.0) continue;
+          const std::uint8_t* p =
+              &source.pixels[((rows[y].first + j) * source.width + columns[x].first + i) * 4];
+          const double wa = w * p[3];
+          weightSum += w;
+          alphaSum += wa;
+          for (int c = 0; c < 3; ++c) {
+            plain[c] += w * p[c];
+            weighted[c] += wa * p[c];
+          }
+        }
+      }
+      if (weightSum <= 0.0) continue;
+      std::uint8_t* o = &out.pixels[(std::size_t{y} * width + x) * 4];
+      for (int c = 0; c < 3; ++c) o[c] = toByte(alphaSum > 0.0 ? weighted[c] / alphaSum : plain[c] / weightSum);
+      o[3] = toByte(alphaSum / weightSum);
+    }
+  }
+  return out;
+}
+
+TEST(RendererPictures, EveryLevelOfATextureMatchesTheFilterByteForByte) {
+  // Random colours; alpha mostly 0 or 255 with some partial values, as in
+  // sprites with soft edges. Power-of-two and odd sides, every level size of
+  // a mipmapped load, a grow and a fractional shrink.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  const std::pair<std::uint32_t, std::uint32_t> shapes[] = {{64, 32}, {86, 36}, {75, 125}, {1, 9}, {3, 1}};
+  for (const auto& [w, h] : shapes) {
+    RgbaImage picture{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
+      for (int c = 0; c < 3; ++c) picture.pixels[i + c] = next();
+      const std::uint8_t roll = next();
+      picture.pixels[i + 3] = roll < 100 ? 0 : roll < 200 ? 255 : next();
+    }
+    auto sizes = ComputeLevelSizes(w, h, true, true, 4096);
+    sizes.emplace_back(w * 3, h * 2);
+    sizes.emplace_back(w * 2 / 3 + 1, h);
+    for (const auto& [lw, lh] : sizes) {
+      EXPECT_EQ(ScalePicture(picture, lw, lh).pixels, ReferenceScale(picture, lw, lh).pixels)
+          << w << "x" << h << " to " << lw << "x" << lh;
+    }
+  }
 }
 
 TEST(RendererRawPictures, TheHeaderIsCheckedBeforeAnythingIsRead) {
