@@ -82,6 +82,7 @@ bool WalkOneRound(GameTest::GameDriver& driver, GameTest::LevelRoadWalker& walke
 void BM_LevelRoadPeakRss(benchmark::State& state) {
   const bool reset = ResetPeakRss();
   GameTest::GameDriver driver{std::string(GameTest::kWindowedOptions)};
+  driver.Rasterize(true);  // whole frames, pixels filled as in the game
   // More rounds than the iterations, so the walker never ends the game.
   GameTest::LevelRoadWalker walker(driver.input, kRounds + 1);
   if (!ReachMenu(driver, walker)) {
@@ -108,6 +109,7 @@ void BM_LevelRoadLiveMemory(benchmark::State& state) {
   std::vector<GameTest::LiveMemoryCounter::Sample> rounds;
   rounds.reserve(kRounds);
   GameTest::GameDriver driver{std::string(GameTest::kWindowedOptions)};
+  driver.Rasterize(true);  // whole frames, pixels filled as in the game
   GameTest::LevelRoadWalker walker(driver.input, kRounds + 1);
   if (!ReachMenu(driver, walker)) {
     state.SkipWithError("the menu never came");

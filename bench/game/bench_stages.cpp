@@ -102,6 +102,7 @@ void ScriptedInput(GameTest::GameDriver& driver, int frame) {
 void Switch(benchmark::State& state, const MakeGame& make) {
   const auto stage = static_cast<std::uint32_t>(state.range(0));
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
+  driver.Rasterize(true);  // whole frames, pixels filled as in the game
   driver.FirstUpdate();
   Probe probe;
   Halvex::Game::SetFrameProbe(&probe);
@@ -124,6 +125,7 @@ void SwitchCold(benchmark::State& state, const MakeGame& make) {
   std::vector<double> ms;
   for (auto _ : state) {
     GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
+    driver.Rasterize(true);  // whole frames, pixels filled as in the game
     driver.FirstUpdate();
     Probe probe;
     Halvex::Game::SetFrameProbe(&probe);
@@ -140,6 +142,7 @@ void SwitchCold(benchmark::State& state, const MakeGame& make) {
 void Frames(benchmark::State& state, const MakeGame& make, bool play) {
   const auto stage = static_cast<std::uint32_t>(state.range(0));
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
+  driver.Rasterize(true);  // whole frames, pixels filled as in the game
   driver.FirstUpdate();
   driver.Game().GoToLevel(stage);
   driver.Frame();
