@@ -439,38 +439,7 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
 
 // All rows in one sweep after another, in level order.
 void ConstraintSolver::SweepLevels(std::uint32_t n) {
-  PackedRow* const rows = packed_.data();
-  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
-    for (std::uint32_t p = 0; p < n; ++p) {
-      PackedRow& row = rows[p];
-      const float* J = row.jacobian;
-      const float* MJ = row.massJacobian;
-      float* a = row.first;
-      float* b = row.second;
-      float delta = row.rhs - row.lambda * row.diagonal - (J[0] * a[0] + J[1] * a[1] + J[2] * a[2]) -
-                    (J[3] * b[0] + J[4] * b[1] + J[5] * b[2]);
-      if (row.frictionRow >= 0) {
-        row.upper = rows[row.frictionRow].lambda * row.frictionCoefficient;
-        row.lower = -row.upper;
-      }
-      const float next = row.lambda + delta;
-      if (next < row.lower) {
-        delta = row.lower - row.lambda;
-        row.lambda = row.lower;
-      } else if (next > row.upper) {
-        delta = row.upper - row.lambda;
-        row.lambda = row.upper;
-      } else {
-        row.lambda = next;
-      }
-      a[0] += MJ[0] * delta;
-      a[1] += MJ[1] * delta;
-      a[2] += MJ[2] * delta;
-      b[0] += MJ[3] * delta;
-      b[1] += MJ[4] * delta;
-      b[2] += MJ[5] * delta;
-    }
-  }
+  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) Sweep<false>(0, n);
 }
 
 }  // namespace Physics2D
