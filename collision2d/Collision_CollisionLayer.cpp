@@ -77,6 +77,7 @@ std::uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math:
       auto* circle = static_cast<StaticCollisionCircle*>(object);
       const std::uint32_t slot = staticCircles_.Count();
       InsertStaticCircle(*circle, slot);
+      testedKnown_ = false;
       staticCircles_.Append(std::unique_ptr<StaticCollisionCircle>(circle));
       return Id(kStaticCircleBase, slot, circle->GetZCollision());
     }
@@ -85,6 +86,7 @@ std::uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math:
       auto* segment = static_cast<StaticCollisionLineSegment*>(object);
       const std::uint32_t slot = staticSegments_.Count();
       InsertStaticLineSegment(*segment, slot);
+      testedKnown_ = false;
       staticSegments_.Append(std::unique_ptr<StaticCollisionLineSegment>(segment));
       return Id(kStaticLineSegmentBase, slot, segment->GetZCollision());
     }
@@ -122,6 +124,7 @@ std::uint32_t CollisionLayer::CloneObject(std::uint32_t code, const Math::Vector
       std::unique_ptr<StaticCollisionCircle> copy(source->Clone());
       const std::uint32_t newSlot = staticCircles_.Count();
       InsertStaticCircle(*copy, newSlot);
+      testedKnown_ = false;  // the copy carries the source's flag
       const std::uint8_t z = copy->GetZCollision();
       staticCircles_.Append(std::move(copy));
       return Id(kStaticCircleBase, newSlot, z);
@@ -132,6 +135,7 @@ std::uint32_t CollisionLayer::CloneObject(std::uint32_t code, const Math::Vector
       std::unique_ptr<StaticCollisionLineSegment> copy(source->Clone());
       const std::uint32_t newSlot = staticSegments_.Count();
       InsertStaticLineSegment(*copy, newSlot);
+      testedKnown_ = false;
       const std::uint8_t z = copy->GetZCollision();
       staticSegments_.Append(std::move(copy));
       return Id(kStaticLineSegmentBase, newSlot, z);
@@ -185,6 +189,7 @@ void CollisionLayer::DeleteStaticObjects() {
   staticSegments_.Reset(kStaticCapacity);
   freeCircles_.clear();
   freeSegments_.clear();
+  testedKnown_ = false;
   // New statics start at slot 1 again; the cells must not name them for
   // the deleted ones' places.
   for (std::int32_t column = 0; column < partition_.GetColumns(); ++column) {

@@ -169,6 +169,13 @@ private:
   Math::Vector2D reservedPoint_;  // streamed, not used
   LayerPartition partition_;
   PassTests* passTests_;
+  // The statics whose tested flag the last TestStatics set, so the next
+  // one resets just those. Until testedKnown_ holds (a static was added,
+  // the statics were deleted or the layer was loaded), flags may be set
+  // that the lists miss, and every static is reset once.
+  std::vector<std::uint32_t> testedCircles_;
+  std::vector<std::uint32_t> testedSegments_;
+  bool testedKnown_ = false;
 
   static inline std::uint8_t layerCounter = 0;
 };

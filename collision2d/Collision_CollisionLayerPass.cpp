@@ -113,12 +113,27 @@ void CollisionLayer::RunPairTests() {
 }
 
 void CollisionLayer::TestStatics(DynamicObject& object) {
-  for (std::uint32_t slot = 1; slot < staticCircles_.Count(); ++slot) {
-    if (StaticCollisionCircle* circle = staticCircles_.Get(slot)) circle->tested = 0;
+  // Each object starts with no static tested. A stage has hundreds of
+  // statics and an object meets a few, so only the previous object's are
+  // reset while the lists are known to be complete.
+  if (testedKnown_) {
+    for (std::uint32_t slot : testedCircles_) {
+      if (StaticCollisionCircle* circle = staticCircles_.Get(slot)) circle->tested = 0;
+    }
+    for (std::uint32_t slot : testedSegments_) {
+      if (StaticCollisionLineSegment* segment = staticSegments_.Get(slot)) segment->tested = 0;
+    }
+  } else {
+    for (std::uint32_t slot = 1; slot < staticCircles_.Count(); ++slot) {
+      if (StaticCollisionCircle* circle = staticCircles_.Get(slot)) circle->tested = 0;
+    }
+    for (std::uint32_t slot = 1; slot < staticSegments_.Count(); ++slot) {
+      if (StaticCollisionLineSegment* segment = staticSegments_.Get(slot)) segment->tested = 0;
+    }
+    testedKnown_ = true;
   }
-  for (std::uint32_t slot = 1; slot < staticSegments_.Count(); ++slot) {
-    if (StaticCollisionLineSegment* segment = staticSegments_.Get(slot)) segment->tested = 0;
-  }
+  testedCircles_.clear();
+  testedSegments_.clear();
   const bool moving = object.moved != 0;
   const bool shapes = object.GetCollisionType() != 0;
   const auto& range = object.cellRange;  // first/last column, first/last row
@@ -140,6 +155,7 @@ void CollisionLayer::TestStatics(DynamicObject& object) {
           }
         }
         circle->tested = 1;
+        testedCircles_.push_back(slot);
       }
       for (std::uint32_t slot : cell->staticLineSegments.Entries()) {
         StaticCollisionLineSegment* segment = staticSegments_.Get(slot);
@@ -153,6 +169,7 @@ void CollisionLayer::TestStatics(DynamicObject& object) {
           }
         }
         segment->tested = 1;
+        testedSegments_.push_back(slot);
       }
     }
   }

@@ -166,6 +166,7 @@ bool CollisionLayer::Load(Core::File& file) {
   dynamicObjects_ = std::move(dynamicObjects);
   staticCircles_ = std::move(staticCircles);
   staticSegments_ = std::move(staticSegments);
+  testedKnown_ = false;  // flags as streamed
   tileMaps_ = std::move(tileMaps);
   freeDynamic_ = std::move(freeDynamic);
   freeCircles_ = std::move(freeCircles);
