@@ -40,30 +40,43 @@ void CollisionResults::Clear() {
 
   // Only the first own-shape id of each entry is re-marked here: the pair
   // tests write the slots they use and the readers stop at the counts.
-  for (DGEO_C& hit : geometricHits) {
-    for (CIR_C& entry : hit.circles) {
+  // Records no one was handed since the last clear are still as it left
+  // them (or new, which reads the same), so only the written ones are
+  // visited.
+  for (std::size_t i = 0; i < geometricHits.Written(); ++i) {
+    DGEO_C& hit = geometricHits[i];
+    for (std::size_t k = 0; k < hit.circles.Written(); ++k) {
+      CIR_C& entry = hit.circles[k];
       entry.myCircleUserId[0] = kNoUserId;
       entry.myLineSegmentUserId[0] = kNoUserId;
     }
-    for (LNS_C& entry : hit.lineSegments) {
+    for (std::size_t k = 0; k < hit.lineSegments.Written(); ++k) {
+      LNS_C& entry = hit.lineSegments[k];
       entry.myCircleUserId[0] = kNoUserId;
       entry.myLineSegmentUserId[0] = kNoUserId;
     }
     hit.circles.ResetUsed();
+    hit.circles.ForgetWritten();
     hit.lineSegments.ResetUsed();
+    hit.lineSegments.ForgetWritten();
   }
   geometricHits.ResetUsed();
+  geometricHits.ForgetWritten();
 
-  for (CIR_C& hit : staticCircleHits) ReMarkShapeHit(hit);
+  for (std::size_t i = 0; i < staticCircleHits.Written(); ++i) ReMarkShapeHit(staticCircleHits[i]);
   staticCircleHits.ResetUsed();
-  for (LNS_C& hit : staticLineSegmentHits) ReMarkShapeHit(hit);
+  staticCircleHits.ForgetWritten();
+  for (std::size_t i = 0; i < staticLineSegmentHits.Written(); ++i) ReMarkShapeHit(staticLineSegmentHits[i]);
   staticLineSegmentHits.ResetUsed();
+  staticLineSegmentHits.ForgetWritten();
 
-  for (TMAP_C& hit : tileMapHits) {
+  for (std::size_t i = 0; i < tileMapHits.Written(); ++i) {
+    TMAP_C& hit = tileMapHits[i];
     hit.newEntries.ResetUsed();
     hit.staticEntries.ResetUsed();
   }
   tileMapHits.ResetUsed();
+  tileMapHits.ForgetWritten();
 }
 
 void CollisionResults::Save(Core::File& file) const {

@@ -27,8 +27,14 @@ public:
   // Records that exist in storage (at least Used() + 1).
   std::size_t Stored() const { return records_.size(); }
 
-  T& UnderConstruction() { return records_[static_cast<std::size_t>(used_)]; }
-  T& operator[](std::size_t index) { return records_[index]; }
+  T& UnderConstruction() {
+    Touch(static_cast<std::size_t>(used_));
+    return records_[static_cast<std::size_t>(used_)];
+  }
+  T& operator[](std::size_t index) {
+    Touch(index);
+    return records_[index];
+  }
   const T& operator[](std::size_t index) const { return records_[index]; }
 
   void Commit(std::int32_t growthStep) {
@@ -43,21 +49,38 @@ public:
   // The next frame starts over; the records keep their contents.
   void ResetUsed() { used_ = 0; }
 
+  // The leading records handed out for writing since the last
+  // ForgetWritten (a load counts every record as written). Those past it
+  // are as that call left them or freshly made, so a frame's reset need
+  // not visit them.
+  std::size_t Written() const { return written_; }
+  void ForgetWritten() { written_ = 0; }
+
   // Shape after a load: the counts as read, default records for the used
   // ones (filled by the caller) and the record under construction.
   void Reset(std::int32_t allocated, std::int32_t used) {
     allocated_ = allocated;
     used_ = used;
     records_.assign(static_cast<std::size_t>(used) + 1, T());
+    written_ = records_.size();
   }
 
-  typename std::vector<T>::iterator begin() { return records_.begin(); }
-  typename std::vector<T>::iterator end() { return records_.end(); }
+  typename std::vector<T>::iterator begin() {
+    written_ = records_.size();
+    return records_.begin();
+  }
+  typename std::vector<T>::iterator end() {
+    written_ = records_.size();
+    return records_.end();
+  }
 
 private:
+  void Touch(std::size_t index) { written_ = std::max(written_, index + 1); }
+
   std::int32_t allocated_ = 0;
   std::int32_t used_ = 0;
   std::vector<T> records_;
+  std::size_t written_ = 0;
 };
 
 }  // namespace Collision2D

@@ -931,14 +931,16 @@ bool CollisionResultsHandle::MyShapeCollided(bool segments, std::uint32_t myUser
     }
     return false;
   };
-  for (std::size_t i = 0; i < results_->staticCircleHits.Stored(); ++i) {
-    if (matches(results_->staticCircleHits[i], false)) return true;
+  // Read-only, so that the records read do not count as written.
+  const Collision2D::CollisionResults& results = *results_;
+  for (std::size_t i = 0; i < results.staticCircleHits.Stored(); ++i) {
+    if (matches(results.staticCircleHits[i], false)) return true;
   }
-  for (std::size_t i = 0; i < results_->staticLineSegmentHits.Stored(); ++i) {
-    if (matches(results_->staticLineSegmentHits[i], false)) return true;
+  for (std::size_t i = 0; i < results.staticLineSegmentHits.Stored(); ++i) {
+    if (matches(results.staticLineSegmentHits[i], false)) return true;
   }
-  for (std::size_t i = 0; i < results_->geometricHits.Stored(); ++i) {
-    const Collision2D::DGEO_C& hit = results_->geometricHits[i];
+  for (std::size_t i = 0; i < results.geometricHits.Stored(); ++i) {
+    const Collision2D::DGEO_C& hit = results.geometricHits[i];
     for (std::size_t k = 0; k < hit.lineSegments.Stored(); ++k) {
       if (matches(hit.lineSegments[k], true)) return true;
     }
