@@ -1,6 +1,7 @@
 #include "renderer/Renderer_Picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -301,24 +302,109 @@ void GetTransparentPixelColor(const std::uint8_t* rows, std::uint32_t width, std
   out[3] = 0;
 }
 
-void ConvertPictureToSurface(const RgbaImage& picture, Surface& surface) {
-  const std::uint32_t width = picture.width;
-  const std::uint32_t height = picture.height;
+namespace {
+
+// One pixel's bytes as a little-endian word: red in the low byte.
+std::uint32_t LoadPixel(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+  } else {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+}
+
+// A visible pixel as four 16-bit lanes (red, green, blue, a count of 1) in
+// one word, so that sums of up to 257 pixels add lane by lane in one add;
+// a transparent pixel as 0.
+std::uint64_t VisibleLanes(std::uint32_t pixel) {
+  if ((pixel >> 24) == 0) return 0;
+  return (pixel & 0xFFu) | (static_cast<std::uint64_t>((pixel >> 8) & 0xFFu) << 16) |
+         (static_cast<std::uint64_t>((pixel >> 16) & 0xFFu) << 32) | (std::uint64_t{1} << 48);
+}
+
+// For every x of one row, the lanes of the visible pixels among x-1, x and
+// x+1 added up.
+void SumVisibleAcross(const std::uint8_t* row, std::uint32_t width, std::uint64_t* sums) {
+  std::uint64_t previous = 0;
+  std::uint64_t current = VisibleLanes(LoadPixel(row));
+  for (std::uint32_t x = 0; x < width; ++x) {
+    const std::uint64_t next = x + 1 < width ? VisibleLanes(LoadPixel(row + (static_cast<std::size_t>(x) + 1) * 4)) : 0;
+    sums[x] = previous + current + next;
+    previous = current;
+    current = next;
+  }
+}
+
+}  // namespace
+
+void ConvertPictureRows(const std::uint8_t* picture, std::uint32_t width, std::uint32_t height, std::uint8_t* out) {
+  if (width == 0 || height == 0) return;
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> pixels(stride * height);
-  for (std::uint32_t row = 0; row < height; ++row) {
-    const std::uint32_t sourceRow = height - 1 - row;  // bottom row first
-    const std::uint8_t* in = picture.pixels.data() + sourceRow * stride;
-    std::uint8_t* out = pixels.data() + row * stride;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (in[x * 4 + 3] == 0) {
-        GetTransparentPixelColor(picture.pixels.data(), width, height, stride, x, sourceRow, out + x * 4);
-      } else {
-        std::memcpy(out + x * 4, in + x * 4, 4);
+  // Which rows hold a visible and which a transparent pixel: a row without
+  // a transparent pixel, or whose three-row window shows nothing, is copied.
+  constexpr std::uint8_t kVisible = 1, kTransparent = 2;
+  std::vector<std::uint8_t> kinds(height, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* alpha = picture + y * stride + 3;
+    std::uint8_t kind = 0;
+    for (std::uint32_t x = 0; x < width && kind != (kVisible | kTransparent); ++x) {
+      kind |= alpha[static_cast<std::size_t>(x) * 4] == 0 ? kTransparent : kVisible;
+    }
+    kinds[y] = kind;
+  }
+  const auto visible = [&](std::int64_t y) { return y >= 0 && y < height && (kinds[y] & kVisible); };
+  // The across-sums of three rows at a time, row y in slot y % 3.
+  std::vector<std::uint64_t> sums;
+  std::int64_t summed[3] = {-1, -1, -1};
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = picture + y * stride;
+    std::uint8_t* to = out + static_cast<std::size_t>(height - 1 - y) * stride;  // bottom row first
+    if (!(kinds[y] & kTransparent) || !(visible(y - std::int64_t{1}) || visible(y) || visible(y + 1))) {
+      std::memcpy(to, in, stride);
+      continue;
+    }
+    // The 3 x 3 window is the across-sums of the rows above, at and below;
+    // the transparent centre adds nothing to them.
+    if (sums.empty()) sums.resize(std::size_t{width} * 3);
+    const std::uint64_t* window[3];
+    int windowRows = 0;
+    for (std::int64_t k = y - std::int64_t{1}; k <= y + 1; ++k) {
+      if (!visible(k)) continue;
+      std::uint64_t* slot = sums.data() + static_cast<std::size_t>(k % 3) * width;
+      if (summed[k % 3] != k) {
+        SumVisibleAcross(picture + static_cast<std::size_t>(k) * stride, width, slot);
+        summed[k % 3] = k;
       }
+      window[windowRows++] = slot;
+    }
+    // Visible pixels, and transparent ones with nothing visible around,
+    // keep their bytes.
+    std::memcpy(to, in, stride);
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(x) * 4;
+      if (in[at + 3] != 0) continue;
+      std::uint64_t total = window[0][x];
+      for (int k = 1; k < windowRows; ++k) total += window[k][x];
+      const auto count = static_cast<std::uint32_t>(total >> 48);
+      if (count == 0) continue;
+      // Sums of at most eight bytes are exact in float, so this is the
+      // division GetTransparentPixelColor makes, to the bit.
+      const auto divisor = static_cast<float>(count);
+      for (int c = 0; c < 3; ++c) {
+        const auto sum = static_cast<std::uint32_t>((total >> (16 * c)) & 0xFFFFu);
+        to[at + c] = static_cast<std::uint8_t>(static_cast<float>(sum) / divisor);
+      }
+      to[at + 3] = 0;
     }
   }
-  surface.Assign(width, height, std::move(pixels));
+}
+
+void ConvertPictureToSurface(const RgbaImage& picture, Surface& surface) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(picture.width) * picture.height * 4);
+  ConvertPictureRows(picture.pixels.data(), picture.width, picture.height, pixels.data());
+  surface.Assign(picture.width, picture.height, std::move(pixels));
 }
 
 }  // namespace Renderer

@@ -63,5 +63,10 @@ void GetTransparentPixelColor(const std::uint8_t* rows, std::uint32_t width, std
 // Turns a top-first picture into a surface's bottom-first rows, applying the
 // transparent-pixel rule from the unmodified picture.
 void ConvertPictureToSurface(const RgbaImage& picture, Surface& surface);
+// The same into out (width x height x 4 bytes, every one written), from
+// width x height top-first R G B A pixels: the same bytes as calling
+// GetTransparentPixelColor for every transparent pixel, from running sums
+// of each row's visible pixels.
+void ConvertPictureRows(const std::uint8_t* picture, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
 
 }  // namespace Renderer

@@ -80,6 +80,75 @@ TEST(RendererPictures, TransparentPixelsTakeTheirVisibleNeighboursColour) {
   EXPECT_EQ(std::vector<std::uint8_t>(surface.GetPixels(), surface.GetPixels() + 12), picture.pixels);
 }
 
+// The transparent-pixel rule written plainly, one pixel and its eight
+// neighbours at a time with float sums: the converter's row sums must give
+// the same bytes.
+std::vector<std::uint8_t> ReferenceSurfaceRows(const RgbaImage& picture) {
+  const std::uint32_t w = picture.width, h = picture.height;
+  std::vector<std::uint8_t> rows(std::size_t{w} * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint8_t* self = &picture.pixels[(std::size_t{y} * w + x) * 4];
+      std::uint8_t* out = &rows[(std::size_t{h - 1 - y} * w + x) * 4];
+      std::copy(self, self + 4, out);
+      if (self[3] != 0) continue;
+      float sum[3] = {0, 0, 0};
+      int count = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const std::int64_t nx = std::int64_t{x} + dx, ny = std::int64_t{y} + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const std::uint8_t* p = &picture.pixels[(static_cast<std::size_t>(ny) * w + nx) * 4];
+          if (p[3] == 0) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += p[c];
+          ++count;
+        }
+      }
+      if (count == 0) continue;
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / count);
+      out[3] = 0;
+    }
+  }
+  return rows;
+}
+
+TEST(RendererPictures, TransparentPixelsMatchThePlainRuleOnAwkwardPictures) {
+  // Each case: a size and the chance (of 256) that a pixel is visible;
+  // colours random with many 255s (the largest sums) and some partial alpha.
+  struct Case {
+    std::uint32_t width, height;
+    int visible;  // of 256; -1: one visible pixel in a corner; -2: rows alternate
+  };
+  const Case cases[] = {{1, 1, 0},     {1, 1, 256},  {1, 7, 128},  {7, 1, 128},  {2, 2, 128}, {3, 3, -1},
+                        {9, 4, 256},   {9, 4, 0},    {16, 16, 40}, {16, 16, 220}, {33, 17, 128},
+                        {17, 33, 8},   {64, 9, -2},  {5, 40, -1},  {300, 3, 128}};
+  std::uint32_t seed = 777;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  for (const Case& c : cases) {
+    RgbaImage picture{c.width, c.height, std::vector<std::uint8_t>(std::size_t{c.width} * c.height * 4)};
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      for (std::uint32_t x = 0; x < c.width; ++x) {
+        std::uint8_t* p = &picture.pixels[(std::size_t{y} * c.width + x) * 4];
+        for (int k = 0; k < 3; ++k) p[k] = next() < 64 ? 255 : next();
+        bool visible = next() < c.visible;
+        if (c.visible == -1) visible = x == c.width - 1 && y == 0;
+        if (c.visible == -2) visible = y % 4 == 1 && next() < 128;  // rows of nothing between
+        p[3] = !visible ? 0 : next() < 200 ? 255 : static_cast<std::uint8_t>(1 + next() % 254);
+      }
+    }
+    Surface surface(0, 0, 0);
+    ConvertPictureToSurface(picture, surface);
+    ASSERT_EQ(surface.GetWidth(), c.width);
+    ASSERT_EQ(surface.GetHeight(), c.height);
+    EXPECT_EQ(std::vector<std::uint8_t>(surface.GetPixels(), surface.GetPixels() + picture.pixels.size()),
+              ReferenceSurfaceRows(picture))
+        << c.width << "x" << c.height << " visible " << c.visible;
+  }
+}
+
 TEST(RendererPictures, ScalingIsAreaAveragingDownBilinearUpAndExactAtTheSameSize) {
   RgbaImage picture;
   picture.width = 2;
