@@ -21,17 +21,22 @@ bool EndsWith(const std::string& text, const char* suffix) {
   return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
-// The source pixels one output pixel reads along one axis, with weights.
+// The source pixels each output pixel reads along one axis, with weights:
+// tap i reads from first[i] the weights at offset[i] .. offset[i + 1], all
+// taps' weights in one array.
 struct AxisTaps {
-  std::uint32_t first = 0;
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> offset;
   std::vector<double> weights;
 };
 
-std::vector<AxisTaps> MakeTaps(std::uint32_t sourceSize, std::uint32_t targetSize) {
-  std::vector<AxisTaps> taps(targetSize);
+AxisTaps MakeTaps(std::uint32_t sourceSize, std::uint32_t targetSize) {
+  AxisTaps taps;
+  taps.first.resize(targetSize);
+  taps.offset.resize(std::size_t{targetSize} + 1);
   const double scale = static_cast<double>(sourceSize) / static_cast<double>(targetSize);
   for (std::uint32_t i = 0; i < targetSize; ++i) {
-    AxisTaps& tap = taps[i];
+    taps.offset[i] = static_cast<std::uint32_t>(taps.weights.size());
     if (targetSize < sourceSize) {
       // Shrinking: the area of the source the output pixel covers.
       const double begin = i * scale;
@@ -39,10 +44,10 @@ std::vector<AxisTaps> MakeTaps(std::uint32_t sourceSize, std::uint32_t targetSiz
       auto first = static_cast<std::uint32_t>(std::floor(begin));
       auto last = static_cast<std::uint32_t>(std::ceil(end));
       last = std::min(last, sourceSize);
-      tap.first = first;
+      taps.first[i] = first;
       for (std::uint32_t s = first; s < last; ++s) {
         const double overlap = std::min(end, static_cast<double>(s + 1)) - std::max(begin, static_cast<double>(s));
-        tap.weights.push_back(overlap > 0.0 ? overlap : 0.0);
+        taps.weights.push_back(overlap > 0.0 ? overlap : 0.0);
       }
     } else {
       // Growing: linear between the two nearest source centres.
@@ -50,11 +55,12 @@ std::vector<AxisTaps> MakeTaps(std::uint32_t sourceSize, std::uint32_t targetSiz
       centre = std::clamp(centre, 0.0, static_cast<double>(sourceSize - 1));
       const auto left = static_cast<std::uint32_t>(std::floor(centre));
       const double fraction = centre - left;
-      tap.first = left;
-      tap.weights.push_back(1.0 - fraction);
-      if (left + 1 < sourceSize) tap.weights.push_back(fraction);
+      taps.first[i] = left;
+      taps.weights.push_back(1.0 - fraction);
+      if (left + 1 < sourceSize) taps.weights.push_back(fraction);
     }
   }
+  taps.offset[targetSize] = static_cast<std::uint32_t>(taps.weights.size());
   return taps;
 }
 
@@ -66,10 +72,11 @@ std::uint8_t ToByte(double value) {
 // True when every tap weighs exactly 0 or 1 and its ones form one run:
 // halving a side, shrinking by any whole factor, and growing where every
 // centre falls on a source pixel (the unused right neighbour weighs 0).
-bool TapsAreWholeRuns(const std::vector<AxisTaps>& taps) {
-  for (const AxisTaps& tap : taps) {
+bool TapsAreWholeRuns(const AxisTaps& taps) {
+  for (std::size_t i = 0; i + 1 < taps.offset.size(); ++i) {
     bool seen = false, ended = false;
-    for (const double w : tap.weights) {
+    for (std::uint32_t k = taps.offset[i]; k < taps.offset[i + 1]; ++k) {
+      const double w = taps.weights[k];
       if (w == 1.0) {
         if (ended) return false;
         seen = true;
@@ -89,15 +96,14 @@ struct WholeSpan {
   std::uint32_t end = 0;
 };
 
-std::vector<WholeSpan> ToSpans(const std::vector<AxisTaps>& taps) {
-  std::vector<WholeSpan> spans(taps.size());
-  for (std::size_t i = 0; i < taps.size(); ++i) {
-    const AxisTaps& tap = taps[i];
+std::vector<WholeSpan> ToSpans(const AxisTaps& taps) {
+  std::vector<WholeSpan> spans(taps.first.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
     WholeSpan& span = spans[i];
-    span.begin = span.end = tap.first;
-    for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-      if (tap.weights[k] == 0.0) continue;
-      const auto at = tap.first + static_cast<std::uint32_t>(k);
+    span.begin = span.end = taps.first[i];
+    for (std::uint32_t k = taps.offset[i]; k < taps.offset[i + 1]; ++k) {
+      if (taps.weights[k] == 0.0) continue;
+      const auto at = taps.first[i] + (k - taps.offset[i]);
       if (span.begin == span.end) span.begin = at;
       span.end = at + 1;
     }
@@ -109,13 +115,11 @@ std::vector<WholeSpan> ToSpans(const std::vector<AxisTaps>& taps) {
 // numbers far below 2^53, so doubles hold each one exactly whatever the
 // order of adding: summing in integers gives the same bytes, many times
 // faster. Texture level chains are mostly such halvings.
-void ScaleWhole(const RgbaImage& source, const std::vector<AxisTaps>& columnTaps, const std::vector<AxisTaps>& rowTaps,
-                RgbaImage& result) {
+void ScaleWhole(const RgbaImage& source, const AxisTaps& columnTaps, const AxisTaps& rowTaps, std::uint8_t* out) {
   const std::vector<WholeSpan> columns = ToSpans(columnTaps);
   const std::vector<WholeSpan> rows = ToSpans(rowTaps);
   const std::uint8_t* in = source.pixels.data();
   const std::size_t sourceStride = static_cast<std::size_t>(source.width) * 4;
-  std::uint8_t* out = result.pixels.data();
   for (const WholeSpan& row : rows) {
     for (const WholeSpan& column : columns) {
       std::uint64_t count = 0, alphaSum = 0;
@@ -145,6 +149,8 @@ void ScaleWhole(const RgbaImage& source, const std::vector<AxisTaps>& columnTaps
                                        : static_cast<double>(plain[c]) / weightSumD);
         }
         out[3] = ToByte(alphaSumD / weightSumD);
+      } else {
+        std::memset(out, 0, 4);
       }
       out += 4;
     }
@@ -232,28 +238,51 @@ RgbaImage ScalePicture(const RgbaImage& source, std::uint32_t width, std::uint32
     result.pixels = source.pixels;
     return result;
   }
-  result.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return result;
-  const std::vector<AxisTaps> columns = MakeTaps(source.width, width);
-  const std::vector<AxisTaps> rows = MakeTaps(source.height, height);
+  result.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  ScalePictureInto(source, width, height, result.pixels.data());
+  return result;
+}
+
+void ScalePictureInto(const RgbaImage& source, std::uint32_t width, std::uint32_t height, std::uint8_t* out) {
+  const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+  if (size == 0) return;
+  if (width == source.width && height == source.height) {
+    std::memcpy(out, source.pixels.data(), size);
+    return;
+  }
+  if (source.width == 0 || source.height == 0 || width == 0 || height == 0) {
+    std::memset(out, 0, size);
+    return;
+  }
+  const AxisTaps columns = MakeTaps(source.width, width);
+  const AxisTaps rows = MakeTaps(source.height, height);
   if (TapsAreWholeRuns(columns) && TapsAreWholeRuns(rows)) {
-    ScaleWhole(source, columns, rows, result);
-    return result;
+    ScaleWhole(source, columns, rows, out);
+    return;
   }
   const std::uint8_t* in = source.pixels.data();
+  const std::size_t sourceStride = static_cast<std::size_t>(source.width) * 4;
+  const double* rowWeightsAll = rows.weights.data();
+  const double* columnWeightsAll = columns.weights.data();
   for (std::uint32_t y = 0; y < height; ++y) {
-    const AxisTaps& rowTaps = rows[y];
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const AxisTaps& columnTaps = columns[x];
+    const double* rowWeights = rowWeightsAll + rows.offset[y];
+    const std::uint32_t rowTaps = rows.offset[y + 1] - rows.offset[y];
+    const std::uint8_t* rowBase = in + rows.first[y] * sourceStride;
+    for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+      const double* columnWeights = columnWeightsAll + columns.offset[x];
+      const std::uint32_t columnTaps = columns.offset[x + 1] - columns.offset[x];
+      const std::uint8_t* base = rowBase + static_cast<std::size_t>(columns.first[x]) * 4;
+      // Every product, sum and their order as in the filter's definition:
+      // the bytes depend on the rounding of each step.
       double weightSum = 0.0, alphaSum = 0.0;
       double plain[3] = {0.0, 0.0, 0.0};
       double weighted[3] = {0.0, 0.0, 0.0};
-      for (std::size_t j = 0; j < rowTaps.weights.size(); ++j) {
-        const std::size_t sy = rowTaps.first + j;
-        for (std::size_t i = 0; i < columnTaps.weights.size(); ++i) {
-          const double w = rowTaps.weights[j] * columnTaps.weights[i];
+      for (std::uint32_t j = 0; j < rowTaps; ++j) {
+        const double rowWeight = rowWeights[j];
+        const std::uint8_t* p = base + j * sourceStride;
+        for (std::uint32_t i = 0; i < columnTaps; ++i, p += 4) {
+          const double w = rowWeight * columnWeights[i];
           if (w == 0.0) continue;
-          const std::uint8_t* p = in + (sy * source.width + columnTaps.first + i) * 4;
           const double wa = w * p[3];
           weightSum += w;
           alphaSum += wa;
@@ -263,8 +292,10 @@ RgbaImage ScalePicture(const RgbaImage& source, std::uint32_t width, std::uint32
           }
         }
       }
-      std::uint8_t* out = &result.pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-      if (weightSum <= 0.0) continue;
+      if (weightSum <= 0.0) {
+        std::memset(out, 0, 4);
+        continue;
+      }
       // Colour weighted by alpha (premultiplied filtering) so transparent
       // pixels do not darken visible edges; an all-transparent area keeps
       // its plain average colour.
@@ -274,7 +305,6 @@ RgbaImage ScalePicture(const RgbaImage& source, std::uint32_t width, std::uint32
       out[3] = ToByte(alphaSum / weightSum);
     }
   }
-  return result;
 }
 
 void GetTransparentPixelColor(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::size_t stride,

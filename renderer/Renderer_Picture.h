@@ -53,6 +53,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> ComputeLevelSizes(std::uint
 // bilinear at pixel centres where it grows, colour weighted by alpha.
 // The same size copies the pixels unchanged.
 RgbaImage ScalePicture(const RgbaImage& source, std::uint32_t width, std::uint32_t height);
+// The same into out (width x height x 4 bytes, every one written, so it
+// need not be cleared first); source holds its width x height x 4 bytes.
+void ScalePictureInto(const RgbaImage& source, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
 
 // The colour a fully transparent pixel takes: the truncated average of the
 // colours of its visible (alpha not 0) neighbours, alpha staying 0; its own
