@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "core/Core_Memory.h"
 #include "renderer/Renderer_IRenderer.h"
@@ -155,27 +156,51 @@ bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool no
   if (!DecodePicture(std::string_view(fileName.data(), fileName.size()), picture, error)) return false;
   width_ = picture.width;
   height_ = picture.height;
-  std::vector<Core::SmartPtr<Surface>> levels;
-  for (const auto& [w, h] : ComputeLevelSizes(picture.width, picture.height, mipmaps, nonPowerOfTwo, maxSize)) {
-    Core::SmartPtr<Surface> level(HVX_NEW Surface(w, h, 0));
-    ConvertPictureToSurface(ScalePicture(picture, w, h), *level);
-    levels.push_back(level);
+  const auto levels = ComputeLevelSizes(picture.width, picture.height, mipmaps, nonPowerOfTwo, maxSize);
+  // Each level is uploaded as soon as it is made, so one buffer for the
+  // scaled picture and one for the upload rows serve every level. Both are
+  // left uncleared: every byte is written before it is read. A level of
+  // the picture's own size is converted straight from the picture.
+  std::size_t largest = 0, largestScaled = 0;
+  for (const auto& [w, h] : levels) {
+    const std::size_t size = static_cast<std::size_t>(w) * h * 4;
+    largest = std::max(largest, size);
+    if (w != picture.width || h != picture.height) largestScaled = std::max(largestScaled, size);
   }
-  UploadLevels(levels);
+  std::unique_ptr<std::uint8_t[]> scaled(largestScaled > 0 ? new std::uint8_t[largestScaled] : nullptr);
+  std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[std::max<std::size_t>(largest, 4)]);
+  BeginUpload();
+  UnpackAlignment alignment(1);
+  GLint level = 0;
+  for (const auto& [w, h] : levels) {
+    const std::uint8_t* from = picture.pixels.data();
+    if (w != picture.width || h != picture.height) {
+      ScalePictureInto(picture, w, h, scaled.get());
+      from = scaled.get();
+    }
+    ConvertPictureRows(from, w, h, rows.get());
+    glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rows.get());
+    uploaded_.emplace_back(w, h);
+  }
   return true;
+}
+
+void TextureOGL::BeginUpload() {
+  textureName_ = 0;
+  uploaded_.clear();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  textureName_ = name;
+  glBindTexture(GL_TEXTURE_2D, name);
 }
 
 void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
   pixelFormat_ = surface->GetFormat();
   width_ = surface->GetWidth();
   height_ = surface->GetHeight();
-  textureName_ = 0;
-  uploaded_.clear();
   UnpackAlignment alignment(1);
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  textureName_ = name;
-  glBindTexture(GL_TEXTURE_2D, name);
+  BeginUpload();
   if (mipmaps) {
     hasMipmaps_ = true;
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, static_cast<GLint>(width_), static_cast<GLint>(height_), GL_RGBA,
@@ -201,22 +226,6 @@ void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w2), static_cast<GLsizei>(h2), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, scaled.data());
   uploaded_.emplace_back(w2, h2);
-}
-
-void TextureOGL::UploadLevels(const std::vector<Core::SmartPtr<Surface>>& levels) {
-  textureName_ = 0;
-  uploaded_.clear();
-  UnpackAlignment alignment(1);
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  textureName_ = name;
-  glBindTexture(GL_TEXTURE_2D, name);
-  GLint level = 0;
-  for (const auto& surface : levels) {
-    glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, static_cast<GLsizei>(surface->GetWidth()),
-                 static_cast<GLsizei>(surface->GetHeight()), 0, GL_RGBA, GL_UNSIGNED_BYTE, surface->GetPixels());
-    uploaded_.emplace_back(surface->GetWidth(), surface->GetHeight());
-  }
 }
 
 }  // namespace Renderer

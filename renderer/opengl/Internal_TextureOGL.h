@@ -33,13 +33,15 @@ public:
   bool LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize,
                    PAL::PictureError* error = nullptr);
   void Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps);
-  void UploadLevels(const std::vector<Core::SmartPtr<Surface>>& levels);
 
   // The sizes of the levels last uploaded, level 0 first (what OpenGL was
   // given).
   const std::vector<std::pair<std::uint32_t, std::uint32_t>>& GetUploadedLevels() const { return uploaded_; }
 
 private:
+  // A new texture name, bound, with no level uploaded yet.
+  void BeginUpload();
+
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t textureName_ = 0;

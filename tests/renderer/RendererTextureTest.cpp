@@ -120,6 +120,46 @@ TEST_F(RendererTextures, PicturesUploadTheirLevelChainOrThePowerOfTwoSize) {
   EXPECT_EQ(LevelWidth(*mipmapped, 1, GL_TEXTURE_HEIGHT), 18);
 }
 
+TEST_F(RendererTextures, EveryUploadedLevelIsThePictureScaledAndRecoloured) {
+  // Sprite-like pixels (random colours, alpha mostly 0 or 255, some soft
+  // edges): each level read back from GL must be ScalePicture then
+  // ConvertPictureToSurface of the decoded picture, byte for byte, whether
+  // level 0 keeps the picture's size or is scaled itself.
+  constexpr std::uint32_t kWidth = 100, kHeight = 37;
+  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
+  std::uint32_t seed = 99;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = static_cast<std::uint8_t>(seed >> 24);
+    if (i % 4 == 3) pixels[i] = pixels[i] < 110 ? 0 : pixels[i] < 220 ? 255 : pixels[i];
+  }
+  const std::string path = TempPath("levels.png");
+  RendererTest::WritePicture(path, kWidth, kHeight, pixels);
+  cleanup_.push_back(path);
+  RgbaImage picture;
+  ASSERT_TRUE(DecodePicture(path, picture));
+
+  for (const auto limits : {TextureLimits{true, 4096}, TextureLimits{true, 64}, TextureLimits{false, 4096}}) {
+    SetTextureLimitsOverride(limits);
+    Core::SmartPtr<ITexture> texture = GetTexture(Core::ToCoreString(path), true);
+    const auto* ogl = dynamic_cast<TextureOGL*>(texture.Get());
+    ASSERT_NE(ogl, nullptr);
+    const auto sizes = ComputeLevelSizes(kWidth, kHeight, true, limits.nonPowerOfTwo, limits.maxSize);
+    ASSERT_EQ(ogl->GetUploadedLevels(), sizes);
+    glBindTexture(GL_TEXTURE_2D, texture->GetTextureId());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (std::size_t level = 0; level < sizes.size(); ++level) {
+      const auto [w, h] = sizes[level];
+      Surface expected(0, 0, 0);
+      ConvertPictureToSurface(ScalePicture(picture, w, h), expected);
+      std::vector<std::uint8_t> uploaded(std::size_t{w} * h * 4);
+      glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+      EXPECT_EQ(uploaded, std::vector<std::uint8_t>(expected.GetPixels(), expected.GetPixels() + uploaded.size()))
+          << "level " << level << " (" << w << " x " << h << "), limit " << limits.maxSize;
+    }
+  }
+}
+
 TEST_F(RendererTextures, RawFilesAndUnreadableNamesFallBackSafely) {
   // Once a raw picture's side is over the limit, both sides are rounded to
   // their nearest powers of two and limited.
