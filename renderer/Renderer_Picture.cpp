@@ -64,6 +64,17 @@ AxisTaps MakeTaps(std::uint32_t sourceSize, std::uint32_t targetSize) {
   return taps;
 }
 
+// One pixel's bytes as a little-endian word: red in the low byte.
+std::uint32_t LoadPixel(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+  } else {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+}
+
 std::uint8_t ToByte(double value) {
   const double rounded = std::floor(value + 0.5);
   return static_cast<std::uint8_t>(std::clamp(rounded, 0.0, 255.0));
@@ -272,26 +283,34 @@ void ScalePictureInto(const RgbaImage& source, std::uint32_t width, std::uint32_
       const double* columnWeights = columnWeightsAll + columns.offset[x];
       const std::uint32_t columnTaps = columns.offset[x + 1] - columns.offset[x];
       const std::uint8_t* base = rowBase + static_cast<std::size_t>(columns.first[x]) * 4;
-      // Every product, sum and their order as in the filter's definition:
-      // the bytes depend on the rounding of each step.
+      // Every product, sum and their order as in the filter's definition
+      // (each sum adds its taps row by row, left to right): the bytes
+      // depend on the rounding of each step. Named sums and one load per
+      // pixel keep the loop in registers in sanitizer builds too.
       double weightSum = 0.0, alphaSum = 0.0;
-      double plain[3] = {0.0, 0.0, 0.0};
-      double weighted[3] = {0.0, 0.0, 0.0};
+      double plainR = 0.0, plainG = 0.0, plainB = 0.0;
+      double weightedR = 0.0, weightedG = 0.0, weightedB = 0.0;
       for (std::uint32_t j = 0; j < rowTaps; ++j) {
         const double rowWeight = rowWeights[j];
         const std::uint8_t* p = base + j * sourceStride;
         for (std::uint32_t i = 0; i < columnTaps; ++i, p += 4) {
           const double w = rowWeight * columnWeights[i];
           if (w == 0.0) continue;
-          const double wa = w * p[3];
+          const std::uint32_t pixel = LoadPixel(p);
+          const double r = pixel & 0xFFu, g = (pixel >> 8) & 0xFFu, b = (pixel >> 16) & 0xFFu;
+          const double wa = w * (pixel >> 24);
           weightSum += w;
           alphaSum += wa;
-          for (int c = 0; c < 3; ++c) {
-            plain[c] += w * p[c];
-            weighted[c] += wa * p[c];
-          }
+          plainR += w * r;
+          weightedR += wa * r;
+          plainG += w * g;
+          weightedG += wa * g;
+          plainB += w * b;
+          weightedB += wa * b;
         }
       }
+      const double plain[3] = {plainR, plainG, plainB};
+      const double weighted[3] = {weightedR, weightedG, weightedB};
       if (weightSum <= 0.0) {
         std::memset(out, 0, 4);
         continue;
@@ -333,17 +352,6 @@ void GetTransparentPixelColor(const std::uint8_t* rows, std::uint32_t width, std
 }
 
 namespace {
-
-// One pixel's bytes as a little-endian word: red in the low byte.
-std::uint32_t LoadPixel(const std::uint8_t* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint32_t value;
-    std::memcpy(&value, p, 4);
-    return value;
-  } else {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
-}
 
 // A visible pixel as four 16-bit lanes (red, green, blue, a count of 1) in
 // one word, so that sums of up to 257 pixels add lane by lane in one add;
