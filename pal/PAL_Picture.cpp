@@ -71,10 +71,18 @@ PictureError TakeSurface(SurfaceHandle decoded, const PictureHeader& header, Dec
       static_cast<std::uint32_t>(decoded->h) != header.height) {
     return PictureError::Damaged;
   }
-  // RGBA32 is R, G, B, A in memory whatever the byte order. The decoded
-  // copy goes as soon as it is converted, so at most two copies are alive.
-  SurfaceHandle rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  decoded.reset();
+  // RGBA32 is R, G, B, A in memory whatever the byte order. A decoder that
+  // already gave those bytes (PNG with alpha does) needs no converted copy:
+  // without a colour key, converting a surface to its own format copies
+  // every byte as it is. Otherwise the decoded copy goes as soon as it is
+  // converted, so at most two copies are alive.
+  SurfaceHandle rgba;
+  if (decoded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_HasColorKey(decoded.get())) {
+    rgba = std::move(decoded);
+  } else {
+    rgba.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    decoded.reset();
+  }
   if (!rgba) return PictureError::Damaged;
   if (SDL_MUSTLOCK(rgba.get()) && SDL_LockSurface(rgba.get()) != 0) return PictureError::Damaged;
   const auto width = static_cast<std::uint32_t>(rgba->w);
@@ -82,12 +90,13 @@ PictureError TakeSurface(SurfaceHandle decoded, const PictureHeader& header, Dec
   DecodedPicture picture;
   picture.width = width;
   picture.height = height;
-  picture.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  // Copied row by row into reserved room, not into cleared bytes.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  picture.pixels.reserve(rowBytes * height);
   const auto* source = static_cast<const std::uint8_t*>(rgba->pixels);
   for (std::uint32_t row = 0; row < height; ++row) {
-    std::memcpy(&picture.pixels[static_cast<std::size_t>(row) * width * 4],
-                source + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->pitch),
-                static_cast<std::size_t>(width) * 4);
+    const std::uint8_t* from = source + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->pitch);
+    picture.pixels.insert(picture.pixels.end(), from, from + rowBytes);
   }
   if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
   out = std::move(picture);

@@ -58,6 +58,34 @@ TEST(RendererPictures, EveryFormatDecodesToRgbaWithTheBottomRowFirst) {
   }
 }
 
+TEST(RendererPictures, LosslessPicturesDecodeToTheirExactBytes) {
+  // Every byte kept, the colour of fully transparent pixels too: PNG with
+  // alpha (decoded straight to R G B A) and BMP (converted), at an odd width.
+  constexpr std::uint32_t kWidth = 13, kHeight = 5;
+  std::uint32_t seed = 4242;
+  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = static_cast<std::uint8_t>(seed >> 24);
+    if (i % 4 == 3 && pixels[i] < 80) pixels[i] = 0;
+  }
+  for (const char* extension : {".png", ".bmp"}) {
+    std::vector<std::uint8_t> expected = pixels;
+    if (std::string(extension) == ".bmp") {
+      for (std::size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;  // written opaque
+    }
+    const std::string path = TempPath(std::string("exact") + extension);
+    RendererTest::WritePicture(path, kWidth, kHeight, expected);
+    RgbaImage decoded;
+    const bool ok = DecodePicture(path, decoded);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(ok) << extension;
+    EXPECT_EQ(decoded.width, kWidth);
+    EXPECT_EQ(decoded.height, kHeight);
+    EXPECT_EQ(decoded.pixels, expected) << extension;
+  }
+}
+
 TEST(RendererPictures, TransparentPixelsTakeTheirVisibleNeighboursColour) {
   RgbaImage picture;
   picture.width = 3;
