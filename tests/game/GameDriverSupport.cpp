@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -73,7 +74,9 @@ GameDriver::~GameDriver() {
   Core::SetClock(nullptr);
   if (!previousFolder_.empty() && ::chdir(previousFolder_.c_str()) != 0) {
   }
-  if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+  // Removed in-process: a shell would fork this whole (large) process.
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
 void GameDriver::Frame() {

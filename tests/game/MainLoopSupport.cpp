@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -41,7 +42,8 @@ WorkingFolder::WorkingFolder(const std::string& options) {
 WorkingFolder::~WorkingFolder() {
   if (path_.empty()) return;
   if (::chdir(previous_.c_str()) != 0) std::abort();
-  std::system(("rm -rf '" + path_ + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string WorkingFolder::Read(const char* name) const {

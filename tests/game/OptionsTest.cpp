@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -46,7 +47,10 @@ public:
     char pattern[] = "/tmp/brenlow_options_XXXXXX";
     path_ = ::mkdtemp(pattern);
   }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   std::string File(const char* name) const { return path_ + "/" + name; }
   int Entries() const {
     int n = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -573,7 +574,7 @@ TEST_F(FrameTest, ASavedBackgroundComesBackFromTheLevelsOwnFolder) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string root = folder;
   const std::string levelFolder = root + "/Resources/Viewports Backgrounds/level0";
-  ASSERT_EQ(std::system(("mkdir -p '" + levelFolder + "'").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(levelFolder));
   std::ofstream(levelFolder + "/sky.png") << "not really a picture";
   Halvex::Game::SetDirectoryForTesting(root.c_str());
 
@@ -592,7 +593,8 @@ TEST_F(FrameTest, ASavedBackgroundComesBackFromTheLevelsOwnFolder) {
   EXPECT_EQ(loaded->GetBackground(), (root + "\\Resources\\Viewports Backgrounds\\level0\\sky.png").c_str());
   EXPECT_TRUE(loaded->HasBackgroundPicture());
   Halvex::Game::SetDirectoryForTesting("");
-  std::system(("rm -rf '" + root + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace
