@@ -1,5 +1,6 @@
 #include "collision2d/Collision_DynamicObject.h"
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -24,6 +25,14 @@ namespace {
 // built as T(p + c) R(a) T(-c).
 Math::Matrix3x3 PoseTransform(const Math::Vector2D& p, float a, const Math::Vector2D& c) {
   return Math::TranslationMatrix3x3(p + c) * Math::RotationMatrix3x3(a) * Math::TranslationMatrix3x3(-c);
+}
+
+// Whether two poses are the same to the bit, so that one placement matrix
+// serves both.
+bool SamePose(const Math::Vector2D& p, float a, const Math::Vector2D& q, float b) {
+  return std::bit_cast<std::uint32_t>(p.x) == std::bit_cast<std::uint32_t>(q.x) &&
+         std::bit_cast<std::uint32_t>(p.y) == std::bit_cast<std::uint32_t>(q.y) &&
+         std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 Math::LineSegment2D Place(const Math::Matrix3x3& m, const Math::LineSegment2D& s) {
@@ -247,13 +256,19 @@ void DynamicObject::Update() {
   Union(oldBoundingRectangle, currentBoundingRectangle, sweptBoundingRectangle);
 
   // 10. World shapes at the two poses; shapes turn about the centre.
+  // Most objects stand still: their poses are one pose, built once.
   const Math::Matrix3x3 oldPose = PoseTransform(oldPosition, oldOrientation, center);
-  const Math::Matrix3x3 newPose = PoseTransform(position, orientation, center);
+  const Math::Matrix3x3 newPose = SamePose(position, orientation, oldPosition, oldOrientation)
+                                      ? oldPose
+                                      : PoseTransform(position, orientation, center);
   PlaceShapes(localLineSegments, frame.lineSegments.size(), oldPose, newPose, oldLineSegments, currentLineSegments,
               stepLineSegments);
   PlaceShapes(localCircles, frame.circles.size(), oldPose, newPose, oldCircles, currentCircles, stepCircles);
-  const Math::Matrix3x3 hotSpotPose =
-      PoseTransform(oldPosition + deltaPosition, oldOrientation + deltaOrientation, center);
+  const Math::Vector2D hotSpotPosition = oldPosition + deltaPosition;
+  const float hotSpotOrientation = oldOrientation + deltaOrientation;
+  const Math::Matrix3x3 hotSpotPose = SamePose(hotSpotPosition, hotSpotOrientation, position, orientation)
+                                          ? newPose
+                                          : PoseTransform(hotSpotPosition, hotSpotOrientation, center);
   PlaceShapes(localHotSpots, frame.hotSpots.size(), oldPose, hotSpotPose, oldHotSpots, currentHotSpots,
               stepHotSpots);
 

@@ -1,5 +1,6 @@
 #include "halvex/Halvex_GameObject.h"
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -292,12 +293,22 @@ void GameObject::MoveWithSupport(const Math::Vector2D& pivot, const Math::Vector
 
 void GameObject::UpdateTransformation() {
   if (!transformationEnabled_) return;
-  ++transformationRebuilds;
-  const Math::Matrix4x4 m =
-      Math::TranslationMatrix(position_.x - center_.x, position_.y - center_.y, zOrder_) *
-      Math::TranslationMatrix(center_.x, center_.y, 0.0f) * Math::RotationMatrixZ(rotationAngle_) *
-      Math::TranslationMatrix(-center_.x, -center_.y, 0.0f) * Math::ScaleMatrix(scale_[0], scale_[1], 1.0f);
-  node_->SetTransformation(m);
+  // The same bits give the same matrix, so the node is set from the last one.
+  const std::array<std::uint32_t, 8> from = {
+      std::bit_cast<std::uint32_t>(position_.x), std::bit_cast<std::uint32_t>(position_.y),
+      std::bit_cast<std::uint32_t>(center_.x),   std::bit_cast<std::uint32_t>(center_.y),
+      std::bit_cast<std::uint32_t>(zOrder_),     std::bit_cast<std::uint32_t>(rotationAngle_),
+      std::bit_cast<std::uint32_t>(scale_[0]),   std::bit_cast<std::uint32_t>(scale_[1])};
+  if (!transformationBuilt_ || from != builtFrom_) {
+    ++transformationRebuilds;
+    builtTransformation_ =
+        Math::TranslationMatrix(position_.x - center_.x, position_.y - center_.y, zOrder_) *
+        Math::TranslationMatrix(center_.x, center_.y, 0.0f) * Math::RotationMatrixZ(rotationAngle_) *
+        Math::TranslationMatrix(-center_.x, -center_.y, 0.0f) * Math::ScaleMatrix(scale_[0], scale_[1], 1.0f);
+    builtFrom_ = from;
+    transformationBuilt_ = 1;
+  }
+  node_->SetTransformation(builtTransformation_);
 }
 
 std::uint64_t GameObject::GetTransformationRebuildCount() { return transformationRebuilds; }

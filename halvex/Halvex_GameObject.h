@@ -8,6 +8,7 @@
 // Pose setters always update, in this order, the object's own field, its
 // collision object, its rigid body, the objects mounted on it and its node.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -380,6 +381,13 @@ private:
   float networkTargetAngle_ = 0.0f;
   std::uint8_t firstSyncPending_ = 0;
   Core::String networkBaseName_ = "0";
+  // The node's last local transformation and the bits of what it was built
+  // from (position, centre, z, angle, scale): most objects stand still
+  // between the several rebuilds of a frame, and each rebuild is five
+  // matrix products.
+  Math::Matrix4x4 builtTransformation_;
+  std::array<std::uint32_t, 8> builtFrom_{};
+  std::uint8_t transformationBuilt_ = 0;
 };
 
 }  // namespace Halvex

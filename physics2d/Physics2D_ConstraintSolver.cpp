@@ -157,10 +157,12 @@ void ConstraintSolver::Solve(const StepContext& step) {
     float d = 0.0f;
     for (std::uint32_t k = 0; k < kJacobianWidth; ++k) d = d + J[k] * MJ[k];
     d = d + cfm_[i];
-    diagonal_[i] = d == 0.0f ? 0.0f : relaxation_ / d;
-    for (std::uint32_t k = 0; k < kJacobianWidth; ++k) J[k] = J[k] * diagonal_[i];
-    rhs_[i] = rhs_[i] * diagonal_[i];
-    diagonal_[i] = cfm_[i] * diagonal_[i];
+    // In a local: through the row's pointer the scale would be read again
+    // for every element.
+    const float scale = d == 0.0f ? 0.0f : relaxation_ / d;
+    for (std::uint32_t k = 0; k < kJacobianWidth; ++k) J[k] = J[k] * scale;
+    rhs_[i] = rhs_[i] * scale;
+    diagonal_[i] = cfm_[i] * scale;
   }
 
   lastLevelCount_ = 0;
@@ -265,14 +267,18 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
 
   // Then each group's rows together, still in level order among themselves:
   // rows of different groups share no moving body, so they commute.
+  // Each row's group number goes into readerLevel_, done with by now, so
+  // that the root of each row is looked up once.
+  std::vector<std::int32_t>& rowGroup = readerLevel_;
   groupOfRoot_.assign(n, 0xFFFFFFFFu);
   std::uint32_t groups = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t& id = groupOfRoot_[GroupRoot(i)];
     if (id == 0xFFFFFFFFu) id = groups++;
+    rowGroup[i] = static_cast<std::int32_t>(id);
   }
   groupStart_.assign(static_cast<std::size_t>(groups) + 1, 0);
-  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[groupOfRoot_[GroupRoot(i)] + 1];
+  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[static_cast<std::size_t>(rowGroup[i]) + 1];
   for (std::uint32_t g = 0; g < groups; ++g) groupStart_[g + 1] += groupStart_[g];
   // The rows in level order, then placed group by group in that order.
   levelStart_.resize(n);  // reused: the row at each level-order position
@@ -280,7 +286,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   groupLevelCount_.assign(groupStart_.begin(), groupStart_.end() - 1);  // next free slot per group
   for (std::uint32_t p = 0; p < n; ++p) {
     const std::uint32_t i = levelStart_[p];
-    packedIndex_[i] = groupLevelCount_[groupOfRoot_[GroupRoot(i)]]++;
+    packedIndex_[i] = groupLevelCount_[static_cast<std::size_t>(rowGroup[i])]++;
   }
 
   packed_.resize(n);
@@ -387,7 +393,9 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
 void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   // Each group sweeps on its own and stops once a sweep leaves every one of
   // its values as it was: the sweeps after it would repeat it exactly. Every
-  // fourth sweep is watched, which keeps the watching cheap.
+  // fourth sweep is watched, which keeps the watching cheap, and so is the
+  // second: a group of resting contacts is mostly settled by its first sweep
+  // (the stage's contacts then take two sweeps instead of four).
   constexpr std::uint32_t kWatchEvery = 4;
   savedAccumulators_.assign(accumulators_.begin(), accumulators_.end());
   savedBounds_.resize(3 * static_cast<std::size_t>(n));
@@ -407,7 +415,7 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
     const std::uint32_t last = groupStart_[g + 1];
     for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
       lastRowUpdates_ += last - first;
-      const bool watch = sweep % kWatchEvery == kWatchEvery - 1;
+      const bool watch = sweep == 1 || sweep % kWatchEvery == kWatchEvery - 1;
       const std::uint8_t result = watch ? Sweep<true>(first, last) : Sweep<false>(first, last);
       if (result & kNotFinite) {
         grouped = false;
