@@ -18,6 +18,7 @@
 #include "game/brenlow_Options.h"
 
 namespace {
+namespace options_test {
 
 struct Case {
   const char* name;
@@ -172,4 +173,5 @@ TEST(Options, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
   EXPECT_FALSE(Brenlow::WriteOptions(folder.File("missing/options.txt"), kDefaults));
 }
 
+}  // namespace options_test
 }  // namespace

@@ -31,6 +31,7 @@
 #include "sound/Sound_SoundEngine.h"
 
 namespace {
+namespace frame_test {
 
 using Halvex::FrameStage;
 
@@ -595,4 +596,5 @@ TEST_F(FrameTest, ASavedBackgroundComesBackFromTheLevelsOwnFolder) {
   std::system(("rm -rf '" + root + "'").c_str());
 }
 
+}  // namespace frame_test
 }  // namespace
