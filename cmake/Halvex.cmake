@@ -12,6 +12,15 @@ function(halvex_layer name)
   endif()
 endfunction()
 
+# halvex_test_compile_options(<target>)
+# Test bodies expand into much GoogleTest code that -O2 spends long on and
+# the suites never need fast; the libraries under test keep their level.
+function(halvex_test_compile_options target)
+  if(NOT HALVEX_TEST_OPT_LEVEL STREQUAL "")
+    target_compile_options(${target} PRIVATE -O${HALVEX_TEST_OPT_LEVEL})
+  endif()
+endfunction()
+
 # halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
 # and carries the label <layer>. Extra LABELS (gl, net) are set on the
@@ -27,20 +36,29 @@ function(halvex_tests layer)
     set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABELS})
   endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} halvex_test_main GTest::gtest GTest::gmock)
-  # Test bodies expand into much GoogleTest code that -O2 spends long on and
-  # the suites never need fast; the libraries under test keep their level.
-  if(NOT HALVEX_TEST_OPT_LEVEL STREQUAL "")
-    target_compile_options(${A_NAME} PRIVATE -O${HALVEX_TEST_OPT_LEVEL})
-  endif()
-  # GoogleTest's header costs more to compile than most test files: parse it
-  # once per executable.
+  halvex_test_compile_options(${A_NAME})
+  # One precompiled GoogleTest header serves every test executable (the
+  # compile options above match the owner's, as a precompiled header needs).
   if(HALVEX_PCH)
-    target_precompile_headers(${A_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <cstdint>)
+    target_precompile_headers(${A_NAME} REUSE_FROM halvex_test_main)
   endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX "${layer}."
     PROPERTIES LABELS "${layer}"
     DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# halvex_test_support(<name> SOURCES ... LIBS ...)
+# Support code that more than one test executable links: compiled once, with
+# the test executables' options and their precompiled header.
+function(halvex_test_support name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} halvex_test_main GTest::gtest GTest::gmock)
+  halvex_test_compile_options(${name})
+  if(HALVEX_PCH)
+    target_precompile_headers(${name} REUSE_FROM halvex_test_main)
+  endif()
 endfunction()
 
 # halvex_fuzzer(<name> SOURCES ... LIBS ...)

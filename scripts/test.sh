@@ -103,6 +103,15 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   elif [ -z "${DISPLAY:-}" ]; then
     echo "test: no xvfb-run and no DISPLAY: tests that need a window will skip (fail under CI=true)"
   fi
-  "${xvfb[@]}" "${preload[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
-    "${select[@]}" "${retry[@]}"
+  ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}" "${retry[@]}")
+  if [ ${#preload[@]} -gt 0 ]; then
+    # Only the tests that open a window need the GL stack pinned; loading
+    # it costs every other test process a third of its time, so they run
+    # in a second pass without it. Both passes always run.
+    rc=0
+    "${xvfb[@]}" "${preload[@]}" ctest "${ctest_args[@]}" -L '^gl$' || rc=$?
+    "${xvfb[@]}" ctest "${ctest_args[@]}" -LE '^gl$' || rc=$?
+    exit "$rc"
+  fi
+  "${xvfb[@]}" ctest "${ctest_args[@]}"
 fi
