@@ -42,6 +42,21 @@ function(halvex_tests layer)
   if(HALVEX_PCH)
     target_precompile_headers(${A_NAME} REUSE_FROM halvex_test_main)
   endif()
+  # A unity build compiles a handful of merged sources instead of one per
+  # test file, so GoogleTest's and the engine's headers are parsed once per
+  # batch; a change to one test file then rebuilds its whole batch.
+  if(HALVEX_UNITY)
+    set_target_properties(${A_NAME} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${HALVEX_UNITY_BATCH_SIZE})
+    # GCC takes each merged .cpp for a header and warns about the test
+    # classes deriving from the fixtures in its unnamed namespace; each
+    # merged file still lands in one translation unit only, so the warning
+    # guards against nothing here.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   gtest_discover_tests(${A_NAME}
     TEST_PREFIX "${layer}."
     PROPERTIES LABELS "${layer}"

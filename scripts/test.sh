@@ -39,11 +39,12 @@ if [ "$step" = all ] || [ "$step" = configure ]; then
   if [ "$preset" != default ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
     rm -rf "$build"
   fi
-  # HALVEX_WERROR, HALVEX_BENCH, HALVEX_DEBUG_INFO and HALVEX_TEST_OPT_LEVEL
-  # in the environment override the preset's choice (CI turns warnings into
-  # errors, leaves the benchmarks out and builds for speed of building).
+  # HALVEX_WERROR, HALVEX_BENCH, HALVEX_DEBUG_INFO, HALVEX_TEST_OPT_LEVEL and
+  # HALVEX_UNITY in the environment override the preset's choice (CI turns
+  # warnings into errors, leaves the benchmarks out and builds for speed of
+  # building).
   options=()
-  for var in HALVEX_WERROR HALVEX_BENCH HALVEX_DEBUG_INFO HALVEX_TEST_OPT_LEVEL; do
+  for var in HALVEX_WERROR HALVEX_BENCH HALVEX_DEBUG_INFO HALVEX_TEST_OPT_LEVEL HALVEX_UNITY; do
     if [ -n "${!var:-}" ]; then options+=(-D"$var=${!var}"); fi
   done
   cmake --preset "$preset" "${options[@]}" >/dev/null

@@ -16,6 +16,7 @@
 #include "halvex/Halvex_Game.h"
 
 namespace {
+namespace collision_rules_test {
 
 Brenlow::RuleTables Parse(const char* text) {
   Brenlow::RuleTables tables;
@@ -192,4 +193,5 @@ TEST(CollisionRulesTest, IndexedLookupAnswersAsTheOrderedScan) {
   }
 }
 
+}  // namespace collision_rules_test
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/brenlow_Options.h"
 
 namespace {
+namespace options_test {
 
 struct Case {
   const char* name;
@@ -176,4 +177,5 @@ TEST(Options, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
   EXPECT_FALSE(Brenlow::WriteOptions(folder.File("missing/options.txt"), kDefaults));
 }
 
+}  // namespace options_test
 }  // namespace

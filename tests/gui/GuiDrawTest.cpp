@@ -19,7 +19,7 @@ using GUI::NRectangle;
 using GUI::SkinRecord;
 using Math::Vector2D;
 
-const SkinRecord kFixture{0, 0, 32, 32, 8, 24, 8, 24};
+const SkinRecord kDrawSkin{0, 0, 32, 32, 8, 24, 8, 24};
 
 std::string TempBase(const char* name) { return ::testing::TempDir() + "gui_" + std::to_string(getpid()) + "_" + name; }
 
@@ -30,7 +30,7 @@ protected:
 
   Core::SmartPtr<GuiImage> FixtureImage(float w, float h) {
     const std::string base = TempBase("fixture");
-    GuiTest::WriteSkin(base, {kFixture});
+    GuiTest::WriteSkin(base, {kDrawSkin});
     return Core::SmartPtr<GuiImage>(HVX_NEW GuiImage(Core::ToCoreString(base), w, h));
   }
 };
@@ -95,11 +95,11 @@ TEST_F(DrawTest, BadSkinsLoadNoFramesAndDrawNothing) {
   {
     Core::DiskFile file(Core::ToCoreString(huge + ".gui"), Core::DiskFile::kWrite);
     Core::WriteU32(file, 0xFFFFFFFFu);
-    GUI::WriteSkinRecord(file, kFixture);
+    GUI::WriteSkinRecord(file, kDrawSkin);
   }
   const std::string noPicture = TempBase("nopicture");
   std::remove((noPicture + ".png").c_str());
-  GuiTest::WriteSkin(noPicture, {kFixture}, false);
+  GuiTest::WriteSkin(noPicture, {kDrawSkin}, false);
   struct Case {
     std::string base;
     std::uint32_t frames;

@@ -12,6 +12,7 @@
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {
+namespace layer_test {
 
 using Halvex::GameObject;
 using HalvexTest::Journal;
@@ -216,4 +217,5 @@ TEST_F(LayerTest, ReleaseDeletesTheStaticsOnceAndKeepsTheCollisionLayer) {
   EXPECT_EQ(collision->GetLayer(layer.GetCollisionId()), collisionLayer);
 }
 
+}  // namespace layer_test
 }  // namespace

@@ -17,6 +17,7 @@
 #include "math/Math_Random.h"
 
 namespace {
+namespace particle_emitter_test {
 
 using Math::Vector2D;
 using namespace Halvex;
@@ -298,4 +299,5 @@ TEST_F(ParticleEmitterTest, MadeByNameWithTheirDefaults) {
   EXPECT_EQ(line->GetSecondPoint(), Vector2D(0, 0));
 }
 
+}  // namespace particle_emitter_test
 }  // namespace

@@ -29,6 +29,7 @@
 #include "tests/halvex/SoundObjectSupport.h"
 
 namespace {
+namespace script_engine_classes_test {
 
 using Halvex::GameObject;
 using Halvex::ScriptTables::PushCollisionObject;
@@ -474,4 +475,5 @@ TEST_F(ScriptJukeBoxTest, APlaylistPlaysItsTracksInOrderFromAScript) {
             "");
 }
 
+}  // namespace script_engine_classes_test
 }  // namespace

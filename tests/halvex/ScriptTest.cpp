@@ -43,6 +43,7 @@
 #include "tests/halvex/ScriptSupport.h"
 
 namespace {
+namespace script_test {
 
 using Halvex::GameObject;
 using HalvexTest::ScriptFixture;
@@ -1080,4 +1081,5 @@ TEST_F(ScriptTest, BadArgumentsGiveScriptErrorsOrNothingButNeverReachTheEngine) 
   EXPECT_NE(Run("dead:GetName()").find("live engine object"), std::string::npos);
 }
 
+}  // namespace script_test
 }  // namespace

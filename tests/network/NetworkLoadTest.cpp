@@ -52,7 +52,7 @@ long ResidentKiB() {
 // Answers every message with the same message; counts what it could not send.
 std::atomic<int> echoFailures{0};
 std::atomic<int> connectionsClosed{0};
-bool Echo(Network::NetworkEvent* event) {
+bool EchoUnderLoad(Network::NetworkEvent* event) {
   if (event->kind == Network::DataReceived &&
       !event->session->Send(event->socketId, event->messageKind, event->payload, event->payloadLength, event->address))
     ++echoFailures;
@@ -89,7 +89,7 @@ protected:
     connectionsClosed = 0;
   }
   Hvx_Session* EchoServer(int port, std::uint32_t maxEventThreads) {
-    Hvx_Session* server = manager.CreateSession("server", "", false, &Echo, 0, true, maxEventThreads, 1, 1);
+    Hvx_Session* server = manager.CreateSession("server", "", false, &EchoUnderLoad, 0, true, maxEventThreads, 1, 1);
     if (server && !server->Host(Loopback(port), 64)) return nullptr;
     return server;
   }

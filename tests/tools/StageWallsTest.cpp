@@ -11,6 +11,7 @@
 #include "tools/resources/Tools_StageWalls.h"
 
 namespace {
+namespace stage_walls_test {
 
 namespace fs = std::filesystem;
 using Tools::StaticSegment;
@@ -213,4 +214,5 @@ TEST(StageWalls, TheBuildWroteLevel11FromTheStageDataAndOnlyStagesWithWallsAreMa
   EXPECT_TRUE(pending);
 }
 
+}  // namespace stage_walls_test
 }  // namespace

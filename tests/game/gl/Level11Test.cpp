@@ -18,6 +18,7 @@
 #include "tests/game/StageTestSupport.h"
 
 namespace {
+namespace level11_test {
 
 using GameTest::Describe;
 using GameTest::Held;
@@ -243,4 +244,5 @@ TEST_F(Level11PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::E
 
 TEST_F(Level11PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level11_test
 }  // namespace

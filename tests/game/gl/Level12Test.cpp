@@ -22,6 +22,7 @@
 #include "tests/game/StageTestSupport.h"
 
 namespace {
+namespace level12_test {
 
 using GameTest::Held;
 using GameTest::IsHud;
@@ -301,4 +302,5 @@ TEST_F(Level12PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::E
 
 TEST_F(Level12PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level12_test
 }  // namespace

@@ -27,6 +27,7 @@ const CollisionRuleSet& CollisionRulesLevel13();
 }  // namespace Brenlow
 
 namespace {
+namespace level13_test {
 
 using GameTest::Held;
 using GameTest::IsHud;
@@ -461,4 +462,5 @@ TEST_F(Level13PlayTest, ThePlayerOnTheTeleportReachesTheWinScreen) { GameTest::E
 
 TEST_F(Level13PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level13_test
 }  // namespace

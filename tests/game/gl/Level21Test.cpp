@@ -30,6 +30,7 @@ const StageContent& StageContentLevel21();
 }
 
 namespace {
+namespace level21_test {
 
 using GameTest::Held;
 using GameTest::IsHud;
@@ -384,4 +385,5 @@ TEST_F(Level21PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::E
 
 TEST_F(Level21PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level21_test
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/game/StageTestSupport.h"
 
 namespace {
+namespace level22_test {
 
 using GameTest::Describe;
 using GameTest::Held;
@@ -412,4 +413,5 @@ TEST_F(Level22PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::E
 
 TEST_F(Level22PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level22_test
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tests/game/StageTestSupport.h"
 
 namespace {
+namespace level23_test {
 
 using GameTest::Held;
 using GameTest::IsHud;
@@ -518,4 +519,5 @@ TEST_F(Level23PlayTest, ThePlayerOnTheTeleportReachesTheNextLevel) { GameTest::E
 
 TEST_F(Level23PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level23_test
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/game/StageTestSupport.h"
 
 namespace {
+namespace level31_test {
 
 using GameTest::Held;
 using GameTest::IsHud;
@@ -518,4 +519,5 @@ TEST_F(Level31PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::E
 
 TEST_F(Level31PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level31_test
 }  // namespace

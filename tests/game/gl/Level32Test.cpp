@@ -30,6 +30,7 @@
 #include "tests/game/StageTestSupport.h"
 
 namespace {
+namespace level32_test {
 
 using GameTest::Held;
 using GameTest::IsHud;
@@ -602,4 +603,5 @@ TEST_F(Level32PlayTest, ThePlayerOnTheTeleportEndsTheGameThroughTheLastWinScreen
 
 TEST_F(Level32PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
+}  // namespace level32_test
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/input/FakeInputSource.h"
 
 namespace {
+namespace level_road_test {
 
 constexpr std::uint32_t kMenu = 0, kIntro = 13;
 constexpr std::size_t kCollisionActors = 52;
@@ -162,4 +163,5 @@ TEST_F(LevelRoadTest, EveryRoundOfTheRoadAfterTheSecondKeepsTheSameLiveMemory) {
               static_cast<unsigned long long>(afterRound[kRounds].bytes));
 }
 
+}  // namespace level_road_test
 }  // namespace

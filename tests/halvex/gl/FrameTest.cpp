@@ -32,6 +32,7 @@
 #include "sound/Sound_SoundEngine.h"
 
 namespace {
+namespace frame_test {
 
 using Halvex::FrameStage;
 
@@ -597,4 +598,5 @@ TEST_F(FrameTest, ASavedBackgroundComesBackFromTheLevelsOwnFolder) {
   std::filesystem::remove_all(root, ignored);
 }
 
+}  // namespace frame_test
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/halvex/BoxActorSupport.h"
 
 namespace {
+namespace game_test {
 
 std::vector<std::string>& Log() {
   static std::vector<std::string> log;
@@ -340,4 +341,5 @@ TEST_F(GameTest, PicturesOfTheLevelLeftStayLoadedForOneSwitch) {
   EXPECT_TRUE(Pictures().empty());
 }
 
+}  // namespace game_test
 }  // namespace

@@ -40,6 +40,7 @@
 #include "tests/engine/LeavesTestSupport.h"
 
 namespace {
+namespace saved_game_test {
 
 using Core::SmartPtr;
 
@@ -514,4 +515,5 @@ TEST_F(SavedGameTest, EveryRegisteredClassRoundTripsThroughASaveOfItsOwn) {
   for (const char* name : Halvex::RegisterClasses()) EXPECT_NE(Core::GetClassRegistry().Find(name), nullptr) << name;
 }
 
+}  // namespace saved_game_test
 }  // namespace

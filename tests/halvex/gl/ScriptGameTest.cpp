@@ -15,6 +15,7 @@
 #include "halvex/Halvex_ScriptTables.h"
 
 namespace {
+namespace script_game_test {
 
 class Factory : public Halvex::LevelFactory {
 public:
@@ -119,4 +120,5 @@ TEST_F(ScriptGameTest, EveryMethodGivenTooFewArgumentsDoesNothing) {
   EXPECT_FALSE(game->IsNetworkGame());
 }
 
+}  // namespace script_game_test
 }  // namespace

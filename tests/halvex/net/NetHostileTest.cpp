@@ -19,6 +19,7 @@
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {
+namespace net_hostile_test {
 
 using namespace Halvex;
 using Network::NetAddress;
@@ -388,4 +389,5 @@ TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
   EXPECT_EQ(Bytes(body.end() - 4, body.end()), Text("ann"));
 }
 
+}  // namespace net_hostile_test
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {
+namespace net_replication_test {
 
 using namespace Halvex;
 using Network::NetAddress;
@@ -768,4 +769,5 @@ TEST_F(ReplicationSession, AClientSurvivesAServerThatLiesAboutObjects) {
   EXPECT_EQ(liar.Finish(), 0);
 }
 
+}  // namespace net_replication_test
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {
+namespace net_session_test {
 
 using namespace Halvex;
 using namespace NetApiTest;
@@ -378,4 +379,5 @@ TEST_F(NetSession, ALongFrameSendsOneTick) {
   host.NetworkShutdown();
 }
 
+}  // namespace net_session_test
 }  // namespace

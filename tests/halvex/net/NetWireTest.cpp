@@ -12,6 +12,7 @@
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {
+namespace net_wire_test {
 
 using namespace Halvex;
 using namespace Halvex::Internal;
@@ -284,4 +285,5 @@ TEST(NetSessions, WithoutASessionEverythingIsRefused) {
   EXPECT_FALSE(net.CreateGroup(new HvxGroup("g", nullptr)));
 }
 
+}  // namespace net_wire_test
 }  // namespace
