@@ -9,20 +9,17 @@
 // The pictures: a wide title with a fractional halving (1525 x 445), a full
 // screen background (800 x 600), an effect sheet (908 x 624), a font page
 // (512 x 512) and a small sprite sheet (200 x 100).
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bench/renderer/BenchTextureSupport.h"
 #include "core/Core_Initializer.h"
 #include "pal/PAL_System.h"
-#include "pal/PAL_Window.h"
 #include "renderer/Renderer_Picture.h"
 #include "renderer/Renderer_Surface.h"
-#include "renderer/opengl/Internal_OGLRenderer.h"
-#include "renderer/opengl/Internal_TextureOGL.h"
 
 namespace {
 
@@ -37,14 +34,18 @@ std::string PicturePath(benchmark::State& state) {
   return path;
 }
 
+// Decodes the picture, or stops the benchmark with an error.
+bool Decode(benchmark::State& state, const std::string& path, Renderer::RgbaImage& picture) {
+  if (Renderer::DecodePicture(path, picture)) return true;
+  state.SkipWithError("the picture did not decode (build the resources target)");
+  return false;
+}
+
 void BM_DecodeResource(benchmark::State& state) {
   const std::string path = PicturePath(state);
   for (auto _ : state) {
     Renderer::RgbaImage picture;
-    if (!Renderer::DecodePicture(path, picture)) {
-      state.SkipWithError("the picture did not decode (build the resources target)");
-      break;
-    }
+    if (!Decode(state, path, picture)) break;
     benchmark::DoNotOptimize(picture.pixels.data());
   }
 }
@@ -53,10 +54,7 @@ void BM_BuildResourceLevels(benchmark::State& state) {
   const std::string path = PicturePath(state);
   for (auto _ : state) {
     Renderer::RgbaImage picture;
-    if (!Renderer::DecodePicture(path, picture)) {
-      state.SkipWithError("the picture did not decode (build the resources target)");
-      break;
-    }
+    if (!Decode(state, path, picture)) break;
     for (const auto& [w, h] : Renderer::ComputeLevelSizes(picture.width, picture.height, true, true, 16384)) {
       Renderer::Surface level(0, 0, 0);
       Renderer::ConvertPictureToSurface(Renderer::ScalePicture(picture, w, h), level);
@@ -67,29 +65,9 @@ void BM_BuildResourceLevels(benchmark::State& state) {
 
 void BM_LoadResourceTexture(benchmark::State& state) {
   const std::string path = PicturePath(state);
-  PAL::Window window(64, 64);
-  if (!window.IsValid()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  Renderer::RendererSettings settings;
-  settings.width = settings.height = 64;
-  settings.window = &window;
-  Core::SmartPtr<Renderer::IRenderer> renderer;
-  Renderer::CreateOGLRenderer(renderer, settings);
-  const Core::String name = Core::ToCoreString(path);
-  for (auto _ : state) {
-    // Released at the end of each pass, so the registry loads it again.
-    Core::SmartPtr<Renderer::ITexture> texture = Renderer::GetTexture(name, true);
-    glFinish();
-    if (texture->GetWidth() < 16) {
-      state.SkipWithError("the picture did not load (build the resources target)");
-      break;
-    }
-    benchmark::DoNotOptimize(texture->GetTextureId());
-  }
-  state.counters["npot"] = Renderer::GetTextureLimits().nonPowerOfTwo ? 1 : 0;
-  state.counters["maxSize"] = Renderer::GetTextureLimits().maxSize;
+  Renderer::RgbaImage picture;
+  if (!Decode(state, path, picture)) return;
+  BenchRenderer::LoadTextureEveryPass(state, path, picture.width);
 }
 
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }

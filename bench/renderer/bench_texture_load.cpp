@@ -6,7 +6,6 @@
 //   BM_LoadAndUpload    the whole texture load through GetTexture, upload
 //                       of every level included
 // Needs a display (run under xvfb-run).
-#include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -19,9 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/renderer/BenchTextureSupport.h"
 #include "core/Core_Initializer.h"
-#include "pal/PAL_Window.h"
-#include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/Renderer_Picture.h"
 
 namespace {
@@ -70,27 +68,7 @@ void BM_BuildLevels(benchmark::State& state) {
 }
 
 void BM_LoadAndUpload(benchmark::State& state) {
-  PAL::Window window(64, 64);
-  if (!window.IsValid()) {
-    state.SkipWithError("no display");
-    return;
-  }
-  Renderer::RendererSettings settings;
-  settings.width = settings.height = 64;
-  settings.window = &window;
-  Core::SmartPtr<Renderer::IRenderer> renderer;
-  Renderer::CreateOGLRenderer(renderer, settings);
-  const Core::String name = Core::ToCoreString(PicturePath());
-  for (auto _ : state) {
-    // Released at the end of each pass, so the registry loads it again.
-    Core::SmartPtr<Renderer::ITexture> texture = Renderer::GetTexture(name, true);
-    glFinish();
-    if (texture->GetWidth() != kSide) {
-      state.SkipWithError("the picture did not load");
-      break;
-    }
-    benchmark::DoNotOptimize(texture->GetTextureId());
-  }
+  BenchRenderer::LoadTextureEveryPass(state, PicturePath(), kSide);
 }
 
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
