@@ -20,7 +20,11 @@
 //   the buffer swap included, on Xvfb's software GL (indicative only).
 //   A frame that carried out a level switch (the player died and the
 //   stage restarted) is left out of the figures and counted in restarts.
-// - Beside the update of both: the medians of its steps, objects_median
+// - BM_StagePlayFramesNoFill: BM_StagePlayFrames with no pixel filled (GL
+//   calls made, rasterizing discarded). Xvfb's software GL fills every
+//   pixel on the CPU and leaves the caches cold for the next update, which
+//   a GPU does not; this is the update as a hardware-drawn game sees it.
+// - Beside the update of all three: the medians of its steps, objects_median
 //   (input, HUD and the level's objects), physics_median, collision_median
 //   (the collision pass and the game's post-collision hook),
 //   contacts_median (contacts made and solved) and nodes_median (network,
@@ -139,10 +143,10 @@ void SwitchCold(benchmark::State& state, const MakeGame& make) {
   state.counters["switch_median"] = Percentile(ms, 0.5);
 }
 
-void Frames(benchmark::State& state, const MakeGame& make, bool play) {
+void Frames(benchmark::State& state, const MakeGame& make, bool play, bool fill = true) {
   const auto stage = static_cast<std::uint32_t>(state.range(0));
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
-  driver.Rasterize(true);  // whole frames, pixels filled as in the game
+  driver.Rasterize(fill);  // whole frames, pixels filled as in the game
   driver.FirstUpdate();
   driver.Game().GoToLevel(stage);
   driver.Frame();
@@ -227,6 +231,9 @@ BENCHMARK(BM_StagePlayFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Un
 
 void BM_EmptyLayoutPlayFrames(benchmark::State& state) { Frames(state, WithoutContent(), true); }
 BENCHMARK(BM_EmptyLayoutPlayFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StagePlayFramesNoFill(benchmark::State& state) { Frames(state, WithContent(), true, false); }
+BENCHMARK(BM_StagePlayFramesNoFill)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
