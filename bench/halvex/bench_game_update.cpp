@@ -39,7 +39,6 @@
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_DynamicObject.h"
 #include "collision2d/Collision_HvxRect.h"
-#include "core/Core_Initializer.h"
 #include "engine/Engine_SceneGraph.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
@@ -348,11 +347,3 @@ void BM_SpriteFrame(benchmark::State& state) {
 BENCHMARK(BM_SpriteFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  Core::Initializer core;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <vector>
 
-#include "core/Core_Initializer.h"
 #include "engine/Engine_ParticleSystem.h"
 #include "halvex/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_PointEmitter.h"
@@ -97,11 +96,3 @@ BENCHMARK(BM_ParticleBaseline)->Arg(100)->Arg(1000)->MinTime(1.0)->Repetitions(3
 BENCHMARK(BM_ParticleUpdate)->Arg(100)->Arg(1000)->MinTime(1.0)->Repetitions(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  Core::Initializer core;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench/renderer/BenchTextureSupport.h"
-#include "core/Core_Initializer.h"
 #include "pal/PAL_System.h"
 #include "renderer/Renderer_Picture.h"
 #include "renderer/Renderer_Surface.h"
@@ -85,11 +84,3 @@ BENCHMARK(BM_BuildResourceLevels)->Apply(Pictures);
 BENCHMARK(BM_LoadResourceTexture)->Apply(Pictures);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  Core::Initializer core;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
