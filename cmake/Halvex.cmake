@@ -10,6 +10,11 @@ function(halvex_layer name)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
+  if(HALVEX_UNITY)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # halvex_test_compile_options(<target>)
