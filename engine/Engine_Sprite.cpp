@@ -41,7 +41,7 @@ Core::String Sprite::GetCurrentAnimationName() const {
 }
 
 const SpriteFrame* Sprite::GetCurrentFrame() const {
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   return animation ? animation->GetFrame(currentFrame_) : nullptr;
 }
 
@@ -85,7 +85,7 @@ void Sprite::SetCurrentAnimationName(const Core::String& name, bool force) {
 }
 
 void Sprite::SetCurrentFrameIndex(std::uint32_t index, bool force) {
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   if (!animation || index >= animation->GetFramesCount()) return;
   if (force || index != currentFrame_) {
     currentFrame_ = index;
@@ -95,7 +95,7 @@ void Sprite::SetCurrentFrameIndex(std::uint32_t index, bool force) {
 }
 
 void Sprite::GoToFirstFrame(bool force) {
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   if (!animation || animation->GetFramesCount() == 0) return;
   if (force || currentFrame_ != 0) {
     currentFrame_ = 0;
@@ -105,7 +105,7 @@ void Sprite::GoToFirstFrame(bool force) {
 }
 
 void Sprite::GoToLastFrame(bool force) {
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   if (!animation || animation->GetFramesCount() == 0) return;
   const std::uint32_t last = animation->GetFramesCount() - 1;
   if (force || currentFrame_ != last) {
@@ -126,7 +126,7 @@ void Sprite::Update(float time) {
 }
 
 void Sprite::AdvanceFrame(float time) {
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   if (!animation || animation->GetFramesCount() == 0) return;
   const float step = speed_ * time;
   if (!playing_) return;
@@ -155,7 +155,7 @@ void Sprite::AdvanceFrame(float time) {
 }
 
 Math::Matrix4x4 Sprite::GetQuadMatrix() const {
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
   float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
   if (flipHorizontal_) sx = -sx;
@@ -170,7 +170,7 @@ void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
   } else {
     parent = transformation;
   }
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
   float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
   if (flipHorizontal_) sx = -sx;
@@ -188,7 +188,7 @@ void Sprite::RenderTree() { RenderSelf(); }
 
 void Sprite::RenderSelf() {
   if (!visible) return;
-  const SpriteAnimation* animation = GetAnimation(currentAnimation_).Get();
+  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   RenderQueue* queue = RenderQueue::GetCurrent();
   if (!animation || !queue) return;
 

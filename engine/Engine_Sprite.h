@@ -85,6 +85,11 @@ public:
 
 private:
   void AdvanceFrame(float time);
+  // GetAnimation without a counted reference: these run for every sprite
+  // every frame.
+  const SpriteAnimation* AnimationAt(std::uint32_t index) const {
+    return index < animations_.size() ? animations_[index].Get() : nullptr;
+  }
 
   std::vector<Core::SmartPtr<SpriteAnimation>> animations_;
   Math::Color color_{1.0f, 1.0f, 1.0f, 1.0f};

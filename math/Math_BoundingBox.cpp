@@ -68,12 +68,29 @@ BoundingBox BoundingBox::Merge(std::span<const BoundingBox> boxes, float margin)
 }
 
 BoundingBox BoundingBox::Merge(const BoundingBox& a, const BoundingBox& b, float margin) {
-  // Outside the buffer's lifetime a local pair serves instead of crashing.
-  BoundingBox local[2];
-  BoundingBox* slots = g_mergeBuffer ? g_mergeBuffer : local;
-  slots[0] = a;
-  slots[1] = b;
-  return Merge(std::span<const BoundingBox>(slots, 2), margin);
+  // The corners are read where they are, in the order the list merge reads
+  // them (a's, then b's), so every minimum and maximum comes out the same;
+  // copying both boxes first cost more than the merge (scene nodes merge
+  // into their parents every frame).
+  if (margin < 0.0f) margin = 0.0f;
+  Vector3D lo = a.corners[0];
+  Vector3D hi = lo;
+  for (const BoundingBox* box : {&a, &b}) {
+    for (const Vector3D& p : box->corners) {
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      lo.z = std::min(lo.z, p.z);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+      hi.z = std::max(hi.z, p.z);
+    }
+  }
+  BoundingBox out;
+  out.center = Vector3D((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
+  const Vector3D grownLo(lo.x - margin, lo.y - margin, lo.z - margin);
+  const Vector3D grownHi(hi.x + margin, hi.y + margin, hi.z + margin);
+  out.SetCornersAndFaces(grownLo, grownHi);
+  return out;
 }
 
 void BoundingBox::CreateMergeBuffer() {

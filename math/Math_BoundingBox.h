@@ -30,11 +30,11 @@ public:
   // (a negative margin counts as 0). The centre is that of the box before it
   // grows. An empty list gives a default (all zero) box.
   static BoundingBox Merge(std::span<const BoundingBox> boxes, float margin);
-  // The same for two boxes, staged in the process-wide merge buffer.
+  // The same for two boxes.
   static BoundingBox Merge(const BoundingBox& a, const BoundingBox& b, float margin);
 
-  // The merge buffer lives from engine start-up to shutdown; main thread
-  // only.
+  // The process-wide merge buffer lives from engine start-up to shutdown;
+  // main thread only.
   static void CreateMergeBuffer();
   static void DestroyMergeBuffer();
 

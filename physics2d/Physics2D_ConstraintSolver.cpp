@@ -224,6 +224,29 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     return offset / 3;
   };
 
+  // The order depends only on which moving body each row touches and which
+  // row bounds it; frame after frame of resting contacts those stay the
+  // same, and then so do the levels, the groups and every row's place.
+  bool same = scheduleValid_ && n == scheduleKey_.size() && bodyCount_ == scheduleBodies_ && base == scheduleBase_;
+  scheduleValid_ = false;
+  scheduleKey_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::int32_t friction = rows_[i].frictionRow;
+    const ScheduleKey key{(rowSideMoves_[i] & 1u) ? rowAccumulators_[2 * i] : nullptr,
+                          (rowSideMoves_[i] & 2u) ? rowAccumulators_[2 * i + 1] : nullptr,
+                          friction >= 0 && static_cast<std::uint32_t>(friction) < n ? friction : -1};
+    ScheduleKey& last = scheduleKey_[i];
+    same = same && key.first == last.first && key.second == last.second && key.frictionRow == last.frictionRow;
+    last = key;
+  }
+  lastScheduleReused_ = same ? 1 : 0;
+  if (same) {
+    PackRows(n);
+    scheduleValid_ = true;
+    lastLevelCount_ = scheduleLevels_;
+    return true;
+  }
+
   rowLevel_.resize(n);
   readerLevel_.assign(n, -1);
   lastLevelOfBody_.assign(bodyCount_, -1);
@@ -289,6 +312,16 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     packedIndex_[i] = groupLevelCount_[static_cast<std::size_t>(rowGroup[i])]++;
   }
 
+  PackRows(n);
+  scheduleValid_ = true;
+  scheduleBodies_ = bodyCount_;
+  scheduleBase_ = base;
+  scheduleLevels_ = static_cast<std::uint32_t>(levels);
+  lastLevelCount_ = static_cast<std::uint32_t>(levels);
+  return true;
+}
+
+void ConstraintSolver::PackRows(std::uint32_t n) {
   packed_.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) {
     PackedRow& row = packed_[packedIndex_[i]];
@@ -312,8 +345,6 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
                           : -1;
     row.row = i;
   }
-  lastLevelCount_ = static_cast<std::uint32_t>(levels);
-  return true;
 }
 
 std::uint32_t ConstraintSolver::GroupRoot(std::uint32_t row) {

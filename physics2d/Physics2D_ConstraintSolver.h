@@ -83,6 +83,9 @@ public:
   bool GetLevelSchedule() const { return levelSchedule_ != 0; }
   // Dependency levels of the last solve's schedule (0 when it swept row by row).
   std::uint32_t GetLastLevelCount() const { return lastLevelCount_; }
+  // Whether the last solve's schedule was the one before it, kept because
+  // its rows touched the same moving bodies and were bounded by the same rows.
+  bool GetLastScheduleReused() const { return lastScheduleReused_ != 0; }
 
 private:
   // Everything one row reads or writes in a sweep, in one place.
@@ -105,6 +108,8 @@ private:
   // Orders the rows by dependency level; false when some row's accumulator
   // lies outside this solver (then the rows are swept in their own order).
   bool BuildSchedule(std::uint32_t n);
+  // Copies the rows into packed_, each to its place in the schedule.
+  void PackRows(std::uint32_t n);
   void SweepSchedule(std::uint32_t n);
   void SweepLevels(std::uint32_t n);
   std::uint32_t GroupRoot(std::uint32_t row);
@@ -158,6 +163,20 @@ private:
   std::vector<float> savedAccumulators_;
   std::vector<float> savedBounds_;  // lambda, lower, upper per packed row
   std::uint64_t lastRowUpdates_ = 0;
+  // What the kept schedule was built from: per row, the accumulator of
+  // each moving side (null for a side that does not move) and the row
+  // that bounds it (-1 for none).
+  struct ScheduleKey {
+    const float* first;
+    const float* second;
+    std::int32_t frictionRow;
+  };
+  std::vector<ScheduleKey> scheduleKey_;
+  const float* scheduleBase_ = nullptr;
+  std::uint32_t scheduleBodies_ = 0;
+  std::uint32_t scheduleLevels_ = 0;
+  std::uint8_t scheduleValid_ = 0;
+  std::uint8_t lastScheduleReused_ = 0;
 
   static std::uint8_t postCollisionMode_;
 };

@@ -501,7 +501,8 @@ void PhysicsEngine::PostCollisionUpdate(float dt) {
   const float h = simulationStep_;
   solver_.SetPostCollision(true);
 
-  previousContacts_ = contacts_;
+  // previousContacts_ was left empty by the last update.
+  previousContacts_.swap(contacts_);
   contacts_.clear();
   if (contactListUpdate_) contactListUpdate_(this, contactListUpdateData_);
 

@@ -1,5 +1,6 @@
 #include "physics2d/Physics2D_RigidBody.h"
 
+#include <bit>
 #include <cmath>
 
 #include "core/Core_File.h"
@@ -113,8 +114,16 @@ void RigidBody::PositionDerivative(float, const std::vector<float>&, std::vector
 }
 
 void RigidBody::RebuildMatrices() {
-  rotation_ = Math::RotationMatrix3x3(orientation_ * kRadiansToDegrees);
   const Math::Vector2D& m = massProperties_.centerOfMass;
+  // A body that has not moved since the matrices were built from its pose
+  // would get the same matrices again, bit for bit: most bodies rest.
+  const PoseKey pose{std::bit_cast<std::uint32_t>(position_.x), std::bit_cast<std::uint32_t>(position_.y),
+                     std::bit_cast<std::uint32_t>(orientation_), std::bit_cast<std::uint32_t>(m.x),
+                     std::bit_cast<std::uint32_t>(m.y)};
+  if (matricesBuilt_ && pose == matricesPose_) return;
+  matricesPose_ = pose;
+  matricesBuilt_ = true;
+  rotation_ = Math::RotationMatrix3x3(orientation_ * kRadiansToDegrees);
   // Kept as this product of four matrices: the rounding of the result is
   // what joints and contacts have always seen.
   transformation_ = Math::TranslationMatrix3x3(position_.x - m.x, position_.y - m.y) *
@@ -310,6 +319,7 @@ void RigidBody::Load(Core::File& file) {
   transformation_ = transformation;
   inverseTransformation_ = inverse;
   worldCenterOfMass_ = worldCentre;
+  matricesBuilt_ = false;  // the stream's matrices, not built from its pose here
   maximumAngularVelocity_ = maximumAngularVelocity;
   integratorKind_ = kind;
   velocityIntegrator_ = velocityIntegrator;

@@ -4,6 +4,7 @@
 // pose that joints and contacts read. Angles are degrees at the interface
 // and radians inside.
 
+#include <array>
 #include <cstdint>
 
 #include "core/Core_Object.h"
@@ -123,6 +124,11 @@ private:
   Math::Matrix3x3 transformation_;
   Math::Matrix3x3 inverseTransformation_;
   Math::Vector2D worldCenterOfMass_;
+  // The bits of the pose (position, orientation, centre of mass) the
+  // matrices were last built from.
+  using PoseKey = std::array<std::uint32_t, 5>;
+  PoseKey matricesPose_{};
+  bool matricesBuilt_ = false;
   Callback updateCallback_;
   Callback postCollisionUpdateCallback_;
   void* data_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Core_File.h"
 #include "tests/physics2d/PhysicsTestSupport.h"
 
 using namespace Physics2D;
@@ -46,6 +47,88 @@ TEST_F(Bodies, OrientationRoundTripAndPoseMatrices) {
   const Math::Vector2D back = body->GetInverseMatrix() * p;
   EXPECT_NEAR(back.x, 1.0f, 1e-5f);
   EXPECT_NEAR(back.y, 0.0f, 1e-5f);
+}
+
+namespace {
+
+std::vector<std::uint32_t> MatrixBits(const RigidBody& body) {
+  std::vector<std::uint32_t> bits;
+  for (const Math::Matrix3x3* m : {&body.GetRotationMatrix(), &body.GetMatrix(), &body.GetInverseMatrix()}) {
+    for (const Math::Vector2D& p : {Math::Vector2D(0.0f, 0.0f), Math::Vector2D(1.0f, 0.0f), Math::Vector2D(0.0f, 1.0f)}) {
+      const Math::Vector2D q = *m * p;
+      bits.push_back(PhysicsTest::Bits(q.x));
+      bits.push_back(PhysicsTest::Bits(q.y));
+    }
+  }
+  bits.push_back(PhysicsTest::Bits(body.GetCenterOfMass().x));
+  bits.push_back(PhysicsTest::Bits(body.GetCenterOfMass().y));
+  return bits;
+}
+
+Core::SmartPtr<RigidBody> BodyAt(Math::Vector2D position, float degrees, Math::Vector2D centre) {
+  Core::SmartPtr<RigidBody> body(HVX_NEW RigidBody(MassProperties(1.0f, 0.5f, centre), 0, nullptr, nullptr, nullptr));
+  body->SetOrientation(degrees);
+  body->SetPosition(position);
+  return body;
+}
+
+}  // namespace
+
+// A body keeps its matrices while its pose stays the same: every change of
+// position, orientation or centre of mass must still show in them, and so
+// must a pose read from a stream.
+TEST_F(Bodies, PoseMatricesFollowEveryChangeOfThePose) {
+  const Math::Vector2D start(1.0f, 2.0f);
+  const Math::Vector2D noCentre(0.0f, 0.0f);
+  struct Case {
+    const char* change;
+    void (*apply)(RigidBody&);
+    Math::Vector2D position;
+    float degrees;
+    Math::Vector2D centre;
+  } cases[] = {
+      {"nothing", [](RigidBody& b) { b.UpdateTransform(true); }, start, 30.0f, noCentre},
+      {"moved by a correction",
+       [](RigidBody& b) {
+         b.CorrectPose(Math::Vector2D(0.5f, 0.0f), 0.0f);
+         b.UpdateTransform(true);
+       },
+       Math::Vector2D(1.5f, 2.0f), 30.0f, noCentre},
+      {"turned by a correction",
+       [](RigidBody& b) {
+         b.CorrectPose(Math::Vector2D(0.0f, 0.0f), 0.25f);
+         b.UpdateTransform(false);
+       },
+       start, 30.0f + 0.25f * 57.29578f, noCentre},
+      {"centre of mass moved",
+       [](RigidBody& b) {
+         b.SetMassProperties(MassProperties(1.0f, 0.5f, Math::Vector2D(0.25f, 0.0f)));
+         b.UpdateTransform(true);
+       },
+       start, 30.0f, Math::Vector2D(0.25f, 0.0f)},
+      {"read from a stream, then put back where it was",
+       [](RigidBody& b) {
+         Core::MemoryFile out;
+         BodyAt(Math::Vector2D(5.0f, -3.0f), 30.0f, Math::Vector2D())->Save(out);
+         const std::vector<std::uint8_t> bytes = out.Bytes();
+         Core::MemoryFile in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+         b.Load(in);
+         ASSERT_FALSE(in.Failed());
+         ASSERT_EQ(b.GetPosition().x, 5.0f);
+         b.SetPosition(Math::Vector2D(1.0f, 2.0f));
+       },
+       start, 30.0f, noCentre},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    auto body = BodyAt(start, 30.0f, noCentre);
+    c.apply(*body);
+    // The same body built straight at the final pose.
+    auto fresh = BodyAt(body->GetPosition(), body->GetOrientation(), c.centre);
+    EXPECT_EQ(MatrixBits(*body), MatrixBits(*fresh));
+    EXPECT_NEAR(body->GetPosition().x, c.position.x, 1e-6f);
+    EXPECT_NEAR(body->GetOrientation(), c.degrees, 1e-3f);
+  }
 }
 
 TEST_F(Bodies, ZeroMassBodyIsNotMovedByForces) {

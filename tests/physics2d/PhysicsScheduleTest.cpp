@@ -322,3 +322,88 @@ TEST_F(Schedule, GroupsThatSettleStopEarlyWithTheRowOrdersBits) {
   }
   EXPECT_EQ(stoppedEarly, 40u);  // the settling groups always stop early
 }
+
+namespace {
+
+// Rows of a fixed count between four bodies; `moved` puts the second side
+// of one row on another body, `bound` bounds another row's force by row 0.
+struct KeptScheduleSolve {
+  std::vector<std::uint32_t> bits;
+  bool reused = false;
+};
+
+void FillRows(ConstraintSolver& solver, std::vector<Core::SmartPtr<RigidBody>>& bodies, bool moved, bool bound) {
+  constexpr std::uint32_t kRows = 12;
+  solver.Prepare(kRows, static_cast<std::uint32_t>(bodies.size()));
+  for (std::uint32_t k = 0; k < bodies.size(); ++k) bodies[k]->SetAccumulator(solver.GetAccumulator(k));
+  RowViews v = solver.GetRowViews(0, kRows);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  for (std::uint32_t i = 0; i < kRows; ++i) {
+    ConstraintRow& row = solver.GetRow(i);
+    row.firstBody = bodies[i % 2];
+    row.secondBody = bodies[2 + (i / 2) % 2];
+    for (int k = 0; k < 6; ++k) v.jacobian[6 * i + k] = value(random);
+    v.target[i] = value(random);
+    v.lower[i] = -1.0f;
+    v.upper[i] = PhysicsEngine::GetPlusInfinity();
+  }
+  if (moved) solver.GetRow(5).secondBody = bodies[0];
+  if (bound) {
+    solver.GetRow(9).frictionRow = 0;
+    solver.GetRow(9).frictionCoefficient = 0.5f;
+  }
+}
+
+KeptScheduleSolve SolveAfter(bool movedBefore, bool boundBefore, bool moved, bool bound, bool levelSchedule) {
+  PhysicsEngine engine;
+  engine.Update(1.0f / 60.0f);
+  std::vector<Core::SmartPtr<RigidBody>> bodies;
+  for (int k = 0; k < 4; ++k) {
+    bodies.push_back(PhysicsTest::MakeBody(1.0f + static_cast<float>(k), 0.5f));
+    bodies.back()->SetVelocity(Math::Vector2D(0.5f * static_cast<float>(k), -1.0f));
+  }
+  ConstraintSolver solver;
+  solver.SetIterations(30);
+  solver.SetLevelSchedule(levelSchedule);
+  FillRows(solver, bodies, movedBefore, boundBefore);
+  solver.Solve(PhysicsEngine::GetStepContext());
+  FillRows(solver, bodies, moved, bound);
+  solver.Solve(PhysicsEngine::GetStepContext());
+  KeptScheduleSolve result;
+  for (std::uint32_t k = 0; k < 12; ++k) result.bits.push_back(PhysicsTest::Bits(solver.GetAccumulator(0)[k]));
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    result.bits.push_back(PhysicsTest::Bits(solver.GetLambda(i)));
+    result.bits.push_back(PhysicsTest::Bits(solver.GetUpper(i)));
+  }
+  result.reused = solver.GetLastScheduleReused();
+  for (auto& body : bodies) body->SetAccumulator(nullptr);
+  return result;
+}
+
+}  // namespace
+
+// The schedule of one solve is kept for the next when its rows touch the
+// same bodies; a row moved to another body or newly bounded by another
+// row must not be swept in the old order.
+TEST_F(Schedule, AKeptScheduleGivesTheRowOrdersBits) {
+  struct Case {
+    const char* change;
+    bool movedBefore, boundBefore, moved, bound;
+    bool reused;
+  } cases[] = {
+      {"nothing", false, false, false, false, true},
+      {"nothing, bounded", false, true, false, true, true},
+      {"a row moved to another body", false, false, true, false, false},
+      {"a row moved back", true, false, false, false, false},
+      {"a row newly bounded", false, false, false, true, false},
+      {"a bound dropped", false, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const KeptScheduleSolve plain = SolveAfter(c.movedBefore, c.boundBefore, c.moved, c.bound, false);
+    const KeptScheduleSolve kept = SolveAfter(c.movedBefore, c.boundBefore, c.moved, c.bound, true);
+    EXPECT_EQ(kept.reused, c.reused);
+    EXPECT_EQ(kept.bits, plain.bits);
+  }
+}
