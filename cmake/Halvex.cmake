@@ -10,6 +10,16 @@ function(halvex_layer name)
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   endif()
+  # Most of a library source's compile time goes to the headers it includes;
+  # merged in batches, each batch parses them once. A merged object file is
+  # linked whole, so a source that must stay out of programs that do not use
+  # it (an entry point needing the program's own symbols) sets
+  # SKIP_UNITY_BUILD_INCLUSION.
+  if(HALVEX_UNITY)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${HALVEX_UNITY_LIBRARY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # halvex_test_compile_options(<target>)

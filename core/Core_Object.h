@@ -178,6 +178,6 @@ public:                                                      \
   const char* Type::GetClassName() const { return Name; }                            \
   namespace {                                                                        \
   [[maybe_unused]] const ::Core::ClassRegistration& HVX_CONCAT(hvxRegistration_,    \
-                                                               __LINE__) =          \
+                                                               __COUNTER__) =          \
       Type::GetRegistration();                                                       \
   }

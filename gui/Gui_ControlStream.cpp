@@ -4,29 +4,12 @@
 #include "core/Core_File.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_ResourceFolders.h"
+#include "gui/Internal_Streams.h"
 
 namespace GUI {
 
-namespace {
-
-// Most entries a control's reference list may announce in a stream.
-constexpr std::uint32_t kMaxListEntries = 1u << 16;
-
-void WriteList(Core::File& file, const std::vector<Core::SmartPtr<Control>>& list) {
-  Core::WriteU32(file, static_cast<std::uint32_t>(list.size()));
-  for (const auto& entry : list) file.WriteObject(entry.Get());
-}
-
-void ReadList(Core::File& file, std::vector<Core::SmartPtr<Control>>& list) {
-  list.clear();
-  // Each reference takes at least one byte.
-  const std::uint32_t count = file.ReadCount(kMaxListEntries, 1);
-  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
-    if (Control* control = ReadLinked<Control>(file)) list.emplace_back(control);
-  }
-}
-
-}  // namespace
+using Internal::ReadList;
+using Internal::WriteList;
 
 // ---- Streams --------------------------------------------------------------------
 

@@ -6,12 +6,14 @@
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_TextureSource.h"
+#include "gui/Internal_Streams.h"
 
 namespace GUI {
 
+using Internal::kMaxPathLength;
+
 namespace {
 CursorManager* g_cursorManager = nullptr;
-constexpr std::uint32_t kMaxPathLength = 4096;
 }  // namespace
 
 HVX_REGISTER_CLASS(Cursor, "GUI::Cursor")

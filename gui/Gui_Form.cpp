@@ -5,13 +5,15 @@
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_ResourceFolders.h"
 #include "gui/Gui_TextureSource.h"
+#include "gui/Internal_Streams.h"
 #include "input/Input_Mouse.h"
 
 namespace GUI {
 
+using Internal::kMaxPathLength;
+
 namespace {
 
-constexpr std::uint32_t kMaxPathLength = 4096;
 const Math::Color kActiveColor(2.0f / 255.0f, 106.0f / 255.0f, 254.0f / 255.0f, 1.0f);
 const Math::Color kInactiveColor(129.0f / 255.0f, 169.0f / 255.0f, 232.0f / 255.0f, 1.0f);
 

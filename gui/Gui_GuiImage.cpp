@@ -5,13 +5,12 @@
 #include "core/Core_File.h"
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_TextureSource.h"
+#include "gui/Internal_Streams.h"
 #include "pal/PAL_System.h"
 
 namespace GUI {
 
-namespace {
-constexpr std::uint32_t kMaxPathLength = 4096;
-}
+using Internal::kMaxPathLength;
 
 HVX_REGISTER_CLASS(GuiImage, "GUI::GuiImage")
 

@@ -8,39 +8,18 @@
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Form.h"
 #include "gui/Gui_ResourceFolders.h"
+#include "gui/Internal_ControlLists.h"
+#include "gui/Internal_Streams.h"
 #include "input/Input_Mouse.h"
 
 namespace GUI {
 
+using Internal::ReadList;
+using Internal::WriteList;
+
 namespace {
 
 HUD* g_hud = nullptr;
-
-constexpr std::uint32_t kMaxListEntries = 1u << 16;
-
-void WriteList(Core::File& file, const std::vector<Core::SmartPtr<Control>>& list) {
-  Core::WriteU32(file, static_cast<std::uint32_t>(list.size()));
-  for (const auto& entry : list) file.WriteObject(entry.Get());
-}
-
-void WriteList(Core::File& file, const std::vector<Control*>& list) {
-  Core::WriteU32(file, static_cast<std::uint32_t>(list.size()));
-  for (Control* entry : list) file.WriteObject(entry);
-}
-
-template <class List>
-void ReadList(Core::File& file, List& list) {
-  list.clear();
-  const std::uint32_t count = file.ReadCount(kMaxListEntries, 1);
-  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
-    if (Control* control = ReadLinked<Control>(file)) list.emplace_back(control);
-  }
-}
-
-template <class T>
-bool ContainsPointer(const std::vector<Core::SmartPtr<T>>& list, const T* item) {
-  return std::any_of(list.begin(), list.end(), [&](const Core::SmartPtr<T>& entry) { return entry.Get() == item; });
-}
 
 }  // namespace
 
@@ -85,7 +64,7 @@ void HUD::ClearRoles() {
 }
 
 void HUD::AddForm(Form* form) {
-  if (!form || ContainsPointer(forms_, static_cast<const Control*>(form))) return;
+  if (!form || Internal::Contains(forms_, static_cast<const Control*>(form))) return;
   forms_.emplace_back(form);
   RegisterControl(form);
   form->OnAdded();
@@ -335,14 +314,14 @@ bool HUD::CheckLoadedTree() {
     }
   }
   auto isChildOf = [](const Control* parent, const Control* candidate) {
-    return candidate && ContainsPointer(parent->children_, candidate);
+    return candidate && Internal::Contains(parent->children_, candidate);
   };
   for (const Control* constControl : reached) {
     auto* control = const_cast<Control*>(constControl);
     auto& stops = control->tabStops_;
     std::vector<Core::SmartPtr<Control>> keptStops;
     for (const auto& stop : stops) {
-      if (isChildOf(control, stop.Get()) && !ContainsPointer(keptStops, static_cast<const Control*>(stop.Get())))
+      if (isChildOf(control, stop.Get()) && !Internal::Contains(keptStops, static_cast<const Control*>(stop.Get())))
         keptStops.push_back(stop);
     }
     stops.swap(keptStops);

@@ -12,7 +12,7 @@ namespace Halvex {
 HVX_REGISTER_CLASS(DiskEmitter, "Halvex::DiskEmitter")
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFullTurn = 6.2831855f;
 }  // namespace
 
 DiskEmitter::DiskEmitter() = default;
@@ -28,7 +28,7 @@ Core::Object* DiskEmitter::Clone() const { return new (__FILE__, __LINE__) DiskE
 void DiskEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;
   const float r = Math::RandomFloat(0.0f, radius_);
-  const float a = Math::RandomFloat(0.0f, kTwoPi);
+  const float a = Math::RandomFloat(0.0f, kFullTurn);
   const Math::Vector2D u(std::cos(a), std::sin(a));
   position = center_ + u * r;
   direction = u;

@@ -12,7 +12,7 @@ namespace Halvex {
 HVX_REGISTER_CLASS(FilledRectangleEmitter, "Halvex::FilledRectangleEmitter")
 
 namespace {
-const Math::Vector2D kOutward[4] = {{0.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.0f}};
+const Math::Vector2D kEdgeOutward[4] = {{0.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.0f}};
 }  // namespace
 
 FilledRectangleEmitter::FilledRectangleEmitter() { SetRectangle(0.0f, 0.0f, 100.0f, 100.0f); }
@@ -38,7 +38,7 @@ void FilledRectangleEmitter::Emit(float t, Math::Vector2D& position, Math::Vecto
   const float x = Math::RandomFloat(corners_[0].x, corners_[1].x);
   const float y = Math::RandomFloat(corners_[0].y, corners_[3].y);
   position = Math::Vector2D(x, y);
-  direction = kOutward[side];
+  direction = kEdgeOutward[side];
 }
 
 void FilledRectangleEmitter::Save(Core::File& file) {

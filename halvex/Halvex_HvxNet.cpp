@@ -29,7 +29,7 @@ HvxNet* registered = nullptr;
 // Handed out incremented, so that the first of each is 1.
 std::uint32_t groupCounter = 0;
 std::uint32_t playerCounter = 0;
-std::uint32_t objectCounter = 0;
+std::uint32_t netObjectCounter = 0;
 
 // A client's groups live on the server for as long as the session: one
 // client may hold this many.
@@ -173,7 +173,7 @@ HvxNet::~HvxNet() {
 void HvxNet::ResetCountersForTesting() {
   groupCounter = 0;
   playerCounter = 0;
-  objectCounter = 0;
+  netObjectCounter = 0;
 }
 
 bool HvxNet::IsRegistered() const { return registered == this; }
@@ -883,7 +883,7 @@ bool HvxNet::AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layer
     if (kept.Get() == object.Get()) return false;
   if (!isServer_) return false;  // only the server adds
   Core::SmartPtr<NetObjectID> identity =
-      HVX_NEW NetObjectID(owner ? owner->GetID() : localPlayer_->GetID(), ++objectCounter);
+      HVX_NEW NetObjectID(owner ? owner->GetID() : localPlayer_->GetID(), ++netObjectCounter);
   identity->SetAssignedByServer(true);
   object->SetNetworkID(identity.Get());
   NetworkFile file;

@@ -15,9 +15,9 @@ HVX_REGISTER_CLASS(JukeBox, "Halvex::JukeBox")
 
 namespace {
 
-::Sound::SoundEngine* Engine() { return Internal::Engines().sound; }
+::Sound::SoundEngine* MusicEngine() { return Internal::Engines().sound; }
 
-constexpr const char* kWhat = "Halvex::JukeBox music";
+constexpr const char* kMusic = "Halvex::JukeBox music";
 // Bounds on what a saved JukeBox may claim; each entry takes at least its
 // u32 length (paths) or its one-byte object record (playlists).
 constexpr std::uint32_t kMaxMusic = 4096;
@@ -152,13 +152,13 @@ int JukeBox::PushToScript(lua_State* state) { return Lua::PushObject(state, this
 }
 
 void JukeBox::SetMusicFiles(const std::vector<Core::String>& paths) {
-  ::Sound::SoundEngine* engine = Engine();
+  ::Sound::SoundEngine* engine = MusicEngine();
   for (const Core::String& path : paths) {
     ::Sound::SoundData* data = engine ? engine->LoadSound(path.c_str(), kStreamThreshold) : nullptr;
     if (data) {
       music_.push_back(data);
     } else {
-      Internal::ReportUnusableResource(kWhat, path, "cannot be loaded; it is left out of every playlist");
+      Internal::ReportUnusableResource(kMusic, path, "cannot be loaded; it is left out of every playlist");
     }
   }
   currentPlaylist_ = nullptr;
@@ -206,7 +206,7 @@ bool JukeBox::SetCurrentPlaylist(const Core::String& name) {
 
 void JukeBox::ReleaseSource(::Sound::SoundSource*& source) {
   if (!source) return;
-  if (::Sound::SoundEngine* engine = Engine()) engine->DestroySource(source);
+  if (::Sound::SoundEngine* engine = MusicEngine()) engine->DestroySource(source);
   source = nullptr;
 }
 
@@ -249,7 +249,7 @@ bool JukeBox::PlayTrack(std::int32_t index) {
   // The stream of the track belongs to one source: never fade into itself.
   if (fadingSource_ && fadingSource_->GetSoundData() == track.soundData) ReleaseSource(fadingSource_);
 
-  ::Sound::SoundEngine* engine = Engine();
+  ::Sound::SoundEngine* engine = MusicEngine();
   if (!engine) return false;
   currentSource_ = engine->CreateSource(track.soundData, 1, 0);
   if (!currentSource_ || !engine->PlaySource(currentSource_)) {
@@ -287,16 +287,16 @@ void JukeBox::SetMusicVolume(float volume, float fadeTime) {
 }
 
 void JukeBox::PauseMusic() {
-  if (::Sound::SoundEngine* engine = Engine(); engine && currentSource_) engine->PauseSource(currentSource_);
+  if (::Sound::SoundEngine* engine = MusicEngine(); engine && currentSource_) engine->PauseSource(currentSource_);
 }
 
 void JukeBox::RewindMusic() {
-  if (::Sound::SoundEngine* engine = Engine(); engine && currentSource_) engine->RewindSource(currentSource_);
+  if (::Sound::SoundEngine* engine = MusicEngine(); engine && currentSource_) engine->RewindSource(currentSource_);
   elapsed_ = 0.0f;
 }
 
 bool JukeBox::IsPlaying() const {
-  ::Sound::SoundEngine* engine = Engine();
+  ::Sound::SoundEngine* engine = MusicEngine();
   return engine && currentSource_ && engine->IsSourcePlaying(currentSource_);
 }
 
@@ -319,7 +319,7 @@ void JukeBox::Update(float dt) {
 }
 
 bool JukeBox::AdvanceTrack(float dt) {
-  ::Sound::SoundEngine* engine = Engine();
+  ::Sound::SoundEngine* engine = MusicEngine();
   if (!currentSource_ || !engine) {
     elapsed_ = 0.0f;
     return true;
@@ -383,7 +383,7 @@ void JukeBox::StartNextTrack() {
   Playlist::Track& track = *playlist.GetTrack(static_cast<std::uint32_t>(next));
   if (fadingSource_ && fadingSource_->GetSoundData() == track.soundData) ReleaseSource(fadingSource_);
 
-  ::Sound::SoundEngine* engine = Engine();
+  ::Sound::SoundEngine* engine = MusicEngine();
   ::Sound::SoundSource* source = engine->CreateSource(track.soundData, 1, 0);
   if (!source || !engine->PlaySource(source)) {
     ReleaseSource(source);
@@ -456,7 +456,7 @@ void JukeBox::Load(Core::File& file) {
     if (Internal::IsResourceRelativePath(saved)) {
       paths.push_back(Game::GetDirectory() + saved);
     } else {
-      Internal::ReportUnusableResource(kWhat, saved, "is not a path below the resources folder; it is left out");
+      Internal::ReportUnusableResource(kMusic, saved, "is not a path below the resources folder; it is left out");
     }
   }
   // Loading adds a new "Default" before the saved playlists, the saved

@@ -183,7 +183,7 @@ void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObjec
 
 namespace {
 
-inline void Mark(FrameStage stage) {
+inline void MarkStage(FrameStage stage) {
   if (FrameProbe* probe = Game::GetFrameProbe()) probe->OnStage(stage);
 }
 
@@ -191,9 +191,9 @@ inline void Mark(FrameStage stage) {
 
 void Level::InternalUpdate(float dt) {
   Update(dt);
-  Mark(FrameStage::kLayers);
+  MarkStage(FrameStage::kLayers);
   for (const auto& layer : layers_) layer->InternalUpdate(dt);
-  Mark(FrameStage::kListener);
+  MarkStage(FrameStage::kListener);
   // With no listener camera the sound listener stays where it was.
   Math::Vector3D listener;
   ::Sound::SoundEngine* sound = Internal::Engines().sound;
@@ -202,7 +202,7 @@ void Level::InternalUpdate(float dt) {
 }
 
 void Level::UpdatePass2(float dt) {
-  Mark(FrameStage::kPasses);
+  MarkStage(FrameStage::kPasses);
   for (const auto& layer : layers_) layer->UpdatePass2(dt);
 }
 

@@ -6,14 +6,15 @@
 #include <limits>
 
 #include "core/Core_Memory.h"
+#include "sound/Internal_AlError.h"
 #include "sound/Internal_SourceLock.h"
 
 namespace Sound {
 
-namespace {
+using Internal::ClearError;
+using Internal::NoError;
 
-void ClearError() { alGetError(); }
-bool NoError() { return alGetError() == AL_NO_ERROR; }
+namespace {
 
 std::string ALString(ALenum which) {
   const ALchar* text = alGetString(which);

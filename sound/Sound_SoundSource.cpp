@@ -2,18 +2,19 @@
 
 #include <vector>
 
+#include "sound/Internal_AlError.h"
 #include "sound/Internal_SourceLock.h"
 #include "sound/Sound_SoundData.h"
 
 namespace Sound {
 
+using Internal::ClearError;
+using Internal::NoError;
+
 namespace {
 
 // Serial numbers of created sources; raised only under a source lock.
 std::uint32_t nextSourceId = 0;
-
-void ClearError() { alGetError(); }
-bool NoError() { return alGetError() == AL_NO_ERROR; }
 
 }  // namespace
 

@@ -14,6 +14,9 @@ struct Rgba {
   std::uint8_t a = 0;
 };
 
+inline constexpr Rgba kWhite{255, 255, 255, 255};
+inline constexpr Rgba kBlack{0, 0, 0, 255};
+
 constexpr Rgba WithAlpha(Rgba colour, std::uint8_t alpha) { return {colour.r, colour.g, colour.b, alpha}; }
 // Mix towards other by t in [0, 1].
 Rgba Mix(Rgba colour, Rgba other, float t);

@@ -10,7 +10,6 @@ namespace Tools {
 
 namespace {
 
-constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kInk{30, 30, 40, 255};
 constexpr Rgba kPanel{20, 30, 70, 225};
 

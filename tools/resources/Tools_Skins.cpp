@@ -8,8 +8,6 @@ namespace Tools {
 
 namespace {
 
-constexpr Rgba kBlack{0, 0, 0, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
 
 // The cell of a frame: frames count y up from the picture's bottom.
 Canvas FrameCanvas(Image& image, const SkinFrame& f) {

@@ -19,8 +19,6 @@ constexpr Rgba kRed{220, 40, 40, 255};
 constexpr Rgba kBlue{40, 90, 230, 255};
 constexpr Rgba kGreen{40, 180, 60, 255};
 constexpr Rgba kYellow{240, 210, 40, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kSteel{90, 110, 140, 255};
 constexpr Rgba kBone{235, 232, 220, 255};
 
