@@ -25,9 +25,15 @@ endfunction()
 # halvex_test_compile_options(<target>)
 # Test bodies expand into much GoogleTest code that -O2 spends long on and
 # the suites never need fast; the libraries under test keep their level.
+# In the fuzzing build the libraries carry libFuzzer's coverage
+# instrumentation; the tests' own code is never fuzzed, so it goes without
+# (about a tenth of its compile time).
 function(halvex_test_compile_options target)
   if(NOT HALVEX_TEST_OPT_LEVEL STREQUAL "")
     target_compile_options(${target} PRIVATE -O${HALVEX_TEST_OPT_LEVEL})
+  endif()
+  if(HALVEX_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 
