@@ -62,6 +62,13 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   export ALSOFT_DRIVERS=null
   export SDL_AUDIODRIVER=dummy
   export LIBGL_ALWAYS_SOFTWARE=1
+  # A GL test process spends much of its time faulting in, a page at a
+  # time, the memory its textures take (the decoded pictures and Mesa's
+  # copies of them). glibc's malloc on transparent huge pages (where the
+  # kernel offers them on request) takes about half those faults and a
+  # quarter off the process's time. The sanitizer runs bring their own
+  # allocator, which ignores the setting.
+  export GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
   preload=()
   select=()
   retry=()

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/Core_Time.h"
+#include "halvex/Halvex_GameObject.h"
 #include "input/Input_KeyCodes.h"
 #include "pal/PAL_Window.h"
 
@@ -32,6 +33,19 @@ void EmptyStagesFactory::FillLayer(std::uint32_t index, std::uint32_t layer) {
 
 Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyStages() {
   Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) EmptyStagesFactory();
+  return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), Brenlow::kStartingLevel);
+}
+
+Core::SmartPtr<Brenlow::MyGame> MakeGameAt(std::uint32_t levelIndex) {
+  // A switch numbers the new level's objects from the start; so does a game
+  // made after another one in the same process.
+  Halvex::GameObject::ResetIDCounter();
+  Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) Brenlow::MyLevelFactory();
+  return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), levelIndex);
+}
+
+Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyLevels() {
+  Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) EmptyLevelsFactory();
   return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), Brenlow::kStartingLevel);
 }
 

@@ -35,6 +35,25 @@ protected:
 // The game as the application makes it, on an EmptyStagesFactory.
 Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyStages();
 
+// The game's level factory with every level laid out but left empty, the
+// menu and the screens too.
+class EmptyLevelsFactory : public Brenlow::MyLevelFactory {
+protected:
+  void FillLayer(std::uint32_t, std::uint32_t) override {}
+};
+
+// The game as the application makes it, but started at the level of that
+// index: its first frame builds and starts that level as a switch to it
+// would (its objects numbered from the start), without building the intro
+// first. For tests about a stage, not about the way there.
+Core::SmartPtr<Brenlow::MyGame> MakeGameAt(std::uint32_t levelIndex);
+
+// The game as the application makes it, at its starting level, on an
+// EmptyLevelsFactory: the window, the GL context, the engines and the game
+// classes for a test that builds the levels it looks at on a factory of its
+// own, at the least cost.
+Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyLevels();
+
 class GameDriver {
 public:
   // options: the bytes of options.txt, or nullopt for no file at all.

@@ -119,7 +119,8 @@ void PlaceWithoutSweep(Halvex::GameObject& object, const Math::Vector2D& at) {
 
 void StageBuildTest::SetUp() {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  driver = std::make_unique<GameDriver>();
+  // The game only hosts the stage built below: its own level stays empty.
+  driver = std::make_unique<GameDriver>(std::string(kWindowedOptions), &MakeGameWithEmptyLevels);
   driver->Frame();
   factory = new Brenlow::MyLevelFactory();
 }
@@ -154,10 +155,10 @@ std::vector<std::string> StageBuildTest::DescribeAll() {
 
 void StagePlayTest::SetUp() {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  driver = std::make_unique<GameDriver>();
+  driver = std::make_unique<GameDriver>(std::string(kWindowedOptions), [this] { return MakeGameAt(levelIndex_); });
+  // Built and started on the first frame, then updated twice: the state a
+  // switch to the stage leaves two frames later.
   driver->FirstUpdate();
-  driver->Game().GoToLevel(levelIndex_);
-  driver->Frame();
   driver->Frame();
   ASSERT_EQ(driver->Game().GetCurrentLevelIndex(), levelIndex_);
 }

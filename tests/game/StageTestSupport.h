@@ -86,7 +86,9 @@ private:
   std::uint32_t levelIndex_;
 };
 
-// The stage as the game runs it: reached by its index, then updated once.
+// The stage as the game runs it: the game started at its index, the stage
+// built on the first frame and updated on the next two (what a switch to it
+// leaves two frames later).
 class StagePlayTest : public ::testing::Test {
 protected:
   explicit StagePlayTest(std::uint32_t levelIndex) : levelIndex_(levelIndex) {}

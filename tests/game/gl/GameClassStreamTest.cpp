@@ -104,7 +104,8 @@ class GameClassStreamTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver_ = std::make_unique<GameTest::GameDriver>();
+    driver_ = std::make_unique<GameTest::GameDriver>(std::string(GameTest::kWindowedOptions),
+                                                     &GameTest::MakeGameWithEmptyLevels);
     driver_->Frame();
   }
   void TearDown() override { driver_.reset(); }

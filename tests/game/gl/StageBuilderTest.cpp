@@ -34,7 +34,8 @@ class StageBuilderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver = std::make_unique<GameTest::GameDriver>();
+    driver = std::make_unique<GameTest::GameDriver>(std::string(GameTest::kWindowedOptions),
+                                                    &GameTest::MakeGameWithEmptyLevels);
     driver->Frame();
     factory = new GameTest::EmptyStagesFactory();
   }

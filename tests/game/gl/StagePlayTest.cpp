@@ -82,7 +82,7 @@ class StagePlay : public ::testing::TestWithParam<StageCase> {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [] {
+    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [index = GetParam().index] {
       // Saved games and replays go to a saves folder of this test's own,
       // beside the real resources, so parallel runs never share files.
       const std::filesystem::path here = std::filesystem::current_path();
@@ -91,11 +91,12 @@ protected:
       std::filesystem::create_directory_symlink(std::filesystem::path(std::string(real.data(), real.size())) / "Resources",
                                                 here / "Resources");
       Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
-      return Brenlow::MakeApplication();
+      return GameTest::MakeGameAt(index);
     });
+    // Built on the first frame and updated on the next two, as two frames
+    // after a switch to it.
     driver_->FirstUpdate();
-    driver_->Game().GoToLevel(GetParam().index);
-    driver_->Frames(2);
+    driver_->Frame();
     ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), GetParam().index);
     ASSERT_NE(Player(), nullptr);
     // The player drops onto the floor it starts above.

@@ -128,16 +128,16 @@ protected:
     driver_.reset();
     Halvex::Game::SetDirectoryForTesting(Core::String());
     const std::string resources = Core::ToStdString(Halvex::Game::GetDirectory()) + "/Resources";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [resources] {
+    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [resources, index = GetParam()] {
       const std::filesystem::path here = std::filesystem::current_path();
       std::filesystem::create_directory_symlink(resources, here / "Resources");
       std::filesystem::create_directory(here / "Saves");
       Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
-      return Brenlow::MakeApplication();
+      return GameTest::MakeGameAt(index);
     });
+    // Built on the first frame and updated on the next two, as two frames
+    // after a switch to it.
     driver_->FirstUpdate();
-    driver_->Game().GoToLevel(GetParam());
-    driver_->Frame();
     driver_->Frame();
     EXPECT_EQ(driver_->Game().GetCurrentLevelIndex(), GetParam());
     return driver_->FrameNumber();
