@@ -1,6 +1,7 @@
 #include "math/Math_BoundingBox.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/Core_Memory.h"
 
@@ -43,15 +44,22 @@ void BoundingBox::SetExtents(const Vector3D& minimum, const Vector3D& maximum) {
   SetCornersAndFaces(minimum, maximum);
 }
 
-BoundingBox BoundingBox::Merge(std::span<const BoundingBox> boxes, float margin) {
-  BoundingBox out;
-  if (boxes.empty()) return out;
-  if (margin < 0.0f) margin = 0.0f;
+namespace {
 
-  Vector3D lo = boxes[0].corners[0];
+const BoundingBox& BoxOf(const BoundingBox& box) { return box; }
+const BoundingBox& BoxOf(const BoundingBox* box) { return *box; }
+
+// The box around every corner of the boxes, read in the order given, grown
+// by margin; the centre is that of the box before it grows. Both merges
+// read corners through this one loop, so their minima and maxima agree to
+// the bit.
+template <class Boxes>
+BoundingBox MergeCorners(const Boxes& boxes, float margin) {
+  if (margin < 0.0f) margin = 0.0f;
+  Vector3D lo = BoxOf(*std::begin(boxes)).corners[0];
   Vector3D hi = lo;
-  for (const BoundingBox& box : boxes) {
-    for (const Vector3D& p : box.corners) {
+  for (const auto& entry : boxes) {
+    for (const Vector3D& p : BoxOf(entry).corners) {
       lo.x = std::min(lo.x, p.x);
       lo.y = std::min(lo.y, p.y);
       lo.z = std::min(lo.z, p.z);
@@ -60,37 +68,25 @@ BoundingBox BoundingBox::Merge(std::span<const BoundingBox> boxes, float margin)
       hi.z = std::max(hi.z, p.z);
     }
   }
+  BoundingBox out;
+  out.SetExtents(Vector3D(lo.x - margin, lo.y - margin, lo.z - margin),
+                 Vector3D(hi.x + margin, hi.y + margin, hi.z + margin));
   out.center = Vector3D((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
-  const Vector3D grownLo(lo.x - margin, lo.y - margin, lo.z - margin);
-  const Vector3D grownHi(hi.x + margin, hi.y + margin, hi.z + margin);
-  out.SetCornersAndFaces(grownLo, grownHi);
   return out;
 }
 
+}  // namespace
+
+BoundingBox BoundingBox::Merge(std::span<const BoundingBox> boxes, float margin) {
+  if (boxes.empty()) return BoundingBox();
+  return MergeCorners(boxes, margin);
+}
+
 BoundingBox BoundingBox::Merge(const BoundingBox& a, const BoundingBox& b, float margin) {
-  // The corners are read where they are, in the order the list merge reads
-  // them (a's, then b's), so every minimum and maximum comes out the same;
-  // copying both boxes first cost more than the merge (scene nodes merge
-  // into their parents every frame).
-  if (margin < 0.0f) margin = 0.0f;
-  Vector3D lo = a.corners[0];
-  Vector3D hi = lo;
-  for (const BoundingBox* box : {&a, &b}) {
-    for (const Vector3D& p : box->corners) {
-      lo.x = std::min(lo.x, p.x);
-      lo.y = std::min(lo.y, p.y);
-      lo.z = std::min(lo.z, p.z);
-      hi.x = std::max(hi.x, p.x);
-      hi.y = std::max(hi.y, p.y);
-      hi.z = std::max(hi.z, p.z);
-    }
-  }
-  BoundingBox out;
-  out.center = Vector3D((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
-  const Vector3D grownLo(lo.x - margin, lo.y - margin, lo.z - margin);
-  const Vector3D grownHi(hi.x + margin, hi.y + margin, hi.z + margin);
-  out.SetCornersAndFaces(grownLo, grownHi);
-  return out;
+  // The corners are read where they are: copying both boxes first cost
+  // more than the merge (scene nodes merge into their parents every frame).
+  const BoundingBox* pair[2] = {&a, &b};
+  return MergeCorners(pair, margin);
 }
 
 void BoundingBox::CreateMergeBuffer() {
