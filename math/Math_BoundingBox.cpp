@@ -9,7 +9,9 @@ namespace Math {
 
 namespace {
 
-// The two staging slots of the two-box merge.
+// The two staging slots the two-box merge once copied both boxes into. It
+// now reads their corners in place; the slots keep their start-up to
+// shutdown lifetime for the engine's main and the tools that manage it.
 BoundingBox* g_mergeBuffer = nullptr;
 
 Vector3D FaceNormal(const Vector3D& origin, const Vector3D& first, const Vector3D& second) {

@@ -34,7 +34,7 @@ public:
   static BoundingBox Merge(const BoundingBox& a, const BoundingBox& b, float margin);
 
   // The process-wide merge buffer lives from engine start-up to shutdown;
-  // main thread only.
+  // main thread only. The merges above no longer depend on it.
   static void CreateMergeBuffer();
   static void DestroyMergeBuffer();
 
