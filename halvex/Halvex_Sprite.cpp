@@ -12,7 +12,7 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_EngineSet.h"
-#include "halvex/Internal_ScriptHooks.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "pal/PAL_System.h"
 
 namespace Halvex {
