@@ -60,6 +60,9 @@ namespace saved_bytes_test {
 
 using Core::SmartPtr;
 
+// The virtual-key code of D.
+constexpr int kKeyD = 0x44;
+
 double fakeNow = 0.0;
 double FakeClock() { return fakeNow; }
 
@@ -245,7 +248,7 @@ TEST_F(SavedBytesTest, AStageOfEveryClassSavesAndReplaysTheRecordedBytes) {
   // A recording with a key, a click and mouse moves in it.
   ASSERT_TRUE(game_->ReplayRecordingStart("run"));
   for (int i = 0; i < 24; ++i) {
-    input_.down['D'] = i >= 3 && i < 12 ? 1 : 0;
+    input_.down[kKeyD] = i >= 3 && i < 12 ? 1 : 0;
     input_.buttons = i >= 8 && i < 10 ? static_cast<std::uint32_t>(PAL::kMouseLeft) : 0u;
     input_.down[1] = input_.buttons ? 1 : 0;
     input_.cursorX = 140 + i;
