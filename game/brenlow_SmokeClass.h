@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
 
 namespace Brenlow {
 

@@ -1,6 +1,6 @@
 #include "halvex/Halvex_Game.h"
 
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@
 #include "halvex/Internal_SavedGame.h"
 #include "input/Input_FrameInput.h"
 #include "input/Input_Keyboard.h"
-#include "halvex/Internal_ScriptHooks.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "pal/PAL_System.h"
 #include "physics2d/Physics2D_Contact.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
@@ -508,184 +508,27 @@ void Game::ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game) {
   }
 }
 
-// ---- Saved games ----------------------------------------------------------------------------
-
-namespace {
-
-constexpr std::uint32_t kRequestSave = 1;
-constexpr std::uint32_t kRequestLoad = 2;
-constexpr std::uint32_t kRequestWriteReplay = 3;
-constexpr std::uint32_t kRequestStartReplay = 4;
-// A replay data file beyond this is refused unread (about 4.8 million idle
-// frames, a day of play at 60 frames a second).
-constexpr std::uint64_t kMaxReplayBytes = 64ull << 20;
-const char* const kReplayStartSave = "gameSaved_OnReplayStart";
-const char* const kGameSavedSuffix = "_gameSaved";
-const char* const kReplayDataSuffix = "_replayData";
-// A frame without changes: two flags, x, y and dt.
-constexpr std::uint32_t kIdleFrameBytes = 14;
-
-}  // namespace
-
-Core::String Game::GetSavesFolder() {
-  return Core::ToCoreString(PAL::ResolvePath(Core::ToStdString(GetDirectory()) + "/Saves"));
-}
-
-bool Game::RequestFile(std::uint32_t request, const Core::String& name, Core::String& path) {
-  if (network_ && network_->IsNetworkGame()) return false;
-  // The name becomes part of a path: a separator, ".." or an absolute name
-  // would reach outside the saves folder.
-  if (!Internal::IsValidSaveName(name)) return false;
-  fileRequest_ = request;
-  path = GetSavesFolder() + "/" + name;
-  return true;
-}
-
-bool Game::Save(const Core::String& name) { return RequestFile(kRequestSave, name, saveGamePath_); }
-bool Game::Load(const Core::String& name) { return RequestFile(kRequestLoad, name, loadGamePath_); }
-
-void Game::GetSavedGames(std::vector<Core::String>& out) const { out = Internal::ListSaves(GetSavesFolder(), ""); }
-
-void Game::GetReplayFiles(std::vector<Core::String>& out) const {
-  out = Internal::ListSaves(GetSavesFolder(), "_REPLAYDATA");
-}
-
-void Game::Save(Core::File& file) {
-  Internal::SavedGameSource source;
-  source.actors = &collisionAssets_;
-  source.collision = collisionEngine_;
-  source.level = currentLevel_.Get();
-  source.hud = hud_;
-  source.listener = Camera::GetActiveListener();
-  source.physics = physicsEngine_;
-  Internal::SavedGameFields& f = source.fields;
-  f.frameTime = frameTime_;
-  f.resolutionWidth = resolutionWidth_;
-  f.resolutionHeight = resolutionHeight_;
-  f.currentLevelIndex = currentLevelIndex_;
-  f.startingLevelIndex = startingLevelIndex_;
-  f.pendingLevelIndex = pendingLevelIndex_;
-  f.levelSwitchPending = levelSwitchPending_;
-  f.oneWayCollision = GetOneWayCollision() ? 1 : 0;
-  f.recording = recording_;
-  f.title = GetTitle();
-  f.idCounter = GameObject::GetIDCounter();
-  f.contactCallback = physicsEngine_->GetContactListUpdate() == &Game::ContactCallback ? 1 : 0;
-  f.callbackData = physicsEngine_->GetContactListUpdateData() == this ? 1 : 0;
-  Internal::WriteSavedGame(file, source);
-}
-
-void Game::Load(Core::File& file) {
-  if (!hud_ || !collisionEngine_ || currentLevel_) {
-    file.SetFailed();
-    return;
-  }
-  Internal::SavedGameTarget target;
-  target.actors = &collisionAssets_;
-  target.loadedActors = &loadedCollisionAssets_;
-  target.collision = collisionEngine_;
-  target.hud = hud_;
-  Internal::SavedGameState state;
-  if (!Internal::ReadSavedGame(file, target, state)) {
-    file.SetFailed();
-    return;
-  }
-  currentLevel_ = state.level;
-  const Internal::SavedGameFields& f = state.fields;
-  frameTime_ = f.frameTime;
-  resolutionWidth_ = f.resolutionWidth;
-  resolutionHeight_ = f.resolutionHeight;
-  currentLevelIndex_ = f.currentLevelIndex;
-  startingLevelIndex_ = f.startingLevelIndex;
-  // A switch pending to a level this factory does not have is dropped.
-  const std::uint32_t count = levelFactory_ ? levelFactory_->GetLevelsCount() : 0;
-  pendingLevelIndex_ = f.pendingLevelIndex;
-  levelSwitchPending_ = f.levelSwitchPending && f.pendingLevelIndex < count ? 1 : 0;
-  SetOneWayCollision(f.oneWayCollision != 0);
-  recording_ = f.recording ? 1 : 0;
-  SetTitle(f.title);
-  loadedListener_ = state.listener;
-  GameObject::SetIDCounter(f.idCounter);
-  physicsEngine_->RemoveReference();
-  physicsEngine_ = state.physics.Get();
-  physicsEngine_->AddReference();
-  Internal::Engines().physics = physicsEngine_;
-  if (f.contactCallback == 1) physicsEngine_->SetContactListUpdate(&Game::ContactCallback);
-  if (f.callbackData == 1) physicsEngine_->SetContactListUpdateData(this);
-  GameObject::RestoreRigidBodyCallbacks(physicsEngine_->GetRigidBodyList());
-}
-
-bool Game::SaveTo(const Core::String& path) {
-  // Written into memory and then to the disk at once, through a temporary
-  // file renamed into place: a save that fails keeps the old file.
-  Core::MemoryFile file;
-  file.Reserve(1u << 16);
-  Save(file);
-  const bool written = Internal::WriteFileAtomically(path, file.Bytes());
-  lastFileResult_ = written ? FileResult::kDone : FileResult::kFailed;
-  return written;
-}
-
-bool Game::LoadFrom(const Core::String& path) {
-  std::vector<std::uint8_t> bytes;
-  if (!Internal::ReadWholeFile(path, Internal::kMaxSavedGameBytes, bytes)) {
-    lastFileResult_ = FileResult::kMissing;
-    return false;
-  }
-  // A file of another kind or format is refused before anything is torn
-  // down.
-  Core::MemoryFile header(bytes.data(), static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 8)));
-  if (Core::ReadU32(header) != Internal::kSavedGameTag || Core::ReadU32(header) != Internal::kSavedGameFormat ||
-      header.Failed()) {
-    lastFileResult_ = FileResult::kRefused;
-    return false;
-  }
-  const std::uint32_t levelIndex = currentLevelIndex_;
-  PrepareForLoad();
-  Core::MemoryFile file(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  bytes = std::vector<std::uint8_t>();
-  Load(file);
-  if (file.Failed() || !currentLevel_) {
-    RestartAfterFailedLoad(levelIndex);
-    lastFileResult_ = FileResult::kRefused;
-    return false;
-  }
-  lastTime_ = Core::GetTime();
-  lastFileResult_ = FileResult::kDone;
-  return true;
-}
-
-// What a file that did not hold together left is torn down again and the
-// level that was running is built anew, as a restart would.
-void Game::RestartAfterFailedLoad(std::uint32_t levelIndex) {
-  if (!levelFactory_ || levelIndex >= levelFactory_->GetLevelsCount()) levelIndex = 0;
-  pendingLevelIndex_ = levelIndex;
-  if (levelFactory_ && levelFactory_->GetLevelsCount() > 0) {
-    SwitchLevel();
-  } else {
-    TearDownLevel();
-  }
-}
+// ---- The frame's file request ------------------------------------------------------------
 
 void Game::CarryOutFileRequest() {
   Mark(FrameStage::kWriteReplay);
-  if (fileRequest_ == kRequestWriteReplay) WriteReplayFile();
+  if (fileRequest_ == Internal::kRequestWriteReplay) WriteReplayFile();
   Mark(FrameStage::kReadReplay);
-  if (fileRequest_ == kRequestStartReplay && !ReadReplayFile()) {
+  if (fileRequest_ == Internal::kRequestStartReplay && !ReadReplayFile()) {
     fileRequest_ = 0;
     replaying_ = 0;
   }
   Mark(FrameStage::kFileRequest);
   switch (fileRequest_) {
-    case kRequestSave:
+    case Internal::kRequestSave:
       SaveTo(saveGamePath_);
       saveGamePath_.clear();
       break;
-    case kRequestLoad:
+    case Internal::kRequestLoad:
       LoadFrom(loadGamePath_);
       loadGamePath_.clear();
       break;
-    case kRequestStartReplay: {
+    case Internal::kRequestStartReplay: {
       const bool saved = SaveTo(saveGamePath_);
       if (LoadFrom(loadGamePath_)) {
         // The saved game was made while recording was on.
@@ -701,163 +544,6 @@ void Game::CarryOutFileRequest() {
     default:
       break;
   }
-}
-
-// ---- Replays ---------------------------------------------------------------------------------
-
-bool Game::ReplayRecordingStart(const Core::String& name) {
-  if (replaying_ || !Internal::IsValidSaveName(name)) return false;
-  recording_ = 1;
-  replayFrames_.clear();
-  replayPath_ = name;
-  Save(name + kGameSavedSuffix);
-  return true;
-}
-
-void Game::ReplayRecordingStop() {
-  if (!recording_ || replaying_) return;
-  recording_ = 0;
-  if (network_ && network_->IsNetworkGame()) return;
-  fileRequest_ = kRequestWriteReplay;
-  replayPath_ = GetSavesFolder() + "/" + replayPath_ + kReplayDataSuffix;
-}
-
-bool Game::ReplayStart(const Core::String& name) {
-  if (!Internal::IsValidSaveName(name)) return false;
-  replaying_ = 1;
-  // Does nothing now that a replay plays: a recording in progress is
-  // dropped unwritten.
-  ReplayRecordingStop();
-  replayFrames_.clear();
-  Save(kReplayStartSave);
-  Load(name + kGameSavedSuffix);
-  if (!network_ || !network_->IsNetworkGame()) {
-    fileRequest_ = kRequestStartReplay;
-    replayPath_ = GetSavesFolder() + "/" + name + kReplayDataSuffix;
-  }
-  replayFrameIndex_ = 0;
-  return true;
-}
-
-void Game::ReplayStop() {
-  if (!replaying_) return;
-  replaying_ = 0;
-  Load(kReplayStartSave);
-}
-
-void Game::WriteReplayFile() {
-  Core::MemoryFile file;
-  file.Reserve(static_cast<std::uint32_t>(std::min<std::size_t>(replayFrames_.size() * kIdleFrameBytes + 4, 1u << 24)));
-  WriteReplayFrames(file, replayFrames_);
-  lastFileResult_ = Internal::WriteFileAtomically(replayPath_, file.Bytes()) ? FileResult::kDone : FileResult::kFailed;
-}
-
-bool Game::ReadReplayFile() {
-  replayFrames_.clear();
-  std::vector<std::uint8_t> bytes;
-  if (!Internal::ReadWholeFile(replayPath_, kMaxReplayBytes, bytes)) {
-    lastFileResult_ = FileResult::kMissing;
-    return false;
-  }
-  Core::MemoryFile file(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  if (!ReadReplayFrames(file, replayFrames_)) {
-    lastFileResult_ = FileResult::kRefused;
-    return false;
-  }
-  return true;
-}
-
-void Game::PlayReplayFrame(float& dt) {
-  Input::Keyboard* keyboard = GetKeyboard();
-  Input::Mouse* mouse = GetMouse();
-  if (keyboard && keyboard->IsTriggered(static_cast<int>(keyboard->GetOption()))) {
-    ReplayStop();
-    keyboard->Reset();
-    keyboard->EndResetWait();
-    return;
-  }
-  // An empty recording (or a start that read no frames) ends at once.
-  if (replayFrameIndex_ >= replayFrames_.size()) {
-    ReplayStop();
-    return;
-  }
-  const ReplayFrame& frame = replayFrames_[replayFrameIndex_];
-  if (keyboard) {
-    if (frame.keyboardChanged) {
-      keyboard->SetFrameInput(frame.keyboard.events, frame.keyboard.states);
-    } else {
-      keyboard->Reset();
-      keyboard->EndResetWait();
-    }
-  }
-  if (mouse) mouse->SetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states);
-  dt = frame.dt;
-  if (++replayFrameIndex_ == replayFrames_.size()) ReplayStop();
-}
-
-void Game::RecordReplayFrame(float dt) {
-  ReplayFrame frame;
-  if (Input::Keyboard* keyboard = GetKeyboard()) {
-    frame.keyboardChanged = keyboard->GetFrameInput(frame.keyboard.events, frame.keyboard.states) ? 1 : 0;
-  }
-  if (!frame.keyboardChanged) frame.keyboard = ReplayInputBlock();
-  if (Input::Mouse* mouse = GetMouse()) {
-    frame.mouseChanged = mouse->GetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states) ? 1 : 0;
-  }
-  if (!frame.mouseChanged) frame.mouse = ReplayInputBlock();
-  frame.dt = dt;
-  replayFrames_.push_back(std::move(frame));
-}
-
-void WriteReplayFrames(Core::File& file, const std::vector<ReplayFrame>& frames) {
-  // The last frame in memory is not written (it belongs to the frame the
-  // stop was asked in); with no frame at all the count is 0, not -1.
-  const std::uint32_t count = frames.empty() ? 0 : static_cast<std::uint32_t>(frames.size() - 1);
-  Core::WriteU32(file, count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const ReplayFrame& frame = frames[i];
-    Core::WriteU8(file, frame.keyboardChanged ? 1 : 0);
-    if (frame.keyboardChanged) Input::WriteFrameInputBlock(file, frame.keyboard.events, frame.keyboard.states);
-    Core::WriteU8(file, frame.mouseChanged ? 1 : 0);
-    if (frame.mouseChanged) Input::WriteFrameInputBlock(file, frame.mouse.events, frame.mouse.states);
-    Core::WriteI32(file, frame.mouseRecord.x);
-    Core::WriteI32(file, frame.mouseRecord.y);
-    Core::WriteF32(file, frame.dt);
-  }
-}
-
-bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames) {
-  frames.clear();
-  // Every frame takes at least its 14 bytes, so the count cannot promise
-  // more frames than the file holds.
-  const std::uint32_t count = file.ReadCount(0xFFFFFFFFu, kIdleFrameBytes);
-  frames.reserve(count);
-  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
-    ReplayFrame frame;
-    frame.keyboardChanged = Core::ReadU8(file) ? 1 : 0;
-    if (frame.keyboardChanged && !Input::ReadFrameInputBlock(file, frame.keyboard.events, frame.keyboard.states)) break;
-    frame.mouseChanged = Core::ReadU8(file) ? 1 : 0;
-    if (frame.mouseChanged && !Input::ReadFrameInputBlock(file, frame.mouse.events, frame.mouse.states)) break;
-    // The mouse has three buttons: a code above 2 names none and goes.
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < frame.mouse.events.size(); ++k) {
-      if (frame.mouse.events[k] > 2) continue;
-      frame.mouse.events[kept] = frame.mouse.events[k];
-      frame.mouse.states[kept] = frame.mouse.states[k];
-      ++kept;
-    }
-    frame.mouse.events.resize(kept);
-    frame.mouse.states.resize(kept);
-    frame.mouseRecord.x = Core::ReadI32(file);
-    frame.mouseRecord.y = Core::ReadI32(file);
-    frame.dt = Core::ReadF32(file);
-    frames.push_back(std::move(frame));
-  }
-  if (file.Failed()) {
-    frames.clear();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace Halvex

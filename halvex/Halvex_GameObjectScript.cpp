@@ -9,10 +9,10 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_Script.h"
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_Script.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_Sprite.h"
-#include "halvex/Internal_ScriptHooks.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 
 namespace Halvex {
 

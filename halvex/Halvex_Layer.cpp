@@ -1,6 +1,6 @@
 #include "halvex/Halvex_Layer.h"
 
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "halvex/Halvex_Level.h"
 
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@
 #include "math/Math_Vector3D.h"
 #include "sound/Sound_SoundEngine.h"
 #include "halvex/Internal_EngineSet.h"
-#include "halvex/Internal_ScriptHooks.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "halvex/Internal_StreamValues.h"
 
 namespace Halvex {

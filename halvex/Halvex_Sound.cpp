@@ -1,4 +1,4 @@
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_Sound.h"
 
 #include "core/Core_File.h"

@@ -12,7 +12,8 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_EngineSet.h"
-#include "halvex/Internal_ScriptHooks.h"
+#include "halvex/Internal_StreamValues.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "pal/PAL_System.h"
 
 namespace Halvex {
@@ -27,22 +28,6 @@ constexpr std::uint32_t kNoObjectId = 0xFFFFFFFFu;
 
 // Each reference takes at least its one-byte object record.
 constexpr std::uint32_t kMaxDebugObjects = 1u << 16;
-
-void WriteColor(Core::File& file, const Math::Color& c) {
-  Core::WriteF32(file, c.r);
-  Core::WriteF32(file, c.g);
-  Core::WriteF32(file, c.b);
-  Core::WriteF32(file, c.a);
-}
-
-Math::Color ReadColor(Core::File& file) {
-  Math::Color c;
-  c.r = Core::ReadF32(file);
-  c.g = Core::ReadF32(file);
-  c.b = Core::ReadF32(file);
-  c.a = Core::ReadF32(file);
-  return c;
-}
 
 Core::String AnimationsFolder() { return Game::GetDirectory() + "\\Resources\\Animations"; }
 
@@ -364,7 +349,7 @@ void Sprite::Save(Core::File& file) {
   Core::WriteU8(file, visibleBoundingRectangle_);
   Core::WriteU32(file, collisionLineCount_);
   Core::WriteU32(file, collisionCircleCount_);
-  WriteColor(file, collisionDataColor_);
+  Internal::WriteColor(file, collisionDataColor_);
   Core::WriteU32(file, static_cast<std::uint32_t>(collisionCircles_.size()));
   for (const auto& circle : collisionCircles_) file.WriteObject(circle.Get());
   Core::WriteU32(file, static_cast<std::uint32_t>(collisionLines_.size()));
@@ -404,7 +389,7 @@ void Sprite::Load(Core::File& file) {
   const std::uint8_t visibleBoundingRectangle = Core::ReadU8(file);
   const std::uint32_t lineCount = Core::ReadU32(file);
   const std::uint32_t circleCount = Core::ReadU32(file);
-  const Math::Color collisionDataColor = ReadColor(file);
+  const Math::Color collisionDataColor = Internal::ReadColor(file);
   std::vector<Core::SmartPtr<Circle>> circles;
   const std::uint32_t heldCircles = file.ReadCount(kMaxDebugObjects, 1);
   for (std::uint32_t i = 0; i < heldCircles && !file.Failed(); ++i) {

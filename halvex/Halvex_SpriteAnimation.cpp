@@ -1,4 +1,4 @@
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_SpriteAnimation.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "halvex/Halvex_Viewport.h"
 
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 
 #include "core/Core_File.h"
 #include "engine/Engine_SceneGraph.h"

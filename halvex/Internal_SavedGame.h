@@ -114,6 +114,21 @@ bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameSta
 void ReleaseCollisionActors(std::vector<Collision2D::CollisionActor*>& actors,
                             std::set<const Collision2D::CollisionActor*>& loadedActors);
 
+// The game's file requests, carried out at the frame's file step, and the
+// names its saves and replays take.
+inline constexpr std::uint32_t kRequestSave = 1;
+inline constexpr std::uint32_t kRequestLoad = 2;
+inline constexpr std::uint32_t kRequestWriteReplay = 3;
+inline constexpr std::uint32_t kRequestStartReplay = 4;
+// A replay data file beyond this is refused unread (about 4.8 million idle
+// frames, a day of play at 60 frames a second).
+inline constexpr std::uint64_t kMaxReplayBytes = 64ull << 20;
+inline constexpr const char* kReplayStartSave = "gameSaved_OnReplayStart";
+inline constexpr const char* kGameSavedSuffix = "_gameSaved";
+inline constexpr const char* kReplayDataSuffix = "_replayData";
+// A frame without changes: two flags, x, y and dt.
+inline constexpr std::uint32_t kIdleFrameBytes = 14;
+
 // A save or replay name is a bare file name: not empty, no separator (of
 // either kind), not "." or "..", no ".." inside, no NUL.
 bool IsValidSaveName(const Core::String& name);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/Engine_ParticleSystem.h"
-#include "halvex/Halvex_ParticleSystem.h"
-#include "halvex/Halvex_PointEmitter.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
+#include "halvex/particles/Halvex_PointEmitter.h"
 #include "halvex/Internal_TextureSource.h"
 #include "tests/common/FakeTexture.h"
 

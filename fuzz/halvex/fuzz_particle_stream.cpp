@@ -12,8 +12,8 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Initializer.h"
-#include "halvex/Halvex_ParticleEmitter.h"
-#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/particles/Halvex_ParticleEmitter.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_StateMachine.h"
 #include "halvex/Internal_TextureSource.h"
 

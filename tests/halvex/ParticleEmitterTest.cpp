@@ -8,12 +8,12 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
-#include "halvex/Halvex_CircleEmitter.h"
-#include "halvex/Halvex_DiskEmitter.h"
-#include "halvex/Halvex_FilledRectangleEmitter.h"
-#include "halvex/Halvex_LineEmitter.h"
-#include "halvex/Halvex_PointEmitter.h"
-#include "halvex/Halvex_RectangleEmitter.h"
+#include "halvex/particles/Halvex_CircleEmitter.h"
+#include "halvex/particles/Halvex_DiskEmitter.h"
+#include "halvex/particles/Halvex_FilledRectangleEmitter.h"
+#include "halvex/particles/Halvex_LineEmitter.h"
+#include "halvex/particles/Halvex_PointEmitter.h"
+#include "halvex/particles/Halvex_RectangleEmitter.h"
 #include "math/Math_Random.h"
 
 namespace {

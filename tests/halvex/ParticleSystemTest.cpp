@@ -10,9 +10,9 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Viewport.h"
-#include "halvex/Halvex_LineEmitter.h"
-#include "halvex/Halvex_ParticleSystem.h"
-#include "halvex/Halvex_PointEmitter.h"
+#include "halvex/particles/Halvex_LineEmitter.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
+#include "halvex/particles/Halvex_PointEmitter.h"
 #include "halvex/Internal_TextureSource.h"
 #include "tests/common/FakeTexture.h"
 

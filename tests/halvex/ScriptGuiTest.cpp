@@ -13,7 +13,7 @@
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_TextureSource.h"
-#include "halvex/Halvex_ScriptTables.h"
+#include "halvex/script/Halvex_ScriptTables.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "tests/gui/GuiTestSupport.h"

@@ -15,8 +15,8 @@
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_Script.h"
-#include "halvex/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_Script.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
 #include "pal/PAL_System.h"
 #include "tests/halvex/HalvexTestSupport.h"
 

@@ -19,7 +19,7 @@
 #include "game/brenlow_TurretBaseClass.h"
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_PointEmitter.h"
+#include "halvex/particles/Halvex_PointEmitter.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Text.h"

@@ -23,7 +23,7 @@
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"

@@ -15,7 +15,7 @@
 #include "game/brenlow_LevelFactory.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
-#include "halvex/Halvex_ParticleSystem.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Text.h"

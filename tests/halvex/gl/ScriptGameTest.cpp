@@ -11,8 +11,8 @@
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
-#include "halvex/Halvex_Script.h"
-#include "halvex/Halvex_ScriptTables.h"
+#include "halvex/script/Halvex_Script.h"
+#include "halvex/script/Halvex_ScriptTables.h"
 
 namespace {
 namespace script_game_test {

@@ -1,0 +1,322 @@
+#include "halvex/Halvex_GameObject.h"
+
+// A game object's saved record and its network records.
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+#include "collision2d/Collision_CollisionEngine.h"
+#include "collision2d/Collision_CollisionId.h"
+#include "collision2d/Collision_DynamicObject.h"
+#include "collision2d/Collision_TileMap.h"
+#include "core/Core_File.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Internal_EngineSet.h"
+#include "halvex/script/Internal_ScriptHooks.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "math/Math_Matrix4x4.h"
+#include "math/Math_Vector3D.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
+#include "halvex/Internal_GameObjectLinks.h"
+#include "halvex/Internal_StreamValues.h"
+
+namespace Halvex {
+
+// ---- Saved state ---------------------------------------------------------------------------
+
+void GameObject::DropLinks() {
+  mounts_.clear();
+  mountSupport_ = nullptr;
+  layer_ = nullptr;
+  collisionId_ = 0;
+  physicsId_ = 0;
+}
+
+void GameObject::Save(Core::File& file) {
+  SaveGameObjectPart(file);
+  SaveScriptPart(file);
+}
+void GameObject::Load(Core::File& file) {
+  LoadGameObjectPart(file);
+  LoadScriptPart(file);
+}
+
+void GameObject::SaveGameObjectPart(Core::File& file) {
+  Internal::WriteVector(file, position_);
+  Internal::WriteVector(file, center_);
+  Core::WriteF32(file, rotationAngle_);
+  Core::WriteU32(file, static_cast<std::uint32_t>(mounts_.size()));
+  for (GameObject* mount : mounts_) file.WriteObject(mount);
+  file.WriteObject(mountSupport_);
+  file.WriteObject(layer_);
+  file << name_;
+  Core::WriteF32(file, scale_[0]);
+  Core::WriteF32(file, scale_[1]);
+  Core::WriteF32(file, opacity_);
+  Internal::WriteColor(file, color_);
+  Core::WriteU8(file, node_->visible);
+  Core::WriteF32(file, lifeTime_);
+  Core::WriteF32(file, age_);
+  Core::WriteF32(file, zOrder_);
+  Core::WriteU32(file, id_);
+  Core::WriteU32(file, collisionId_);
+  Core::WriteU32(file, physicsId_);
+  Core::WriteU8(file, destroyed_);
+  Core::WriteU8(file, destroyRequested_);
+  Core::WriteU8(file, transformationEnabled_);
+  Core::WriteU8(file, resourcesReleased_);
+  Core::WriteU8(file, scriptEnabled_);
+  file << scriptFileName_;
+  Core::WriteU8(file, scriptCopied_);
+  Core::WriteU8(file, scriptStarted_);
+  // Managed objects and the "Save" hook follow only for a running script.
+}
+
+void GameObject::LoadGameObjectPart(Core::File& file) {
+  GameObjectPart part;
+  if (ReadGameObjectPart(file, part)) CommitGameObjectPart(std::move(part));
+}
+
+bool GameObject::ReadGameObjectPart(Core::File& file, GameObjectPart& part) {
+  part.position = Internal::ReadVector(file);
+  part.center = Internal::ReadVector(file);
+  part.rotationAngle = Core::ReadF32(file);
+  // Each mount takes at least its one-byte object record.
+  const std::uint32_t mountCount = file.ReadCount(1u << 20, 1);
+  for (std::uint32_t i = 0; i < mountCount && !file.Failed(); ++i) {
+    if (GameObject* mount = file.ReadObjectAs<GameObject>()) part.mounts.push_back(mount);
+  }
+  part.mountSupport = file.ReadObjectAs<GameObject>();
+  part.layer = file.ReadObjectAs<Layer>();
+  file >> part.name;
+  part.scale[0] = Core::ReadF32(file);
+  part.scale[1] = Core::ReadF32(file);
+  part.opacity = Core::ReadF32(file);
+  part.color = Internal::ReadColor(file);
+  part.visible = Core::ReadU8(file) != 0;
+  part.lifeTime = Core::ReadF32(file);
+  part.age = Core::ReadF32(file);
+  part.zOrder = Core::ReadF32(file);
+  part.id = Core::ReadU32(file);
+  part.collisionId = Core::ReadU32(file);
+  part.physicsId = Core::ReadU32(file);
+  part.destroyed = Core::ReadU8(file);
+  part.destroyRequested = Core::ReadU8(file);
+  part.transformationEnabled = Core::ReadU8(file);
+  part.resourcesReleased = Core::ReadU8(file);
+  part.scriptEnabled = Core::ReadU8(file);
+  file >> part.scriptFileName;
+  part.scriptCopied = Core::ReadU8(file);
+  part.scriptStarted = Core::ReadU8(file);
+  return !file.Failed();
+}
+
+void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
+  position_ = part.position;
+  center_ = part.center;
+  rotationAngle_ = part.rotationAngle;
+  mounts_ = std::move(part.mounts);
+  mountSupport_ = part.mountSupport;
+  layer_ = part.layer;
+  name_ = std::move(part.name);
+  scale_[0] = part.scale[0];
+  scale_[1] = part.scale[1];
+  opacity_ = part.opacity;
+  color_ = part.color;
+  lifeTime_ = part.lifeTime;
+  age_ = part.age;
+  zOrder_ = part.zOrder;
+  id_ = part.id;
+  collisionId_ = part.collisionId;
+  physicsId_ = part.physicsId;
+  destroyed_ = part.destroyed;
+  destroyRequested_ = part.destroyRequested;
+  transformationEnabled_ = part.transformationEnabled;
+  resourcesReleased_ = part.resourcesReleased;
+  scriptEnabled_ = part.scriptEnabled;
+  scriptFileName_ = std::move(part.scriptFileName);
+  scriptCopied_ = part.scriptCopied;
+  scriptStarted_ = part.scriptStarted;
+  sourceScript_ = nullptr;
+  node_->SetVisible(part.visible, true);
+}
+
+// ---- Network records -------------------------------------------------------------------------
+
+void GameObject::NetworkSave(Core::File& file) {
+  file << name_;
+  Internal::WriteVector(file, position_);
+  Internal::WriteVector(file, center_);
+  Core::WriteF32(file, rotationAngle_);
+  Core::WriteF32(file, scale_[0]);
+  Core::WriteF32(file, scale_[1]);
+  Core::WriteU8(file, node_->visible);
+  Core::WriteF32(file, lifeTime_);
+  Core::WriteF32(file, age_);
+  Core::WriteF32(file, zOrder_);
+  Internal::WriteColor(file, color_);
+  Core::WriteU32(file, 0);
+  Core::WriteU32(file, 0);
+  Core::WriteU8(file, networkId_ ? 1 : 0);
+  if (networkId_) {
+    Core::WriteU32(file, networkId_->GetOwnerPlayerID());
+    Core::WriteU32(file, networkId_->GetObjectNumber());
+  }
+  Core::WriteU8(file, scriptEnabled_);
+  file << scriptFileName_;
+  Core::WriteU8(file, scriptCopied_);
+  Core::WriteU8(file, scriptStarted_);
+  // The hook may add its own values through the network file.
+  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSave");
+}
+
+void GameObject::SetNetworkID(NetObjectID* id) { networkId_ = id; }
+
+void GameObject::ChangeNetworkOwner(std::uint32_t ownerPlayerId) {
+  if (!networkId_) return;
+  networkId_ = new (__FILE__, __LINE__) NetObjectID(ownerPlayerId, networkId_->GetObjectNumber());
+}
+
+namespace {
+
+HvxPlayer* NetworkOwner(const NetObjectID* identity) {
+  HvxNet* net = Internal::Engines().network;
+  if (!identity || !net || !net->IsServer() || !net->IsNetworkGame()) return nullptr;
+  return net->QueryPlayerByID(identity->GetOwnerPlayerID());
+}
+
+}  // namespace
+
+Input::Keyboard* GameObject::GetNetworkKeyboard() const {
+  if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetKeyboard();
+  HvxNet* net = Internal::Engines().network;
+  return net ? net->GetLocalKeyboard() : Input::Keyboard::GetCurrent();
+}
+
+Input::Mouse* GameObject::GetNetworkMouse() const {
+  if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetMouse();
+  HvxNet* net = Internal::Engines().network;
+  return net ? net->GetLocalMouse() : Input::Mouse::GetCurrent();
+}
+
+// Records from the network are read whole before anything is applied: a
+// short one (the reader gives zeros) must not move the object to the
+// origin or blank its name.
+void GameObject::NetworkLoad(Core::File& file) {
+  Core::String name;
+  file >> name;
+  const Math::Vector2D position = Internal::ReadVector(file);
+  const Math::Vector2D center = Internal::ReadVector(file);
+  const float angle = Core::ReadF32(file);
+  const float scaleX = Core::ReadF32(file);
+  const float scaleY = Core::ReadF32(file);
+  const bool visible = Core::ReadU8(file) != 0;
+  const float lifeTime = Core::ReadF32(file);
+  const float age = Core::ReadF32(file);
+  const float zOrder = Core::ReadF32(file);
+  const Math::Color color = Internal::ReadColor(file);
+  Core::ReadU32(file);
+  Core::ReadU32(file);
+  const bool hasIdentity = Core::ReadU8(file) == 1;
+  std::uint32_t owner = 0;
+  std::uint32_t number = 0;
+  if (hasIdentity) {
+    owner = Core::ReadU32(file);
+    number = Core::ReadU32(file);
+  }
+  // The script fields are read past, never taken: a peer must not choose
+  // which script file this program runs. A replica keeps the script of the
+  // local object it was cloned from.
+  Core::ReadU8(file);
+  Core::String peerScript;
+  file >> peerScript;
+  Core::ReadU8(file);
+  Core::ReadU8(file);
+  if (file.Failed()) return;
+
+  // Through the setter: a filed object's layer finds it by its name.
+  SetName(name);
+  position_ = position;
+  networkTargetPosition_ = position;
+  center_ = center;
+  rotationAngle_ = angle;
+  networkTargetAngle_ = angle;
+  firstSyncPending_ = 1;
+  scale_[0] = scaleX;
+  scale_[1] = scaleY;
+  node_->SetVisible(visible, true);
+  lifeTime_ = lifeTime;
+  age_ = age;
+  zOrder_ = zOrder;
+  color_ = color;
+  // Replicas follow the network, not the simulation.
+  RemovePhysicalProperties();
+  if (hasIdentity) networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
+  sourceScript_ = nullptr;
+  // Only a script this program started itself hears the record.
+  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkLoad");
+}
+
+void GameObject::NetworkSyncSend(Core::File& file) {
+  file << name_;
+  Internal::WriteVector(file, position_);
+  Internal::WriteVector(file, center_);
+  Core::WriteF32(file, rotationAngle_);
+  Core::WriteF32(file, scale_[0]);
+  Core::WriteF32(file, scale_[1]);
+  Core::WriteU8(file, node_->visible);
+  Internal::WriteColor(file, color_);
+  Core::WriteU8(file, scriptEnabled_);
+  Core::WriteU8(file, scriptStarted_);
+  if (scriptEnabled_ && scriptStarted_) {
+    file << scriptFileName_;
+    CallNetworkHook(file, "NetworkSyncSend");
+  }
+}
+
+void GameObject::NetworkSyncReceive(Core::File& file) {
+  Core::String name;
+  file >> name;
+  const Math::Vector2D target = Internal::ReadVector(file);
+  const Math::Vector2D center = Internal::ReadVector(file);
+  const float targetAngle = Core::ReadF32(file);
+  const float scaleX = Core::ReadF32(file);
+  const float scaleY = Core::ReadF32(file);
+  const bool visible = Core::ReadU8(file) != 0;
+  const Math::Color color = Internal::ReadColor(file);
+  // As in NetworkLoad: the peer's script fields are read past.
+  const std::uint8_t enabled = Core::ReadU8(file);
+  const std::uint8_t started = Core::ReadU8(file);
+  if (enabled && started) {
+    Core::String peerScript;
+    file >> peerScript;
+  }
+  if (file.Failed()) return;
+
+  SetName(name);
+  networkTargetPosition_ = target;
+  center_ = center;
+  networkTargetAngle_ = targetAngle;
+  if (firstSyncPending_) {
+    // The first sync places the replica; later ones only move its target,
+    // which the per-frame update closes in on.
+    position_ = networkTargetPosition_;
+    rotationAngle_ = networkTargetAngle_;
+    SetPosition(position_);
+    SetRotationAngle(rotationAngle_);
+    firstSyncPending_ = 0;
+  }
+  scale_[0] = scaleX;
+  scale_[1] = scaleY;
+  node_->SetVisible(visible, true);
+  color_ = color;
+  if (enabled && started && scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSyncReceive");
+}
+
+}  // namespace Halvex

@@ -1,0 +1,172 @@
+// Replays: a recording is a saved game at its start and the input and dt
+// of every frame after it; a playback loads the one and feeds the others
+// back, frame by frame, then returns to the state from before it.
+
+#include <algorithm>
+
+#include "core/Core_File.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Internal_SavedGame.h"
+#include "input/Input_FrameInput.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+
+namespace Halvex {
+
+bool Game::ReplayRecordingStart(const Core::String& name) {
+  if (replaying_ || !Internal::IsValidSaveName(name)) return false;
+  recording_ = 1;
+  replayFrames_.clear();
+  replayPath_ = name;
+  Save(name + Internal::kGameSavedSuffix);
+  return true;
+}
+
+void Game::ReplayRecordingStop() {
+  if (!recording_ || replaying_) return;
+  recording_ = 0;
+  if (network_ && network_->IsNetworkGame()) return;
+  fileRequest_ = Internal::kRequestWriteReplay;
+  replayPath_ = GetSavesFolder() + "/" + replayPath_ + Internal::kReplayDataSuffix;
+}
+
+bool Game::ReplayStart(const Core::String& name) {
+  if (!Internal::IsValidSaveName(name)) return false;
+  replaying_ = 1;
+  // Does nothing now that a replay plays: a recording in progress is
+  // dropped unwritten.
+  ReplayRecordingStop();
+  replayFrames_.clear();
+  Save(Internal::kReplayStartSave);
+  Load(name + Internal::kGameSavedSuffix);
+  if (!network_ || !network_->IsNetworkGame()) {
+    fileRequest_ = Internal::kRequestStartReplay;
+    replayPath_ = GetSavesFolder() + "/" + name + Internal::kReplayDataSuffix;
+  }
+  replayFrameIndex_ = 0;
+  return true;
+}
+
+void Game::ReplayStop() {
+  if (!replaying_) return;
+  replaying_ = 0;
+  Load(Internal::kReplayStartSave);
+}
+
+void Game::WriteReplayFile() {
+  Core::MemoryFile file;
+  file.Reserve(static_cast<std::uint32_t>(std::min<std::size_t>(replayFrames_.size() * Internal::kIdleFrameBytes + 4, 1u << 24)));
+  WriteReplayFrames(file, replayFrames_);
+  lastFileResult_ = Internal::WriteFileAtomically(replayPath_, file.Bytes()) ? FileResult::kDone : FileResult::kFailed;
+}
+
+bool Game::ReadReplayFile() {
+  replayFrames_.clear();
+  std::vector<std::uint8_t> bytes;
+  if (!Internal::ReadWholeFile(replayPath_, Internal::kMaxReplayBytes, bytes)) {
+    lastFileResult_ = FileResult::kMissing;
+    return false;
+  }
+  Core::MemoryFile file(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  if (!ReadReplayFrames(file, replayFrames_)) {
+    lastFileResult_ = FileResult::kRefused;
+    return false;
+  }
+  return true;
+}
+
+void Game::PlayReplayFrame(float& dt) {
+  Input::Keyboard* keyboard = GetKeyboard();
+  Input::Mouse* mouse = GetMouse();
+  if (keyboard && keyboard->IsTriggered(static_cast<int>(keyboard->GetOption()))) {
+    ReplayStop();
+    keyboard->Reset();
+    keyboard->EndResetWait();
+    return;
+  }
+  // An empty recording (or a start that read no frames) ends at once.
+  if (replayFrameIndex_ >= replayFrames_.size()) {
+    ReplayStop();
+    return;
+  }
+  const ReplayFrame& frame = replayFrames_[replayFrameIndex_];
+  if (keyboard) {
+    if (frame.keyboardChanged) {
+      keyboard->SetFrameInput(frame.keyboard.events, frame.keyboard.states);
+    } else {
+      keyboard->Reset();
+      keyboard->EndResetWait();
+    }
+  }
+  if (mouse) mouse->SetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states);
+  dt = frame.dt;
+  if (++replayFrameIndex_ == replayFrames_.size()) ReplayStop();
+}
+
+void Game::RecordReplayFrame(float dt) {
+  ReplayFrame frame;
+  if (Input::Keyboard* keyboard = GetKeyboard()) {
+    frame.keyboardChanged = keyboard->GetFrameInput(frame.keyboard.events, frame.keyboard.states) ? 1 : 0;
+  }
+  if (!frame.keyboardChanged) frame.keyboard = ReplayInputBlock();
+  if (Input::Mouse* mouse = GetMouse()) {
+    frame.mouseChanged = mouse->GetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states) ? 1 : 0;
+  }
+  if (!frame.mouseChanged) frame.mouse = ReplayInputBlock();
+  frame.dt = dt;
+  replayFrames_.push_back(std::move(frame));
+}
+
+void WriteReplayFrames(Core::File& file, const std::vector<ReplayFrame>& frames) {
+  // The last frame in memory is not written (it belongs to the frame the
+  // stop was asked in); with no frame at all the count is 0, not -1.
+  const std::uint32_t count = frames.empty() ? 0 : static_cast<std::uint32_t>(frames.size() - 1);
+  Core::WriteU32(file, count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const ReplayFrame& frame = frames[i];
+    Core::WriteU8(file, frame.keyboardChanged ? 1 : 0);
+    if (frame.keyboardChanged) Input::WriteFrameInputBlock(file, frame.keyboard.events, frame.keyboard.states);
+    Core::WriteU8(file, frame.mouseChanged ? 1 : 0);
+    if (frame.mouseChanged) Input::WriteFrameInputBlock(file, frame.mouse.events, frame.mouse.states);
+    Core::WriteI32(file, frame.mouseRecord.x);
+    Core::WriteI32(file, frame.mouseRecord.y);
+    Core::WriteF32(file, frame.dt);
+  }
+}
+
+bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames) {
+  frames.clear();
+  // Every frame takes at least its 14 bytes, so the count cannot promise
+  // more frames than the file holds.
+  const std::uint32_t count = file.ReadCount(0xFFFFFFFFu, Internal::kIdleFrameBytes);
+  frames.reserve(count);
+  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
+    ReplayFrame frame;
+    frame.keyboardChanged = Core::ReadU8(file) ? 1 : 0;
+    if (frame.keyboardChanged && !Input::ReadFrameInputBlock(file, frame.keyboard.events, frame.keyboard.states)) break;
+    frame.mouseChanged = Core::ReadU8(file) ? 1 : 0;
+    if (frame.mouseChanged && !Input::ReadFrameInputBlock(file, frame.mouse.events, frame.mouse.states)) break;
+    // The mouse has three buttons: a code above 2 names none and goes.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < frame.mouse.events.size(); ++k) {
+      if (frame.mouse.events[k] > 2) continue;
+      frame.mouse.events[kept] = frame.mouse.events[k];
+      frame.mouse.states[kept] = frame.mouse.states[k];
+      ++kept;
+    }
+    frame.mouse.events.resize(kept);
+    frame.mouse.states.resize(kept);
+    frame.mouseRecord.x = Core::ReadI32(file);
+    frame.mouseRecord.y = Core::ReadI32(file);
+    frame.dt = Core::ReadF32(file);
+    frames.push_back(std::move(frame));
+  }
+  if (file.Failed()) {
+    frames.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Halvex

@@ -1,0 +1,42 @@
+// The script table of the camera.
+
+#include "halvex/Halvex_Camera.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptTables.h"
+#include "halvex/script/Internal_ScriptArgs.h"
+
+namespace Halvex::ScriptTables {
+
+using Lua::Forward;
+using Lua::MethodRecord;
+using Lua::Nothing;
+using Lua::Typed;
+
+namespace {
+
+// ---- Camera ----
+
+int UpdateFromKeyboard(lua_State* state, Camera& c) {
+  (void)state;
+  c.UpdateFromKeyboard();
+  return 0;
+}
+
+}  // namespace
+
+const Lua::ScriptClass& CameraClass() {
+  static const Lua::ScriptClass scriptClass{
+      "Camera", DerivedRecords({
+                    {"SetFOV", &Forward<&Camera::SetFOV>},
+                    {"GetFOV", &Forward<&Camera::GetFOV>},
+                    {"UpdateFromKeyboard", &Typed<Camera, &UpdateFromKeyboard>},
+                    {"MakeActiveListener", &Forward<&Camera::MakeActiveListener>},
+                    {"IsActiveListener", &Forward<&Camera::IsActiveListener>},
+                    GameObjectCloneRecord(),
+                })};
+  return scriptClass;
+}
+
+#define LV(f) &Typed<Level, &f>
+
+}  // namespace Halvex::ScriptTables

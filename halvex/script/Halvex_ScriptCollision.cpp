@@ -1,0 +1,74 @@
+// Collision objects pushed under the script class of their own type, and
+// the registration of the collision tables. Actors have their table here:
+// they have no methods of their own (scripts hand them to dynamic objects).
+
+#include "collision2d/Collision_CollisionActor.h"
+#include "collision2d/Collision_CollisionEngine.h"
+#include "collision2d/Collision_CollisionId.h"
+#include "collision2d/Collision_CollisionLayer.h"
+#include "collision2d/Collision_DynamicObject.h"
+#include "collision2d/Collision_DynamicPrimitives.h"
+#include "collision2d/Collision_StaticPrimitives.h"
+#include "collision2d/Collision_TileMap.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptCollision.h"
+#include "halvex/script/Internal_ScriptArgs.h"
+#include "halvex/script/Internal_ScriptCollision.h"
+#include "math/Math_Circle2D.h"
+#include "math/Math_Line2D.h"
+#include "math/Math_LineSegment2D.h"
+#include "math/Math_Ray2D.h"
+
+namespace Halvex::ScriptTables {
+
+using Dynamic = C2::DynamicObject;
+using Engine = C2::CollisionEngine;
+using Layer = C2::CollisionLayer;
+
+// Actors have no methods of their own: scripts hand them to dynamic objects.
+const Lua::ScriptClass& CollisionActorClass() {
+  static const Lua::ScriptClass scriptClass{"CollisionActor", {}, false, true};
+  return scriptClass;
+}
+
+int PushCollisionObject(lua_State* state, C2::ScriptSlots* object) {
+  if (!object) {
+    lua_pushnil(state);
+    return 1;
+  }
+  const char* name = "CollisionObject";
+  if (dynamic_cast<Dynamic*>(object)) {
+    name = "DynamicObject";
+  } else if (dynamic_cast<Engine*>(object)) {
+    name = "CollisionEngine";
+  } else if (dynamic_cast<Layer*>(object)) {
+    name = "CollisionLayer";
+  } else if (dynamic_cast<C2::DynamicCollisionCircle*>(object)) {
+    name = "DynamicCollisionCircle";
+  } else if (dynamic_cast<C2::DynamicCollisionLineSegment*>(object)) {
+    name = "DynamicCollisionLineSegment";
+  } else if (dynamic_cast<C2::DynamicCollisionHotSpot*>(object)) {
+    name = "DynamicCollisionHotSpot";
+  } else if (dynamic_cast<C2::StaticCollisionCircle*>(object)) {
+    name = "StaticCollisionCircle";
+  } else if (dynamic_cast<C2::StaticCollisionLineSegment*>(object)) {
+    name = "StaticCollisionLineSegment";
+  } else if (dynamic_cast<C2::CollisionActor*>(object)) {
+    name = "CollisionActor";
+  } else if (dynamic_cast<C2::TileMap*>(object)) {
+    name = "CollisionTileMap";
+  }
+  return Lua::PushSlots(state, object, name);
+}
+
+void AddCollisionScriptClasses() {
+  for (const Lua::ScriptClass* scriptClass :
+       {&LineSegment2DClass(), &Circle2DClass(), &Ray2DClass(), &Line2DClass(), &HvxRectClass(), &DynamicObjectClass(),
+        &CollisionEngineClass(), &CollisionLayerClass(), &DynamicCollisionCircleClass(),
+        &DynamicCollisionLineSegmentClass(), &DynamicCollisionHotSpotClass(), &StaticCollisionCircleClass(),
+        &StaticCollisionLineSegmentClass(), &CollisionActorClass()}) {
+    Lua::AddScriptClass(scriptClass);
+  }
+}
+
+}  // namespace Halvex::ScriptTables

@@ -1,0 +1,126 @@
+// What every table file shares: engine objects pushed under their script
+// class, lists of game objects, the files scripts may name, and the
+// registration of every table.
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "gui/Gui_Button.h"
+#include "gui/Gui_Form.h"
+#include "gui/Gui_RadioButton.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_HvxNet.h"
+#include "halvex/Internal_EngineSet.h"
+#include "halvex/script/Halvex_ScriptBinding.h"
+#include "halvex/script/Halvex_ScriptCollision.h"
+#include "halvex/script/Halvex_ScriptTables.h"
+#include "halvex/script/Internal_ScriptArgs.h"
+#include "input/Input_Keyboard.h"
+#include "input/Input_Mouse.h"
+#include "pal/PAL_System.h"
+#include "physics2d/Physics2D_Contact.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_Joint.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
+
+namespace Halvex::ScriptTables {
+
+HvxNet* Network() {
+  Game* game = Game::GetInstance();
+  return game ? game->GetNetworkEngine() : nullptr;
+}
+
+Physics2D::PhysicsEngine* Physics() { return Internal::Engines().physics; }
+
+int PushEngineObject(lua_State* state, Core::Object* object) {
+  if (!object) return 0;
+  const char* name = nullptr;
+  if (dynamic_cast<HvxPlayer*>(object)) {
+    name = "HvxPlayer";
+  } else if (dynamic_cast<HvxGroup*>(object)) {
+    name = "HvxGroup";
+  } else if (dynamic_cast<Input::Keyboard*>(object)) {
+    name = "KeyboardImp";
+  } else if (dynamic_cast<Input::Mouse*>(object)) {
+    name = "MouseImp";
+  } else if (dynamic_cast<Physics2D::PhysicsEngine*>(object)) {
+    name = "PhysicsEngine";
+  } else if (dynamic_cast<Physics2D::RigidBody*>(object)) {
+    name = "RigidBody";
+  } else if (dynamic_cast<Physics2D::Joint*>(object)) {
+    name = "Joint";
+  } else if (dynamic_cast<Physics2D::Force*>(object)) {
+    name = "Force";
+  } else if (dynamic_cast<Physics2D::Contact*>(object)) {
+    name = "Contact";
+  } else if (dynamic_cast<GUI::Form*>(object)) {
+    name = "Form";
+  } else if (dynamic_cast<GUI::RadioButton*>(object)) {
+    name = "RadioButton";
+  } else if (dynamic_cast<GUI::Button*>(object)) {
+    name = "Button";
+  } else if (dynamic_cast<GUI::Control*>(object)) {
+    name = "Control";
+  }
+  if (name) return Lua::PushObject(state, object, name);
+  const int top = Top(state);
+  if (object->PushToScript(state) <= 0) {
+    lua_settop(state, top);
+    return 0;
+  }
+  lua_settop(state, top + 1);
+  return 1;
+}
+
+int PushObjectList(lua_State* state, const std::vector<GameObject*>& objects) {
+  lua_createtable(state, static_cast<int>(std::min<std::size_t>(objects.size(), 1u << 20)), 0);
+  int key = 1;
+  for (GameObject* object : objects) {
+    if (!object || object->PushToScript(state) <= 0) continue;
+    lua_rawseti(state, -2, key++);
+  }
+  return 1;
+}
+
+void AddObjectScriptClasses() {
+  for (const Lua::ScriptClass* scriptClass :
+       {&LayerClass(), &ViewportClass(), &TextClass(), &SoundClass(), &SpriteAnimationClass(), &JukeBoxClass(),
+        &ParticleSystemClass(), &HvxPlayerClass(), &HvxGroupClass(), &HvxNetClass()}) {
+    Lua::AddScriptClass(scriptClass);
+  }
+  for (int i = 0; i < kEmitterClassCount; ++i) Lua::AddScriptClass(&EmitterClass(i));
+}
+
+bool IsGameFile(const Core::String& path) {
+  std::error_code error;
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(path)), error);
+  if (error) return false;
+  const std::filesystem::path root =
+      std::filesystem::weakly_canonical(PAL::ResolvePath(Core::ToStdString(Game::GetDirectory())), error);
+  if (error || root.empty()) return false;
+  const auto [rootEnd, at] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  if (rootEnd != root.end()) return false;
+  return std::filesystem::is_regular_file(resolved, error);
+}
+
+}  // namespace Halvex::ScriptTables
+
+void Lua::AddHalvexScriptClasses() {
+  using namespace Halvex::ScriptTables;
+  AddScriptClass(&GameClass());
+  AddScriptClass(&LevelClass());
+  AddScriptClass(&CameraClass());
+  AddScriptClass(&BroadcastClass());
+  AddScriptClass(&GameObjectClass());
+  AddScriptClass(&SpriteClass());
+  AddScriptClass(&MassPropertiesClass());
+  AddCollisionScriptClasses();
+  AddObjectScriptClasses();
+  AddInputScriptClasses();
+  AddPhysicsScriptClasses();
+  AddGuiScriptClasses();
+}
