@@ -213,10 +213,7 @@ void Sprite::Save(Core::File& file) {
   SaveNodePart(file);
   Core::WriteU32(file, static_cast<std::uint32_t>(animations_.size()));
   for (const auto& animation : animations_) file.WriteObject(animation.Get());
-  Core::WriteF32(file, color_.r);
-  Core::WriteF32(file, color_.g);
-  Core::WriteF32(file, color_.b);
-  Core::WriteF32(file, color_.a);
+  Math::WriteRGBA(file, color_);
   Core::WriteF32(file, opacity_);
   Core::WriteF32(file, frameTimer_);
   Core::WriteF32(file, speed_);
@@ -241,11 +238,7 @@ void Sprite::Load(Core::File& file) {
     if (!animation) file.SetFailed();  // a sprite cannot play a missing animation
     loaded.push_back(std::move(animation));
   }
-  Math::Color color;
-  color.r = Core::ReadF32(file);
-  color.g = Core::ReadF32(file);
-  color.b = Core::ReadF32(file);
-  color.a = Core::ReadF32(file);
+  const Math::Color color = Math::ReadRGBA(file);
   const float opacity = Core::ReadF32(file);
   const float frameTimer = Core::ReadF32(file);
   const float speed = Core::ReadF32(file);

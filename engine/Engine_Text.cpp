@@ -194,10 +194,7 @@ void Text::Save(Core::File& file) {
   SaveNodePart(file);
   file << text_;
   file << (font_ ? font_->GetName() : Core::String());
-  Core::WriteF32(file, color_.r);
-  Core::WriteF32(file, color_.g);
-  Core::WriteF32(file, color_.b);
-  Core::WriteF32(file, color_.a);
+  Math::WriteRGBA(file, color_);
   Core::WriteF32(file, opacity_);
   Math::WriteVector2D(file, offset_);
   Core::WriteU8(file, sharp_);
@@ -211,11 +208,7 @@ void Text::Load(Core::File& file) {
   Core::String text;
   Core::String fontName;
   file >> text >> fontName;
-  Math::Color color;
-  color.r = Core::ReadF32(file);
-  color.g = Core::ReadF32(file);
-  color.b = Core::ReadF32(file);
-  color.a = Core::ReadF32(file);
+  const Math::Color color = Math::ReadRGBA(file);
   const float opacity = Core::ReadF32(file);
   const Math::Vector2D offset = Math::ReadVector2D(file);
   const std::uint8_t sharp = Core::ReadU8(file);

@@ -3,7 +3,6 @@
 #include "game/brenlow_BallClass2.h"
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_PlayRules.h"
-#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
@@ -12,24 +11,6 @@ HVX_REGISTER_CLASS(BallClass, "BallClass")
 
 namespace {
 const char* const kLyingPrototypes[5] = {nullptr, "redball2", "blueball2", "greenball2", "yellowball2"};
-}
-
-BallClass::BallClass() = default;
-BallClass::BallClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-BallClass::BallClass(const BallClass& other) : Halvex::Sprite(other), lifeFrames(300) {}
-BallClass::~BallClass() = default;
-
-Core::Object* BallClass::Clone() const { return new (__FILE__, __LINE__) BallClass(*this); }
-
-void BallClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, lifeFrames);
-}
-
-void BallClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, lifeFrames);
 }
 
 void BallClass::Update(float dt) {

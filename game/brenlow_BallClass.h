@@ -4,25 +4,22 @@
 // last 59 frames and dies by age on its 300th.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class BallClass : public Halvex::Sprite {
+class BallClass : public GameSprite<BallClass> {
   HVX_DECLARE_CLASS(BallClass)
 
 public:
-  BallClass();
-  explicit BallClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  BallClass() = default;
   // A clone starts its life: 300 frames.
-  BallClass(const BallClass& other);
-  ~BallClass() override;
+  BallClass(const BallClass& other) : GameSprite(other), lifeFrames(300) {}
+  auto SavedFields() { return std::tie(lifeFrames); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void Update(float dt) override;
   // Replaces this ball by a lying ball of its colour that counts n touched balls.
   void LieDown(std::int32_t touchedBalls);

@@ -5,30 +5,11 @@
 #include "game/brenlow_PickClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(BallClass2, "BallClass2")
-
-BallClass2::BallClass2() = default;
-BallClass2::BallClass2(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-BallClass2::BallClass2(const BallClass2& other) : Halvex::Sprite(other), shotHits(0) {}
-BallClass2::~BallClass2() = default;
-
-Core::Object* BallClass2::Clone() const { return new (__FILE__, __LINE__) BallClass2(*this); }
-
-void BallClass2::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, shotHits);
-}
-
-void BallClass2::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, shotHits);
-}
 
 void BallClass2::Update(float dt) {
   (void)dt;

@@ -5,24 +5,22 @@
 // frames it spawns a combination point. It acts also while paused.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class BallClass2 : public Halvex::Sprite {
+class BallClass2 : public GameSprite<BallClass2> {
   HVX_DECLARE_CLASS(BallClass2)
 
 public:
-  BallClass2();
-  explicit BallClass2(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  BallClass2(const BallClass2& other);
-  ~BallClass2() override;
+  using GameSprite::GameSprite;
+  BallClass2() = default;
+  // A copy starts with fresh gameplay fields.
+  BallClass2(const BallClass2& other) : GameSprite(other), shotHits(0) {}
+  auto SavedFields() { return std::tie(shotHits); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override {}
   void Update(float dt) override;
 

@@ -1,29 +1,10 @@
 #include "game/brenlow_BossClass.h"
 
 #include "game/brenlow_ObjectRules.h"
-#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(BossClass, "BossClass")
-
-BossClass::BossClass() = default;
-BossClass::BossClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-BossClass::BossClass(const BossClass& other) : Halvex::Sprite(other) {}
-BossClass::~BossClass() = default;
-
-Core::Object* BossClass::Clone() const { return new (__FILE__, __LINE__) BossClass(*this); }
-
-void BossClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, lastPaused, growlTimer);
-}
-
-void BossClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, lastPaused, growlTimer);
-}
 
 void BossClass::OnStart() {
   lastPaused = 0;

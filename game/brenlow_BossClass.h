@@ -4,24 +4,22 @@
 // player dies on touching it.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class BossClass : public Halvex::Sprite {
+class BossClass : public GameSprite<BossClass> {
   HVX_DECLARE_CLASS(BossClass)
 
 public:
-  BossClass();
-  explicit BossClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  BossClass(const BossClass& other);
-  ~BossClass() override;
+  using GameSprite::GameSprite;
+  BossClass() = default;
+  // A copy starts with fresh gameplay fields.
+  BossClass(const BossClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(lastPaused, growlTimer); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

@@ -4,22 +4,20 @@
 // one; in the casual mode, where stocks refill by themselves, it removes
 // itself at once. It acts also while paused.
 
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class BoxClass : public Halvex::Sprite {
+class BoxClass : public GameSprite<BoxClass> {
   HVX_DECLARE_CLASS(BoxClass)
 
 public:
-  BoxClass();
-  explicit BoxClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  BoxClass(const BoxClass& other);
-  ~BoxClass() override;
+  using GameSprite::GameSprite;
+  BoxClass() = default;
+  auto SavedFields() { return std::tie(); }
 
-  Core::Object* Clone() const override;
   void Update(float dt) override;
 };
 

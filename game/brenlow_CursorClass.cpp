@@ -10,14 +10,6 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(CursorClass, "CursorClass")
 
-CursorClass::CursorClass() = default;
-CursorClass::CursorClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-CursorClass::CursorClass(const CursorClass& other) = default;
-CursorClass::~CursorClass() = default;
-
-Core::Object* CursorClass::Clone() const { return new (__FILE__, __LINE__) CursorClass(*this); }
-
 void CursorClass::OnStart() {
   if (GUI::HUD* hud = GUI::HUD::GetInstance()) hud->ShowCursor(false);
 }

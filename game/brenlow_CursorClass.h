@@ -3,22 +3,20 @@
 // hides the GUI's own cursor when it starts and each frame stands where the
 // pointer is, relative to the centre of the level's viewport, y upwards.
 
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class CursorClass : public Halvex::Sprite {
+class CursorClass : public GameSprite<CursorClass> {
   HVX_DECLARE_CLASS(CursorClass)
 
 public:
-  CursorClass();
-  explicit CursorClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  CursorClass(const CursorClass& other);
-  ~CursorClass() override;
+  using GameSprite::GameSprite;
+  CursorClass() = default;
+  auto SavedFields() { return std::tie(); }
 
-  Core::Object* Clone() const override;
   void OnStart() override;
   void OnEnd() override {}
   void Update(float dt) override;

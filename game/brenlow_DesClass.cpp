@@ -6,7 +6,6 @@
 #include "game/brenlow_LightningClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_RainClass.h"
-#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
@@ -21,24 +20,6 @@ Element ElementFor(std::int32_t red, std::int32_t blue, std::int32_t green, std:
   if (blue >= 2) return Element::Ice;
   if (red >= 2) return Element::Explosion;
   return Element::None;
-}
-
-DesClass::DesClass() = default;
-DesClass::DesClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-DesClass::DesClass(const DesClass& other) : Halvex::Sprite(other), actCountdown(3), ballColor(0) {}
-DesClass::~DesClass() = default;
-
-Core::Object* DesClass::Clone() const { return new (__FILE__, __LINE__) DesClass(*this); }
-
-void DesClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, actCountdown, ballColor);
-}
-
-void DesClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, actCountdown, ballColor);
 }
 
 namespace {

@@ -6,9 +6,9 @@
 // element or not.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
@@ -16,19 +16,16 @@ enum class Element : std::int32_t { None, Rain, Lightning, Ice, Explosion };
 // The element for the counts of red, blue, green and yellow balls.
 Element ElementFor(std::int32_t red, std::int32_t blue, std::int32_t green, std::int32_t yellow);
 
-class DesClass : public Halvex::Sprite {
+class DesClass : public GameSprite<DesClass> {
   HVX_DECLARE_CLASS(DesClass)
 
 public:
-  DesClass();
-  explicit DesClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  DesClass() = default;
   // A clone acts in its second update; its colour comes from its spawner.
-  DesClass(const DesClass& other);
-  ~DesClass() override;
+  DesClass(const DesClass& other) : GameSprite(other), actCountdown(3), ballColor(0) {}
+  auto SavedFields() { return std::tie(actCountdown, ballColor); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   std::int32_t actCountdown = 0;

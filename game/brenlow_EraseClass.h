@@ -3,22 +3,20 @@
 // meets a lying ball, an ice block, a falling block or the level's geometry
 // (static user ids 0 to 19). It acts also while paused.
 
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class EraseClass : public Halvex::Sprite {
+class EraseClass : public GameSprite<EraseClass> {
   HVX_DECLARE_CLASS(EraseClass)
 
 public:
-  EraseClass();
-  explicit EraseClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  EraseClass(const EraseClass& other);
-  ~EraseClass() override;
+  using GameSprite::GameSprite;
+  EraseClass() = default;
+  auto SavedFields() { return std::tie(); }
 
-  Core::Object* Clone() const override;
   void Update(float dt) override;
 };
 

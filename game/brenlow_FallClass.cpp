@@ -1,29 +1,10 @@
 #include "game/brenlow_FallClass.h"
 
 #include "game/brenlow_ObjectRules.h"
-#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(FallClass, "FallClass")
-
-FallClass::FallClass() = default;
-FallClass::FallClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-FallClass::FallClass(const FallClass& other) : Halvex::Sprite(other) {}
-FallClass::~FallClass() = default;
-
-Core::Object* FallClass::Clone() const { return new (__FILE__, __LINE__) FallClass(*this); }
-
-void FallClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, landed, fallSpeed);
-}
-
-void FallClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, landed, fallSpeed);
-}
 
 void FallClass::OnStart() { SetCanCollide(*this, 32, true); }
 

@@ -5,25 +5,22 @@
 // of the doors it may rest on). Its bottom edge crushes what it falls on.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class FallClass : public Halvex::Sprite {
+class FallClass : public GameSprite<FallClass> {
   HVX_DECLARE_CLASS(FallClass)
 
 public:
-  FallClass();
-  explicit FallClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  FallClass() = default;
   // The sprite; both fields start at 0.
-  FallClass(const FallClass& other);
-  ~FallClass() override;
+  FallClass(const FallClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(landed, fallSpeed); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   // Missiles explode on blocks.
   void OnStart() override;
   void Update(float dt) override;

@@ -3,29 +3,10 @@
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_ObjectRules.h"
 #include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(FireClass, "FireClass")
-
-FireClass::FireClass() = default;
-FireClass::FireClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-FireClass::FireClass(const FireClass& other) : Halvex::Sprite(other) {}
-FireClass::~FireClass() = default;
-
-Core::Object* FireClass::Clone() const { return new (__FILE__, __LINE__) FireClass(*this); }
-
-void FireClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, lastPaused);
-}
-
-void FireClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, lastPaused);
-}
 
 void FireClass::OnStart() { lastPaused = 0; }
 

@@ -4,24 +4,22 @@
 // frame during which it neither kills nor blocks group 0; below 0.4 it goes.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class FireClass : public Halvex::Sprite {
+class FireClass : public GameSprite<FireClass> {
   HVX_DECLARE_CLASS(FireClass)
 
 public:
-  FireClass();
-  explicit FireClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  FireClass(const FireClass& other);
-  ~FireClass() override;
+  using GameSprite::GameSprite;
+  FireClass() = default;
+  // A copy starts with fresh gameplay fields.
+  FireClass(const FireClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(lastPaused); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

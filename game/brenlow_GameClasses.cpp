@@ -1,5 +1,7 @@
 #include "game/brenlow_GameClasses.h"
 
+#include "game/brenlow_ClassList.h"
+
 #include "game/brenlow_BallClass.h"
 #include "game/brenlow_BallClass2.h"
 #include "game/brenlow_BossClass.h"
@@ -28,69 +30,48 @@
 #include "game/brenlow_SkeletonClass.h"
 #include "game/brenlow_SmokeClass.h"
 #include "game/brenlow_SoundClass.h"
-#include "game/brenlow_Sparkwire1_1Class.h"
-#include "game/brenlow_Sparkwire1_2aClass.h"
-#include "game/brenlow_Sparkwire1_2bClass.h"
-#include "game/brenlow_Sparkwire2_2Class.h"
-#include "game/brenlow_Sparkwire3_1Class.h"
+#include "game/brenlow_WireClasses.h"
 #include "game/brenlow_SpikeClass.h"
-#include "game/brenlow_Switch2Class.h"
-#include "game/brenlow_Switch3Class.h"
-#include "game/brenlow_Switch4Class.h"
-#include "game/brenlow_SwitchClass.h"
+#include "game/brenlow_SwitchClasses.h"
 #include "game/brenlow_TeleportClass.h"
 #include "game/brenlow_TurretBaseClass.h"
 #include "game/brenlow_TurretTopClass.h"
 
 namespace Brenlow {
 
+namespace {
+
+#define BRENLOW_REGISTRATION(Class) &Class::GetRegistration(),
+#define BRENLOW_SPRITE_MAKER(Class) {#Class, &Make<Class>},
+
+template <typename T>
+Halvex::Sprite* Make(const AnimationList& animations) {
+  return new (__FILE__, __LINE__) T(animations);
+}
+
+struct SpriteMakerRow {
+  std::string_view name;
+  Halvex::Sprite* (*make)(const AnimationList&);
+};
+
+const SpriteMakerRow kSpriteMakers[] = {BRENLOW_SPRITE_CLASSES(BRENLOW_SPRITE_MAKER)};
+
+}  // namespace
+
 const std::array<const Core::ClassRegistration*, kGameClassCount>& GetGameClassRegistrations() {
   static const std::array<const Core::ClassRegistration*, kGameClassCount> registrations = {
-      &BallClass::GetRegistration(),
-      &BallClass2::GetRegistration(),
-      &BossClass::GetRegistration(),
-      &BoxClass::GetRegistration(),
-      &CameraClass::GetRegistration(),
-      &CreditsClass::GetRegistration(),
-      &CursorClass::GetRegistration(),
-      &DesClass::GetRegistration(),
-      &DoorClass::GetRegistration(),
-      &EraseClass::GetRegistration(),
-      &ExplosionClass::GetRegistration(),
-      &FallClass::GetRegistration(),
-      &FireClass::GetRegistration(),
-      &Framerate::GetRegistration(),
-      &GcolorClass::GetRegistration(),
-      &GunClass::GetRegistration(),
-      &HelpClass::GetRegistration(),
-      &IceClass::GetRegistration(),
-      &IntroClass::GetRegistration(),
-      &LightningClass::GetRegistration(),
-      &Menu::GetRegistration(),
-      &MissileClass::GetRegistration(),
-      &MissileExClass::GetRegistration(),
-      &PickClass::GetRegistration(),
-      &PlayerClass::GetRegistration(),
-      &RainClass::GetRegistration(),
-      &SkeletonClass::GetRegistration(),
-      &SmokeClass::GetRegistration(),
-      &SoundClass::GetRegistration(),
-      &Sparkwire1_1Class::GetRegistration(),
-      &Sparkwire1_2aClass::GetRegistration(),
-      &Sparkwire1_2bClass::GetRegistration(),
-      &Sparkwire2_2Class::GetRegistration(),
-      &Sparkwire3_1Class::GetRegistration(),
-      &SpikeClass::GetRegistration(),
-      &Switch2Class::GetRegistration(),
-      &Switch3Class::GetRegistration(),
-      &Switch4Class::GetRegistration(),
-      &SwitchClass::GetRegistration(),
-      &TeleportClass::GetRegistration(),
-      &TurretBaseClass::GetRegistration(),
-      &TurretTopClass::GetRegistration(),
-      &WinClass::GetRegistration(),
-  };
+      BRENLOW_ALL_CLASSES(BRENLOW_REGISTRATION)};
   return registrations;
 }
+
+Halvex::Sprite* MakeSprite(std::string_view className, const AnimationList& animations) {
+  for (const SpriteMakerRow& row : kSpriteMakers) {
+    if (row.name == className) return row.make(animations);
+  }
+  return Make<Halvex::Sprite>(animations);
+}
+
+#undef BRENLOW_REGISTRATION
+#undef BRENLOW_SPRITE_MAKER
 
 }  // namespace Brenlow

@@ -9,14 +9,6 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(GcolorClass, "GcolorClass")
 
-GcolorClass::GcolorClass() = default;
-GcolorClass::GcolorClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-GcolorClass::GcolorClass(const GcolorClass& other) = default;
-GcolorClass::~GcolorClass() = default;
-
-Core::Object* GcolorClass::Clone() const { return new (__FILE__, __LINE__) GcolorClass(*this); }
-
 void GcolorClass::Update(float dt) {
   (void)dt;
   if (IsGamePaused() || !GetEngineSprite()) return;

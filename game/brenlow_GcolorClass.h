@@ -2,22 +2,20 @@
 // The gun-colour overlay: drawn over the gun with the same turn, showing
 // the colour the player will shoot next (animation colour - 1).
 
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class GcolorClass : public Halvex::Sprite {
+class GcolorClass : public GameSprite<GcolorClass> {
   HVX_DECLARE_CLASS(GcolorClass)
 
 public:
-  GcolorClass();
-  explicit GcolorClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  GcolorClass(const GcolorClass& other);
-  ~GcolorClass() override;
+  using GameSprite::GameSprite;
+  GcolorClass() = default;
+  auto SavedFields() { return std::tie(); }
 
-  Core::Object* Clone() const override;
   void Update(float dt) override;
 };
 

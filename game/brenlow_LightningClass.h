@@ -2,25 +2,22 @@
 // Lightning: lives 119 unpaused updates; its animation stops while paused.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class LightningClass : public Halvex::Sprite {
+class LightningClass : public GameSprite<LightningClass> {
   HVX_DECLARE_CLASS(LightningClass)
 
 public:
-  LightningClass();
-  explicit LightningClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  LightningClass() = default;
   // A clone starts the element's life.
-  LightningClass(const LightningClass& other);
-  ~LightningClass() override;
+  LightningClass(const LightningClass& other) : GameSprite(other), lifeFrames(120) {}
+  auto SavedFields() { return std::tie(lifeFrames, lastPaused); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

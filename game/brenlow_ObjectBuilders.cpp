@@ -4,45 +4,11 @@
 #include <utility>
 
 #include "collision2d/Collision_DynamicObject.h"
-#include "game/brenlow_BallClass.h"
-#include "game/brenlow_BallClass2.h"
-#include "game/brenlow_BossClass.h"
-#include "game/brenlow_BoxClass.h"
-#include "game/brenlow_CursorClass.h"
-#include "game/brenlow_DesClass.h"
-#include "game/brenlow_DoorClass.h"
-#include "game/brenlow_EraseClass.h"
-#include "game/brenlow_ExplosionClass.h"
-#include "game/brenlow_FallClass.h"
-#include "game/brenlow_FireClass.h"
 #include "game/brenlow_Framerate.h"
-#include "game/brenlow_GcolorClass.h"
-#include "game/brenlow_GunClass.h"
+#include "game/brenlow_GameClasses.h"
 #include "game/brenlow_HelpClass.h"
 #include "game/brenlow_Menu.h"
-#include "game/brenlow_IceClass.h"
-#include "game/brenlow_LightningClass.h"
-#include "game/brenlow_MissileClass.h"
-#include "game/brenlow_MissileExClass.h"
-#include "game/brenlow_PickClass.h"
-#include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_RainClass.h"
-#include "game/brenlow_SkeletonClass.h"
 #include "game/brenlow_SmokeClass.h"
-#include "game/brenlow_SoundClass.h"
-#include "game/brenlow_Sparkwire1_1Class.h"
-#include "game/brenlow_Sparkwire1_2aClass.h"
-#include "game/brenlow_Sparkwire1_2bClass.h"
-#include "game/brenlow_Sparkwire2_2Class.h"
-#include "game/brenlow_Sparkwire3_1Class.h"
-#include "game/brenlow_SpikeClass.h"
-#include "game/brenlow_Switch2Class.h"
-#include "game/brenlow_Switch3Class.h"
-#include "game/brenlow_Switch4Class.h"
-#include "game/brenlow_SwitchClass.h"
-#include "game/brenlow_TeleportClass.h"
-#include "game/brenlow_TurretBaseClass.h"
-#include "game/brenlow_TurretTopClass.h"
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
 #include "halvex/Halvex_Game.h"
@@ -198,58 +164,6 @@ BuiltObject* BuildObject(ObjectApi& api, std::uint32_t layer, bool hud, const Ob
 
 namespace {
 
-using AnimationList = std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>;
-using SpriteMaker = Halvex::Sprite* (*)(const AnimationList&);
-
-template <typename T>
-Halvex::Sprite* Make(const AnimationList& animations) {
-  return new (__FILE__, __LINE__) T(animations);
-}
-
-struct SpriteClassEntry {
-  const char* name;
-  SpriteMaker make;
-};
-
-const SpriteClassEntry kSpriteClasses[] = {
-      {"Halvex::Sprite", &Make<Halvex::Sprite>},
-      {"BallClass", &Make<BallClass>},
-      {"BallClass2", &Make<BallClass2>},
-      {"BossClass", &Make<BossClass>},
-      {"BoxClass", &Make<BoxClass>},
-      {"CursorClass", &Make<CursorClass>},
-      {"DesClass", &Make<DesClass>},
-      {"DoorClass", &Make<DoorClass>},
-      {"EraseClass", &Make<EraseClass>},
-      {"ExplosionClass", &Make<ExplosionClass>},
-      {"FallClass", &Make<FallClass>},
-      {"FireClass", &Make<FireClass>},
-      {"GcolorClass", &Make<GcolorClass>},
-      {"GunClass", &Make<GunClass>},
-      {"IceClass", &Make<IceClass>},
-      {"LightningClass", &Make<LightningClass>},
-      {"MissileClass", &Make<MissileClass>},
-      {"MissileExClass", &Make<MissileExClass>},
-      {"PickClass", &Make<PickClass>},
-      {"PlayerClass", &Make<PlayerClass>},
-      {"RainClass", &Make<RainClass>},
-      {"SkeletonClass", &Make<SkeletonClass>},
-      {"SoundClass", &Make<SoundClass>},
-      {"Sparkwire1_1Class", &Make<Sparkwire1_1Class>},
-      {"Sparkwire1_2aClass", &Make<Sparkwire1_2aClass>},
-      {"Sparkwire1_2bClass", &Make<Sparkwire1_2bClass>},
-      {"Sparkwire2_2Class", &Make<Sparkwire2_2Class>},
-      {"Sparkwire3_1Class", &Make<Sparkwire3_1Class>},
-      {"SpikeClass", &Make<SpikeClass>},
-      {"Switch2Class", &Make<Switch2Class>},
-      {"Switch3Class", &Make<Switch3Class>},
-      {"Switch4Class", &Make<Switch4Class>},
-      {"SwitchClass", &Make<SwitchClass>},
-      {"TeleportClass", &Make<TeleportClass>},
-      {"TurretBaseClass", &Make<TurretBaseClass>},
-      {"TurretTopClass", &Make<TurretTopClass>},
-};
-
 Halvex::GameObject* Obj(BuiltObject* o) { return reinterpret_cast<Halvex::GameObject*>(o); }
 BuiltObject* Built(Halvex::GameObject* o) { return reinterpret_cast<BuiltObject*>(o); }
 Halvex::Sprite* SpriteOf(BuiltObject* o) { return dynamic_cast<Halvex::Sprite*>(Obj(o)); }
@@ -292,11 +206,7 @@ BuiltObject* EngineObjectApi::NewSprite(const std::string& className, const std:
   AnimationList list;
   list.reserve(animations.size());
   for (BuiltAnimation* a : animations) list.emplace_back(Anim(a));
-  SpriteMaker make = &Make<Halvex::Sprite>;
-  for (const auto& entry : kSpriteClasses) {
-    if (className == entry.name) make = entry.make;
-  }
-  return Built(make(list));
+  return Built(MakeSprite(className, list));
 }
 
 void EngineObjectApi::ReleaseAnimations(const std::vector<BuiltAnimation*>& animations) {

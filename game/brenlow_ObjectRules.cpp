@@ -53,46 +53,4 @@ void FadeKilledPart(Halvex::GameObject& part, std::int32_t& dyingFrames) {
   if (dyingFrames > 60) part.Destroy();
 }
 
-void RunSwitch(Halvex::Sprite& plate, std::int32_t& releaseCountdown, std::initializer_list<DoorSetting> pressed,
-               std::initializer_list<DoorSetting> released) {
-  if (IsGamePaused()) return;
-  const bool byPlayer = Touches(plate, "player");
-  const bool byIce = Touches(plate, "ice");
-  if (byPlayer || byIce) {
-    for (const DoorSetting& setting : pressed) {
-      if (DoorClass* door = FindObject<DoorClass>(setting.door)) {
-        door->open = setting.open;
-        releaseCountdown = 5;
-      }
-    }
-  } else if (releaseCountdown == 0) {
-    for (const DoorSetting& setting : released) {
-      if (DoorClass* door = FindObject<DoorClass>(setting.door)) door->open = setting.open;
-    }
-  }
-  if (releaseCountdown > -1) --releaseCountdown;
-}
-
-void RunWire(Halvex::Sprite& wire, std::int32_t& lastPaused, std::initializer_list<const char*> doors, bool allOrNone) {
-  // No pause test: the touch tests run while paused too, when nothing moves.
-  const std::uint32_t state = CurrentAnimation(wire);
-  if (state == 0) {
-    if (Touches(wire, "lightning")) SelectAnimation(wire, 1, true);
-  } else if (state == 1) {
-    if (Touches(wire, "rain")) SelectAnimation(wire, 2, true);
-    if (Touches(wire, "rain")) {
-      std::vector<DoorClass*> found;
-      for (const char* name : doors) found.push_back(FindObject<DoorClass>(name));
-      bool all = true;
-      for (DoorClass* door : found) all = all && door != nullptr;
-      if (!allOrNone || all) {
-        for (DoorClass* door : found) {
-          if (door) door->open = 1;
-        }
-      }
-    }
-  }
-  FollowPause(wire, lastPaused);
-}
-
 }  // namespace Brenlow

@@ -6,7 +6,6 @@
 // class name have none).
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "core/Core_String.h"
 #include "game/brenlow_PlayRules.h"
@@ -43,18 +42,5 @@ struct DoorSetting {
   const char* door;
   std::int32_t open;
 };
-
-// One frame of a pressure plate: while "player" or "ice" touches it, the
-// pressed settings are written and the countdown restarts at 5 (only when a
-// driven door exists); on the frame the countdown reads 0 the released
-// settings are written. The countdown then drops by one, down to -1 and no
-// further, so a plate left alone for good keeps a defined value.
-void RunSwitch(Halvex::Sprite& plate, std::int32_t& releaseCountdown, std::initializer_list<DoorSetting> pressed,
-               std::initializer_list<DoorSetting> released);
-
-// One frame of an electric wire: lightning turns animation 0 into 1, rain
-// turns 1 into 2 and opens the doors for good. With allOrNone the doors are
-// opened only when every one of them exists.
-void RunWire(Halvex::Sprite& wire, std::int32_t& lastPaused, std::initializer_list<const char*> doors, bool allOrNone);
 
 }  // namespace Brenlow

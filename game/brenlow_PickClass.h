@@ -4,25 +4,22 @@
 // cluster of them.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class PickClass : public Halvex::Sprite {
+class PickClass : public GameSprite<PickClass> {
   HVX_DECLARE_CLASS(PickClass)
 
 public:
-  PickClass();
-  explicit PickClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  PickClass() = default;
   // A clone lives 2 counts: it is destroyed in its first update.
-  PickClass(const PickClass& other);
-  ~PickClass() override;
+  PickClass(const PickClass& other) : GameSprite(other), lifeFrames(2) {}
+  auto SavedFields() { return std::tie(lifeFrames); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   std::int32_t lifeFrames = 0;

@@ -7,6 +7,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "input/Input_KeyCodes.h"
 #include "math/Math_Vector2D.h"
 
 namespace Halvex {
@@ -20,11 +21,16 @@ class Mouse;
 
 namespace Brenlow {
 
-// Engine key codes the play classes read.
+// The engine key codes the play classes read, by the input layer's names.
 namespace Key {
-inline constexpr int kCtrl = 11, kEscape = 22, kSpace = 27, kDigit1 = 44, kDigit2 = 45, kDigit3 = 46, kA = 53,
-                     kD = 56, kJ = 62, kK = 63, kL = 64, kR = 70, kU = 73, kW = 75, kF1 = 99, kOem1 = 155;
-}
+namespace Engine = Input::EngineKey;
+inline constexpr int kCtrl = Engine::kControl, kEscape = Engine::kEscape, kSpace = Engine::kSpace,
+                     kF1 = Engine::kF1, kOem1 = Engine::kOem1;
+inline constexpr int kDigit1 = Engine::Digit(1), kDigit2 = Engine::Digit(2), kDigit3 = Engine::Digit(3);
+inline constexpr int kA = Engine::Letter('A'), kD = Engine::Letter('D'), kJ = Engine::Letter('J'),
+                     kK = Engine::Letter('K'), kL = Engine::Letter('L'), kR = Engine::Letter('R'),
+                     kU = Engine::Letter('U'), kW = Engine::Letter('W');
+}  // namespace Key
 
 // Ball colours; the shot and lying balls of a colour show its animation.
 inline constexpr std::int32_t kRed = 1, kBlue = 2, kGreen = 3, kYellow = 4;

@@ -2,25 +2,22 @@
 // Rain: lives 119 unpaused updates; its animation stops while paused.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class RainClass : public Halvex::Sprite {
+class RainClass : public GameSprite<RainClass> {
   HVX_DECLARE_CLASS(RainClass)
 
 public:
-  RainClass();
-  explicit RainClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  RainClass() = default;
   // A clone starts the element's life.
-  RainClass(const RainClass& other);
-  ~RainClass() override;
+  RainClass(const RainClass& other) : GameSprite(other), lifeFrames(120) {}
+  auto SavedFields() { return std::tie(lifeFrames, lastPaused); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

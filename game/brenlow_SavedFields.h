@@ -4,12 +4,16 @@
 // order given, so that a loaded stage goes on exactly where it was saved
 // (a ball keeps its remaining life, a falling block its speed, the player
 // its stocks). Whole numbers are i32 and speeds f32, little-endian. A
-// stream that has already failed is not read; one that fails part way is
-// refused as a whole by the saved-game reader, so what the fields then
-// hold does not matter.
+// stream that has already failed is not read, and one that fails part way
+// gives the fields back the values they had: a refused record changes none
+// of them, as no other reader of the engine changes its target.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 
 #include "core/Core_File.h"
 
@@ -34,10 +38,33 @@ void WriteFields(Core::File& file, const Fields&... fields) {
   (WriteField(file, fields), ...);
 }
 
+// What a field held before a read, to put back when the read fails.
+template <typename T>
+T Kept(const T& field) {
+  return field;
+}
+template <std::size_t N>
+std::array<std::int32_t, N> Kept(const std::int32_t (&field)[N]) {
+  std::array<std::int32_t, N> kept{};
+  std::copy(std::begin(field), std::end(field), kept.begin());
+  return kept;
+}
+template <typename T>
+void PutBack(T& field, const T& kept) {
+  field = kept;
+}
+template <std::size_t N>
+void PutBack(std::int32_t (&field)[N], const std::array<std::int32_t, N>& kept) {
+  std::copy(kept.begin(), kept.end(), std::begin(field));
+}
+
 template <typename... Fields>
 void ReadFields(Core::File& file, Fields&... fields) {
   if (file.Failed()) return;
+  const auto kept = std::make_tuple(Kept(fields)...);
   (ReadField(file, fields), ...);
+  if (!file.Failed()) return;
+  std::apply([&](const auto&... before) { (PutBack(fields, before), ...); }, kept);
 }
 
 }  // namespace Brenlow

@@ -38,14 +38,6 @@ const char* GetVolumeBar(bool muted, float volume) {
   return "-     +";
 }
 
-SoundClass::SoundClass() = default;
-SoundClass::SoundClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-SoundClass::SoundClass(const SoundClass& other) = default;
-SoundClass::~SoundClass() = default;
-
-Core::Object* SoundClass::Clone() const { return new (__FILE__, __LINE__) SoundClass(*this); }
-
 void SoundClass::OnStart() {
   SetPosition(kShownX, kShownY);
   if (Halvex::Text* bar = FindObject<Halvex::Text>(kSoundTextName)) {

@@ -5,9 +5,9 @@
 // mute and volume changes. It keeps no state: every frame it reads the
 // game's mute flag and master volume and writes them back.
 
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
@@ -25,7 +25,7 @@ SoundClickZone GetSoundClickZone(double dx, double dy);
 // strictly greater than 1, 3, 5, 7 and 9.
 const char* GetVolumeBar(bool muted, float volume);
 
-class SoundClass : public Halvex::Sprite {
+class SoundClass : public GameSprite<SoundClass> {
   HVX_DECLARE_CLASS(SoundClass)
 
 public:
@@ -41,12 +41,10 @@ public:
   // A click on minus or plus changes the master volume by this much.
   static constexpr float kVolumeStep = 2.0f;
 
-  SoundClass();
-  explicit SoundClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  SoundClass(const SoundClass& other);
-  ~SoundClass() override;
+  using GameSprite::GameSprite;
+  SoundClass() = default;
+  auto SavedFields() { return std::tie(); }
 
-  Core::Object* Clone() const override;
   void OnStart() override;
   void OnEnd() override {}
   void Update(float dt) override;

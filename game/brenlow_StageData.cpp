@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+
 namespace Brenlow {
 
 namespace {
@@ -622,12 +623,6 @@ bool ParseNames(std::string_view field, std::vector<std::string>& names, std::st
 
 }  // namespace
 
-std::string StageError::ToString() const {
-  std::string s = file;
-  if (line) s += ":" + std::to_string(line);
-  return s + ": " + message;
-}
-
 bool ParseLayerFile(std::string_view text, std::string_view fileName, const ActorFrameCounts* actors,
                     LayerData& layerOut, StageError& error) {
   const int expectedIndex = LayerNumberOf(fileName);
@@ -782,54 +777,6 @@ bool ParseRulesFile(std::string_view text, std::string_view fileName, RuleTables
   if (!ok) return false;
   rulesOut = std::move(rules);
   return true;
-}
-
-bool ParseStage(const std::array<StageSource, 4>& layerSources, const StageSource& rulesSource,
-                const ActorFrameCounts* actors, StageData& stageOut, StageError& error) {
-  StageData stage;
-  for (std::size_t k = 0; k < 4; ++k) {
-    if (!ParseLayerFile(layerSources[k].text, layerSources[k].fileName, actors, stage.layers[k], error)) return false;
-    if (stage.layers[k].index != k) {
-      error = {layerSources[k].fileName, 0, "holds layer " + std::to_string(stage.layers[k].index)};
-      return false;
-    }
-  }
-  if (!ParseRulesFile(rulesSource.text, rulesSource.fileName, stage.rules, error)) return false;
-  stageOut = std::move(stage);
-  return true;
-}
-
-const std::vector<std::string_view>& KnownSpriteClasses() {
-  static const std::vector<std::string_view> classes = {
-      "Halvex::Sprite",     "BallClass",          "BallClass2",         "BossClass",          "BoxClass",
-      "CursorClass",        "DesClass",           "DoorClass",          "EraseClass",         "ExplosionClass",
-      "FallClass",          "FireClass",          "GcolorClass",        "GunClass",           "IceClass",
-      "LightningClass",     "MissileClass",       "MissileExClass",     "PickClass",          "PlayerClass",
-      "RainClass",          "SkeletonClass",      "SoundClass",         "Sparkwire1_1Class",  "Sparkwire1_2aClass",
-      "Sparkwire1_2bClass", "Sparkwire2_2Class",  "Sparkwire3_1Class",  "SpikeClass",         "SwitchClass",
-      "Switch2Class",       "Switch3Class",       "Switch4Class",       "TeleportClass",      "TurretBaseClass",
-      "TurretTopClass",
-  };
-  return classes;
-}
-
-bool IsKnownSpriteClass(std::string_view name) {
-  const auto& classes = KnownSpriteClasses();
-  return std::find(classes.begin(), classes.end(), name) != classes.end();
-}
-
-bool IsKnownTextClass(std::string_view name) {
-  return name == "Halvex::Text" || name == "Framerate" || name == "HelpClass";
-}
-
-bool IsKnownParticleClass(std::string_view name) { return name == "SmokeClass"; }
-
-std::string PictureStem(std::string_view picture) {
-  const std::size_t slash = picture.find_last_of("/\\");
-  if (slash != std::string_view::npos) picture.remove_prefix(slash + 1);
-  const std::size_t dot = picture.find_last_of('.');
-  if (dot != std::string_view::npos && dot > 0) picture = picture.substr(0, dot);
-  return std::string(picture);
 }
 
 }  // namespace Brenlow

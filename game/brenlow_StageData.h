@@ -185,11 +185,14 @@ struct StageSource {
 bool ParseStage(const std::array<StageSource, 4>& layerSources, const StageSource& rulesSource,
                 const ActorFrameCounts* actors, StageData& stage, StageError& error);
 
-// The sprite classes a layer file may name.
+// The classes a layer file may name, by kind (the game's class list and the
+// engine's own Halvex::Sprite and Halvex::Text).
 bool IsKnownSpriteClass(std::string_view name);
 const std::vector<std::string_view>& KnownSpriteClasses();
 bool IsKnownTextClass(std::string_view name);
+const std::vector<std::string_view>& KnownTextClasses();
 bool IsKnownParticleClass(std::string_view name);
+const std::vector<std::string_view>& KnownParticleClasses();
 
 // The stem an animation is named after: the picture without folder and
 // extension ("WALL" for "WALL.png").

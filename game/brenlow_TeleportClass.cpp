@@ -2,31 +2,12 @@
 
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_PlayRules.h"
-#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Text.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(TeleportClass, "TeleportClass")
-
-TeleportClass::TeleportClass() = default;
-TeleportClass::TeleportClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-TeleportClass::TeleportClass(const TeleportClass& other) : Halvex::Sprite(other) {}
-TeleportClass::~TeleportClass() = default;
-
-Core::Object* TeleportClass::Clone() const { return new (__FILE__, __LINE__) TeleportClass(*this); }
-
-void TeleportClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, exitCountdown, lastPaused);
-}
-
-void TeleportClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, exitCountdown, lastPaused);
-}
 
 void TeleportClass::OnStart() { exitCountdown = lastPaused = 0; }
 

@@ -3,24 +3,22 @@
 // and, 89 unpaused frames after the touch frame, asks for the next level.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class TeleportClass : public Halvex::Sprite {
+class TeleportClass : public GameSprite<TeleportClass> {
   HVX_DECLARE_CLASS(TeleportClass)
 
 public:
-  TeleportClass();
-  explicit TeleportClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  TeleportClass(const TeleportClass& other);
-  ~TeleportClass() override;
+  using GameSprite::GameSprite;
+  TeleportClass() = default;
+  // A copy starts with fresh gameplay fields.
+  TeleportClass(const TeleportClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(exitCountdown, lastPaused); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

@@ -3,24 +3,22 @@
 // standing exactly on it; a killed part fades out over 60 frames and goes.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class TurretBaseClass : public Halvex::Sprite {
+class TurretBaseClass : public GameSprite<TurretBaseClass> {
   HVX_DECLARE_CLASS(TurretBaseClass)
 
 public:
-  TurretBaseClass();
-  explicit TurretBaseClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  TurretBaseClass(const TurretBaseClass& other);
-  ~TurretBaseClass() override;
+  using GameSprite::GameSprite;
+  TurretBaseClass() = default;
+  // A copy starts with fresh gameplay fields.
+  TurretBaseClass(const TurretBaseClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(dyingFrames); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

@@ -4,7 +4,6 @@
 #include "game/brenlow_MissileClass.h"
 #include "game/brenlow_ObjectRules.h"
 #include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
@@ -15,24 +14,6 @@ namespace {
 constexpr double kFiringRange = 450.0;
 constexpr std::int32_t kFiringPeriod = 120;
 }  // namespace
-
-TurretTopClass::TurretTopClass() = default;
-TurretTopClass::TurretTopClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-TurretTopClass::TurretTopClass(const TurretTopClass& other) : Halvex::Sprite(other) {}
-TurretTopClass::~TurretTopClass() = default;
-
-Core::Object* TurretTopClass::Clone() const { return new (__FILE__, __LINE__) TurretTopClass(*this); }
-
-void TurretTopClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, dyingFrames, fireCooldown);
-}
-
-void TurretTopClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, dyingFrames, fireCooldown);
-}
 
 void TurretTopClass::OnStart() {
   dyingFrames = 0;

@@ -5,24 +5,22 @@
 // killed top fades out over 60 frames and goes.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class TurretTopClass : public Halvex::Sprite {
+class TurretTopClass : public GameSprite<TurretTopClass> {
   HVX_DECLARE_CLASS(TurretTopClass)
 
 public:
-  TurretTopClass();
-  explicit TurretTopClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  TurretTopClass(const TurretTopClass& other);
-  ~TurretTopClass() override;
+  using GameSprite::GameSprite;
+  TurretTopClass() = default;
+  // A copy starts with fresh gameplay fields.
+  TurretTopClass(const TurretTopClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(dyingFrames, fireCooldown); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

@@ -48,6 +48,8 @@ static_assert(kTable[22] == 0x1B && kTable[27] == 0x20 && kTable[43] == 0x30 && 
 static_assert(kTable[83] == 0x60 && kTable[98] == 0x6F && kTable[122] == 0x87 && kTable[123] == 0x90);
 static_assert(kTable[131] == 0xA0 && kTable[155] == 0xBA && kTable[165] == 0xDE && kTable[168] == 0xE2);
 static_assert(kTable[174] == 0xE9 && kTable[195] == 0xFE);
+static_assert(kTable[EngineKey::kControl] == 0x11 && kTable[EngineKey::kF1] == 0x70);
+static_assert(kTable[EngineKey::Digit(9)] == 0x39 && kTable[EngineKey::Letter('Z')] == 0x5A);
 
 }  // namespace
 

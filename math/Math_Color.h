@@ -39,8 +39,15 @@ inline constexpr Color Color::White{1.0f, 1.0f, 1.0f, 1.0f};
 
 static_assert(sizeof(Color) == 16, "Color is handed to OpenGL as four packed floats");
 
-// r, g, b, a as four little-endian floats (16 bytes); a failed read leaves
-// the colour unchanged.
+// The stream form of a colour everywhere in the engine: r, g, b, a as four
+// little-endian floats (16 bytes). Like ReadVector2D, the reader gives what
+// it read even when the stream has failed: a record reader reads all its
+// values and keeps them only when the stream is still good, so a refused
+// record leaves its object as it was. The operators keep the old colour on
+// a failed read themselves.
+void WriteRGBA(Core::File& file, const Color& color);
+Color ReadRGBA(Core::File& file);
+
 Core::File& operator<<(Core::File& file, const Color& color);
 Core::File& operator>>(Core::File& file, Color& color);
 

@@ -27,6 +27,7 @@ HALVEX_PACKAGES=(
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   liblua5.1-0-dev
   libpng-dev libfreetype-dev fonts-dejavu-core
+  zlib1g-dev
 )
 
 box2d=0

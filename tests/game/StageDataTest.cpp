@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/brenlow_CollisionActorTable.h"
 #include "game/brenlow_StageBuilder.h"
@@ -200,6 +204,43 @@ TEST(StageDataTest, SizeBoundsHoldBeforeAnythingIsKept) {
   Brenlow::RuleTables rules;
   EXPECT_FALSE(Brenlow::ParseRulesFile(rulesText, "rules.txt", rules, error));
   EXPECT_EQ(error.ToString(), "rules.txt:1: more than 20000 rules");
+}
+
+// The stage files' README names the classes a row may name; the reader
+// takes them from the game's class list. The two must not drift apart.
+std::vector<std::string> BacktickedNames(const std::string& text) {
+  std::vector<std::string> names;
+  static const std::regex name("`([A-Za-z0-9_:]+)`");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it) {
+    names.push_back((*it)[1].str());
+  }
+  return names;
+}
+
+std::vector<std::string> AsStrings(const std::vector<std::string_view>& names) {
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
+TEST(StageDataTest, TheReadmeListsTheClassesTheReaderKnows) {
+  std::ifstream in(BRENLOW_TEST_DATA "/../../../game/stages/README.md");
+  ASSERT_TRUE(in) << "game/stages/README.md is missing";
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string readme = whole.str();
+  // The sprite list is the paragraph after "Sprite classes:", up to its full stop.
+  const std::size_t sprites = readme.find("Sprite classes:");
+  ASSERT_NE(sprites, std::string::npos);
+  const std::size_t end = readme.find(".\n", sprites);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(BacktickedNames(readme.substr(sprites, end - sprites)), AsStrings(Brenlow::KnownSpriteClasses()));
+  // The text and particle rows' class lines, each in its own section.
+  const auto classLine = [&readme](const char* section) {
+    const std::size_t at = readme.find(section);
+    const std::size_t line = readme.find("| `class` | yes |", at);
+    return readme.substr(line + 17, readme.find('\n', line) - line - 17);
+  };
+  EXPECT_EQ(BacktickedNames(classLine("### `text`")), AsStrings(Brenlow::KnownTextClasses()));
+  EXPECT_EQ(BacktickedNames(classLine("### `particles`")), AsStrings(Brenlow::KnownParticleClasses()));
 }
 
 }  // namespace

@@ -32,16 +32,9 @@
 #include "game/brenlow_RainClass.h"
 #include "game/brenlow_SkeletonClass.h"
 #include "game/brenlow_SmokeClass.h"
-#include "game/brenlow_Sparkwire1_1Class.h"
-#include "game/brenlow_Sparkwire1_2aClass.h"
-#include "game/brenlow_Sparkwire1_2bClass.h"
-#include "game/brenlow_Sparkwire2_2Class.h"
-#include "game/brenlow_Sparkwire3_1Class.h"
+#include "game/brenlow_WireClasses.h"
 #include "game/brenlow_SpikeClass.h"
-#include "game/brenlow_Switch2Class.h"
-#include "game/brenlow_Switch3Class.h"
-#include "game/brenlow_Switch4Class.h"
-#include "game/brenlow_SwitchClass.h"
+#include "game/brenlow_SwitchClasses.h"
 #include "game/brenlow_TeleportClass.h"
 #include "game/brenlow_TurretBaseClass.h"
 #include "game/brenlow_TurretTopClass.h"
@@ -180,6 +173,18 @@ TEST_F(GameClassStreamTest, GameplayFieldsComeBackFromTheSavedRecord) {
     EXPECT_STREQ(loaded->GetClassName(), c.className);
     EXPECT_EQ(in.Remaining(), 0u) << "the record is read whole";
     EXPECT_EQ(c.show(*loaded), filled);
+
+    // The same record one byte short is refused, and the object it was
+    // read into keeps every field it had: the saved-game reader drops such
+    // a record, and nothing read from it may linger.
+    Core::MemoryFile body;
+    object->Save(body);
+    Core::SmartPtr<Core::Object> other = c.make();
+    const std::string before = c.show(*other);
+    Core::MemoryFile cut(body.Bytes().data(), static_cast<std::uint32_t>(body.Bytes().size() - 1));
+    other->Load(cut);
+    EXPECT_TRUE(cut.Failed());
+    EXPECT_EQ(c.show(*other), before) << "a record cut short changed the fields";
   }
 }
 

@@ -1,7 +1,9 @@
 // Stage level11 built from its data files on the real engine: what its
 // layers hold after the build, what the first update leaves, its static
-// geometry, its collision rules reached through the game at index 1, and
-// the player's finish and death on it.
+// geometry and its collision rules reached through the game at index 1.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -132,24 +134,6 @@ TEST_F(Level11BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(pause->GetZOrder(), 10.0f);
 }
 
-// Every sprite has the animations of its collision actor, frame for frame:
-// the actor table is written apart from the stage data, so a slip in a grid
-// or a delay list shows here.
-TEST_F(Level11BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 68 + 1);
-}
-
-TEST_F(Level11BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 15u + 72u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 TEST_F(Level11PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
   // The 72 built objects less the 7 ball boxes, which leave on their first
@@ -165,42 +149,6 @@ TEST_F(Level11PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   EXPECT_EQ(StaticSegments(1), announced + 1);
   EXPECT_EQ(StaticCircles(1), 1u);
   for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
-
-// The stage's own edge cases, and pairs that tell it from the other stages,
-// through the game's collision rule while level11 is the current level.
-TEST_F(Level11PlayTest, TheGameAsksTheStageRulesAtIndexOne) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "ice", true, 0.0f, 0.0f, true},
-      {"ice", "player", false, 0.0f, 0.0f, false},
-      {"ice", "fall", true, 0.0f, 0.5f, true},
-      {"fall", "ice", false, 0.0f, 0.5f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      {"yellowball", "door1", true, 1.0f, 0.0f, false},
-      {"yellowball", "fall1", true, 1.0f, 0.0f, true},
-      {"fall1", "yellowball", false, 1.0f, 0.0f, false},
-      {"player", "redball", false, 0.3f, 0.5f, false},
-      {"redball", "player", false, 0.3f, 0.5f, false},
-      {"skeleton", "yellowball", true, 0.3f, 0.5f, true},
-      {"yellowball", "skeleton", false, 0.3f, 0.5f, false},
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"erase", nullptr, true, 0.3f, 0.5f, false},
-      {"skeleton", nullptr, true, 0.3f, 0.5f, false},
-      {"yellowball2", nullptr, false, 0.3f, 0.5f, true},
-      {"wall", "wall", true, 0.3f, 0.5f, false},
-      // A row names its pair byte for byte.
-      {"Player", "ice", true, 0.3f, 0.5f, false},
-      // Rows that set a value for a pair without a contact rule.
-      {"ice", "switch1", true, 0.0f, 0.5f, true},
-      {"erase", "redball2", false, 0.0f, 0.5f, false},
-      // Pairs that tell this stage from its neighbours.
-      {"player", "lightning", false, 0.3f, 0.5f, false},
-      {"lightning", "player", true, 0.3f, 0.5f, true},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // An ice block held on "switch1" asks "door1" open; the door's machine
@@ -239,10 +187,6 @@ TEST_F(Level11PlayTest, IceOnTheSwitchOpensTheDoorUntilItIsTakenOff) {
   EXPECT_EQ(door->open, 0);
   EXPECT_EQ(released, 5 + frames - 1) << "the switch saw the ice after " << frames << " frame(s)";
 }
-
-TEST_F(Level11PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 2); }
-
-TEST_F(Level11PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level11_test
 }  // namespace

@@ -1,7 +1,10 @@
 // Stage level12 built from its data files on the real engine: what its
 // layers hold after the build, its static geometry, its collision rules
-// reached through the game at index 2, the rain on the spark wire that opens
-// "door2", and the player's finish and death on it.
+// reached through the game at index 2 and the rain on the spark wire that
+// opens "door2".
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,7 @@
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_RainClass.h"
-#include "game/brenlow_Sparkwire1_1Class.h"
+#include "game/brenlow_WireClasses.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
@@ -185,21 +188,6 @@ TEST_F(Level12BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(pause->GetZOrder(), 10.0f);
 }
 
-TEST_F(Level12BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 65 + 1);
-}
-
-TEST_F(Level12BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 15u + 69u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 TEST_F(Level12PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
   // The 69 built objects less the 6 ball boxes, which leave on their first
@@ -215,47 +203,6 @@ TEST_F(Level12PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   EXPECT_EQ(StaticSegments(1), announced + 1);
   EXPECT_EQ(StaticCircles(1), 1u);
   for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
-
-// The stage's own edge cases, and pairs that tell it from the other stages,
-// through the game's collision rule while level12 is the current level.
-TEST_F(Level12PlayTest, TheGameAsksTheStageRulesAtIndexTwo) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "switch1", false, 0.0f, 0.0f, false},
-      {"switch1", "player", false, 0.0f, 0.0f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      {"spike", "player", true, 0.0f, 0.5f, false},
-      {"greenball", "door1", true, 1.0f, 0.0f, false},
-      {"door2", "blueball", true, 1.0f, 0.0f, false},
-      {"fall", "redball", false, 1.0f, 0.0f, false},
-      {"redball", "fall", true, 1.0f, 0.0f, true},
-      {"ice", "skeleton", false, 0.0f, 0.5f, false},
-      {"skeleton", "ice", true, 0.0f, 0.5f, true},
-      {"player", "teleport", false, 0.3f, 0.5f, false},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"erase", "player", false, 0.3f, 0.5f, false},
-      {"player", "erase", false, 0.3f, 0.5f, false},
-      {"fall", "fall", true, 0.3f, 0.5f, false},
-      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
-      {"spike", "spike", true, 0.3f, 0.5f, false},
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"fall", nullptr, false, 0.0f, 0.0f, true},
-      {"fall1", nullptr, false, 0.0f, 0.0f, true},
-      {"greenball2", nullptr, false, 0.3f, 0.5f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"yellowball", nullptr, true, 1.0f, 0.0f, false},
-      {"spike", nullptr, true, 0.3f, 0.5f, false},
-      {"Player", "ice", true, 0.3f, 0.5f, false},
-      // Pairs that tell this stage from level11: a plain contact here, and
-      // no rule for the lightning.
-      {"ice", "fall", true, 0.3f, 0.5f, false},
-      {"fall", "ice", true, 0.3f, 0.5f, false},
-      {"player", "lightning", true, 0.3f, 0.5f, false},
-      {"lightning", "player", true, 0.3f, 0.5f, false},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // A rain made over the open circuit turns the wire live and opens the far
@@ -297,10 +244,6 @@ TEST_F(Level12PlayTest, RainOnTheOpenCircuitMakesTheWireLiveAndOpensTheSecondDoo
   EXPECT_EQ(door->GetCurrentAnimationIndex(), 1u);
   EXPECT_EQ(other->GetCurrentAnimationIndex(), 0u);
 }
-
-TEST_F(Level12PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 3); }
-
-TEST_F(Level12PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level12_test
 }  // namespace

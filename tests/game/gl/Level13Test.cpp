@@ -1,7 +1,10 @@
 // Stage level13 built from its data files on the real engine: what its
 // layers hold after the build, what the first update leaves, its static
 // geometry, its collision rules reached through the game at index 3, the
-// small-door wire and the door switch, and the player's finish and death.
+// small-door wire and the door switch.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,7 @@
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_RainClass.h"
-#include "game/brenlow_Sparkwire1_2bClass.h"
+#include "game/brenlow_WireClasses.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
@@ -271,22 +274,6 @@ TEST_F(Level13BuildTest, CollisionObjectsCarryTheirRowsSettings) {
   }
 }
 
-// Every sprite has the animations of its collision actor, frame for frame.
-TEST_F(Level13BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 98 + 1);
-}
-
-TEST_F(Level13BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 15u + 102u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 TEST_F(Level13PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
   // The 102 built objects less the 5 ball boxes, which leave on their first
@@ -316,75 +303,6 @@ TEST(Level13Rules, TheTablesHoldEveryRule) {
   EXPECT_EQ(tables.geometryFriction.size(), 8u);
   EXPECT_EQ(tables.geometryRestitution.size(), 10u);
   EXPECT_EQ(tables.geometryVeto.size(), 9u);
-}
-
-// The stage's edge cases, and pairs that tell it from the other stages,
-// through the game's collision rule while level13 is the current level.
-TEST_F(Level13PlayTest, TheGameAsksTheStageRulesAtIndexThree) {
-  const GameTest::RuleCase cases[] = {
-      // Friction, restitution, then the contact rule.
-      {"ice", "player", false, 0.0f, 0.0f, false},
-      {"player", "ice", true, 0.0f, 0.0f, true},
-      {"redball", "door1", true, 1.0f, 0.0f, false},
-      {"door1", "redball", true, 1.0f, 0.0f, false},
-      {"player", "switch1", false, 0.0f, 0.0f, false},
-      {"switch1", "player", false, 0.0f, 0.0f, false},
-      {"redball", "redball", true, 0.3f, 0.5f, false},
-      {"wall", "player", true, 0.3f, 0.5f, false},
-      {"Ice", "player", true, 0.3f, 0.5f, false},
-      // Restitution pairs, in either order, and their near misses.
-      {"spike", "player", true, 0.0f, 0.5f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      {"player", "door2", true, 0.3f, 0.5f, false},
-      {"player", "smalldoora1", true, 0.3f, 0.5f, false},
-      {"player", "door1", true, 0.0f, 0.5f, true},
-      {"player", "smalldoora2", true, 0.0f, 0.5f, false},
-      {"skeleton", "door1", true, 0.3f, 0.5f, false},
-      {"skeleton", "door3a", true, 0.0f, 0.5f, true},
-      {"fall2", "door3a", true, 0.3f, 0.5f, false},
-      {"erase", "redball", true, 0.3f, 0.5f, false},
-      {"erase", "redball2", false, 0.0f, 0.5f, false},
-      {"door1", "redball2", true, 0.3f, 0.5f, false},
-      {"fall2", "fall2", true, 0.3f, 0.5f, false},
-      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
-      {"player2", "spike", true, 0.3f, 0.5f, false},
-      // Vetoed and one-way contacts.
-      {"skeleton", "ice", true, 0.0f, 0.5f, true},
-      {"ice", "skeleton", false, 0.0f, 0.5f, false},
-      {"redball", "skeleton", true, 0.0f, 0.5f, true},
-      {"skeleton", "redball", false, 0.0f, 0.5f, false},
-      {"ice", "switch1", true, 0.0f, 0.5f, true},
-      {"switch1", "ice", false, 0.0f, 0.5f, false},
-      {"smalldoora2", "fall2", false, 0.0f, 0.5f, false},
-      {"fall2", "smalldoora2", false, 0.0f, 0.5f, false},
-      {"fall1", "smalldoora2", true, 0.0f, 0.5f, true},
-      {"smalldoora2", "fall1", false, 0.0f, 0.5f, false},
-      {"player", "redball", false, 0.3f, 0.5f, false},
-      {"redball", "player", false, 0.3f, 0.5f, false},
-      {"redball2", "player", true, 0.0f, 0.5f, true},
-      {"player", "redball2", false, 0.0f, 0.5f, false},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"player", "teleport", false, 0.3f, 0.5f, false},
-      {"spike", "skeleton", true, 0.3f, 0.5f, false},
-      {"skeleto", "ice", true, 0.3f, 0.5f, false},
-      {"fall2", "smalldoora1", true, 0.0f, 0.5f, true},
-      {"redball", "door2", true, 1.0f, 0.0f, true},
-      // The level geometry.
-      {"fall2", nullptr, false, 0.0f, 0.5f, true},
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"smalldoora1", nullptr, true, 0.3f, 0.5f, false},
-      {"smalldoora3", nullptr, false, 0.3f, 0.5f, true},
-      {"blueball2", nullptr, false, 0.3f, 0.5f, true},
-      // Pairs that tell this stage from its neighbours.
-      {"ice", "fall", false, 0.0f, 0.5f, false},
-      {"fall", "ice", true, 0.0f, 0.5f, true},
-      {"player", "lightning", true, 0.3f, 0.5f, false},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // The switch of class Switch3Class is not pressed on the first frame, so
@@ -457,10 +375,6 @@ TEST_F(Level13PlayTest, RainOnTheSmallDoorWireOpensTheSmallDoorsAndTheirBlocksFa
     EXPECT_LT(blocks[i]->GetPositionY(), doors[i]->GetPositionY() - 50.0f) << "rested at " << rested[i];
   }
 }
-
-TEST_F(Level13PlayTest, ThePlayerOnTheTeleportReachesTheWinScreen) { GameTest::ExpectFinish(*driver, 4); }
-
-TEST_F(Level13PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level13_test
 }  // namespace

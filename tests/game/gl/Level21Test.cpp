@@ -1,8 +1,10 @@
 // Stage level21 built from its data files on the real engine: what its
 // layers hold after the build, the order its static files are read in, what
 // the first update leaves, its static geometry, its collision rules reached
-// through the game at index 5, a turret firing at the player, and the
-// player's finish and death on it.
+// through the game at index 5 and a turret firing at the player.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -191,21 +193,6 @@ TEST_F(Level21BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(tops, (std::set<std::string>{"221,-213", "1947,-114"}));
 }
 
-TEST_F(Level21BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 62 + 1);
-}
-
-TEST_F(Level21BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 15u + 67u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 // The layers are filled 0 to 3, each reading its own level5 file last: only
 // the play layer's holds geometry (slot 0 counts as a segment).
 TEST_F(Level21BuildTest, TheStaticFilesAreReadInLayerOrderEachIntoItsLayer) {
@@ -245,63 +232,6 @@ TEST_F(Level21PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   EXPECT_EQ(StaticSegments(1), announced + 1);
   EXPECT_EQ(StaticCircles(1), 1u);
   for (std::uint32_t k : {0u, 2u, 3u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
-
-// The stage's own edge cases, and pairs that tell it from the other stages,
-// through the game's collision rule while level21 is the current level.
-TEST_F(Level21PlayTest, TheGameAsksTheStageRulesAtIndexFive) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "ice", true, 0.0f, 0.0f, true},
-      {"ice", "player", false, 0.0f, 0.0f, false},
-      {"ice", "skeleton", false, 0.0f, 0.5f, false},
-      {"skeleton", "ice", true, 0.0f, 0.5f, true},
-      {"redball", "door1", true, 1.0f, 0.5f, false},
-      {"door1", "redball", true, 1.0f, 0.5f, false},
-      {"player", "switch1", false, 0.0f, 0.0f, false},
-      {"switch1", "redball", true, 0.3f, 0.5f, true},
-      {"redball", "switch1", false, 0.3f, 0.5f, false},
-      {"player", "erase", false, 0.3f, 0.5f, false},
-      {"erase", "player", false, 0.3f, 0.5f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      {"spike", "player", true, 0.0f, 0.5f, false},
-      {"player", "door1", true, 0.3f, 0.5f, false},
-      {"fall2", "spike", true, 0.0f, 0.5f, false},
-      {"missile", "player", true, 0.3f, 0.5f, true},
-      {"player", "missile", false, 0.3f, 0.5f, false},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"player", "teleport", false, 0.3f, 0.5f, false},
-      {"fall1", "yellowball", true, 1.0f, 0.0f, false},
-      {"yellowball", "fall1", true, 1.0f, 0.0f, false},
-      {"redball", "fall1", true, 1.0f, 0.0f, true},
-      // Level geometry.
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"fall1", nullptr, false, 0.0f, 0.0f, true},
-      {"fall", nullptr, false, 0.0f, 0.0f, true},
-      {"fall2", nullptr, false, 0.0f, 0.5f, true},
-      {"yellowball2", nullptr, false, 0.3f, 0.5f, true},
-      {"greenball2", nullptr, false, 0.3f, 0.5f, true},
-      {"blueball2", nullptr, false, 0.3f, 0.5f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"spike", nullptr, true, 0.3f, 0.5f, false},
-      {"missile", nullptr, true, 0.3f, 0.5f, false},
-      // Names in no row, and names that only look like one.
-      {"wall", "floor", true, 0.3f, 0.5f, false},
-      {"Player", "ice", true, 0.3f, 0.5f, false},
-      {"player ", "ice", true, 0.3f, 0.5f, false},
-      {"", "ice", true, 0.3f, 0.5f, false},
-      // Pairs that tell this stage from its neighbours: (redball, door4)
-      // is one-way in 2-2 and a two-way contact in 2-3; level11 vetoes
-      // (player, lightning) and makes the reverse one-way.
-      {"redball", "door4", true, 0.3f, 0.5f, false},
-      {"door4", "redball", true, 0.3f, 0.5f, false},
-      {"player", "lightning", true, 0.3f, 0.5f, false},
-      {"lightning", "player", true, 0.3f, 0.5f, false},
-      {"ice", "fall", true, 0.3f, 0.5f, false},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // The table sizes of the stage's rules, as its tables count them.
@@ -380,10 +310,6 @@ TEST_F(Level21PlayTest, ATurretTopInRangeFiresAMissileThatBurstsOnAWallAndItsSmo
   // first update after the stop comes in the burst frame itself.
   EXPECT_EQ(1 + fading, 120);
 }
-
-TEST_F(Level21PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 6); }
-
-TEST_F(Level21PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level21_test
 }  // namespace

@@ -1,7 +1,10 @@
 // Stage level22 built from its data files on the real engine: what its
 // layers hold after the build, what the first updates leave, its static
 // geometry, its collision rules reached through the game at index 6, its
-// switches and wires, and the player's finish and death on it.
+// switches and wires.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -213,21 +216,6 @@ TEST_F(Level22BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(smoke->GetEmissionRateMaximum(), 20.0f);
 }
 
-TEST_F(Level22BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 94 + 1);
-}
-
-TEST_F(Level22BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 15u + 99u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 TEST_F(Level22PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
   // The 99 built objects less the 8 ball boxes, which leave on their first
@@ -247,51 +235,6 @@ TEST_F(Level22PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   EXPECT_EQ(StaticSegments(1), announced + 1);
   EXPECT_EQ(StaticCircles(1), 1u);
   for (std::uint32_t k : {0u, 2u, 3u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
-
-// The stage's own edge cases, and pairs that tell it from the other stages,
-// through the game's collision rule while level22 is the current level.
-TEST_F(Level22PlayTest, TheGameAsksTheStageRulesAtIndexSix) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "switch1", false, 0.0f, 0.0f, false},
-      {"switch1", "player", false, 0.0f, 0.0f, false},
-      {"player", "door4", true, 0.0f, 0.5f, true},
-      {"door4", "player", false, 0.0f, 0.5f, false},
-      {"redball", "door4", true, 1.0f, 0.0f, true},
-      {"blueball", "door4", true, 1.0f, 0.0f, false},
-      {"door4", "blueball", true, 1.0f, 0.0f, false},
-      {"ice", "skeleton", false, 0.0f, 0.5f, false},
-      {"skeleton", "ice", true, 0.0f, 0.5f, true},
-      {"switch1", "skeleton", true, 0.0f, 0.5f, true},
-      {"skeleton", "switch1", false, 0.0f, 0.5f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      // Level geometry.
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"fall1", nullptr, false, 0.0f, 0.0f, true},
-      {"fall2", nullptr, false, 0.0f, 0.5f, true},
-      {"fall", nullptr, false, 0.0f, 0.0f, true},
-      {"yellowball2", nullptr, false, 0.3f, 0.5f, true},
-      {"greenball2", nullptr, false, 0.3f, 0.5f, true},
-      {"blueball2", nullptr, false, 0.3f, 0.5f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"door4", nullptr, true, 0.3f, 0.5f, false},
-      // Defaults, and names compared byte for byte.
-      {"wall", "wall", true, 0.3f, 0.5f, false},
-      {"Player", "door4", true, 0.3f, 0.5f, false},
-      // A value row for a pair without a contact rule, and an ordered rule.
-      {"fall2", "spike", true, 0.0f, 0.5f, false},
-      {"missile", "player", true, 0.3f, 0.5f, true},
-      {"player", "missile", false, 0.3f, 0.5f, false},
-      // Pairs that tell this stage from its neighbours.
-      {"door4b", "greenball", false, 1.0f, 0.0f, false},
-      {"greenball", "door4b", true, 1.0f, 0.0f, true},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"lightning", "player", true, 0.3f, 0.5f, false},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // "door4a" is built showing its open animation; its machine starts closed
@@ -408,10 +351,6 @@ TEST_F(Level22PlayTest, RainAndLightningOnTheWiresOpenTheirDoors) {
   EXPECT_EQ(Door("door2")->open, 1);
   EXPECT_EQ(Door("smalldoora1")->open, 0);
 }
-
-TEST_F(Level22PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, 7); }
-
-TEST_F(Level22PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level22_test
 }  // namespace

@@ -1,7 +1,10 @@
 // Stage level23 built from its data files on the real engine: what its
 // layers hold after the build, the order and places its game classes rely
 // on, its static geometry, its collision rules reached through the game at
-// index 7, its mechanisms in play, and the player's finish and death on it.
+// index 7 and its mechanisms in play.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -293,21 +296,6 @@ TEST_F(Level23BuildTest, TheSmokeTemplateIsBuiltByTheParticleRecipe) {
   EXPECT_EQ(emitter->GetMaximumAngle(), 360.0f);
 }
 
-TEST_F(Level23BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 119 + 1);
-}
-
-TEST_F(Level23BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 15u + 124u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 TEST_F(Level23PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
   EXPECT_EQ(Held(Layer(0)).size(), 15u);
   // The seven ball boxes leave on their first update in the normal mode.
@@ -321,52 +309,6 @@ TEST_F(Level23PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGenerate
   EXPECT_EQ(StaticSegments(1), announced + 1);  // slot 0 counts too
   EXPECT_EQ(StaticCircles(1), 1u);
   for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
-
-// The stage's own edge cases, and pairs that tell it from the other stages,
-// through the game's collision rule while level23 is the current level.
-TEST_F(Level23PlayTest, TheGameAsksTheStageRulesAtIndexSeven) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "ice", true, 0.0f, 0.0f, true},
-      {"ice", "player", false, 0.0f, 0.0f, false},
-      // A two-way contact here, unlike stage 1-1, which has no "door4".
-      {"redball", "door4", true, 1.0f, 0.0f, false},
-      {"door4", "redball", true, 1.0f, 0.0f, false},
-      {"redball", "skeleton", true, 0.0f, 0.5f, true},
-      {"skeleton", "redball", false, 0.0f, 0.5f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      {"spike", "player", true, 0.0f, 0.5f, false},
-      {"player", "switch1", false, 0.0f, 0.0f, false},
-      {"switch1", "player", false, 0.0f, 0.0f, false},
-      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
-      {"box", "player", true, 0.3f, 0.5f, false},
-      // Geometry. A geometry veto also sets the flag (the toolkit's rule).
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"blueball2", nullptr, false, 0.3f, 0.5f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"fall2", nullptr, false, 0.0f, 0.5f, true},
-      {"Ice", "player", true, 0.3f, 0.5f, false},
-      {"Ice", nullptr, true, 0.3f, 0.5f, false},
-      // Pairs of this stage's own objects.
-      {"missile", "player", true, 0.3f, 0.5f, true},
-      {"player", "missile", false, 0.3f, 0.5f, false},
-      {"missile", "ice", true, 0.3f, 0.5f, true},
-      {"fall2", "door4", true, 0.0f, 0.5f, true},
-      {"door4", "fall2", false, 0.0f, 0.5f, false},
-      {"fall2", "spike", true, 0.0f, 0.5f, false},
-      {"switch1", "skeleton", true, 0.0f, 0.5f, true},
-      {"ice", "switch1", true, 0.0f, 0.5f, true},
-      {"greenball", "fall2", true, 1.0f, 0.0f, true},
-      {"fall2", "greenball", false, 1.0f, 0.0f, false},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"player", "teleport", false, 0.3f, 0.5f, false},
-      // Names of other stages get the proposal.
-      {"player", "lightning", true, 0.3f, 0.5f, false},
-      {"lightning", "player", true, 0.3f, 0.5f, false},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // The first update swaps every moving spike's animation: the eleven built
@@ -514,10 +456,6 @@ TEST_F(Level23PlayTest, AHitBaseFadesItsTopButLeavesAPlainSpriteTopAlone) {
   EXPECT_EQ(plainTop->GetOpacity(), 1.0f);
 
 }
-
-TEST_F(Level23PlayTest, ThePlayerOnTheTeleportReachesTheNextLevel) { GameTest::ExpectFinish(*driver, 8); }
-
-TEST_F(Level23PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level23_test
 }  // namespace

@@ -1,7 +1,10 @@
 // Stage level31 built from its data files on the real engine: what its
 // layers hold after the build, its static geometry, its collision rules
 // reached through the game at index 9, its switches, wires, turrets and
-// boss at play, and the player's finish and death on it.
+// boss at play.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,7 @@
 #include "game/brenlow_MissileClass.h"
 #include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_SmokeClass.h"
-#include "game/brenlow_Sparkwire1_1Class.h"
+#include "game/brenlow_WireClasses.h"
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
@@ -38,7 +41,6 @@ using GameTest::Name;
 using GameTest::Number;
 
 constexpr std::uint32_t kLevel31 = 9;
-constexpr std::uint32_t kLevel32 = 10;
 constexpr std::size_t kPlayObjects = 144;
 
 // A layer's objects in the order they were made (the layer files them by
@@ -268,22 +270,6 @@ TEST_F(Level31BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(bases, tops);
 }
 
-// Every sprite has the animations of its collision actor, frame for frame.
-TEST_F(Level31BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 139 + 1);
-}
-
-TEST_F(Level31BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 16u + kPlayObjects + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 // Each layer reads its static file last, in layer order; only the play
 // layer's file holds shapes (slot 0 counts too).
 TEST_F(Level31BuildTest, LayersReadTheirStaticFilesInOrder) {
@@ -306,60 +292,6 @@ TEST_F(Level31PlayTest, AfterTheFirstUpdateTheMusicPlaysAndTheBoxesAreGone) {
   EXPECT_EQ(Count("box"), 0);
   EXPECT_EQ(StaticSegments(1), 112u + 1);
   EXPECT_EQ(StaticCircles(1), 1u);
-}
-
-// The stage's own edge cases, and pairs whose rows are irregular but kept,
-// through the game's collision rule while level31 is the current level.
-TEST_F(Level31PlayTest, TheGameAsksTheStageRulesAtIndexNine) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "ice", true, 0.0f, 0.0f, true},
-      {"ice", "player", false, 0.0f, 0.0f, false},
-      {"redball", "player", false, 0.3f, 0.5f, false},
-      {"player", "redball", false, 0.3f, 0.5f, false},
-      {"player", "switch1", true, 0.0f, 0.0f, true},
-      {"switch1", "player", false, 0.0f, 0.0f, false},
-      {"door2", "blueball", true, 1.0f, 0.0f, false},
-      {"blueball", "door2", true, 1.0f, 0.0f, false},
-      {"skeleton", "ice", true, 0.0f, 0.5f, true},
-      {"ice", "skeleton", false, 0.0f, 0.5f, false},
-      {"player", "spike", true, 0.0f, 0.5f, false},
-      {"spike", "player", true, 0.0f, 0.5f, false},
-      {"player", "redball2", false, 0.0f, 0.5f, false},
-      {"redball2", "player", true, 0.0f, 0.5f, true},
-      {"ice", "fall", true, 0.0f, 0.5f, true},
-      {"fall", "ice", false, 0.0f, 0.5f, false},
-      {"ice", "ice", true, 0.3f, 0.5f, false},
-      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
-      {"wall", "player", true, 0.3f, 0.5f, false},
-      {"box", "redball", true, 0.3f, 0.5f, false},
-      {"fall2", "ice", true, 0.3f, 0.5f, false},
-      {"turretbase", "explosion", true, 0.3f, 0.5f, false},
-      {"Player", "ice", true, 0.3f, 0.5f, false},
-      {"player ", "ice", true, 0.3f, 0.5f, false},
-      {"ice", "players", true, 0.3f, 0.5f, false},
-      {"ice", nullptr, false, 0.0f, 0.0f, true},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"boss", nullptr, false, 0.0f, 0.5f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      {"spike", nullptr, true, 0.3f, 0.5f, false},
-      {"door1", nullptr, true, 0.3f, 0.5f, false},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"yellowball2", nullptr, false, 0.3f, 0.5f, true},
-      // Kept as the tables print them: of the shot balls only "redball"
-      // is stopped one-way by "fall"; "fall1" takes all four.
-      {"redball", "fall", true, 1.0f, 0.0f, true},
-      {"blueball", "fall", true, 1.0f, 0.0f, false},
-      {"blueball", "fall1", true, 1.0f, 0.0f, true},
-      // Rows of this stage that its neighbours lack or differ in.
-      {"door3", "player", false, 0.0f, 0.5f, false},
-      {"fall1", "door1", true, 0.0f, 0.5f, false},
-      {"missile", "boss", true, 0.0f, 0.5f, true},
-      {"ice", "boss", true, 0.0f, 0.5f, true},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"player", "lightning", true, 0.3f, 0.5f, false},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // The player held on each switch opens that switch's door; the door's
@@ -514,10 +446,6 @@ TEST_F(Level31PlayTest, TheBossCatchesAPlayerWhoStays) {
   EXPECT_LE(boss->GetPosition().x + 150.0f, Player()->GetPositionX() + 50.0f);
   EXPECT_NEAR(frames, 956, 60);
 }
-
-TEST_F(Level31PlayTest, ThePlayerOnTheTeleportReachesTheNextStage) { GameTest::ExpectFinish(*driver, kLevel32); }
-
-TEST_F(Level31PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level31_test
 }  // namespace

@@ -2,7 +2,10 @@
 // engine: what its layers hold after the build, what the first updates
 // leave, its static geometry, its collision rules reached through the game
 // at index 10, its doors, wires and spikes at work, and the player's finish
-// (through the last win screen to the credits) and death on it.
+// through the last win screen to the credits.
+
+// The checks every stage shares (actors, building twice, finish, death) are
+// in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
@@ -209,21 +212,6 @@ TEST_F(Level32BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(smoke->GetEmissionRateMaximum(), 20.0f);
 }
 
-TEST_F(Level32BuildTest, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
-  Build();
-  int sprites = 0;
-  for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, 2 + 133 + 1);
-}
-
-TEST_F(Level32BuildTest, BuildingTwiceGivesTheSameObjects) {
-  Build();
-  const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), 16u + 138u + 1u + 1u);
-  Build();
-  EXPECT_EQ(DescribeAll(), first);
-}
-
 TEST_F(Level32PlayTest, TheLayersKeepTheirObjectsAndEachLayerReadsItsOwnGeneratedGeometry) {
   EXPECT_EQ(Held(Layer(0)).size(), 16u);
   // The 138 built objects less the 7 ball boxes, which leave on their first
@@ -249,64 +237,6 @@ TEST_F(Level32PlayTest, TheLayersKeepTheirObjectsAndEachLayerReadsItsOwnGenerate
     EXPECT_EQ(GameTest::AnnouncedSegments(file), 0u) << file;
     EXPECT_EQ(StaticSegments(k), 1u) << k;
   }
-}
-
-// The stage's own edge-case table, the filter's general cases, and pairs
-// that tell it from the other stages, through the game's collision rule
-// while level32 is the current level.
-TEST_F(Level32PlayTest, TheGameAsksTheStageRulesAtIndexTen) {
-  const GameTest::RuleCase cases[] = {
-      {"player", "ice", true, 0.0f, 0.0f, true},
-      {"ice", "player", false, 0.0f, 0.0f, false},
-      {"redball", "door3", true, 1.0f, 0.0f, false},
-      {"door3", "redball", true, 1.0f, 0.0f, false},
-      {"player", "redball", false, 0.3f, 0.5f, false},
-      {"redball", "player", false, 0.3f, 0.5f, false},
-      {"player", "switch1", false, 0.0f, 0.0f, false},
-      {"ice", "switch1", true, 0.0f, 0.5f, true},
-      {"switch1", "ice", false, 0.0f, 0.5f, false},
-      {"ice", "skeleton", false, 0.0f, 0.5f, false},
-      {"skeleton", "ice", true, 0.0f, 0.5f, true},
-      {"redball", "skeleton", true, 0.0f, 0.5f, true},
-      {"skeleton", "redball", false, 0.0f, 0.5f, false},
-      {"greenball", "boss", true, 0.0f, 0.5f, true},
-      {"boss", "greenball", false, 0.0f, 0.5f, false},
-      {"missile", "boss", true, 0.0f, 0.5f, true},
-      {"teleport", "player", true, 0.3f, 0.5f, true},
-      {"player", "teleport", false, 0.3f, 0.5f, false},
-      {"fall2", "spike", true, 0.0f, 0.5f, false},
-      {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
-      {"player", nullptr, true, 0.0f, 0.0f, false},
-      {"redball", nullptr, true, 1.0f, 0.0f, false},
-      {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-      {"boss", nullptr, false, 0.0f, 0.5f, true},
-      {"redball2", nullptr, true, 0.3f, 0.5f, false},
-      // Names no row knows, an empty name, and a name that differs in case.
-      {"sprite1", "turretbase", true, 0.3f, 0.5f, false},
-      {"", "", true, 0.3f, 0.5f, false},
-      {"", nullptr, true, 0.3f, 0.5f, false},
-      {"Player", "ice", true, 0.3f, 0.5f, false},
-      // Value rows with a contact row: the floats are written either way.
-      {"fall2", "door2", true, 0.0f, 0.5f, true},
-      {"door2", "fall2", false, 0.0f, 0.5f, false},
-      {"fall", "redball", false, 1.0f, 0.0f, false},
-      {"redball", "fall", true, 1.0f, 0.0f, true},
-      // The contact rows of "fall" and "fall1" name only "redball" of the
-      // shot balls, as written: the others meet them two-sided.
-      {"blueball", "fall", true, 1.0f, 0.0f, false},
-      {"fall1", "yellowball", true, 1.0f, 0.0f, false},
-      {"blueball", "fall2", true, 0.3f, 0.5f, true},
-      {"erase", "boss", true, 0.0f, 0.5f, true},
-      {"greenball2", nullptr, false, 0.3f, 0.5f, true},
-      {"fall2", nullptr, false, 0.0f, 0.5f, true},
-      // Pairs that tell this stage from its neighbours.
-      {"lightning", "player", true, 0.3f, 0.5f, false},
-      {"player", "missile", false, 0.3f, 0.5f, false},
-      {"missile", "player", true, 0.3f, 0.5f, true},
-      {"door4a", "player", false, 0.0f, 0.5f, false},
-      {"player", "door4b", true, 0.0f, 0.5f, true},
-  };
-  GameTest::ExpectRules(driver->Game(), cases);
 }
 
 // The switch keeps "door4a" open while nothing presses it: the door built
@@ -600,8 +530,6 @@ TEST_F(Level32PlayTest, ThePlayerOnTheTeleportEndsTheGameThroughTheLastWinScreen
   driver->Frame();
   EXPECT_EQ(driver->Game().GetCurrentLevelIndex(), kCredits);
 }
-
-TEST_F(Level32PlayTest, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
 }  // namespace level32_test
 }  // namespace
