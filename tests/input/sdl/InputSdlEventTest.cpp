@@ -1,12 +1,14 @@
 // Input the way a player's X server delivers it: a pointer placed at an
 // absolute position by another client (as a remote desktop, a tablet or
 // xdotool do), and presses shorter than a frame. Another X connection makes
-// the events through XTEST, so they take the real path into SDL.
+// the events through XTEST, so they take the real path into SDL; the server
+// is the test's own, so nothing else moves the pointer meanwhile.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "pal/PAL_InputSource.h"
 #include "pal/PAL_Window.h"
 #include "tests/common/DisplaySupport.h"
+#include "tests/common/OwnXServerSupport.h"
 
 // Last: Xlib defines macros (None, AnyKey, ...) that the engine's own names use.
 #include <SDL_syswm.h>
@@ -38,6 +41,12 @@ using OtherClient = std::unique_ptr<Display, DisplayCloser>;
 class InputSdlEvents : public testing::Test {
 protected:
   void SetUp() override {
+    // Each test is a process of its own: SDL opens this display when the
+    // window below starts its video.
+    HALVEX_REQUIRE_DISPLAY(!server_.Name().empty(), "needs Xvfb");
+    if (const char* display = std::getenv("DISPLAY")) previousDisplay_ = display;
+    displaySwitched_ = true;
+    setenv("DISPLAY", server_.Name().c_str(), 1);
     window_ = std::make_unique<PAL::Window>(kWidth, kHeight);
     HALVEX_REQUIRE_DISPLAY(window_->IsValid() && SDL_GetCurrentVideoDriver() &&
                                std::string(SDL_GetCurrentVideoDriver()) == "x11",
@@ -58,6 +67,18 @@ protected:
     XSetInputFocus(other_.get(), info.info.x11.window, RevertToParent, CurrentTime);
     XSync(other_.get(), False);
     Pump();
+  }
+
+  // The suite's other tests, run in the same process, use the shared display.
+  void TearDown() override {
+    other_.reset();
+    window_.reset();
+    if (!displaySwitched_) return;
+    if (previousDisplay_.empty()) {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", previousDisplay_.c_str(), 1);
+    }
   }
 
   // An absolute move, as a warp by another client: no relative device
@@ -85,6 +106,9 @@ protected:
     XSync(other_.get(), False);
   }
 
+  HalvexTest::OwnXServer server_;
+  std::string previousDisplay_;
+  bool displaySwitched_ = false;
   std::unique_ptr<PAL::Window> window_;
   OtherClient other_;
   int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;

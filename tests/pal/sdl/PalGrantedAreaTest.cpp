@@ -57,10 +57,14 @@ TEST(PalGrantedArea, TheFitFollowsTheDrawableTheWindowSystemGranted) {
       {"fullscreen granted at another size, tall", true, 500, 500, 500, 500, {0, 62, 500, 375}},
       {"a window resized behind SDL's back", false, 200, 150, 200, 150, {0, 0, 200, 150}},
   };
+  // Holds SDL's video for all cases: opening the X connection again right
+  // after closing it now and then finds no X server.
+  PAL::Window keeper(16, 16);
+  HALVEX_REQUIRE_DISPLAY(IsX11(keeper), "needs an X server");
   for (const GrantCase& c : cases) {
     SCOPED_TRACE(c.what);
     PAL::Window window(kLogicalWidth, kLogicalHeight);
-    HALVEX_REQUIRE_DISPLAY(IsX11(window), "needs an X server");
+    ASSERT_TRUE(IsX11(window));
     window.Show(true);
     PAL::ProcessMessages();
     if (c.askFullscreen) {
