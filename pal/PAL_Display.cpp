@@ -64,6 +64,7 @@ bool EnterFullScreen(Window& window, const DisplayModeInfo& info) {
   // scales the game's logical size into it. A real mode switch at a fixed
   // size and rate is not something every display or driver offers.
   SDL_ClearError();
+  window.ForgetGrantedArea();
   if (SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
   // The window system may still refuse; only a window that says it is
   // fullscreen counts as switched.
@@ -73,6 +74,7 @@ bool EnterFullScreen(Window& window, const DisplayModeInfo& info) {
 bool LeaveFullScreen(Window& window) {
   SDL_Window* handle = window.GetHWND();
   if (!handle) return false;
+  window.ForgetGrantedArea();
   return SDL_SetWindowFullscreen(handle, 0) == 0;
 }
 

@@ -48,8 +48,9 @@ bool SetGLSwapInterval(int interval) {
 }
 
 void GetGLDrawableSize(const Window& window, int& width, int& height) {
-  width = height = 0;
-  if (window.GetHWND()) SDL_GL_GetDrawableSize(window.GetHWND(), &width, &height);
+  int x = 0;
+  int y = 0;
+  window.GetGrantedArea(x, y, width, height);
 }
 
 void SwapGLBuffers(const Window& window) {

@@ -32,8 +32,9 @@ void* GetGLProcAddress(const char* name);
 bool IsGLExtensionSupported(const char* name);
 // 0 off, 1 wait for the vertical blank; false when the driver refuses.
 bool SetGLSwapInterval(int interval);
-// The window's drawable in pixels (0, 0 without a window). It follows the
-// window: desktop fullscreen makes it the display's size.
+// The window's drawable in pixels as the window system granted it (0, 0
+// without a window): desktop fullscreen makes it the display's size only
+// where the request was carried out.
 void GetGLDrawableSize(const Window& window, int& width, int& height);
 // Shows the back buffer of the window's drawable.
 void SwapGLBuffers(const Window& window);

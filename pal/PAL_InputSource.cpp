@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "pal/Internal_InputEvents.h"
+#include "pal/Internal_WindowArea.h"
 #include "pal/PAL_KeyMap.h"
+#include "pal/PAL_Window.h"
 
 namespace PAL {
 
@@ -14,19 +18,65 @@ namespace {
 
 std::int32_t LayoutKeyOf(int scancode) { return SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)); }
 
+// Presses seen by the pump since the readers last looked, and the pointer
+// as the last report of either kind placed it.
+struct PendingInput {
+  std::uint8_t keys[SDL_NUM_SCANCODES] = {};
+  std::uint32_t buttonsForKeyboard = 0;  // MouseButtonBit
+  std::uint32_t buttonsForMouse = 0;
+  bool pointerKnown = false;
+  int pointerX = 0;
+  int pointerY = 0;
+  bool motionWaiting = false;
+  int motionX = 0;
+  int motionY = 0;
+  bool globalKnown = false;
+  int globalX = 0;
+  int globalY = 0;
+};
+PendingInput pending;
+
+std::uint32_t ButtonBitOf(std::uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return kMouseLeft;
+    case SDL_BUTTON_RIGHT: return kMouseRight;
+    case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+    case SDL_BUTTON_X1: return kMouseX1;
+    case SDL_BUTTON_X2: return kMouseX2;
+    default: return 0;
+  }
+}
+
+// Buttons held now, as the window's own button events left them (the global
+// record on X11 only follows relative device motion).
+std::uint32_t HeldButtons() {
+  const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+  std::uint32_t bits = 0;
+  for (std::uint8_t button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button) {
+    if (state & SDL_BUTTON(button)) bits |= ButtonBitOf(button);
+  }
+  return bits;
+}
+
 class SdlInputSource final : public InputSource {
 public:
   // SDL keeps the keyboard state up to date as the pump takes events, as
-  // the Windows key state followed the message queue.
+  // the Windows key state followed the message queue; a key that went down
+  // and up again since the last read still counts as down for this one.
   void ReadKeyboard(std::uint8_t down[256]) override {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     if (!state) {
       std::memset(down, 0, 256);
     } else {
-      MapKeyboardState(state, count, &LayoutKeyOf, IsNumLockOn(), down);
+      count = std::clamp(count, 0, static_cast<int>(SDL_NUM_SCANCODES));
+      std::uint8_t merged[SDL_NUM_SCANCODES];
+      for (int i = 0; i < count; ++i) merged[i] = static_cast<std::uint8_t>(state[i] | pending.keys[i]);
+      MapKeyboardState(merged, count, &LayoutKeyOf, IsNumLockOn(), down);
     }
-    const std::uint32_t buttons = GetButtons();
+    std::memset(pending.keys, 0, sizeof(pending.keys));
+    const std::uint32_t buttons = HeldButtons() | pending.buttonsForKeyboard;
+    pending.buttonsForKeyboard = 0;
     if (buttons & kMouseLeft) down[VK::LBUTTON] = 1;
     if (buttons & kMouseRight) down[VK::RBUTTON] = 1;
     if (buttons & kMouseMiddle) down[VK::MBUTTON] = 1;
@@ -35,16 +85,43 @@ public:
   }
   bool IsCapsLockOn() override { return (SDL_GetModState() & KMOD_CAPS) != 0; }
   bool IsNumLockOn() override { return (SDL_GetModState() & KMOD_NUM) != 0; }
-  void GetCursorScreenPosition(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
-  void SetCursorScreenPosition(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+  // The newest of two reports: motion events carry every move the window
+  // sees, absolute or relative; the global record follows relative device
+  // motion outside the window too, and is read at the moment of asking.
+  void GetCursorScreenPosition(int& x, int& y) override {
+    if (pending.motionWaiting) {
+      pending.pointerX = pending.motionX;
+      pending.pointerY = pending.motionY;
+      pending.pointerKnown = true;
+      pending.motionWaiting = false;
+    }
+    int globalX = 0;
+    int globalY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    const bool globalMoved = !pending.globalKnown || globalX != pending.globalX || globalY != pending.globalY;
+    pending.globalKnown = true;
+    pending.globalX = globalX;
+    pending.globalY = globalY;
+    if (globalMoved || !pending.pointerKnown) {
+      pending.pointerX = globalX;
+      pending.pointerY = globalY;
+      pending.pointerKnown = true;
+    }
+    x = pending.pointerX;
+    y = pending.pointerY;
+  }
+  void SetCursorScreenPosition(int x, int y) override {
+    SDL_WarpMouseGlobal(x, y);
+    pending.pointerX = x;
+    pending.pointerY = y;
+    pending.pointerKnown = true;
+    pending.motionWaiting = false;
+  }
+  // A button that went down and up again since the last read still counts
+  // as down for this one.
   std::uint32_t GetButtons() override {
-    const Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
-    std::uint32_t bits = 0;
-    if (state & SDL_BUTTON(SDL_BUTTON_LEFT)) bits |= kMouseLeft;
-    if (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) bits |= kMouseRight;
-    if (state & SDL_BUTTON(SDL_BUTTON_MIDDLE)) bits |= kMouseMiddle;
-    if (state & SDL_BUTTON(SDL_BUTTON_X1)) bits |= kMouseX1;
-    if (state & SDL_BUTTON(SDL_BUTTON_X2)) bits |= kMouseX2;
+    const std::uint32_t bits = HeldButtons() | pending.buttonsForMouse;
+    pending.buttonsForMouse = 0;
     return bits;
   }
   void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -65,12 +142,30 @@ WheelListenerHandle nextWheelHandle = 1;
 
 }  // namespace
 
+void NoteKeyPressed(int scancode) {
+  if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) pending.keys[scancode] = 1;
+}
+
+void NoteButtonPressed(std::uint8_t button) {
+  const std::uint32_t bit = ButtonBitOf(button);
+  pending.buttonsForKeyboard |= bit;
+  pending.buttonsForMouse |= bit;
+}
+
+void NotePointerAt(int x, int y) {
+  pending.motionWaiting = true;
+  pending.motionX = x;
+  pending.motionY = y;
+}
+
+// The area the window system granted, the same the renderer fits into.
 bool InputSource::GetClientArea(SDL_Window* window, int& x, int& y, int& width, int& height) {
   x = y = width = height = 0;
   if (!window) return false;
-  SDL_GetWindowPosition(window, &x, &y);
-  SDL_GetWindowSize(window, &width, &height);
-  return true;
+  if (const Window* owner = Window::FromWindowId(SDL_GetWindowID(window))) {
+    return owner->GetGrantedArea(x, y, width, height);
+  }
+  return MeasureWindowArea(window, x, y, width, height);
 }
 
 InputSource& GetInputSource() {

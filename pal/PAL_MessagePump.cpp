@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include "pal/Internal_InputEvents.h"
 #include "pal/Internal_SdlVideo.h"
 #include "pal/PAL_InputSource.h"
 #include "pal/PAL_Window.h"
@@ -21,13 +22,33 @@ void HandleCloseRequest(Window* window) {
 bool ProcessMessages() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return true;
   const Uint32 quitType = GetQuitEventType();
+  // What the window system granted is asked again once per pass: a size,
+  // move or display change may have come since.
+  Window::ForgetGrantedAreas();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (quitType != 0 && event.type == quitType) return false;
     switch (event.type) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) HandleCloseRequest(Window::FromWindowId(event.window.windowID));
+        if (Window* window = Window::FromWindowId(event.window.windowID)) window->ForgetGrantedArea();
         break;
+      case SDL_DISPLAYEVENT:
+        Window::ForgetGrantedAreas();
+        break;
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) NoteKeyPressed(event.key.keysym.scancode);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        NoteButtonPressed(event.button.button);
+        break;
+      case SDL_MOUSEMOTION: {
+        // Window pixels from the window's own origin, as the X server placed it.
+        int x = 0, y = 0, width = 0, height = 0;
+        const Window* window = Window::FromWindowId(event.motion.windowID);
+        if (window && window->GetGrantedArea(x, y, width, height)) NotePointerAt(x + event.motion.x, y + event.motion.y);
+        break;
+      }
       case SDL_QUIT:
         // A signal or the desktop asking the program to end: the same as
         // closing the application's window.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pal/Internal_SdlVideo.h"
+#include "pal/Internal_WindowArea.h"
 #include "pal/PAL_System.h"
 
 namespace PAL {
@@ -79,6 +80,7 @@ void Window::Destory() {
     SDL_SetWindowData(window_, kWindowDataKey, nullptr);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    areaKnown_ = false;
     auto& windows = LiveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
   }
@@ -102,6 +104,7 @@ void Window::SetIcon(const char* file) {
 
 void Window::Show(bool visible) {
   visible_ = visible;
+  areaKnown_ = false;
   if (!window_) return;
   if (visible) {
     SDL_ShowWindow(window_);
@@ -149,6 +152,7 @@ void Window::UpdateStyle() {
 }
 
 void Window::SetClientSize(int width, int height) {
+  areaKnown_ = false;
   if (window_) SDL_SetWindowSize(window_, width, height);
 }
 
@@ -158,7 +162,27 @@ void Window::GetClientSize(int& width, int& height) const {
 }
 
 void Window::SetPosition(int x, int y) {
+  areaKnown_ = false;
   if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+
+bool Window::GetGrantedArea(int& x, int& y, int& width, int& height) const {
+  if (!window_) {
+    x = y = width = height = 0;
+    return false;
+  }
+  if (!areaKnown_) {
+    areaKnown_ = MeasureWindowArea(window_, areaX_, areaY_, areaWidth_, areaHeight_);
+  }
+  x = areaX_;
+  y = areaY_;
+  width = areaWidth_;
+  height = areaHeight_;
+  return true;
+}
+
+void Window::ForgetGrantedAreas() {
+  for (Window* window : LiveWindows()) window->ForgetGrantedArea();
 }
 
 void Window::GetPosition(int& x, int& y) const {

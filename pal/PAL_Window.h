@@ -64,6 +64,17 @@ public:
   void SetPosition(int x, int y);
   void GetPosition(int& x, int& y) const;
 
+  // The client area the window system granted: origin in desktop pixels,
+  // size in drawable pixels. SDL's own sizes follow what was asked for,
+  // which a desktop without a window manager never carries out, so drawing
+  // and pointer mapping fit into this instead. Measured at most once per
+  // pump pass, and again after a size or fullscreen change made here.
+  bool GetGrantedArea(int& x, int& y, int& width, int& height) const;
+  // The next GetGrantedArea measures again.
+  void ForgetGrantedArea() { areaKnown_ = false; }
+  // For every live window (the pump calls it once per pass).
+  static void ForgetGrantedAreas();
+
   void SetOnClose(CloseHandler handler) { onClose_ = handler; }
   CloseHandler GetOnClose() const { return onClose_; }
 
@@ -104,6 +115,11 @@ private:
   int pixelFormat_ = 0;
   SurfaceRequest request_;
   bool multisampleGranted_ = false;
+  mutable bool areaKnown_ = false;
+  mutable int areaX_ = 0;
+  mutable int areaY_ = 0;
+  mutable int areaWidth_ = 0;
+  mutable int areaHeight_ = 0;
 };
 
 // Drains every waiting event: a close request goes to its window's close

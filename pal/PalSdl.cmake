@@ -2,11 +2,14 @@
 # modes, picture decoding and the SDL message box on top of the POSIX base.
 find_package(SDL2 REQUIRED)
 find_package(SDL2_image REQUIRED)
+# Xlib answers what size and place the X server gave a window.
+find_package(X11 REQUIRED)
 
 halvex_layer(pal
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/Internal_SdlVideo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Window.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowArea.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_MessagePump.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_InputSource.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_KeyMap.cpp
@@ -16,4 +19,5 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_GLContext.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Picture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_PictureHeader.cpp
-  DEPS pal_base SDL2::SDL2 SDL2_image::SDL2_image)
+  DEPS pal_base SDL2::SDL2 SDL2_image::SDL2_image X11::X11)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowArea.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -8,7 +8,9 @@ set -euo pipefail
 #   toolchain    build-essential cmake ninja-build pkg-config, clang with its
 #                sanitizer and libFuzzer runtimes (the asan and tsan builds)
 #   tests        GoogleTest/GoogleMock, Google Benchmark
-#   platform     SDL2 and SDL2_image (window, input, picture decoding)
+#   platform     SDL2 and SDL2_image (window, input, picture decoding), Xlib
+#                (the size and place the X server granted a window) and
+#                XTEST (the input tests play another client's warps and keys)
 #   graphics     Mesa's OpenGL and GLU, its software driver, Xvfb for the
 #                tests that need a window
 #   sound        OpenAL (run on its null output in tests), Ogg Vorbis
@@ -21,7 +23,7 @@ HALVEX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   xvfb xauth
   libopenal-dev libopenal1 libvorbis-dev libogg-dev

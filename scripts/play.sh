@@ -4,12 +4,13 @@
 # unless BRENLOW_HOME names another); without one it comes up fullscreen.
 # Without a display it runs under xvfb-run (nothing to see, but it starts).
 #   scripts/play.sh            build (RelWithDebInfo) and play
+# CMAKE_BUILD_PARALLEL_LEVEL in the environment sets the build's jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target brenlow resources
+cmake --build --preset default -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target brenlow resources
 game=$PWD/build/default/bin/brenlow
 cd "${BRENLOW_HOME:-$PWD}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -301,6 +302,101 @@ TEST(GeneratedResources, AnotherRunWritesTheSameBytes) {
     EXPECT_EQ(ReadBytes(folder / e.path), ReadBytes(kResources / e.path)) << e.path;
   }
   fs::remove_all(folder);
+}
+
+// ---- Hints and help ------------------------------------------------------------------------
+
+const Tools::ManifestEntry& EntryOf(const std::string& stem) {
+  for (const Tools::ManifestEntry& e : TheManifest().entries) {
+    if (e.Stem() == stem && e.kind == "picture") return e;
+  }
+  ADD_FAILURE() << "no picture " << stem;
+  static const Tools::ManifestEntry none;
+  return none;
+}
+
+Renderer::RgbaImage Cell(const Renderer::RgbaImage& image, const Tools::ManifestEntry& e, std::uint32_t frame) {
+  const std::uint32_t left = (frame % e.cols) * e.frameWidth;
+  const std::uint32_t top = (e.rows - 1 - frame / e.cols) * e.frameHeight;
+  Renderer::RgbaImage cell;
+  cell.width = e.frameWidth;
+  cell.height = e.frameHeight;
+  for (std::uint32_t y = 0; y < e.frameHeight; ++y) {
+    const auto* row = &image.pixels[((top + y) * static_cast<std::size_t>(image.width) + left) * 4];
+    cell.pixels.insert(cell.pixels.end(), row, row + e.frameWidth * 4);
+  }
+  return cell;
+}
+
+// Pixels close to a colour: the ball icons are flat discs with smoothed edges.
+int CountNear(const Renderer::RgbaImage& image, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  int count = 0;
+  for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+    const auto& p = image.pixels;
+    if (std::abs(p[i] - r) < 12 && std::abs(p[i + 1] - g) < 12 && std::abs(p[i + 2] - b) < 12 && p[i + 3] == 255) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Each cell of the hint sheet teaches one rule of the combination point by
+// its balls: three red, three blue, red with blue, three yellow.
+TEST(GeneratedResources, EachHintCellShowsItsOwnRuleWithoutAFrameNumber) {
+  const Tools::ManifestEntry& hint = EntryOf("HINT");
+  ASSERT_EQ(hint.frames, 4u);
+  Renderer::RgbaImage image;
+  ASSERT_TRUE(Decode(kResources / hint.path, image));
+  struct Balls {
+    bool red, blue, yellow;
+  };
+  const Balls expected[4] = {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
+  std::vector<Renderer::RgbaImage> cells;
+  for (std::uint32_t frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE("cell " + std::to_string(frame));
+    cells.push_back(Cell(image, hint, frame));
+    const Renderer::RgbaImage& cell = cells.back();
+    EXPECT_EQ(CountNear(cell, 220, 40, 40) > 40, expected[frame].red);
+    EXPECT_EQ(CountNear(cell, 40, 90, 230) > 40, expected[frame].blue);
+    EXPECT_EQ(CountNear(cell, 240, 210, 40) > 40, expected[frame].yellow);
+    for (std::uint32_t other = 0; other < frame; ++other) EXPECT_NE(cell.pixels, cells[other].pixels) << "cell " << other;
+  }
+}
+
+// The shipped sheets are painted without numbers: what the build wrote is
+// what the generator paints without them, and a numbered paint differs.
+TEST(GeneratedResources, NoShippedSheetCarriesFrameNumbers) {
+  Tools::TypeFaces faces;
+  std::string error;
+  ASSERT_TRUE(faces.Open(HALVEX_FONT_FOLDER, error)) << error;
+  int sheets = 0;
+  for (const Tools::ManifestEntry* e : OfKind({"picture", "particle", "cursor"})) {
+    if (e->frames < 2) continue;
+    ++sheets;
+    std::vector<std::uint8_t> plain, numbered;
+    bool pending = false;
+    ASSERT_TRUE(Tools::BuildResource(*e, faces, nullptr, plain, pending, error, false)) << error;
+    ASSERT_TRUE(Tools::BuildResource(*e, faces, nullptr, numbered, pending, error, true)) << error;
+    EXPECT_EQ(ReadBytes(kResources / e->path), plain) << e->path;
+    EXPECT_NE(plain, numbered) << e->path;
+  }
+  EXPECT_GT(sheets, 20);
+}
+
+// The help card is read over the paused play field: its inside is opaque.
+TEST(GeneratedResources, TheHelpCardIsOpaque) {
+  const Tools::ManifestEntry& help = EntryOf("HELP");
+  Renderer::RgbaImage image;
+  ASSERT_TRUE(Decode(kResources / help.path, image));
+  for (std::uint32_t y = 4; y + 4 < image.height; ++y) {
+    for (std::uint32_t x = 4; x + 4 < image.width; ++x) {
+      ASSERT_EQ(AlphaAt(image, x, y), 255) << "at " << x << "," << y;
+    }
+  }
+  // It lists the four rules too: every ball colour is on it.
+  EXPECT_GT(CountNear(image, 220, 40, 40), 40);
+  EXPECT_GT(CountNear(image, 40, 90, 230), 40);
+  EXPECT_GT(CountNear(image, 240, 210, 40), 40);
 }
 
 TEST(GeneratedResources, MissingFontsAndUnknownNamesAreErrors) {

@@ -2,10 +2,12 @@
 // Resources folder. Run by the build; see tools/resources/CMakeLists.txt.
 //
 //   halvex_resources --manifest <file> --fonts <folder> --out <Resources folder>
-//                    [--stages <game/stages folder>]
+//                    [--stages <game/stages folder>] [--frame-numbers]
 //
 // With --stages, the play layers of the stages whose data holds walls are
-// outlined from that data; the others stay pending.
+// outlined from that data; the others stay pending. --frame-numbers writes
+// each sheet cell's frame number in its corner, to check a layout by eye;
+// the build never passes it, since the numbers would show in the game.
 
 #include <chrono>
 #include <cstdio>
@@ -19,23 +21,33 @@ int main(int argc, char** argv) {
   Tools::GeneratorOptions options;
   std::string manifestFile;
   std::string stagesFolder;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frame-numbers") == 0) {
+      options.frameNumbers = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      usage = true;
+      break;
+    }
     if (std::strcmp(argv[i], "--manifest") == 0) {
-      manifestFile = argv[i + 1];
+      manifestFile = argv[++i];
     } else if (std::strcmp(argv[i], "--fonts") == 0) {
-      options.fontFolder = argv[i + 1];
+      options.fontFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--out") == 0) {
-      options.outputFolder = argv[i + 1];
+      options.outputFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--stages") == 0) {
-      stagesFolder = argv[i + 1];
+      stagesFolder = argv[++i];
     } else {
       std::fprintf(stderr, "halvex_resources: unknown option %s\n", argv[i]);
       return 2;
     }
   }
-  if (manifestFile.empty() || options.fontFolder.empty() || options.outputFolder.empty() || argc % 2 == 0) {
+  if (usage || manifestFile.empty() || options.fontFolder.empty() || options.outputFolder.empty()) {
     std::fprintf(stderr,
-                 "usage: halvex_resources --manifest <file> --fonts <folder> --out <folder> [--stages <folder>]\n");
+                 "usage: halvex_resources --manifest <file> --fonts <folder> --out <folder> [--stages <folder>]"
+                 " [--frame-numbers]\n");
     return 2;
   }
 

@@ -72,13 +72,13 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }  // namespace
 
 bool BuildResource(const ManifestEntry& entry, TypeFaces& faces, const StageGeometry* stageGeometry,
-                   std::vector<std::uint8_t>& bytes, bool& pending, std::string& error) {
+                   std::vector<std::uint8_t>& bytes, bool& pending, std::string& error, bool frameNumbers) {
   pending = false;
   bytes.clear();
   const std::string& kind = entry.kind;
   if (kind == "picture" || kind == "particle" || kind == "cursor") {
     Image picture;
-    return PaintPicture(entry, faces, picture, error) && Png(picture, bytes, error);
+    return PaintPicture(entry, faces, picture, error, frameNumbers) && Png(picture, bytes, error);
   }
   if (kind == "font-metrics" || kind == "font-picture") return Font(entry, faces, bytes, error);
   if (kind == "sound" || kind == "music") {
@@ -142,7 +142,8 @@ bool GenerateResources(const Manifest& manifest, const GeneratorOptions& options
     for (std::size_t i = next++; i < manifest.entries.size(); i = next++) {
       const ManifestEntry& entry = manifest.entries[i];
       Outcome& outcome = outcomes[i];
-      outcome.written = BuildResource(entry, ownFaces, options.stageGeometry, bytes, outcome.pending, outcome.error) &&
+      outcome.written = BuildResource(entry, ownFaces, options.stageGeometry, bytes, outcome.pending, outcome.error,
+                                       options.frameNumbers) &&
                         WriteFile(root / entry.path, bytes, outcome.error);
     }
   };

@@ -15,6 +15,7 @@ struct GeneratorOptions {
   std::string outputFolder;  // the Resources folder itself
   std::string fontFolder;    // where the DejaVu faces are
   const StageGeometry* stageGeometry = nullptr;  // play layers are left out without it
+  bool frameNumbers = false;  // number the cells of sheets (a layout check by eye; never shipped)
 };
 
 struct GeneratorReport {
@@ -26,7 +27,8 @@ struct GeneratorReport {
 // What one entry's file holds. `pending` is set (and false returned) for a
 // stage play layer when no stage geometry is given.
 bool BuildResource(const ManifestEntry& entry, TypeFaces& faces, const StageGeometry* stageGeometry,
-                   std::vector<std::uint8_t>& bytes, bool& pending, std::string& error);
+                   std::vector<std::uint8_t>& bytes, bool& pending, std::string& error,
+                   bool frameNumbers = false);
 
 // Builds and writes every entry; true when every entry was written or is
 // pending. Errors name the entry.

@@ -19,7 +19,7 @@ void FrameCellOrigin(const ManifestEntry& entry, std::uint32_t frame, int& left,
   top = static_cast<int>((entry.rows - 1 - gridRow) * entry.frameHeight);
 }
 
-bool PaintPicture(const ManifestEntry& entry, TypeFaces& faces, Image& out, std::string& error) {
+bool PaintPicture(const ManifestEntry& entry, TypeFaces& faces, Image& out, std::string& error, bool frameNumbers) {
   const auto found = Painters().find(entry.Stem());
   if (found == Painters().end()) {
     error = "no painter for picture \"" + entry.path + "\"";
@@ -36,7 +36,7 @@ bool PaintPicture(const ManifestEntry& entry, TypeFaces& faces, Image& out, std:
     FrameCellOrigin(entry, frame, left, top);
     Canvas cell(out, left, top, static_cast<int>(entry.frameWidth), static_cast<int>(entry.frameHeight));
     found->second(cell, static_cast<int>(frame), faces);
-    if (entry.frames > 1) cell.Label(*faces.sansBold, std::to_string(frame), {255, 255, 120, 255});
+    if (frameNumbers && entry.frames > 1) cell.Label(*faces.sansBold, std::to_string(frame), {255, 255, 120, 255});
   }
   return true;
 }

@@ -26,10 +26,12 @@ const PainterTable& Painters();
 // picture's bottom).
 void FrameCellOrigin(const ManifestEntry& entry, std::uint32_t frame, int& left, int& top);
 
-// Paints a picture, particle or cursor entry: every frame into its cell, and
-// in sheets of more than one frame the frame number small in each cell's
+// Paints a picture, particle or cursor entry: every frame into its cell.
+// With frameNumbers (for checking a sheet's layout by eye, never shipped)
+// sheets of more than one frame get the frame number small in each cell's
 // corner. Unused cells stay transparent. False with a message in error when
 // the name has no painter or the sizes do not add up.
-bool PaintPicture(const ManifestEntry& entry, TypeFaces& faces, Image& out, std::string& error);
+bool PaintPicture(const ManifestEntry& entry, TypeFaces& faces, Image& out, std::string& error,
+                  bool frameNumbers = false);
 
 }  // namespace Tools

@@ -2,7 +2,9 @@
 // the help card, the sound icons, cursors and particle puffs.
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/resources/Tools_Pictures.h"
 
@@ -11,7 +13,8 @@ namespace Tools {
 namespace {
 
 constexpr Rgba kInk{30, 30, 40, 255};
-constexpr Rgba kPanel{20, 30, 70, 225};
+// Opaque: hints and the help card must read over whatever lies behind them.
+constexpr Rgba kPanel{20, 30, 70, 255};
 
 // Opaque vertical gradient from top to bottom colour.
 void Gradient(Canvas& c, Rgba top, Rgba bottom) {
@@ -45,6 +48,74 @@ void Wave(Canvas& c, float r) {
 void Arrow(Canvas& c, float x0, float x1, float y, Rgba colour) {
   c.Line(x0, y, x1 - 8, y, 5, colour);
   c.Polygon({{x1, y}, {x1 - 12, y + 9}, {x1 - 12, y - 9}}, colour);
+}
+
+constexpr Rgba kBallRed{220, 40, 40, 255};
+constexpr Rgba kBallBlue{40, 90, 230, 255};
+constexpr Rgba kBallYellow{240, 210, 40, 255};
+constexpr Rgba kAnyBall{150, 150, 160, 255};
+
+enum class Element { Explosion, Ice, Rain, Lightning };
+
+// One rule of the combination point: the three balls that meet (the
+// lying ball's own colour counts as one of them), what comes of them, and
+// what that acts on.
+struct BallRule {
+  Rgba balls[3];
+  const char* name;
+  Element element;
+  const char* actsOn;
+};
+
+// Red and blue together give rain whatever the third ball is.
+constexpr BallRule kBallRules[] = {
+    {{kBallRed, kBallRed, kBallRed}, "EXPLOSION", Element::Explosion, "melts ice, kills skeletons"},
+    {{kBallBlue, kBallBlue, kBallBlue}, "ICE BLOCK", Element::Ice, "a step; it holds switches down"},
+    {{kBallRed, kBallBlue, kAnyBall}, "RAIN", Element::Rain, "mends wires, puts out fire"},
+    {{kBallYellow, kBallYellow, kBallYellow}, "LIGHTNING", Element::Lightning, "skeletons, turrets, wires"},
+};
+
+void BallRow(Canvas& c, const BallRule& rule, float x, float y, float radius, float step) {
+  for (int k = 0; k < 3; ++k) {
+    const float cx = x + k * step;
+    c.Disc(cx, y, radius + 1, {0, 0, 0, 255});
+    c.Disc(cx, y, radius, rule.balls[k]);
+    c.Disc(cx - radius * 0.35f, y + radius * 0.35f, radius * 0.3f, WithAlpha(kWhite, 170));
+  }
+}
+
+// A small picture of an element, about `size` units from its centre.
+void DrawElement(Canvas& c, Element element, float x, float y, float size) {
+  const float s = size;
+  switch (element) {
+    case Element::Explosion: {
+      std::vector<Point> star;
+      for (int k = 0; k < 16; ++k) {
+        const float r = (k % 2 == 0) ? s : s * 0.5f;
+        const float a = k * 3.14159265f / 8.0f;
+        star.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+      }
+      c.Polygon(star, {250, 140, 30, 255});
+      c.Disc(x, y, s * 0.35f, {255, 230, 120, 255});
+      break;
+    }
+    case Element::Ice:
+      c.Rect(x - s, y - s, x + s, y + s, {150, 215, 245, 255});
+      c.Rect(x - s, y - s, x + s, y - s + 2, {90, 160, 210, 255});
+      c.Line(x - s * 0.5f, y + s * 0.6f, x + s * 0.1f, y + s * 0.6f, 1.5f, kWhite);
+      break;
+    case Element::Rain:
+      c.Ellipse(x, y + s * 0.45f, s, s * 0.45f, {200, 205, 215, 255});
+      for (int k = -1; k <= 1; ++k) {
+        c.Line(x + k * s * 0.55f, y - s * 0.1f, x + k * s * 0.55f - s * 0.2f, y - s * 0.9f, 2.0f, {90, 170, 255, 255});
+      }
+      break;
+    case Element::Lightning:
+      c.Polygon({{x + s * 0.2f, y + s}, {x - s * 0.6f, y - s * 0.1f}, {x - s * 0.05f, y - s * 0.1f},
+                 {x - s * 0.35f, y - s}, {x + s * 0.6f, y + s * 0.25f}, {x + s * 0.05f, y + s * 0.25f}},
+                {250, 230, 60, 255});
+      break;
+  }
 }
 
 }  // namespace
@@ -115,35 +186,56 @@ void AddScreenArt(PainterTable& t) {
     c.Rect(-16, 15, -15, 16, {0, 0, 0, 255});  // the hot spot is the top-left pixel
   };
 
+  // Four rules of the combination point, one per cell, in the order the
+  // stages first need them: the ice block in the way at the start of 1-1,
+  // the spikes after it, the wire of 1-2 that waits for rain, the wire of
+  // 1-3 that waits for lightning.
   t["HINT"] = [](Canvas& c, int frame, TypeFaces& faces) {
-    Card(c, 4);
-    c.Text(*faces.sansBold, "HINT " + std::to_string(frame), 24, 0, -8, kWhite);
+    const BallRule& rule = kBallRules[static_cast<std::size_t>(frame) % std::size(kBallRules)];
+    Card(c, 3);
+    BallRow(c, rule, -86, 12, 7, 15);
+    Arrow(c, -47, -29, 12, kWhite);
+    DrawElement(c, rule.element, -14, 12, 10);
+    c.Text(*faces.sansBold, rule.name, 12, 2, 7, kWhite, false);
+    c.Text(*faces.sans, rule.actsOn, 11, 0, -22, {200, 215, 255, 255});
   };
   t["BOUNCEHINT"] = [](Canvas& c, int, TypeFaces& faces) {
     Card(c, 2);
     c.Text(*faces.sansBold, "BOUNCE", 30, 0, 160, kWhite);
-    c.Text(*faces.sans, "off the walls", 20, 0, 130, kWhite);
-    c.Rect(-100, -180, -92, 100, {150, 130, 110, 255});
-    c.Rect(92, -180, 100, 100, {150, 130, 110, 255});
-    c.Path({{-60, -170}, {88, -90}, {-88, -10}, {60, 70}}, 4, {240, 210, 40, 255});
-    c.Disc(-60, -170, 10, {220, 40, 40, 255});
+    c.Text(*faces.sans, "shot balls bounce", 18, 0, 132, kWhite);
+    c.Text(*faces.sans, "off the walls", 18, 0, 110, kWhite);
+    c.Rect(-100, -180, -92, 90, {150, 130, 110, 255});
+    c.Rect(92, -180, 100, 90, {150, 130, 110, 255});
+    c.Path({{-60, -170}, {88, -90}, {-88, -10}, {60, 70}}, 4, kBallYellow);
+    c.Disc(-60, -170, 10, kBallRed);
   };
   t["EXITHINT"] = [](Canvas& c, int, TypeFaces& faces) {
     c.Text(*faces.sansBold, "EXIT", 20, 0, 16, kWhite);
     Arrow(c, -30, 34, -10, {250, 220, 70, 255});
   };
+  // The wire of 1-2 already waits for rain.
   t["WATERHINT"] = [](Canvas& c, int, TypeFaces& faces) {
     Card(c, 1);
-    c.Text(*faces.sansBold, "RAIN > WIRE", 15, 0, -5, {140, 190, 255, 255});
+    c.Disc(-46, 10, 6, kBallRed);
+    c.Text(*faces.sansBold, "+", 12, -34, 6, kWhite);
+    c.Disc(-22, 10, 6, kBallBlue);
+    Arrow(c, -12, 6, 10, kWhite);
+    DrawElement(c, Element::Rain, 22, 10, 10);
+    c.Text(*faces.sans, "rain mends the wire", 10, 0, -16, kWhite);
   };
+  // The wire of 1-3 needs lightning first, then rain.
   t["SHOCKHINT"] = [](Canvas& c, int, TypeFaces& faces) {
     Card(c, 1);
-    c.Polygon({{4, 34}, {-14, 2}, {-2, 2}, {-8, -20}, {14, 10}, {2, 10}}, {250, 230, 60, 255});
-    c.Text(*faces.sansBold, "SHOCK", 16, 0, -34, kWhite);
+    BallRow(c, kBallRules[3], -33, 24, 5, 11);
+    Arrow(c, -5, 11, 24, kWhite);
+    DrawElement(c, Element::Lightning, 25, 24, 10);
+    c.Text(*faces.sansBold, "LIGHTNING", 11, 0, -2, kWhite);
+    c.Text(*faces.sans, "on the wire,", 10, 0, -18, kWhite);
+    c.Text(*faces.sans, "then rain", 10, 0, -31, kWhite);
   };
   t["HELP"] = [](Canvas& c, int, TypeFaces& faces) {
     Card(c, 2);
-    c.Text(*faces.sansBold, "CONTROLS", 24, 0, 100, kWhite);
+    c.Text(*faces.sansBold, "CONTROLS", 18, 0, 108, kWhite);
     const char* lines[] = {"A / D        walk",
                            "W / Space    jump",
                            "Left click   shoot",
@@ -151,10 +243,18 @@ void AddScreenArt(PainterTable& t) {
                            "R            throw eraser",
                            "Esc          pause",
                            "F1           restart when dead"};
-    float y = 66;
+    float y = 88;
     for (const char* line : lines) {
-      c.Text(*faces.mono, line, 14, -190, y, kWhite, false);
-      y -= 24;
+      c.Text(*faces.mono, line, 12, -190, y, kWhite, false);
+      y -= 16;
+    }
+    c.Text(*faces.sansBold, "THREE BALLS MEET", 14, 0, y - 6, kWhite);
+    y -= 26;
+    for (const BallRule& rule : kBallRules) {
+      BallRow(c, rule, -186, y + 4, 5, 11);
+      DrawElement(c, rule.element, -140, y + 4, 7);
+      c.Text(*faces.mono, std::string(rule.name) + ": " + rule.actsOn, 11, -126, y, {200, 215, 255, 255}, false);
+      y -= 17;
     }
   };
 

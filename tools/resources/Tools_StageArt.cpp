@@ -56,6 +56,13 @@ Painter Door(float x0, float y0, float x1, float y1, bool closing, Rgba colour) 
     static constexpr std::uint8_t kClosing[4] = {0, 110, 180, 255};
     static constexpr std::uint8_t kOpening[4] = {255, 180, 110, 0};
     const std::uint8_t alpha = (closing ? kClosing : kOpening)[frame & 3];
+    // The doorway's frame stays in every frame, so an open door still shows
+    // where it stands.
+    const Rgba jamb = WithAlpha(Mix(colour, kBlack, 0.5f), 110);
+    c.Rect(x0, y0, x1, y0 + 2, jamb);
+    c.Rect(x0, y1 - 2, x1, y1, jamb);
+    c.Rect(x0, y0 + 2, x0 + 2, y1 - 2, jamb);
+    c.Rect(x1 - 2, y0 + 2, x1, y1 - 2, jamb);
     if (alpha) DoorPanel(c, x0, y0, x1, y1, colour, alpha);
   };
 }

@@ -1,0 +1,62 @@
+#pragma once
+// An Xvfb of the test's own: one 1280 x 1024 screen, no window manager, and
+// no other test's windows, pointer warps or key presses. Tests that move
+// the pointer or press keys through XTEST use it so that tests running at
+// the same time on the shared display cannot disturb them, nor they those.
+// The server ends with the object.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+namespace HalvexTest {
+
+class OwnXServer {
+public:
+  OwnXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    pollfd wait{fds[0], POLLIN, 0};
+    while (pid_ > 0 && std::chrono::steady_clock::now() < end && poll(&wait, 1, 100) >= 0) {
+      if (!(wait.revents & (POLLIN | POLLHUP))) continue;
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~OwnXServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+
+  // ":N", or empty when the server did not come up (no Xvfb installed).
+  const std::string& Name() const { return name_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+}  // namespace HalvexTest
