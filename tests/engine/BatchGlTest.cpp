@@ -89,7 +89,7 @@ protected:
       // A frame of a 4 x 4 sheet, sometimes flipped, sometimes the whole.
       const int kind = i % 4;
       if (kind == 1) {
-        item.textureMatrix = Math::TranslationMatrix(0.25f * (i % 4), 0.25f * ((i / 4) % 4), 0) *
+        item.textureMatrix = Math::TranslationMatrix(0.25f * ((i / 16) % 4), 0.25f * ((i / 4) % 4), 0) *
                              Math::ScaleMatrix(0.25f, 0.25f, 1.0f);
       } else if (kind == 2) {
         item.textureMatrix = Math::TranslationMatrix(1.0f, 0, 0) * Math::ScaleMatrix(-1.0f, 1.0f, 1.0f);
