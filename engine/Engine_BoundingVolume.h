@@ -33,7 +33,8 @@ public:
   // Current corners := matrix x local corners (centre and faces untouched:
   // culling reads the corners only).
   void Transform(const Math::Matrix4x4& matrix);
-  // Current box := the box around both current boxes.
+  // Current centre and corners := those of the box around both current
+  // boxes (faces untouched, as Transform leaves them).
   void Merge(const BoundingVolume& other);
   void RefreshDebugMesh();
 
@@ -44,8 +45,13 @@ public:
   const Math::Color& GetDebugColor() const { return debugColor_; }
 
 private:
+  // Whether the local corners are those SetExtents gives (corner 6 the
+  // least, corner 0 the greatest): then Transform shares their products.
+  static bool IsExtentBox(const Math::BoundingBox& box);
+
   Math::BoundingBox current_;
   Math::BoundingBox local_;
+  bool localIsExtentBox_ = true;
   Core::SmartPtr<Mesh> debugMesh_;
   Math::Color debugColor_;
 };

@@ -85,15 +85,23 @@ void Mesh::ResetArrays(Renderer::IRenderer* renderer) const {
   renderer->SetTexCoordArray(0, nullptr);
 }
 
-void Mesh::DrawGroup(Renderer::IRenderer* renderer, std::int32_t index) const {
+bool Mesh::GetDrawRange(std::int32_t index, std::uint32_t& first, std::uint32_t& last) const {
   const MeshGroup* group = GetGroup(index);
-  if (!group || group->last < group->first) return;
+  if (!group || group->last < group->first) return false;
   // The renderer reads the client arrays straight from memory: a range that
   // runs past them would read beyond the end.
   const std::size_t vertexCount = transformedPositions_.empty() ? positions_.size() : transformedPositions_.size();
   const std::size_t addressed = indices_.empty() ? vertexCount : indices_.size();
-  if (group->last >= addressed) return;
-  renderer->DrawRange(group->first, group->last);
+  if (group->last >= addressed) return false;
+  first = group->first;
+  last = group->last;
+  return true;
+}
+
+void Mesh::DrawGroup(Renderer::IRenderer* renderer, std::int32_t index) const {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  if (GetDrawRange(index, first, last)) renderer->DrawRange(first, last);
 }
 
 }  // namespace Engine

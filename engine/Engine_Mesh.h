@@ -70,6 +70,8 @@ public:
   std::uint32_t GetGroupCount() const { return static_cast<std::uint32_t>(groups_.size()); }
   // Null when there is no such group.
   const MeshGroup* GetGroup(std::int32_t index) const;
+  // The range DrawGroup draws; false when it draws nothing.
+  bool GetDrawRange(std::int32_t index, std::uint32_t& first, std::uint32_t& last) const;
   void SetArrays(Renderer::IRenderer* renderer) const;
   void ResetArrays(Renderer::IRenderer* renderer) const;
   // Draws the group's range; a missing group, or a range past the end of the

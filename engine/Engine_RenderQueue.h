@@ -114,6 +114,8 @@ private:
   std::vector<std::uint32_t> opaqueOrder_;
   std::vector<std::uint32_t> sortedOrder_;
   std::vector<std::uint32_t> overlayOrder_;
+  // Items of one mesh group in a run, drawn as one batch.
+  std::vector<Renderer::BatchDraw> batch_;
   std::vector<Core::SmartPtr<ScreenObject>> screenObjects_;
   std::vector<TextRenderContext> backgrounds_;
   Core::SmartPtr<Renderer::Effect> lineEffect_;

@@ -169,6 +169,9 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
   RenderItem* item = nextDrawable(setup);
   bool inRun = false;     // the pass of the item before is still applied
   bool meshIsSet = false;  // and the arrays of this item's mesh are set
+  std::uint32_t batchFirst = 0;
+  std::uint32_t batchLast = 0;
+  batch_.clear();
   while (item) {
     if (!meshIsSet) r->SetPrimitiveType(static_cast<int>(item->primitiveType));
     if (!inRun) {
@@ -195,10 +198,13 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     } else {
       const Mesh& mesh = *item->mesh;
       if (!meshIsSet) mesh.SetArrays(r);
-      r->SetCurrentColor(item->color);
-      r->SetWorldMatrix(item->worldMatrix);
-      r->SetTextureMatrix(0, item->textureMatrix);
-      mesh.DrawGroup(r, item->groupIndex);
+      if (mesh.GetDrawRange(item->groupIndex, batchFirst, batchLast)) {
+        batch_.push_back(Renderer::BatchDraw{&item->worldMatrix, &item->textureMatrix, item->color});
+      } else {
+        r->SetCurrentColor(item->color);
+        r->SetWorldMatrix(item->worldMatrix);
+        r->SetTextureMatrix(0, item->textureMatrix);
+      }
     }
 
     // The next item continues the run when it is drawn with the same pass
@@ -213,6 +219,12 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
                            nextSetup.texture == setup.texture;
     const bool sameMesh =
         continues && item->mesh && next->mesh.Get() == item->mesh.Get() && SetsEveryArray(*item->mesh);
+    // The items of one group of one mesh in a run are drawn together, once
+    // the run leaves it.
+    if (!batch_.empty() && !(sameMesh && next->groupIndex == item->groupIndex)) {
+      r->DrawBatch(batch_.data(), static_cast<std::uint32_t>(batch_.size()), batchFirst, batchLast);
+      batch_.clear();
+    }
     if (item->mesh && !sameMesh) item->mesh->ResetArrays(r);
     if (!continues) {
       setup.technique->End(r);

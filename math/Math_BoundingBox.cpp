@@ -22,7 +22,7 @@ Vector3D FaceNormal(const Vector3D& origin, const Vector3D& first, const Vector3
 
 }  // namespace
 
-void BoundingBox::SetCornersAndFaces(const Vector3D& lo, const Vector3D& hi) {
+void BoundingBox::SetCorners(const Vector3D& lo, const Vector3D& hi) {
   corners[0] = Vector3D(hi.x, hi.y, hi.z);
   corners[1] = Vector3D(lo.x, hi.y, hi.z);
   corners[2] = Vector3D(lo.x, hi.y, lo.z);
@@ -31,6 +31,10 @@ void BoundingBox::SetCornersAndFaces(const Vector3D& lo, const Vector3D& hi) {
   corners[5] = Vector3D(lo.x, lo.y, hi.z);
   corners[6] = Vector3D(lo.x, lo.y, lo.z);
   corners[7] = Vector3D(hi.x, lo.y, lo.z);
+}
+
+void BoundingBox::SetCornersAndFaces(const Vector3D& lo, const Vector3D& hi) {
+  SetCorners(lo, hi);
 
   const Vector3D* k = corners;
   faces[0].Set(k[0], FaceNormal(k[0], k[3], k[1]));
@@ -51,15 +55,13 @@ namespace {
 const BoundingBox& BoxOf(const BoundingBox& box) { return box; }
 const BoundingBox& BoxOf(const BoundingBox* box) { return *box; }
 
-// The box around every corner of the boxes, read in the order given, grown
-// by margin; the centre is that of the box before it grows. Both merges
-// read corners through this one loop, so their minima and maxima agree to
-// the bit.
+// The least and greatest of every coordinate over every corner of the
+// boxes, read in the order given. Every merge reads corners through this
+// one loop, so their minima and maxima agree to the bit.
 template <class Boxes>
-BoundingBox MergeCorners(const Boxes& boxes, float margin) {
-  if (margin < 0.0f) margin = 0.0f;
-  Vector3D lo = BoxOf(*std::begin(boxes)).corners[0];
-  Vector3D hi = lo;
+void CornerBounds(const Boxes& boxes, Vector3D& lo, Vector3D& hi) {
+  lo = BoxOf(*std::begin(boxes)).corners[0];
+  hi = lo;
   for (const auto& entry : boxes) {
     for (const Vector3D& p : BoxOf(entry).corners) {
       lo.x = std::min(lo.x, p.x);
@@ -70,10 +72,24 @@ BoundingBox MergeCorners(const Boxes& boxes, float margin) {
       hi.z = std::max(hi.z, p.z);
     }
   }
+}
+
+Vector3D CentreOf(const Vector3D& lo, const Vector3D& hi) {
+  return Vector3D((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
+}
+
+// The box around every corner of the boxes grown by margin; the centre is
+// that of the box before it grows.
+template <class Boxes>
+BoundingBox MergedBox(const Boxes& boxes, float margin) {
+  if (margin < 0.0f) margin = 0.0f;
+  Vector3D lo;
+  Vector3D hi;
+  CornerBounds(boxes, lo, hi);
   BoundingBox out;
   out.SetExtents(Vector3D(lo.x - margin, lo.y - margin, lo.z - margin),
                  Vector3D(hi.x + margin, hi.y + margin, hi.z + margin));
-  out.center = Vector3D((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
+  out.center = CentreOf(lo, hi);
   return out;
 }
 
@@ -81,14 +97,27 @@ BoundingBox MergeCorners(const Boxes& boxes, float margin) {
 
 BoundingBox BoundingBox::Merge(std::span<const BoundingBox> boxes, float margin) {
   if (boxes.empty()) return BoundingBox();
-  return MergeCorners(boxes, margin);
+  return MergedBox(boxes, margin);
 }
 
 BoundingBox BoundingBox::Merge(const BoundingBox& a, const BoundingBox& b, float margin) {
   // The corners are read where they are: copying both boxes first cost
   // more than the merge (scene nodes merge into their parents every frame).
   const BoundingBox* pair[2] = {&a, &b};
-  return MergeCorners(pair, margin);
+  return MergedBox(pair, margin);
+}
+
+void BoundingBox::MergeCorners(const BoundingBox& a, const BoundingBox& b, BoundingBox& out) {
+  const BoundingBox* pair[2] = {&a, &b};
+  Vector3D lo;
+  Vector3D hi;
+  CornerBounds(pair, lo, hi);
+  // Grown by a margin of 0 as Merge grows them, so that a zero keeps the
+  // sign Merge gives it.
+  const Vector3D minimum(lo.x - 0.0f, lo.y - 0.0f, lo.z - 0.0f);
+  const Vector3D maximum(hi.x + 0.0f, hi.y + 0.0f, hi.z + 0.0f);
+  out.SetCorners(minimum, maximum);
+  out.center = CentreOf(lo, hi);
 }
 
 void BoundingBox::CreateMergeBuffer() {

@@ -32,6 +32,10 @@ public:
   static BoundingBox Merge(std::span<const BoundingBox> boxes, float margin);
   // The same for two boxes.
   static BoundingBox Merge(const BoundingBox& a, const BoundingBox& b, float margin);
+  // The centre and corners of Merge(a, b, 0) written into out, its faces
+  // left as they are: for boxes whose faces nobody reads (a scene node's
+  // world box, merged every frame). out may be a or b.
+  static void MergeCorners(const BoundingBox& a, const BoundingBox& b, BoundingBox& out);
 
   // The process-wide merge buffer lives from engine start-up to shutdown;
   // main thread only. The merges above no longer depend on it.
@@ -39,6 +43,7 @@ public:
   static void DestroyMergeBuffer();
 
 private:
+  void SetCorners(const Vector3D& minimum, const Vector3D& maximum);
   void SetCornersAndFaces(const Vector3D& minimum, const Vector3D& maximum);
 };
 

@@ -62,6 +62,14 @@ enum PrimitiveType : int {
   kTriangleFan = 6,
 };
 
+// One item of a batch: the colour, world matrix and texture matrix (unit 0)
+// it is drawn with. The matrices are not owned.
+struct BatchDraw {
+  const Math::Matrix4x4* world = nullptr;
+  const Math::Matrix4x4* texture = nullptr;
+  Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 class IRenderer : public Core::Object {
 public:
   ~IRenderer() override = default;
@@ -142,6 +150,19 @@ public:
   virtual void Draw(std::uint32_t count) = 0;
   virtual void DrawPrimitives(int type, std::int32_t first, std::uint32_t count) = 0;
   virtual void DrawIndexed(int type, std::uint32_t first, std::uint32_t count) = 0;
+  // Draws the range first..last of the arrays set once for each of count
+  // items, with the item's colour, world and texture matrix, and leaves the
+  // renderer as drawing them one by one would: as the last item's
+  // SetCurrentColor, SetWorldMatrix, SetTextureMatrix(0) and DrawRange do.
+  // A backend may draw them with fewer calls; the pixels are the same.
+  virtual void DrawBatch(const BatchDraw* draws, std::uint32_t count, std::uint32_t first, std::uint32_t last) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      SetCurrentColor(draws[i].color);
+      SetWorldMatrix(*draws[i].world);
+      SetTextureMatrix(0, *draws[i].texture);
+      DrawRange(first, last);
+    }
+  }
   virtual void SetVertexBuffer(std::uint32_t stream, const Core::SmartPtr<BufferObject>& buffer) = 0;
   virtual void SetIndexBuffer(const Core::SmartPtr<BufferObject>& buffer) = 0;
   // Queues a blit drawn by the next Present, clipped to the viewport.

@@ -13,6 +13,7 @@
 
 #include "core/Core_Memory.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
+#include "tests/physics2d/BoxScene.h"
 
 namespace PhysicsBench {
 
@@ -70,7 +71,9 @@ public:
     }
   }
 
-  void Frame() {
+  // The frame as the game runs it: gravity, the solve and integration, the
+  // contact callback and the second solve.
+  void Frame(PhysicsTest::SolveTally* tally = nullptr) {
     for (std::uint32_t id : ids_) {
       Math::Vector2D v;
       engine_.GetRigidBodyVelocity(id, v);
@@ -78,7 +81,9 @@ public:
       engine_.SetRigidBodyVelocity(id, v);
     }
     engine_.Update(kFrame);
+    if (tally) tally->Add(engine_);
     engine_.PostCollisionUpdate(kFrame);
+    if (tally) tally->Add(engine_);
   }
 
   Physics2D::PhysicsEngine& Engine() { return engine_; }

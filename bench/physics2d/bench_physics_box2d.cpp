@@ -1,14 +1,18 @@
 // The four scenes of the comparison (a pyramid of 20 rows, 100 and 400
 // boxes in a U, 200 circles in a U) in both engines with the same velocity
-// iterations. The models
-// differ (the engine solves twice a frame and keeps per-side duplicate
-// contacts), so whole steps compare badly; what compares is the cost of one
-// constraint row in one sweep: the engine's velocity step divided by its
-// rows and iterations, against Box2D's whole step divided by its contact
-// rows (a normal and a friction row per manifold point) and iterations.
-// Both figures carry more than the sweep (the engine's row building, Box2D's
-// collision pass and position iterations, which weigh more): the ratio
-// printed at the end is indicative, and leans in the engine's favour.
+// iterations (150), timed as whole frames as each runs them: the engine's
+// frame is the game's (gravity, the solve and integration, the contact
+// callback, the second solve), Box2D's its Step (collision, 150 velocity
+// and 3 position iterations). The models differ (the engine solves twice a
+// frame and keeps per-side duplicate contacts), so what compares is the
+// cost per constraint row and sweep: Box2D's frame over its contact rows
+// (a normal and a friction row per manifold point) times 150, against the
+// engine's frame over
+//   - its nominal row-sweeps: the rows of both solves times 150, and
+//   - the row updates it actually ran (a group of rows stops sweeping once
+//     a sweep changes nothing, so a resting pile runs far fewer).
+// Both frames carry more than the sweeps; the figures are per frame as a
+// game pays for it.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -114,57 +118,79 @@ int Box2DRows(b2World& world) {
   return rows;
 }
 
-// Shortest of several timed runs of `steps` calls, in nanoseconds per call.
+constexpr int kRounds = 7;
+constexpr int kFramesPerRound = 20;
+
+// The shortest mean of kRounds runs of kFramesPerRound frames, in
+// nanoseconds per frame. The piles are settled: the frames are alike.
 template <class Step>
-double ShortestNs(Step step, int steps) {
+double ShortestFrameNs(Step step) {
   double best = 1e300;
-  for (int round = 0; round < 7; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) step();
+    for (int i = 0; i < kFramesPerRound; ++i) step();
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / steps);
+    best = std::min(best, took.count() / kFramesPerRound);
   }
   return best;
 }
 
 struct Measured {
-  double engineRows = 0.0;
-  double engineNs = 0.0;  // one velocity step
-  int box2dRows = 0;
-  double box2dNs = 0.0;  // one whole step
+  double engineNs = 0.0;           // one whole frame
+  double engineNominal = 0.0;      // row-sweeps per frame, both solves
+  double engineRun = 0.0;          // row updates run per frame
+  double box2dNs = 0.0;            // one whole step
+  double box2dRows = 0.0;          // contact rows per step, counted apart
 };
 
-// Both engines settle for the same second, then their steps are timed.
+// Both engines settle for the same second, then their frames are timed.
 template <class EngineScene>
 Measured Measure(b2World& world, EngineScene& scene) {
   Measured m;
   for (int frame = 0; frame < 60; ++frame) world.Step(1.0f / 60.0f, kIterations, 3);
-  m.box2dNs = ShortestNs([&] { world.Step(1.0f / 60.0f, kIterations, 3); }, 10);
-  m.box2dRows = Box2DRows(world);
+  m.box2dNs = ShortestFrameNs([&] { world.Step(1.0f / 60.0f, kIterations, 3); });
+  // The work is counted over frames of their own, outside the timing.
+  long long rows = 0;
+  for (int frame = 0; frame < kFramesPerRound; ++frame) {
+    world.Step(1.0f / 60.0f, kIterations, 3);
+    rows += Box2DRows(world);
+  }
+  m.box2dRows = static_cast<double>(rows) / kFramesPerRound;
   for (int frame = 0; frame < 60; ++frame) scene.Frame();
-  m.engineNs = ShortestNs([&] { scene.Engine().Update(PhysicsTest::BoxScene::kFrame); }, 10);
-  m.engineRows = scene.Engine().GetSolver().GetRowCount();
+  m.engineNs = ShortestFrameNs([&] { scene.Frame(); });
+  PhysicsTest::SolveTally tally;
+  for (int frame = 0; frame < kFramesPerRound; ++frame) scene.Frame(&tally);
+  m.engineNominal = static_cast<double>(tally.nominalRowSweeps) / kFramesPerRound;
+  m.engineRun = static_cast<double>(tally.rowUpdates) / kFramesPerRound;
   return m;
 }
 
-// Per row and sweep; the ratio is the engine's cost over Box2D's.
-double Report(const char* name, const Measured& m) {
-  const double box2dPerRow = m.box2dNs / (m.box2dRows * static_cast<double>(kIterations));
-  const double enginePerRow = m.engineNs / (m.engineRows * kIterations);
-  const double ratio = enginePerRow / box2dPerRow;
-  std::printf("%-22s engine %6.0f rows %6.2f ns/row-sweep | Box2D %5d rows %6.2f ns/row-sweep | ratio %.2f\n", name,
-              m.engineRows, enginePerRow, m.box2dRows, box2dPerRow, ratio);
-  return ratio;
+struct Ratios {
+  double nominal = 0.0;
+  double run = 0.0;
+};
+
+// The engine's cost over Box2D's, per row-sweep.
+Ratios Report(const char* name, const Measured& m) {
+  const double box2dPerRow = m.box2dNs / (m.box2dRows * kIterations);
+  const double perNominal = m.engineNs / m.engineNominal;
+  const double perRun = m.engineNs / m.engineRun;
+  const Ratios ratios{perNominal / box2dPerRow, perRun / box2dPerRow};
+  std::printf("%-20s engine %7.1f us/frame, %8.0f nominal row-sweeps (%5.2f ns each), %8.0f row updates run "
+              "(%5.2f ns each) | Box2D %7.1f us/frame, %5.0f rows (%5.2f ns/row-sweep) | ratio %.2f nominal, %.2f run\n",
+              name, m.engineNs / 1000.0, m.engineNominal, perNominal, m.engineRun, perRun, m.box2dNs / 1000.0,
+              m.box2dRows, box2dPerRow, ratios.nominal, ratios.run);
+  return ratios;
 }
 
-void ComparePyramid(const char* name, int boxes, std::vector<double>& ratios) {
+void ComparePyramid(const char* name, int boxes, std::vector<Ratios>& ratios) {
   auto world = Pyramid(boxes, 16.0f);
   PhysicsTest::BoxScene scene;
   scene.AddPyramid(boxes);
   ratios.push_back(Report(name, Measure(*world, scene)));
 }
 
-void CompareU(const char* name, const PhysicsBench::UScene& layout, std::vector<double>& ratios) {
+void CompareU(const char* name, const PhysicsBench::UScene& layout, std::vector<Ratios>& ratios) {
   auto world = UWorld(layout);
   PhysicsBench::ComparisonScene scene(layout);
   ratios.push_back(Report(name, Measure(*world, scene)));
@@ -180,13 +206,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   static Core::Initializer core;
-  std::vector<double> ratios;
+  std::vector<Ratios> ratios;
   ComparePyramid("pyramid of 20 rows", 210, ratios);  // 210 boxes
   CompareU("100 boxes in a U", PhysicsBench::UScene{PhysicsBench::Shape::kBox, 10, 100, 16.0f}, ratios);
   CompareU("400 boxes in a U", PhysicsBench::UScene{PhysicsBench::Shape::kBox, 20, 400, 16.0f}, ratios);
   CompareU("200 circles in a U", PhysicsBench::UScene{PhysicsBench::Shape::kCircle, 10, 200, 16.0f}, ratios);
-  std::printf("ratios per row and sweep (engine / Box2D):");
-  for (double ratio : ratios) std::printf(" %.2f", ratio);
+  std::printf("ratios per nominal row-sweep (engine / Box2D):");
+  for (const Ratios& ratio : ratios) std::printf(" %.2f", ratio.nominal);
+  std::printf("\nratios per row update run (engine / Box2D):");
+  for (const Ratios& ratio : ratios) std::printf(" %.2f", ratio.run);
   std::printf("\n");
   return 0;
 }

@@ -118,6 +118,7 @@ public:
   void Draw(std::uint32_t count) override;
   void DrawPrimitives(int type, std::int32_t first, std::uint32_t count) override;
   void DrawIndexed(int type, std::uint32_t first, std::uint32_t count) override;
+  void DrawBatch(const BatchDraw* draws, std::uint32_t count, std::uint32_t first, std::uint32_t last) override;
   void SetVertexBuffer(std::uint32_t stream, const Core::SmartPtr<BufferObject>& buffer) override;
   void SetIndexBuffer(const Core::SmartPtr<BufferObject>& buffer) override;
   void DrawSurface(const Core::SmartPtr<Surface>& surface, std::int32_t x, std::int32_t y, std::int32_t sourceX,
@@ -181,6 +182,10 @@ public:
   // cleared pixels (the step of Present just before the swap).
   void ClearBars();
   std::size_t GetRasterCommandCount() const { return rasterCommands_.size(); }
+  // Off, DrawBatch draws item by item: the pixels of the two ways are
+  // compared in the tests.
+  void SetBatching(bool on) { batching_ = on; }
+  bool IsBatching() const { return batching_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -194,6 +199,8 @@ private:
   // Fits the logical size into the window's drawable again.
   void UpdateDrawableView();
   void ApplyScissor(const ScissorState& state);
+  // Whether the state in place lets DrawBatch draw in one call.
+  bool CanBatch() const;
 
   RendererSettings settings_;
   bool multitexture_ = false;
@@ -251,6 +258,11 @@ private:
   std::uint16_t stipplePattern_ = 0xAAAA;
   std::int32_t stippleFactor_ = 1;
   std::vector<Core::String> extensions_;
+  bool batching_ = true;
+  // The batch's vertices carried to clip space, kept for their storage.
+  std::vector<float> batchPositions_;
+  std::vector<float> batchTexCoords_;
+  std::vector<float> batchColors_;
   Core::SmartPtr<Adapter> adapter_;
   Core::SmartPtr<RenderingContext> context_;
 };

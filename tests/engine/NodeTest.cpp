@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/Engine_BoundingVolume.h"
 #include "engine/Engine_Camera.h"
@@ -69,6 +70,34 @@ TEST(Node, GroupBoxesMergeUpwards) {
   }
   EXPECT_FLOAT_EQ(lo, -5.0f);  // its own box; the unmerged child adds nothing
   EXPECT_FLOAT_EQ(hi, 105.0f);
+}
+
+// Transform shares the products of an extent box's corners; each corner
+// must still be matrix * corner to the bit, and a box of other corners takes
+// the plain way.
+TEST(Node, BoundingVolumeCornersAreTheMatrixTimesEachLocalCornerToTheBit) {
+  Math::Matrix4x4 turned = Math::TranslationMatrix(3.25f, -7.5f, 0.125f) * Math::RotationMatrixZ(33.0f) *
+                           Math::ScaleMatrix(64.0f, -48.0f, 1.0f);
+  turned.m[2] = 0.3f;  // a matrix with every term in play
+  turned.m[6] = -0.7f;
+  const Math::Matrix4x4 matrices[] = {Math::IdentityMatrix(), turned,
+                                      Math::TranslationMatrix(-0.0f, 0.0f, -0.0f)};
+  Math::BoundingBox extent;
+  extent.SetExtents(Math::Vector3D(-0.5f, -0.5f, -1.0f), Math::Vector3D(0.5f, 0.5f, 0.0f));
+  Math::BoundingBox skewed = extent;
+  skewed.corners[2] = Math::Vector3D(0.1f, 0.9f, -0.3f);
+  const Math::BoundingBox boxes[] = {extent, skewed};
+  for (const Math::BoundingBox& box : boxes) {
+    Engine::BoundingVolume volume;
+    volume.SetBox(box);
+    for (const Math::Matrix4x4& matrix : matrices) {
+      volume.Transform(matrix);
+      for (int i = 0; i < 8; ++i) {
+        const Math::Vector3D expected = matrix * box.corners[i];
+        EXPECT_EQ(std::memcmp(&volume.GetBox().corners[i], &expected, sizeof expected), 0) << "corner " << i;
+      }
+    }
+  }
 }
 
 TEST(Node, FindByNameSearchesDepthFirstGroupBeforeChildren) {

@@ -559,4 +559,61 @@ TEST(QueueLifetime, CurrentPointersFollowTheNewestAndClearWhenItGoes) {
   EXPECT_EQ(Engine::SceneGraph::GetCurrent(), nullptr);
 }
 
+// A renderer that notes each batch it is handed and draws it one by one.
+class BatchCountingRenderer : public RecordingRenderer {
+public:
+  void DrawBatch(const Renderer::BatchDraw* draws, std::uint32_t count, std::uint32_t first,
+                 std::uint32_t last) override {
+    batches.push_back(count);
+    RecordingRenderer::DrawBatch(draws, count, first, last);
+  }
+  std::vector<std::uint32_t> batches;
+};
+
+// Sprites of one texture one after another in depth order are one batch;
+// a sprite of another texture, a line or a particle item between them ends
+// it, and so does a mesh group change.
+TEST(QueueBatches, RunsOfOneTextureAndMeshGroupReachTheRendererAsOneBatch) {
+  BatchCountingRenderer renderer;
+  Engine::SceneGraph scene{&renderer};
+  RenderQueue& queue = scene.GetRenderQueue();
+  SmartPtr<Renderer::ITexture> a = new EngineTest::FakeTexture();
+  SmartPtr<Renderer::ITexture> b = new EngineTest::FakeTexture();
+  Math::Vector3D points[2] = {{0, 0, 0}, {1, 1, 0}};
+  // Two indexed triangles, one group each.
+  SmartPtr<Engine::Mesh> mesh = new Engine::Mesh();
+  for (int i = 0; i < 4; ++i) mesh->AddPosition(Math::Vector3D(static_cast<float>(i % 2), static_cast<float>(i / 2), 0));
+  for (std::uint32_t index : {0u, 1u, 2u, 2u, 1u, 3u}) mesh->AddIndex(index);
+  mesh->AddGroup({0, 2, -1, true});
+  mesh->AddGroup({3, 5, -1, true});
+  SmartPtr<Renderer::Effect> blended = Renderer::CreateDefaultEffect();
+  // Kinds by depth: 'a' and 'b' sprites, 'l' a line, '0' and '1' groups of
+  // the mesh.
+  const std::string kinds = "aaaabbalaa0011a";
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    RenderItem item;
+    const char kind = kinds[i];
+    if (kind == 'a' || kind == 'b') {
+      item.spriteQuad = 1;
+      item.texture = kind == 'a' ? a : b;
+    } else if (kind == 'l') {
+      item.vertices = points;
+      item.vertexCount = 2;
+      item.primitiveType = Renderer::kLines;
+    } else {
+      item.mesh = mesh;
+      item.effect = blended;
+      item.groupIndex = kind - '0';
+    }
+    item.worldMatrix = Math::TranslationMatrix(0, 0, static_cast<float>(i));
+    queue.Submit(item);
+  }
+  queue.Render();
+  EXPECT_EQ(renderer.batches, (std::vector<std::uint32_t>{4, 2, 1, 2, 2, 2, 1}));
+  // Every item drawn once, in depth order.
+  ASSERT_EQ(renderer.draws.size(), kinds.size());
+  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(renderer.draws[i].world.m[14], static_cast<float>(i));
+  queue.Clear();
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "math/Math_BoundingBox.h"
@@ -119,6 +120,38 @@ TEST(BoundingBox, MergeSpansAllCornersAndIgnoresNegativeMargins) {
 
   // Outside the buffer's lifetime the merge still answers the same.
   ExpectSameBox(BoundingBox::Merge(a, b, 0), merged);
+}
+
+// The corners-only merge of scene boxes must give Merge's centre and
+// corners to the bit, zeros' signs included, also when it writes over its
+// first box.
+TEST(BoundingBox, MergeCornersGivesMergesCentreAndCornersToTheBit) {
+  struct Case {
+    const char* what;
+    Vector3D aLo, aHi, bLo, bHi;
+  };
+  const Case cases[] = {
+      {"apart", {-1, -2, -3}, {1, 2, 3}, {10, 20, 30}, {11, 22, 33}},
+      {"one inside the other", {-5, -5, -5}, {5, 5, 5}, {-1, -1, -1}, {1, 1, 1}},
+      {"signed zeros", {-0.0f, -0.0f, 0.0f}, {0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}},
+      {"tiny and huge", {-1e-30f, 1e30f, -3.5f}, {1e-30f, 2e30f, 7.25f}, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoundingBox a;
+    a.SetExtents(c.aLo, c.aHi);
+    BoundingBox b;
+    b.SetExtents(c.bLo, c.bHi);
+    const BoundingBox merged = BoundingBox::Merge(a, b, 0.0f);
+    BoundingBox out;
+    BoundingBox::MergeCorners(a, b, out);
+    BoundingBox inPlace = a;
+    BoundingBox::MergeCorners(inPlace, b, inPlace);
+    for (const BoundingBox* box : {&out, &inPlace}) {
+      EXPECT_EQ(std::memcmp(&box->center, &merged.center, sizeof merged.center), 0);
+      EXPECT_EQ(std::memcmp(box->corners, merged.corners, sizeof merged.corners), 0);
+    }
+  }
 }
 
 TEST(BoundingBox, MergeOfNothingIsTheEmptyBox) {

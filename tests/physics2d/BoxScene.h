@@ -16,6 +16,23 @@
 
 namespace PhysicsTest {
 
+// What the frames' solves did, summed over both solves of every frame: the
+// rows times the nominal sweeps, and the row updates actually run (a group
+// of rows stops sweeping once a sweep changes nothing).
+struct SolveTally {
+  std::uint64_t nominalRowSweeps = 0;
+  std::uint64_t rowUpdates = 0;
+  std::uint64_t solves = 0;
+
+  void Add(Physics2D::PhysicsEngine& engine) {
+    const auto& solver = engine.GetSolver();
+    if (solver.GetRowCount() == 0) return;
+    nominalRowSweeps += static_cast<std::uint64_t>(solver.GetRowCount()) * solver.GetIterations();
+    rowUpdates += solver.GetLastRowUpdates();
+    ++solves;
+  }
+};
+
 class BoxScene {
 public:
   static constexpr float kScale = 15.0f;
@@ -58,7 +75,9 @@ public:
     }
   }
 
-  void Frame() {
+  // The frame as the game runs it: gravity, the solve and integration, the
+  // contact callback and the second solve.
+  void Frame(PhysicsTest::SolveTally* tally = nullptr) {
     for (std::uint32_t id : ids_) {
       Math::Vector2D v;
       engine_.GetRigidBodyVelocity(id, v);
@@ -66,7 +85,9 @@ public:
       engine_.SetRigidBodyVelocity(id, v);
     }
     engine_.Update(kFrame);
+    if (tally) tally->Add(engine_);
     engine_.PostCollisionUpdate(kFrame);
+    if (tally) tally->Add(engine_);
   }
 
   Physics2D::PhysicsEngine& Engine() { return engine_; }

@@ -1,0 +1,144 @@
+// Batched drawing of the OpenGL renderer: a run of items that share the
+// arrays, states and texture goes to OpenGL as one client-array draw, each
+// item's vertices carried through its transforms on the CPU. llvmpipe spends
+// far more on a draw call than on the few vertices of a sprite.
+//
+// The pixels must stay exactly those of one draw per item. OpenGL's fixed
+// function multiplies the projection by the model-view matrix (float, in
+// index order, as Math's product does) and the vertex by that product, the
+// terms summed in column order, each product rounded before it is added
+// (the project builds without contraction); with identity matrices loaded, the
+// pre-transformed clip coordinates pass through unchanged. The texture
+// matrix is handled the same way.
+#include <GL/gl.h>
+
+#include "renderer/opengl/Internal_OGLRenderer.h"
+#include "renderer/opengl/Renderer_Extensions.h"
+
+namespace Renderer {
+
+namespace {
+
+// The fixed-function transform of (x, y, z, w) by a column-major matrix,
+// term by term as the vertex stage sums it.
+inline void Transform(const float* m, float x, float y, float z, float w, float* out) {
+  for (int r = 0; r < 4; ++r) {
+    float sum = x * m[r];
+    sum = y * m[4 + r] + sum;
+    sum = z * m[8 + r] + sum;
+    sum = w * m[12 + r] + sum;
+    out[r] = sum;
+  }
+}
+
+bool IsIdentity(const Math::Matrix4x4& matrix) {
+  for (int i = 0; i < 16; ++i) {
+    if (matrix.m[i] != ((i % 5 == 0) ? 1.0f : 0.0f)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OGLRenderer::CanBatch() const {
+  // Only plain textured triangles: colours, normals, lighting, fog and
+  // generated coordinates would see the identity matrices.
+  if (!batching_ || primitiveType_ != kTriangles || !vertexArray_ || !texCoordArray_) return false;
+  if (colorArray_ || normalArray_ || secondaryColorArray_) return false;
+  if (glIsEnabled(GL_LIGHTING) || glIsEnabled(GL_FOG)) return false;
+  if (activeUnit_ != 0) return false;
+  for (GLenum generator : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {
+    if (glIsEnabled(generator)) return false;
+  }
+  // A second unit would read its own coordinates through matrices the
+  // batch does not carry.
+  if (multitexture_) {
+    const auto& entry = GetExtensionEntryPoints();
+    bool others = false;
+    for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureMatrices); ++unit) {
+      entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+      others = others || glIsEnabled(GL_TEXTURE_1D) || glIsEnabled(GL_TEXTURE_2D);
+    }
+    entry.glActiveTextureARB(GL_TEXTURE0_ARB);
+    if (others) return false;
+  }
+  return true;
+}
+
+void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::uint32_t first, std::uint32_t last) {
+  if (count == 0) return;
+  if (last < first || count == 1 || !CanBatch()) {
+    IRenderer::DrawBatch(draws, count, first, last);
+    return;
+  }
+  const std::uint32_t perItem = last - first + 1;
+  const std::size_t vertices = static_cast<std::size_t>(perItem) * count;
+  batchPositions_.resize(vertices * 4);
+  batchTexCoords_.resize(vertices * 4);
+  batchColors_.resize(vertices * 4);
+  float* position = batchPositions_.data();
+  float* texCoord = batchTexCoords_.data();
+  float* color = batchColors_.data();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const BatchDraw& draw = draws[i];
+    const Math::Matrix4x4 modelView = view_ * *draw.world;
+    const Math::Matrix4x4 toClip = projection_ * modelView;
+    const bool textureIdentity = IsIdentity(*draw.texture);
+    for (std::uint32_t k = first; k <= last; ++k) {
+      std::uint32_t index = k;
+      if (indexArray_) {
+        index = shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[k]
+                              : static_cast<const std::uint32_t*>(indexArray_)[k];
+      }
+      const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
+      Transform(toClip.m, v[0], v[1], v[2], 1.0f, position);
+      const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
+      if (textureIdentity) {
+        texCoord[0] = t[0];
+        texCoord[1] = t[1];
+        texCoord[2] = 0.0f;
+        texCoord[3] = 1.0f;
+      } else {
+        Transform(draw.texture->m, t[0], t[1], 0.0f, 1.0f, texCoord);
+      }
+      color[0] = draw.color.r;
+      color[1] = draw.color.g;
+      color[2] = draw.color.b;
+      color[3] = draw.color.a;
+      position += 4;
+      texCoord += 4;
+      color += 4;
+    }
+  }
+
+  const Math::Matrix4x4 identity = Math::IdentityMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(identity.m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(identity.m);
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(identity.m);
+  if (multitexture_) GetExtensionEntryPoints().glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  glVertexPointer(4, GL_FLOAT, 0, batchPositions_.data());
+  glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
+  glDisableClientState(GL_COLOR_ARRAY);
+
+  // Leave everything as the last item drawn alone would have.
+  glVertexPointer(3, GL_FLOAT, 0, vertexArray_);
+  glTexCoordPointer(2, GL_FLOAT, 0, texCoordArray_);
+  const BatchDraw& lastDraw = draws[count - 1];
+  currentColor_ = lastDraw.color;
+  glColor4f(lastDraw.color.r, lastDraw.color.g, lastDraw.color.b, lastDraw.color.a);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(projection_.m);
+  world_ = *lastDraw.world;
+  LoadModelView();
+  textureMatrices_[0] = *lastDraw.texture;
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(textureMatrices_[0].m);
+}
+
+}  // namespace Renderer
