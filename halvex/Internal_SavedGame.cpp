@@ -14,6 +14,7 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
@@ -167,7 +168,8 @@ bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameSta
     f.levelSwitchPending = Core::ReadU8(file);
     f.oneWayCollision = Core::ReadU8(file);
     f.recording = Core::ReadU8(file);
-    ok = !file.Failed() && target.hud->Load(file);
+    // The step the next frame takes: in milliseconds here.
+    ok = !file.Failed() && IsAcceptedFrameStep(f.frameTime / 1000.0) && target.hud->Load(file);
   }
   if (ok) {
     file >> f.title;
