@@ -18,6 +18,7 @@
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "physics2d/Physics2D_RigidBody.h"
@@ -309,19 +310,7 @@ std::vector<Core::String> ListSaves(const Core::String& folder, const char* uppe
 }
 
 bool ReadWholeFile(const Core::String& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::FILE* file = std::fopen(Core::ToStdString(path).c_str(), "rb");
-  if (!file) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && static_cast<std::uint64_t>(size) <= maxBytes && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(static_cast<std::size_t>(size));
-    ok = out.empty() || std::fread(out.data(), 1, out.size(), file) == out.size();
-  }
-  std::fclose(file);
-  if (!ok) out.clear();
-  return ok;
+  return PAL::ReadOutsideFile(Core::ToStdString(path), maxBytes, out);
 }
 
 bool WriteFileAtomically(const Core::String& path, const std::vector<std::uint8_t>& bytes) {

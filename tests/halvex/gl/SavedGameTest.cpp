@@ -37,8 +37,10 @@
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/Internal_EngineSet.h"
+#include "halvex/Internal_SavedGame.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "physics2d/Physics2D_RigidBody.h"
+#include "tests/common/HostileFileSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 
 namespace {
@@ -461,6 +463,48 @@ TEST_F(SavedGameTest, PlaybackUsesTheRecordedDtAndEndsWhereItStarted) {
   Frame();
   EXPECT_FALSE(game_->IsReplaying());
   EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing);
+}
+
+// Names in the saves folder that are not saved games at all: each refused
+// at once (kMissing, nothing torn down), and the next frame runs.
+TEST_F(SavedGameTest, SavesAndReplaysThatAreNotFilesAreRefusedAtOnce) {
+  const std::vector<HostileFiles::Case> saves =
+      HostileFiles::Make(root_ + "/Saves", "hostile", Halvex::Internal::kMaxSavedGameBytes);
+  const std::string fifo = saves[0].path;
+  for (const HostileFiles::Case& c : saves) {
+    const std::string name = std::filesystem::path(c.path).filename().string();
+    Halvex::Level* level = game_->GetCurrentLevel();
+    const std::size_t framesBefore = updateDts.size();
+    EXPECT_TRUE(HostileFiles::AnswersPromptly(
+        [&] {
+          game_->Load(Core::ToCoreString(name));
+          Frame();
+        },
+        fifo))
+        << c.kind;
+    EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing) << c.kind;
+    EXPECT_EQ(game_->GetCurrentLevel(), level) << c.kind;
+    Frame();
+    EXPECT_EQ(updateDts.size(), framesBefore + 2) << c.kind << ": the frames after the refusal ran";
+  }
+  // The same names as a replay's frames: the replay never starts.
+  game_->Save("hostile_gameSaved");
+  Frame();
+  const std::vector<HostileFiles::Case> replays = HostileFiles::Make(root_ + "/Saves", "data", 64ull << 20);
+  for (const HostileFiles::Case& c : replays) {
+    std::filesystem::remove_all(SavePath("hostile_replayData"));
+    std::filesystem::rename(c.path, SavePath("hostile_replayData"));
+    EXPECT_TRUE(HostileFiles::AnswersPromptly(
+        [&] {
+          ASSERT_TRUE(game_->ReplayStart("hostile"));
+          Frame();
+        },
+        SavePath("hostile_replayData")))
+        << c.kind;
+    EXPECT_FALSE(game_->IsReplaying()) << c.kind;
+    EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing) << c.kind;
+    Frame();
+  }
 }
 
 // A frame time that is not a finite step in the accepted range refuses the
