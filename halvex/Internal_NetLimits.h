@@ -1,0 +1,37 @@
+#pragma once
+// What one peer of a network game may make the host keep: names of a
+// bounded length, a bounded number of groups, and nothing that outlives the
+// player who made it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/Core_Object.h"
+#include "core/Core_String.h"
+
+namespace Halvex {
+class HvxGroup;
+class HvxPlayer;
+}  // namespace Halvex
+
+namespace Halvex::Internal {
+
+// The longest player, group or session name taken from a peer, in bytes.
+inline constexpr std::size_t kMaxNetNameBytes = 256;
+// Groups one client may hold on the host, and all clients together.
+inline constexpr std::size_t kMaxGroupsPerPlayer = 256;
+inline constexpr std::size_t kMaxGroupsPerSession = 4096;
+
+inline bool IsAcceptableNetName(const Core::String& name) { return name.size() <= kMaxNetNameBytes; }
+
+// Whether a peer's new group may be kept: within the session's and the
+// owner's counts, and no group of the owner's has the id already.
+bool MayAddPeerGroup(const std::vector<Core::SmartPtr<HvxGroup>>& groups, const HvxPlayer* owner,
+                     std::uint32_t groupId);
+
+// A player who leaves takes the groups they own with them and leaves every
+// other group. Answers how many groups went.
+std::size_t ForgetLeavingPlayer(std::vector<Core::SmartPtr<HvxGroup>>& groups, HvxPlayer* player);
+
+}  // namespace Halvex::Internal
