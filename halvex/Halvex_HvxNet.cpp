@@ -601,6 +601,7 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
   if (registered != this) return true;
   allPlayers_->RemovePlayer(player->GetID());
   Internal::ForgetLeavingPlayer(groups_, player);
+  relayShares_.Forget(player->GetID());
   if (isHosting_) {
     std::vector<std::uint8_t> record;
     player->WriteRecord(record);
@@ -1215,6 +1216,11 @@ bool HvxNet::HandleJoinRequest(const NetAddress& from, const std::uint8_t* paylo
   return true;
 }
 
+bool HvxNet::RelayShareCovers(std::uint32_t sender, std::uint32_t size, std::uint32_t recipients) {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(size) * std::max<std::uint32_t>(recipients, 1);
+  return relayShares_.Take(sender, bytes, Core::GetTime() / 1000.0);
+}
+
 bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, MessageId id, const std::uint8_t* payload,
                                  std::uint32_t size) {
   if (!isHosting_) return false;
@@ -1286,12 +1292,13 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
         if (!target) return false;
         if (target->IsLocal())
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
-        else
+        else if (RelayShareCovers(senderId, size, 1))
           SendToPlayer(Id(MessageId::Text), payload, size, target, true);
         return true;
       }
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (group) {
+        if (!RelayShareCovers(senderId, size, group->GetSize())) return true;  // dropped and counted
         Send(Id(MessageId::Text), payload, size, group, true);
         if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
@@ -1304,6 +1311,7 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
       if (!Wire::ParseData(payload, size, message) || message.sender != senderId) return false;
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (!group) return false;
+      if (!RelayShareCovers(senderId, size, group->GetSize())) return true;  // dropped and counted
       Send(Id(MessageId::Data), payload, size, group, true);
       if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
         Notify(HVX_NEW NetDataMessage(kNetData, message.value, message.size, message.data, sender.Get()));

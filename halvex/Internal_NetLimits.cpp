@@ -29,4 +29,22 @@ std::size_t ForgetLeavingPlayer(std::vector<Core::SmartPtr<HvxGroup>>& groups, H
   return before - groups.size();
 }
 
+bool RelayShares::Take(std::uint32_t sender, std::uint64_t bytes, double nowSeconds) {
+  auto [entry, added] = buckets_.try_emplace(sender);
+  Bucket& bucket = entry->second;
+  if (added) bucket.at = nowSeconds;
+  // A clock that stands still or steps back refills nothing.
+  if (nowSeconds > bucket.at) {
+    bucket.bytes = std::min(kBurstBytes, bucket.bytes + (nowSeconds - bucket.at) * kBytesPerSecond);
+    bucket.at = nowSeconds;
+  }
+  const double wanted = static_cast<double>(bytes);
+  if (wanted > bucket.bytes) {
+    ++dropped_;
+    return false;
+  }
+  bucket.bytes -= wanted;
+  return true;
+}
+
 }  // namespace Halvex::Internal

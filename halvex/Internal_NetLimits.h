@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Core_Object.h"
@@ -33,5 +34,30 @@ bool MayAddPeerGroup(const std::vector<Core::SmartPtr<HvxGroup>>& groups, const 
 // A player who leaves takes the groups they own with them and leaves every
 // other group. Answers how many groups went.
 std::size_t ForgetLeavingPlayer(std::vector<Core::SmartPtr<HvxGroup>>& groups, HvxPlayer* player);
+
+// The host's relaying shared out between senders: each sender draws the
+// bytes it makes the host send (a message's size times its recipients) from
+// a bucket of its own that refills at a steady rate. A sender past its share
+// has its messages dropped and counted, so one that floods cannot fill the
+// other players' connections with its traffic and hold up theirs.
+class RelayShares {
+public:
+  static constexpr double kBytesPerSecond = 1024.0 * 1024.0;
+  static constexpr double kBurstBytes = 2.0 * 1024.0 * 1024.0;
+
+  // True when the sender's share covers these bytes (which are then taken).
+  bool Take(std::uint32_t sender, std::uint64_t bytes, double nowSeconds);
+  void Forget(std::uint32_t sender) { buckets_.erase(sender); }
+  void Clear() { buckets_.clear(); }
+  std::uint64_t GetDropped() const { return dropped_; }
+
+private:
+  struct Bucket {
+    double bytes = kBurstBytes;
+    double at = 0.0;
+  };
+  std::unordered_map<std::uint32_t, Bucket> buckets_;
+  std::uint64_t dropped_ = 0;
+};
 
 }  // namespace Halvex::Internal

@@ -195,6 +195,31 @@ TEST(NetLimits, TheSessionHoldsABoundedNumberOfPeerGroups) {
   EXPECT_TRUE(Internal::MayAddPeerGroup(groups, owner.Get(), 2));
 }
 
+// Each sender relays from a share of its own: a flooder past its share is
+// dropped and counted while another sender at the same moment is relayed.
+TEST(NetLimits, RelaySharesAreEachSendersOwn) {
+  using Shares = Internal::RelayShares;
+  Shares shares;
+  const std::uint64_t kText = 1024 * 3;  // a 1 KiB text to three players
+  std::uint64_t relayed = 0;
+  // Ten seconds of a flood of texts, 10,000 a second.
+  for (int tick = 0; tick < 100000; ++tick) {
+    const double now = tick * 1e-4;
+    if (shares.Take(66, kText, now)) ++relayed;
+    if (tick % 5000 == 0) EXPECT_TRUE(shares.Take(7, 64 * 1024 * 3, now)) << "the polite sender at " << now;
+  }
+  const double most = (Shares::kBurstBytes + 10.0 * Shares::kBytesPerSecond) / kText;
+  EXPECT_LE(relayed, static_cast<std::uint64_t>(most) + 1);
+  EXPECT_GE(relayed, static_cast<std::uint64_t>(10.0 * Shares::kBytesPerSecond / kText));
+  EXPECT_EQ(shares.GetDropped(), 100000u - relayed);
+  // A clock that steps back refills nothing; a forgotten sender starts anew.
+  Shares fresh;
+  ASSERT_TRUE(fresh.Take(1, static_cast<std::uint64_t>(Shares::kBurstBytes), 5.0));
+  EXPECT_FALSE(fresh.Take(1, 1, 4.0));
+  fresh.Forget(1);
+  EXPECT_TRUE(fresh.Take(1, 1, 4.0));
+}
+
 TEST_F(AttachedServer, ReliableMessagesComeOnlyOnTheStream) {
   const std::uint32_t bob = Bob()->GetID();
   EXPECT_FALSE(Handle(kDatagram, b, Id::CreateGroup, Cat({U32(bob), U32(41), Text("g"), U32(bob)})));
