@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ std::vector<Reader> Readers() {
        }},
       {"collision map", ".txt", Collision2D::TileMap::kMaxFileBytes, "",
        [](const std::string& path) {
-         Core::SmartPtr<Collision2D::TileMap> map = new Collision2D::TileMap();
+         auto map = std::make_unique<Collision2D::TileMap>();
          return map->ReadInformation(Core::ToCoreString(path));
        }},
       {"static collision file", ".txt", 16u << 20, "",

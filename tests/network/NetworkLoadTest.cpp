@@ -379,7 +379,10 @@ TEST_F(LoadTest, IdleConnectionsCannotHoldEverySlot) {
   constexpr int kIdlePeers = 300;
   std::vector<PAL::Socket> idle;
   for (int i = 0; i < kIdlePeers; ++i) idle.push_back(RawConnect(port));
-  ASSERT_TRUE(PumpUntil({server}, [&] { return server->GetRefusedConnections() >= kIdlePeers - 256u; }));
+  // Each peer past the cap was either turned away or took an idle one's slot.
+  ASSERT_TRUE(PumpUntil({server}, [&] {
+    return server->GetRefusedConnections() + server->GetEvictedIdleConnections() >= kIdlePeers - 256u;
+  }));
   EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 256u);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 

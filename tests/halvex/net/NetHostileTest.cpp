@@ -206,7 +206,9 @@ TEST(NetLimits, RelaySharesAreEachSendersOwn) {
   for (int tick = 0; tick < 100000; ++tick) {
     const double now = tick * 1e-4;
     if (shares.Take(66, kText, now)) ++relayed;
-    if (tick % 5000 == 0) EXPECT_TRUE(shares.Take(7, 64 * 1024 * 3, now)) << "the polite sender at " << now;
+    if (tick % 5000 == 0) {
+      EXPECT_TRUE(shares.Take(7, 64 * 1024 * 3, now)) << "the polite sender at " << now;
+    }
   }
   const double most = (Shares::kBurstBytes + 10.0 * Shares::kBytesPerSecond) / kText;
   EXPECT_LE(relayed, static_cast<std::uint64_t>(most) + 1);
