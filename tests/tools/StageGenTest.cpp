@@ -17,12 +17,12 @@ extern char** environ;
 
 namespace StageGenTest {
 
-struct Run {
+struct GeneratorRun {
   int status = -1;
   std::string said;  // stdout and stderr
 };
 
-Run RunGenerator(const std::vector<std::string>& arguments, const std::string& folder) {
+GeneratorRun RunGenerator(const std::vector<std::string>& arguments, const std::string& folder) {
   std::vector<char*> argv;
   std::string program = HALVEX_STAGEGEN;
   argv.push_back(program.data());
@@ -34,7 +34,7 @@ Run RunGenerator(const std::vector<std::string>& arguments, const std::string& f
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  Run run;
+  GeneratorRun run;
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
@@ -66,7 +66,7 @@ protected:
 TEST_F(StageGen, TheShownFolderIsEscapedWhateverItHolds) {
   const std::string output = folder_ + "/out.cpp";
   const std::string shown = "we\"ird\n#error injected\\";
-  const Run run = RunGenerator({"Fixture", folder_ + "/stage", shown, output}, folder_);
+  const GeneratorRun run = RunGenerator({"Fixture", folder_ + "/stage", shown, output}, folder_);
   ASSERT_EQ(run.status, 0) << run.said;
   std::ifstream in(output, std::ios::binary);
   std::ostringstream text;
@@ -84,7 +84,7 @@ TEST_F(StageGen, TheShownFolderIsEscapedWhateverItHolds) {
 TEST_F(StageGen, ANameThatIsNotAFileIsRefusedForWhatItIs) {
   std::filesystem::remove(folder_ + "/stage/layer1.txt");
   std::filesystem::create_directory(folder_ + "/stage/layer1.txt");
-  const Run run = RunGenerator({"Fixture", folder_ + "/stage", "shown", folder_ + "/out.cpp"}, folder_);
+  const GeneratorRun run = RunGenerator({"Fixture", folder_ + "/stage", "shown", folder_ + "/out.cpp"}, folder_);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.said, "shown/layer1.txt: is a folder, not a file\n");
 }
