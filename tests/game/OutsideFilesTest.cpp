@@ -22,6 +22,7 @@
 #include "pal/PAL_Picture.h"
 #include "renderer/Renderer_Surface.h"
 #include "sound/Sound_SoundData.h"
+#include "sound/Sound_Vorbis.h"
 #include "tests/common/HostileFileSupport.h"
 
 namespace OutsideFilesTest {
@@ -56,7 +57,10 @@ std::vector<Reader> Readers() {
       {"sound", ".wav", Sound::SoundData::kMaxSoundFileBytes, "",
        [](const std::string& path) { return Sound::SoundData().Open(path.c_str()) == Sound::kResultOk; }},
       {"Ogg sound", ".ogg", Sound::SoundData::kMaxSoundFileBytes, "",
-       [](const std::string& path) { return Sound::SoundData().Open(path.c_str()) == Sound::kResultOk; }},
+       [](const std::string& path) {
+         Sound::LoadVorbisFunctions();  // without a decoder no Ogg file is opened at all
+         return Sound::SoundData().Open(path.c_str()) == Sound::kResultOk;
+       }},
       {"skin", ".gui", GUI::kMaxSkinFileBytes, ".gui",
        [](const std::string& base) {
          std::vector<GUI::SkinRecord> frames;

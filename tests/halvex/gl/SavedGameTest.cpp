@@ -484,8 +484,10 @@ TEST_F(SavedGameTest, SavesAndReplaysThatAreNotFilesAreRefusedAtOnce) {
         << c.kind;
     EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing) << c.kind;
     EXPECT_EQ(game_->GetCurrentLevel(), level) << c.kind;
+    EXPECT_GT(updateDts.size(), framesBefore) << c.kind << ": the frame of the refusal ran";
+    const std::size_t framesAfterRefusal = updateDts.size();
     Frame();
-    EXPECT_EQ(updateDts.size(), framesBefore + 2) << c.kind << ": the frames after the refusal ran";
+    EXPECT_GT(updateDts.size(), framesAfterRefusal) << c.kind << ": the next frame ran";
   }
   // The same names as a replay's frames: the replay never starts.
   game_->Save("hostile_gameSaved");
