@@ -245,7 +245,7 @@ bool TileMap::ReadInformationText(std::string_view text) {
 }
 
 bool TileMap::ReadInformation(const Core::String& path) {
-  Core::DiskFile file(path, Core::DiskFile::kRead);
+  Core::DiskFile file(path, Core::DiskFile::kRead, kMaxFileBytes);
   const std::uint64_t size = file.Remaining();
   if (file.Failed() || size > kMaxFileBytes) return false;
   std::string text(static_cast<std::size_t>(size), '\0');

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 
 namespace Core {
@@ -408,11 +409,13 @@ std::uint64_t MemoryFile::Remaining() const {
 
 // ---- DiskFile -------------------------------------------------------------
 
-DiskFile::DiskFile(const String& path, std::uint32_t mode) { Open(path, mode); }
+DiskFile::DiskFile(const String& path, std::uint32_t mode, std::uint64_t maxReadBytes) {
+  Open(path, mode, maxReadBytes);
+}
 
 DiskFile::~DiskFile() { Close(); }
 
-void DiskFile::Open(const String& path, std::uint32_t mode) {
+void DiskFile::Open(const String& path, std::uint32_t mode, std::uint64_t maxReadBytes) {
   Close();
   error_ = false;
   eof_ = false;
@@ -420,14 +423,7 @@ void DiskFile::Open(const String& path, std::uint32_t mode) {
   position_ = 0;
   const std::string resolved = PAL::ResolvePath(std::string_view(path.data(), path.size()));
   if (mode == kRead) {
-    file_ = std::fopen(resolved.c_str(), "rb");
-    struct stat info {};
-    if (file_ && fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode)) {
-      size_ = static_cast<std::uint64_t>(info.st_size);
-    } else if (file_) {
-      std::fclose(file_);
-      file_ = nullptr;
-    }
+    file_ = PAL::OpenOutsideFileStream(resolved, maxReadBytes, &size_);
   } else if (mode == kWrite) {
     file_ = std::fopen(resolved.c_str(), "wb");
   }

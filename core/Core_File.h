@@ -207,13 +207,19 @@ class DiskFile : public File {
 public:
   enum Mode : std::uint32_t { kRead = 0, kWrite = 1 };
 
+  // No bound on a file read but what a regular file holds.
+  static constexpr std::uint64_t kAnySize = ~std::uint64_t{0};
+
   DiskFile() = default;
-  DiskFile(const String& path, std::uint32_t mode);
+  DiskFile(const String& path, std::uint32_t mode, std::uint64_t maxReadBytes = kAnySize);
   ~DiskFile() override;
 
   // Mode 0 reads, mode 1 writes (truncating); any other mode opens nothing.
-  // The path goes through the platform path resolver.
-  void Open(const String& path, std::uint32_t mode);
+  // The path goes through the platform path resolver. A file to read must
+  // be a regular file of at most maxReadBytes: a pipe, a device or a folder
+  // opens nothing (and never waits for a writer), and the refusal is
+  // reported on stderr.
+  void Open(const String& path, std::uint32_t mode, std::uint64_t maxReadBytes = kAnySize);
   // Closes the file and forgets the object table, so a reopened file starts
   // a fresh object stream (ids from 1 again).
   void Close();

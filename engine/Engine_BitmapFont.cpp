@@ -80,7 +80,7 @@ BitmapFont::BitmapFont(const Core::String& name) : name_(ResolveName(name)) {
   FontMetrics metrics;
   bool hasMetrics = false;
   {
-    Core::DiskFile file(name_ + ".fbf", Core::DiskFile::kRead);
+    Core::DiskFile file(name_ + ".fbf", Core::DiskFile::kRead, kMaxFontFileBytes);
     hasMetrics = ReadFontMetrics(file, metrics);
   }
   loaded_ = hasPicture && hasMetrics;

@@ -29,6 +29,9 @@ struct Glyph {
   std::int32_t g8 = 0;          // vertical offset (measuring)
 };
 
+// The largest .fbf file opened; a font's metrics take a few KiB.
+inline constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{1} << 20;
+
 // Everything a .fbf file holds that the engine keeps.
 struct FontMetrics {
   std::int32_t header[8] = {};  // w1 to w8; w7 is the line height

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "pal/PAL_OutsideFile.h"
+
 namespace Brenlow {
 
 namespace {
@@ -94,14 +96,8 @@ OptionsRead ParseOptions(std::string_view text) {
 }
 
 OptionsRead ReadOptions(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return OptionsRead{};
-  std::string text(kOptionsReadLimit, '\0');
-  const std::size_t got = std::fread(text.data(), 1, text.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return OptionsRead{};
-  text.resize(got);
+  std::string text;
+  if (!PAL::ReadOutsideFile(path, kOptionsReadLimit, text, PAL::OversizeFile::ReadStart)) return OptionsRead{};
   return ParseOptions(text);
 }
 

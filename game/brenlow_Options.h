@@ -29,8 +29,9 @@ struct OptionsRead {
 
 inline constexpr const char* kOptionsFileName = "options.txt";
 inline constexpr const char* kOptionsHeader = "blheader";
-// More than any options file needs; a larger file is read up to here.
-inline constexpr std::size_t kOptionsReadLimit = 64 * 1024;
+// More than any options file needs (six short lines); a larger file is
+// read up to here.
+inline constexpr std::size_t kOptionsReadLimit = 4 * 1024;
 
 // The lines of an options file already in memory.
 OptionsRead ParseOptions(std::string_view text);

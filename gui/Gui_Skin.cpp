@@ -64,7 +64,7 @@ void WriteSkinFrames(Core::File& file, const std::vector<SkinRecord>& frames) {
 
 bool LoadSkinFile(const Core::String& basePath, std::vector<SkinRecord>& frames) {
   const Core::String path = basePath + ".gui";
-  Core::DiskFile file(path, Core::DiskFile::kRead);
+  Core::DiskFile file(path, Core::DiskFile::kRead, kMaxSkinFileBytes);
   if (file.HasError()) {
     std::fprintf(stderr, "GUI: cannot open skin file %s\n", path.c_str());
     return false;

@@ -37,6 +37,8 @@ struct SkinRecord {
 constexpr std::uint32_t kSkinRecordSize = 32;
 // Far more than any skin needs (the largest default skin has ten frames).
 constexpr std::uint32_t kMaxSkinFrames = 4096;
+// The largest skin file opened: a count and kMaxSkinFrames records.
+constexpr std::uint64_t kMaxSkinFileBytes = 4 + std::uint64_t{kMaxSkinFrames} * kSkinRecordSize;
 
 // Reads a count and its records. On success frames holds them (non-finite
 // values replaced by 0); on failure frames is left as it was and false is

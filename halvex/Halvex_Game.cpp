@@ -301,7 +301,9 @@ void Game::RunFrame() {
     if (currentLevel_) currentLevel_->OnStart();
     lastTime_ = Core::GetTime();
   }
-  const float dt = static_cast<float>(frameTime_ / 1000.0);
+  // The clock's own step: a stall longer than the longest step (a suspended
+  // process) plays as the longest step.
+  const float dt = static_cast<float>(std::clamp(frameTime_ / 1000.0, 0.0, static_cast<double>(kMaxFrameStep)));
   if (dt != 0.0f) Update(dt);
   const double now = Core::GetTime();
   frameTime_ = now - lastTime_;
@@ -312,6 +314,7 @@ void Game::SetFrameProbe(FrameProbe* probe) { frameProbe = probe; }
 FrameProbe* Game::GetFrameProbe() { return frameProbe; }
 
 void Game::Update(float dt) {
+  if (!IsAcceptedFrameStep(dt)) return;
   // Saved games and replays are carried out here, before a level switch;
   // the request slot is cleared every frame.
   CarryOutFileRequest();

@@ -95,6 +95,16 @@ struct ReplayInputBlock {
   std::vector<Input::KeyState> states;
 };
 
+// The longest time step, in seconds, a frame may take: far beyond any real
+// hitch, short of what would carry objects out of any stage's numbers.
+inline constexpr float kMaxFrameStep = 60.0f;
+// A step from outside the running clock (a replay frame, a saved game, a
+// caller of Update) must be a finite number in [0, kMaxFrameStep]: a NaN or
+// an infinity would reach every position in the level.
+inline bool IsAcceptedFrameStep(double seconds) {
+  return seconds >= 0.0 && seconds <= static_cast<double>(kMaxFrameStep);  // false for NaN
+}
+
 struct ReplayFrame {
   std::uint8_t keyboardChanged = 0;
   std::uint8_t mouseChanged = 0;
@@ -109,8 +119,9 @@ struct ReplayFrame {
 // without changes takes 14 bytes.
 void WriteReplayFrames(Core::File& file, const std::vector<ReplayFrame>& frames);
 // Bounded: the count is checked against the bytes left (14 per frame at
-// least), each block's two lists must be of equal length, and mouse events
-// naming a button above 2 are dropped. False (frames empty) on any fault.
+// least), each block's two lists must be of equal length, each frame's dt
+// must be an accepted step, and mouse events naming a button above 2 are
+// dropped. False (frames empty) on any fault.
 bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames);
 
 // The program-wide one-way contact flag: set by a collision rule, it makes
@@ -266,6 +277,7 @@ public:
   FileResult GetLastFileResult() const { return lastFileResult_; }
 
   // The frame chain; RunFrame calls it with the previous frame's duration.
+  // A step that is not accepted (IsAcceptedFrameStep) runs no frame.
   void Update(float dt);
 
   // The part of a frame that needs no window: the level's stages, the

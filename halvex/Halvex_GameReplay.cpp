@@ -160,6 +160,7 @@ bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames) {
     frame.mouseRecord.x = Core::ReadI32(file);
     frame.mouseRecord.y = Core::ReadI32(file);
     frame.dt = Core::ReadF32(file);
+    if (!IsAcceptedFrameStep(frame.dt)) file.SetFailed();
     frames.push_back(std::move(frame));
   }
   if (file.Failed()) {

@@ -10,6 +10,7 @@
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_NetworkFile.h"
+#include "halvex/Internal_NetLimits.h"
 #include "halvex/Internal_NetWire.h"
 #include "network/Network_NetworkEvent.h"
 #include "network/Network_Session.h"
@@ -30,10 +31,6 @@ HvxNet* registered = nullptr;
 std::uint32_t groupCounter = 0;
 std::uint32_t playerCounter = 0;
 std::uint32_t netObjectCounter = 0;
-
-// A client's groups live on the server for as long as the session: one
-// client may hold this many.
-constexpr std::size_t kMaxGroupsPerPlayer = 256;
 
 // How long the session's own synchronous reads wait (its default).
 constexpr std::uint32_t kReceiveTimeoutMs = 10000;
@@ -603,6 +600,8 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
   Notify(HVX_NEW NetPlayerMessage(kNetPlayerRemoved, player));
   if (registered != this) return true;
   allPlayers_->RemovePlayer(player->GetID());
+  Internal::ForgetLeavingPlayer(groups_, player);
+  relayShares_.Forget(player->GetID());
   if (isHosting_) {
     std::vector<std::uint8_t> record;
     player->WriteRecord(record);
@@ -807,6 +806,7 @@ void HvxNet::AgeOnlineSessions(float dt) {
 }
 
 void HvxNet::UpdateOnlineSession(const HvxBroadcast& record) {
+  if (!Internal::IsAcceptableNetName(record.hostName) || !Internal::IsAcceptableNetName(record.networkID)) return;
   for (HvxBroadcast& entry : broadcasts) {
     if (entry.address == record.address) {
       entry = record;
@@ -1198,6 +1198,7 @@ bool HvxNet::HandleJoinRequest(const NetAddress& from, const std::uint8_t* paylo
   if (!isHosting_ || QueryPlayerByAddress(from)) return false;
   Wire::JoinRequestPayload request;
   if (!Wire::ParseJoinRequest(payload, size, request)) return false;
+  if (!Internal::IsAcceptableNetName(request.player.name)) return ReplyToJoin(from, kJoinRefused);
   if (allPlayers_->GetSize() >= maxPlayers_) return ReplyToJoin(from, kJoinFull);
   const bool hasPassword = session_ ? session_->HasPassword() : false;
   if (hasPassword && request.password != session_->GetPassword()) return ReplyToJoin(from, kJoinBadPassword);
@@ -1213,6 +1214,11 @@ bool HvxNet::HandleJoinRequest(const NetAddress& from, const std::uint8_t* paylo
   SendPlayerList(newcomer.Get());
   AddPlayer(newcomer.Get());
   return true;
+}
+
+bool HvxNet::RelayShareCovers(std::uint32_t sender, std::uint32_t size, std::uint32_t recipients) {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(size) * std::max<std::uint32_t>(recipients, 1);
+  return relayShares_.Take(sender, bytes, Core::GetTime() / 1000.0);
 }
 
 bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, MessageId id, const std::uint8_t* payload,
@@ -1248,13 +1254,8 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
     case MessageId::CreateGroup: {
       Wire::CreateGroupPayload message;
       if (!Wire::ParseCreateGroup(payload, size, message) || message.owner != senderId) return false;
-      std::size_t owned = 0;
-      for (const auto& group : groups_) {
-        if (group->GetOwner() != sender.Get()) continue;
-        if (group->GetID() == message.group) return false;  // that group exists already
-        ++owned;
-      }
-      if (owned >= kMaxGroupsPerPlayer) return false;
+      if (!Internal::IsAcceptableNetName(message.name)) return false;
+      if (!Internal::MayAddPeerGroup(groups_, sender.Get(), message.group)) return false;
       Core::SmartPtr<HvxGroup> group = HVX_NEW HvxGroup(message.name, sender.Get());
       group->SetID(message.group);
       for (std::uint32_t member : message.members) group->AddPlayer(QueryPlayerByID(member));
@@ -1291,12 +1292,13 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
         if (!target) return false;
         if (target->IsLocal())
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
-        else
+        else if (RelayShareCovers(senderId, size, 1))
           SendToPlayer(Id(MessageId::Text), payload, size, target, true);
         return true;
       }
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (group) {
+        if (!RelayShareCovers(senderId, size, group->GetSize())) return true;  // dropped and counted
         Send(Id(MessageId::Text), payload, size, group, true);
         if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
           Notify(HVX_NEW NetTextMessage(kNetText, message.text, sender.Get()));
@@ -1309,6 +1311,7 @@ bool HvxNet::HandleServerMessage(std::int32_t role, const NetAddress& from, Mess
       if (!Wire::ParseData(payload, size, message) || message.sender != senderId) return false;
       HvxGroup* group = QueryGroup(message.group, sender.Get());
       if (!group) return false;
+      if (!RelayShareCovers(senderId, size, group->GetSize())) return true;  // dropped and counted
       Send(Id(MessageId::Data), payload, size, group, true);
       if (registered == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
         Notify(HVX_NEW NetDataMessage(kNetData, message.value, message.size, message.data, sender.Get()));

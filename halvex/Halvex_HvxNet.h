@@ -17,6 +17,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "halvex/Internal_NetLimits.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "network/Network_Manager.h"
@@ -380,6 +381,8 @@ public:
   // nothing to act on), since construction.
   std::uint64_t GetHandledMessages(MessageId id) const { return handledMessages_[static_cast<std::uint32_t>(id)]; }
   std::uint64_t GetDroppedMessages() const { return droppedMessages_; }
+  // Messages the host did not relay because their sender was past its share.
+  std::uint64_t GetRelayDropped() const { return relayShares_.GetDropped(); }
   const Network::NetAddress& GetServerAddress() const { return serverAddress_; }
   // Enters a replicated object as message 8 finds it.
   void AddNetObjectForTesting(GameObject* object);
@@ -415,6 +418,8 @@ private:
   void PeriodicTickServer();
   bool TakeTick(float dt);
   void HandleEvent(Network::NetworkEvent& event, bool server);
+  // Whether the sender's relay share covers size bytes to this many players.
+  bool RelayShareCovers(std::uint32_t sender, std::uint32_t size, std::uint32_t recipients);
   bool HandleServerMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
                            const std::uint8_t* payload, std::uint32_t size);
   bool HandleClientMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
@@ -489,6 +494,7 @@ private:
   static constexpr std::uint32_t kMessageIdCount = 19;
   std::uint64_t handledMessages_[kMessageIdCount] = {};
   std::uint64_t droppedMessages_ = 0;
+  Internal::RelayShares relayShares_;
 };
 
 }  // namespace Halvex

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "collision2d/Collision_CollisionEngine.h"
@@ -21,6 +21,7 @@
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Matrix4x4.h"
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 
 namespace Halvex {
@@ -28,6 +29,9 @@ namespace Halvex {
 HVX_REGISTER_CLASS(Layer, "Halvex::Layer")
 
 namespace {
+
+// Far more than the largest stage's walls take (a few thousand lines).
+constexpr std::uint64_t kMaxStaticCollisionFileBytes = std::uint64_t{16} << 20;
 
 Collision2D::CollisionEngine* Collision() { return Internal::Engines().collision; }
 
@@ -282,11 +286,12 @@ void Layer::AddCollisionData(const Math::Vector2D& centre, float radius, std::ui
 
 bool Layer::ReadInformation_StaticCollision(Core::String path) {
   const std::string resolved = PAL::ResolvePath(Core::ToStdString(path));
-  std::ifstream in(resolved);
-  if (!in) {
-    std::fprintf(stderr, "Static collision file \"%s\" cannot be opened\n", resolved.c_str());
+  std::string text, refusal;
+  if (!PAL::ReadOutsideFile(resolved, kMaxStaticCollisionFileBytes, text, PAL::OversizeFile::Refuse, &refusal)) {
+    std::fprintf(stderr, "Static collision file %s\n", refusal.c_str());
     return false;
   }
+  std::istringstream in(std::move(text));
   Internal::StaticCollisionSink sink;
   sink.segment = [this](const Math::Vector2D& a, const Math::Vector2D& b, std::uint8_t z, std::uint32_t userId) {
     AddCollisionData(a, b, z, userId);

@@ -14,9 +14,11 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "physics2d/Physics2D_RigidBody.h"
@@ -167,7 +169,8 @@ bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameSta
     f.levelSwitchPending = Core::ReadU8(file);
     f.oneWayCollision = Core::ReadU8(file);
     f.recording = Core::ReadU8(file);
-    ok = !file.Failed() && target.hud->Load(file);
+    // The step the next frame takes: in milliseconds here.
+    ok = !file.Failed() && IsAcceptedFrameStep(f.frameTime / 1000.0) && target.hud->Load(file);
   }
   if (ok) {
     file >> f.title;
@@ -307,19 +310,7 @@ std::vector<Core::String> ListSaves(const Core::String& folder, const char* uppe
 }
 
 bool ReadWholeFile(const Core::String& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::FILE* file = std::fopen(Core::ToStdString(path).c_str(), "rb");
-  if (!file) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size >= 0 && static_cast<std::uint64_t>(size) <= maxBytes && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(static_cast<std::size_t>(size));
-    ok = out.empty() || std::fread(out.data(), 1, out.size(), file) == out.size();
-  }
-  std::fclose(file);
-  if (!ok) out.clear();
-  return ok;
+  return PAL::ReadOutsideFile(Core::ToStdString(path), maxBytes, out);
 }
 
 bool WriteFileAtomically(const Core::String& path, const std::vector<std::uint8_t>& bytes) {

@@ -139,8 +139,8 @@ bool IsValidSaveName(const Core::String& name);
 // that end in suffix (compared in upper case) with that ending stripped.
 std::vector<Core::String> ListSaves(const Core::String& folder, const char* upperSuffix);
 
-// Reads a whole file into memory; false when it cannot be opened or is
-// larger than maxBytes.
+// Reads a whole file into memory; false when it cannot be opened, is not a
+// regular file (a pipe, a device, a folder) or is larger than maxBytes.
 bool ReadWholeFile(const Core::String& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out);
 // Writes bytes to a temporary file beside path and renames it into place,
 // so a failed write leaves the old file as it was. False on any failure.

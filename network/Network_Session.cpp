@@ -420,8 +420,19 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     }
     // Only this thread adds to or removes from the connection list.
     std::size_t open = 0;
-    for (SocketRecord* connection : connections_)
-      if (!connection->closing) ++open;
+    const long long now = NowMs();
+    SocketRecord* idlest = nullptr;
+    for (SocketRecord* connection : connections_) {
+      if (connection->closing) continue;
+      ++open;
+      const long long last = connection->lastMessageAt.load();
+      if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
+    }
+    if (open >= maxConnections_ && idlest && maxConnections_ > 0) {
+      RequestCloseRecord(idlest);  // its slot goes to the newcomer
+      evictedIdle_.fetch_add(1);
+      --open;
+    }
     if (open >= maxConnections_) {
       PAL::Socket(fd).Close();  // accepted only to be closed: the peer sees the end at once
       refusedConnections_.fetch_add(1);
@@ -436,6 +447,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     connection->localAddress = listener->localAddress;
     connection->isConnection = true;
     connection->connected = true;
+    connection->lastMessageAt.store(now);
     connection->peerAddress.GetSockaddr() = peer;
     connection->peerAddress.SetHostFromAddress();
     connection->reassembly.SetMaxMessageSize(maxMessageSize_);
@@ -489,6 +501,7 @@ void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>&
     }
     out.push_back(event);
   }
+  if (!packets.empty()) socket->lastMessageAt.store(NowMs());
   const StreamReassembly& stream = socket->reassembly;
   if (stream.Buffered() == 0 || stream.HasWholeMessage())
     socket->partialSince = 0;

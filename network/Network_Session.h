@@ -139,6 +139,12 @@ public:
   // A stream whose message stays incomplete for longer is closed (a peer
   // that announces a message and withholds the rest holds its buffer).
   void SetIncompleteMessageTimeout(std::uint32_t ms) { incompleteTimeoutMs_ = ms == 0 ? 1 : ms; }
+  // A connection that has completed no message for longer is idle: when a
+  // new connection finds every slot taken, the longest idle one is closed
+  // to make room, so peers that connect and say nothing cannot hold the cap.
+  // Below the cap nothing is closed for being quiet.
+  void SetIdleConnectionTimeout(std::uint32_t ms) { idleTimeoutMs_ = ms == 0 ? 1 : ms; }
+  std::uint64_t GetEvictedIdleConnections() const { return evictedIdle_.load(); }
   std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
   std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }
   void SetUserData(void* data) { userData_ = data; }
@@ -224,8 +230,10 @@ private:
   std::uint32_t maxOutgoingBytes_ = 4u << 20;
   std::uint32_t maxConnections_ = 256;
   std::uint32_t incompleteTimeoutMs_ = 30000;
+  std::uint32_t idleTimeoutMs_ = 10000;
   std::atomic<std::uint64_t> droppedDatagrams_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
+  std::atomic<std::uint64_t> evictedIdle_{0};
   void* userData_ = nullptr;
 };
 

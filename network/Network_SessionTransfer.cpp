@@ -153,6 +153,7 @@ bool Hvx_Session::ReadMessages(SocketRecord& connection, std::int32_t eventId, l
   }
   for (std::uint8_t* packet : packets)
     events.push_back(MakeEvent(DataReceived, eventId, connection.peerAddress, packet));
+  if (!packets.empty()) connection.lastMessageAt.store(NowMs());
   return true;
 }
 

@@ -104,6 +104,9 @@ public:
   // When the message now being assembled began arriving (monotonic ms), 0
   // when none is incomplete or reading is held back.
   long long partialSince = 0;
+  // When the peer last completed a message (monotonic ms; the accept time
+  // until then). Written by the select thread and by ReceiveNow's caller.
+  std::atomic<long long> lastMessageAt{0};
 
   // ---- Outgoing buffer ----
   // Bytes the peer has not taken yet, in order, from outgoingStart on; under

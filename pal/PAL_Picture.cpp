@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "pal/Internal_PictureHeader.h"
+#include "pal/PAL_OutsideFile.h"
 
 namespace PAL {
 
@@ -118,8 +119,15 @@ PictureError Decode(SDL_RWops* stream, PictureFormat format, const PictureLimits
 
 PictureError DecodePictureFile(const std::string& path, PictureFormat format, const PictureLimits& limits,
                                DecodedPicture& out) {
-  StreamHandle stream(SDL_RWFromFile(path.c_str(), "rb"));
-  if (!stream) return PictureError::CannotOpen;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadOutsideFile(path, kMaxPictureFileBytes, bytes)) return PictureError::CannotOpen;
+  if (bytes.empty()) {
+    PictureHeader header;
+    return ReadPictureHeader(bytes.data(), 0, format, header);
+  }
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return PictureError::TooLarge;
+  StreamHandle stream(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+  if (!stream) return PictureError::Damaged;
   return Decode(stream.get(), format, limits, out);
 }
 

@@ -49,8 +49,12 @@ struct DecodedPicture {
 PictureError ReadPictureHeader(const std::uint8_t* data, std::size_t size, PictureFormat format,
                                PictureHeader& out);
 
+// The largest picture file read: more than a BMP at the pixel limit needs.
+inline constexpr std::uint64_t kMaxPictureFileBytes = (std::uint64_t{256} << 20) + (std::uint64_t{1} << 20);
+
 // The header is read and checked against the limits, then the format's own
-// decoder runs. On failure out is left as it was.
+// decoder runs. On failure out is left as it was. A file that is not a
+// regular file or is over kMaxPictureFileBytes does not open.
 PictureError DecodePictureFile(const std::string& path, PictureFormat format, const PictureLimits& limits,
                                DecodedPicture& out);
 PictureError DecodePictureMemory(const std::uint8_t* data, std::size_t size, PictureFormat format,

@@ -8,6 +8,7 @@
 
 #include "pal/Internal_SdlVideo.h"
 #include "pal/Internal_WindowArea.h"
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 
 namespace PAL {
@@ -21,6 +22,8 @@ std::vector<Window*>& LiveWindows() {
 }
 
 constexpr const char* kWindowDataKey = "hvx.window";
+// An icon is a small picture; anything near this is no icon.
+constexpr std::uint64_t kMaxIconFileBytes = std::uint64_t{16} << 20;
 
 void RequestSurface(const SurfaceRequest& request, bool multisample) {
   SDL_GL_ResetAttributes();
@@ -96,7 +99,9 @@ void Window::SetIcon(const char* file) {
   iconFile_ = file ? file : "";
   if (!window_ || iconFile_.empty()) return;
   const std::string path = ResolvePath(iconFile_);
-  SDL_Surface* icon = IMG_Load(path.c_str());
+  std::vector<std::uint8_t> bytes;
+  if (!ReadOutsideFile(path, kMaxIconFileBytes, bytes) || bytes.empty()) return;
+  SDL_Surface* icon = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!icon) return;
   SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
   SDL_FreeSurface(icon);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 #include "renderer/Renderer_Picture.h"
 
@@ -47,7 +48,10 @@ void Surface::FallBackToPattern(std::string_view fileName, PAL::PictureError pic
     MakeDefaultPattern();
     return;
   }
-  const RawResult raw = LoadRawFile(fileName);
+  // A file the picture decoder could not open will not open as a raw file
+  // either, and its refusal has been reported once already.
+  const RawResult raw =
+      pictureError == PAL::PictureError::CannotOpen ? RawResult::CannotOpen : LoadRawFile(fileName);
   if (raw == RawResult::Loaded) return;
   MakeDefaultPattern();
   const char* why = "it is neither a picture nor a raw picture file";
@@ -95,10 +99,10 @@ bool Surface::ParseRawPicture(const std::uint8_t* data, std::size_t size) {
 
 Surface::RawResult Surface::LoadRawFile(std::string_view fileName) {
   const std::string path = PAL::ResolvePath(fileName);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return RawResult::CannotOpen;
-  // Read no more than the largest picture the header may describe.
+  // No file is larger than the largest picture a header may describe.
   constexpr std::uint64_t kLimit = kRawHeaderSize + static_cast<std::uint64_t>(kMaxRawSide) * kMaxRawSide * 4;
+  std::unique_ptr<std::FILE, FileCloser> file(PAL::OpenOutsideFileStream(path, kLimit));
+  if (!file) return RawResult::CannotOpen;
   std::uint8_t header[kRawHeaderSize];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return RawResult::NotRaw;
   const std::uint32_t width = ReadLittleU32(header + 4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 
 namespace Sound {
@@ -59,7 +60,7 @@ std::int32_t SoundData::Open(const char* name) {
 }
 
 std::int32_t SoundData::OpenWav(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = PAL::OpenOutsideFileStream(path, kMaxSoundFileBytes);
   if (!file_) return kResultCannotOpen;
   source_ = std::make_unique<StdioSource>(file_);
   std::int32_t result = ParseWav(*source_, layout_);
@@ -82,7 +83,7 @@ std::int32_t SoundData::OpenWav(const std::string& path) {
 std::int32_t SoundData::OpenOgg(const std::string& path) {
   VorbisFunctions& vorbis = GetVorbisFunctions();
   if (!vorbis.available.load()) return kResultNoDecoder;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = PAL::OpenOutsideFileStream(path, kMaxSoundFileBytes);
   if (!file) return kResultCannotOpen;
   OggLayout layout;
   const std::int32_t result = OpenOggStream(file, vorbis.callbacks, vorbisFile_, layout);

@@ -22,6 +22,9 @@ class SoundEngine;
 
 class SoundData {
 public:
+  // The largest sound file opened (a pipe, a device or a folder never is).
+  static constexpr std::uint64_t kMaxSoundFileBytes = std::uint64_t{256} << 20;
+
   SoundData();
   ~SoundData();
   SoundData(const SoundData&) = delete;

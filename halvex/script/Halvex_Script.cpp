@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -11,6 +10,7 @@
 #include "halvex/Halvex_Game.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
+#include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
 
@@ -226,19 +226,9 @@ bool LuaScript::Compile(const Core::String& path) {
   const std::string file = Core::ToStdString(path);
   std::string error;
   {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      error = "cannot open " + file;
-    } else {
-      in.seekg(0, std::ios::end);
-      const auto size = static_cast<std::uintmax_t>(std::max<std::streamoff>(in.tellg(), 0));
-      in.seekg(0, std::ios::beg);
-      if (size > kMaxScriptFileBytes) {
-        error = file + ": the script file is too large";
-      } else {
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (CompileText(text, "@" + file, error)) return true;
-      }
+    std::string text;
+    if (PAL::ReadOutsideFile(file, kMaxScriptFileBytes, text, PAL::OversizeFile::Refuse, &error)) {
+      if (CompileText(text, "@" + file, error)) return true;
     }
   }
   compileFailed_ = true;

@@ -367,6 +367,47 @@ TEST_F(LoadTest, ConnectionsPastTheCapAreClosedAtOnce) {
   EXPECT_EQ(server->GetRefusedConnections(), 1u);
 }
 
+// Peers that connect and never say anything hold every slot of the default
+// cap: past the idle time the longest idle one gives its slot to a newcomer,
+// and a client that talks is served. Connections that keep talking are never
+// the ones closed.
+TEST_F(LoadTest, IdleConnectionsCannotHoldEverySlot) {
+  const int port = TestPort(21109);
+  Hvx_Session* server = EchoServer(port, 0);
+  ASSERT_NE(server, nullptr);
+  server->SetIdleConnectionTimeout(200);
+  constexpr int kIdlePeers = 300;
+  std::vector<PAL::Socket> idle;
+  for (int i = 0; i < kIdlePeers; ++i) idle.push_back(RawConnect(port));
+  // Each peer past the cap was either turned away or took an idle one's slot.
+  ASSERT_TRUE(PumpUntil({server}, [&] {
+    return server->GetRefusedConnections() + server->GetEvictedIdleConnections() >= kIdlePeers - 256u;
+  }));
+  EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 256u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  PAL::Socket polite = RawConnect(port);
+  ASSERT_TRUE(polite.IsValid());
+  for (int trip = 0; trip < 20; ++trip) {
+    const std::string ping = Framed(7, "ping " + std::to_string(trip));
+    ASSERT_TRUE(RawWrite(polite, ping));
+    std::string answer;
+    while (answer.size() < ping.size()) {
+      ASSERT_GT(PAL::NetWaitFor(polite.Get(), PAL::NetReadable, 5000), 0) << "no echo of trip " << trip;
+      char buffer[64];
+      ssize_t got = PAL::NetReceive(polite.Get(), buffer, std::min(sizeof buffer, ping.size() - answer.size()), true);
+      ASSERT_NE(got, 0) << "the server closed a client that talks";
+      if (got > 0) answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(answer, ping);
+    // Newcomers past the idle time keep arriving: the talking client stays.
+    if (trip % 5 == 0) idle.push_back(RawConnect(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(server->GetEvictedIdleConnections(), 1u);
+  EXPECT_LE(server->GetConnectionCount(Network::kHostSocketId), 256u);
+}
+
 // A callback that is still running when its session closes: Close waits for
 // it, and what it does meanwhile (sending on the connection whose message it
 // handles) meets live sockets.

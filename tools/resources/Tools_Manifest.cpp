@@ -1,7 +1,8 @@
 #include "tools/resources/Tools_Manifest.h"
 
+#include "pal/PAL_OutsideFile.h"
+
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -9,6 +10,8 @@ namespace Tools {
 
 namespace {
 
+// A manifest is a table of a few hundred short rows.
+constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{4} << 20;
 constexpr const char* kColumns[] = {"path",   "kind",    "width",   "height", "cols",    "rows",
                                     "frames", "frame_w", "frame_h", "loop",   "used_by", "note"};
 constexpr std::size_t kColumnCount = sizeof(kColumns) / sizeof(kColumns[0]);
@@ -140,14 +143,12 @@ bool ParseManifest(std::string_view text, Manifest& out, std::string& error) {
 }
 
 bool LoadManifest(const std::string& file, Manifest& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open manifest \"" + file + "\"";
+  std::string text, refusal;
+  if (!PAL::ReadOutsideFile(file, kMaxManifestBytes, text, PAL::OversizeFile::Refuse, &refusal)) {
+    error = "cannot open manifest " + refusal;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseManifest(text.str(), out, error);
+  return ParseManifest(text, out, error);
 }
 
 }  // namespace Tools

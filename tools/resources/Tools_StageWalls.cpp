@@ -1,10 +1,11 @@
 #include "tools/resources/Tools_StageWalls.h"
 
+#include "pal/PAL_OutsideFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <utility>
@@ -15,7 +16,7 @@ namespace Tools {
 namespace {
 
 // The stage files' own limit; a bigger file is not a stage file.
-constexpr std::uintmax_t kMaxLayerFileBytes = 1u << 20;
+constexpr std::uint64_t kMaxLayerFileBytes = 1u << 20;
 
 // A blank-separated row: its kind word and its key=value fields, values as
 // written (quotes kept). Blanks inside double quotes belong to the value.
@@ -277,16 +278,9 @@ bool StageDataGeometry::Load(const std::string& stagesFolder, const Manifest& ma
   for (const fs::path& stage : stages) {
     const fs::path file = stage / "layer1.txt";
     const std::string shown = file.string();
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > kMaxLayerFileBytes) {
-      error = "\"" + shown + "\": " + (ec ? ec.message() : std::string("larger than 1 MiB"));
-      return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in) {
-      error = "cannot read \"" + shown + "\"";
+    std::string text, refusal;
+    if (!PAL::ReadOutsideFile(shown, kMaxLayerFileBytes, text, PAL::OversizeFile::Refuse, &refusal)) {
+      error = refusal;
       return false;
     }
     WallLayout layout;

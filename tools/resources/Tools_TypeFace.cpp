@@ -3,9 +3,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
+#include <vector>
+
+#include "pal/PAL_OutsideFile.h"
+
 namespace Tools {
 
+namespace {
+// More than any font file a generator reads (DejaVu's are under 1 MiB).
+constexpr std::uint64_t kMaxTypeFaceFileBytes = std::uint64_t{64} << 20;
+}  // namespace
+
 struct TypeFace::Handles {
+  std::vector<std::uint8_t> bytes;  // the face reads from here while it lives
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   int pixelSize = 0;
@@ -25,8 +36,11 @@ std::unique_ptr<TypeFace> TypeFace::Open(const std::string& file, std::string& e
     error = "FreeType cannot start";
     return nullptr;
   }
-  if (FT_New_Face(handles->library, file.c_str(), 0, &handles->face) != 0) {
-    error = "cannot open font \"" + file + "\"";
+  std::string refusal;
+  if (!PAL::ReadOutsideFile(file, kMaxTypeFaceFileBytes, handles->bytes, PAL::OversizeFile::Refuse, &refusal) ||
+      FT_New_Memory_Face(handles->library, handles->bytes.data(), static_cast<FT_Long>(handles->bytes.size()), 0,
+                         &handles->face) != 0) {
+    error = "cannot open font \"" + file + "\"" + (refusal.empty() ? "" : " (" + refusal + ")");
     return nullptr;
   }
   return std::unique_ptr<TypeFace>(new TypeFace(std::move(handles)));

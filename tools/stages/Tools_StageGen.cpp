@@ -14,28 +14,28 @@
 
 #include "game/brenlow_CollisionActorTable.h"
 #include "game/brenlow_StageData.h"
+#include "pal/PAL_OutsideFile.h"
 
 namespace {
 
-bool ReadBounded(const std::string& path, std::string& text, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = "cannot be opened";
-    return false;
+// The generated file is read back only to leave an unchanged one untouched.
+constexpr std::uint64_t kMaxGeneratedBytes = std::uint64_t{64} << 20;
+
+// why gets the reason alone: the caller names the file as the stage shows it.
+bool ReadBounded(const std::string& path, std::uint64_t maxBytes, std::string& text, std::string& why) {
+  if (PAL::ReadOutsideFile(path, maxBytes, text, PAL::OversizeFile::Refuse, &why)) return true;
+  if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+  return false;
+}
+
+// The text inside a // comment: nothing that would end the comment's line.
+std::string CommentText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7f) ? '?' : c;
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > Brenlow::kStageFileMaxBytes) {
-    why = "is larger than " + std::to_string(Brenlow::kStageFileMaxBytes) + " bytes";
-    return false;
-  }
-  in.seekg(0, std::ios::beg);
-  text.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(text.data(), size)) {
-    why = "cannot be read";
-    return false;
-  }
-  return true;
+  return out;
 }
 
 // A C++ string literal of the text, one source line per line of the file;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5; ++i) {
     shownNames[i] = shown + "/" + kFiles[i];
     std::string why;
-    if (!ReadBounded(folder + "/" + kFiles[i], texts[i], why)) {
+    if (!ReadBounded(folder + "/" + kFiles[i], Brenlow::kStageFileMaxBytes, texts[i], why)) {
       std::fprintf(stderr, "%s: %s\n", shownNames[i].c_str(), why.c_str());
       return 1;
     }
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   }
 
   std::ostringstream cpp;
-  cpp << "// Made by brenlow_stagegen from " << shown << ": change the data files there.\n\n"
+  cpp << "// Made by brenlow_stagegen from " << CommentText(shown) << ": change the data files there.\n\n"
       << "#include \"game/brenlow_LevelFactory.h\"\n"
       << "#include \"game/brenlow_StageBuilder.h\"\n\n"
       << "namespace Brenlow {\n\nnamespace {\n\n";
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
   }
   cpp << "const StageContent& Content() {\n  static const StageContent content(\"" << name << "\",\n      {{";
   for (int i = 0; i < 4; ++i) {
-    cpp << (i ? ",\n        " : "") << "{\"" << shownNames[i] << "\", {kFile" << i << ", sizeof kFile" << i << " - 1}}";
+    cpp << (i ? ",\n        " : "") << "{" << Literal(shownNames[i]) << ", {kFile" << i << ", sizeof kFile" << i << " - 1}}";
   }
-  cpp << "}},\n      {\"" << shownNames[4] << "\", {kFile4, sizeof kFile4 - 1}});\n  return content;\n}\n\n"
+  cpp << "}},\n      {" << Literal(shownNames[4]) << ", {kFile4, sizeof kFile4 - 1}});\n  return content;\n}\n\n"
       << "}  // namespace\n\n";
   cpp << "const StageContent& StageContent" << name << "();\n"
       << "const StageContent& StageContent" << name << "() { return Content(); }\n\n";
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
 
   const std::string generated = cpp.str();
   std::string previous, why;
-  if (ReadBounded(output, previous, why) && previous == generated) return 0;
+  if (ReadBounded(output, kMaxGeneratedBytes, previous, why) && previous == generated) return 0;
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   out << generated;
   if (!out) {

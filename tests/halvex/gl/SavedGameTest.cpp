@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,8 +37,10 @@
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/Internal_EngineSet.h"
+#include "halvex/Internal_SavedGame.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "physics2d/Physics2D_RigidBody.h"
+#include "tests/common/HostileFileSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 
 namespace {
@@ -459,6 +463,97 @@ TEST_F(SavedGameTest, PlaybackUsesTheRecordedDtAndEndsWhereItStarted) {
   Frame();
   EXPECT_FALSE(game_->IsReplaying());
   EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing);
+}
+
+// Names in the saves folder that are not saved games at all: each refused
+// at once (kMissing, nothing torn down), and the next frame runs.
+TEST_F(SavedGameTest, SavesAndReplaysThatAreNotFilesAreRefusedAtOnce) {
+  const std::vector<HostileFiles::Case> saves =
+      HostileFiles::Make(root_ + "/Saves", "hostile", Halvex::Internal::kMaxSavedGameBytes);
+  const std::string fifo = saves[0].path;
+  for (const HostileFiles::Case& c : saves) {
+    const std::string name = std::filesystem::path(c.path).filename().string();
+    Halvex::Level* level = game_->GetCurrentLevel();
+    const std::size_t framesBefore = updateDts.size();
+    EXPECT_TRUE(HostileFiles::AnswersPromptly(
+        [&] {
+          game_->Load(Core::ToCoreString(name));
+          Frame();
+        },
+        fifo))
+        << c.kind;
+    EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing) << c.kind;
+    EXPECT_EQ(game_->GetCurrentLevel(), level) << c.kind;
+    EXPECT_GT(updateDts.size(), framesBefore) << c.kind << ": the frame of the refusal ran";
+    const std::size_t framesAfterRefusal = updateDts.size();
+    Frame();
+    EXPECT_GT(updateDts.size(), framesAfterRefusal) << c.kind << ": the next frame ran";
+  }
+  // The same names as a replay's frames: the replay never starts.
+  game_->Save("hostile_gameSaved");
+  Frame();
+  const std::vector<HostileFiles::Case> replays = HostileFiles::Make(root_ + "/Saves", "data", 64ull << 20);
+  for (const HostileFiles::Case& c : replays) {
+    std::filesystem::remove_all(SavePath("hostile_replayData"));
+    std::filesystem::rename(c.path, SavePath("hostile_replayData"));
+    EXPECT_TRUE(HostileFiles::AnswersPromptly(
+        [&] {
+          ASSERT_TRUE(game_->ReplayStart("hostile"));
+          Frame();
+        },
+        SavePath("hostile_replayData")))
+        << c.kind;
+    EXPECT_FALSE(game_->IsReplaying()) << c.kind;
+    EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kMissing) << c.kind;
+    Frame();
+  }
+}
+
+// A frame time that is not a finite step in the accepted range refuses the
+// whole replay before any of it plays; every place stays finite.
+TEST_F(SavedGameTest, ReplaysWithBadFrameTimesAreRefusedBeforeTheyPlay) {
+  Find("player")->SetPosition(-50, -50);
+  game_->Save("bad_gameSaved");
+  Frame();
+  const struct {
+    const char* what;
+    float dt;
+  } cases[] = {
+      {"NaN", std::numeric_limits<float>::quiet_NaN()},
+      {"infinity", std::numeric_limits<float>::infinity()},
+      {"minus infinity", -std::numeric_limits<float>::infinity()},
+      {"negative", -0.25f},
+      {"past the longest step", Halvex::kMaxFrameStep * 2.0f},
+      {"the largest float", std::numeric_limits<float>::max()},
+  };
+  for (const auto& c : cases) {
+    std::vector<Halvex::ReplayFrame> recorded(4);
+    for (auto& f : recorded) f.dt = 0.05f;
+    recorded[1].dt = c.dt;
+    Core::MemoryFile out;
+    Halvex::WriteReplayFrames(out, recorded);
+    std::vector<Halvex::ReplayFrame> read;
+    Core::MemoryFile in(out.Bytes().data(), static_cast<std::uint32_t>(out.Bytes().size()));
+    EXPECT_FALSE(Halvex::ReadReplayFrames(in, read)) << c.what;
+    EXPECT_TRUE(read.empty()) << c.what;
+
+    WriteFile("bad_replayData", out.Bytes());
+    Find("player")->SetPosition(70, 70);
+    ASSERT_TRUE(game_->ReplayStart("bad"));
+    updateDts.clear();
+    Frame();
+    EXPECT_FALSE(game_->IsReplaying()) << c.what;
+    EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kRefused) << c.what;
+    for (int i = 0; i < 3; ++i) Frame();
+    for (float dt : updateDts) EXPECT_TRUE(Halvex::IsAcceptedFrameStep(dt)) << c.what;
+    EXPECT_NEAR(Find("player")->GetPositionX(), 70.0f, 1e-3f) << c.what << ": the replay's state never came";
+    EXPECT_TRUE(std::isfinite(Find("player")->GetPositionY())) << c.what;
+  }
+  // A direct call with such a step runs no frame.
+  updateDts.clear();
+  game_->Update(std::numeric_limits<float>::quiet_NaN());
+  game_->Update(-1.0f);
+  EXPECT_TRUE(updateDts.empty());
 }
 
 // ---- Every class of the registry through a save of its own ------------------------------

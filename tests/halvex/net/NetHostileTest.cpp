@@ -11,6 +11,7 @@
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_HvxNet.h"
 #include "halvex/Halvex_NetworkFile.h"
+#include "halvex/Internal_NetLimits.h"
 #include "halvex/Internal_NetWire.h"
 #include "input/Input_Keyboard.h"
 #include "tests/halvex/HalvexTestSupport.h"
@@ -142,6 +143,83 @@ TEST_F(AttachedServer, IdsInAMessageMustBeTheSendersOwn) {
   EXPECT_EQ(net->GetGroupCount(), groups);
   EXPECT_TRUE(Handle(kStream, b, Id::DestroyGroup, Cat({U32(bob), U32(40)})));
   EXPECT_EQ(net->GetGroupCount(), groups - 1);
+}
+
+// A player who joins, makes every group allowed with the longest names and
+// leaves, again and again, leaves the host as it was.
+TEST_F(AttachedServer, AHoardingPlayerLeavesNothingBehind) {
+  const std::size_t groupsBefore = net->GetGroupCount();
+  const std::uint32_t bob = Bob()->GetID();
+  const std::string longest(Internal::kMaxNetNameBytes, 'n');
+  const std::string tooLong(Internal::kMaxNetNameBytes + 1, 'n');
+  // Names past the bound are refused, of players and of groups.
+  EXPECT_TRUE(Handle(kStream, NetAddress("127.0.0.1", 2099), Id::JoinRequest, JoinRequest("", tooLong)));
+  EXPECT_EQ(net->GetPlayers().size(), 3u);
+  EXPECT_FALSE(Handle(kStream, b, Id::CreateGroup, Cat({U32(bob), U32(1), Text(tooLong), U32(bob)})));
+  for (int round = 0; round < 6; ++round) {
+    const NetAddress hoarder("127.0.0.1", static_cast<std::uint16_t>(2100 + round));
+    ASSERT_TRUE(Handle(kStream, hoarder, Id::JoinRequest, JoinRequest("", longest)));
+    HvxPlayer* player = net->QueryPlayerByAddress(hoarder);
+    ASSERT_NE(player, nullptr);
+    const std::uint32_t id = player->GetID();
+    for (std::uint32_t g = 0; g < Internal::kMaxGroupsPerPlayer; ++g)
+      ASSERT_TRUE(Handle(kStream, hoarder, Id::CreateGroup, Cat({U32(id), U32(1000 + g), Text(longest), U32(id)})));
+    EXPECT_FALSE(Handle(kStream, hoarder, Id::CreateGroup, Cat({U32(id), U32(999), Text("one more"), U32(id)})));
+    // Bob's group with the hoarder in it keeps Bob and loses the hoarder.
+    ASSERT_TRUE(Handle(kStream, b, Id::CreateGroup, Cat({U32(bob), U32(500 + round), Text("mixed"), U32(bob), U32(id)})));
+    ASSERT_EQ(net->QueryGroup(500u + round, Bob())->GetSize(), 2u);
+    EXPECT_EQ(net->GetGroupCount(), groupsBefore + round + 1 + Internal::kMaxGroupsPerPlayer);
+    net->DropPlayer(player);
+    EXPECT_EQ(net->GetGroupCount(), groupsBefore + round + 1) << "round " << round;
+    EXPECT_EQ(net->QueryGroup(500u + round, Bob())->GetSize(), 1u) << "round " << round;
+  }
+  for (int round = 0; round < 6; ++round)
+    EXPECT_TRUE(Handle(kStream, b, Id::DestroyGroup, Cat({U32(bob), U32(500 + round)})));
+  EXPECT_EQ(net->GetGroupCount(), groupsBefore);
+}
+
+TEST(NetLimits, TheSessionHoldsABoundedNumberOfPeerGroups) {
+  Core::SmartPtr<HvxPlayer> owner = new HvxPlayer("owner", false, false, NetAddress("127.0.0.1", 1));
+  Core::SmartPtr<HvxPlayer> other = new HvxPlayer("other", false, false, NetAddress("127.0.0.1", 2));
+  std::vector<Core::SmartPtr<HvxGroup>> groups;
+  for (std::size_t i = 0; i + 1 < Internal::kMaxGroupsPerSession; ++i) {
+    groups.push_back(new HvxGroup("g", other.Get()));
+    groups.back()->SetID(static_cast<std::uint32_t>(i));
+  }
+  EXPECT_TRUE(Internal::MayAddPeerGroup(groups, owner.Get(), 1));
+  groups.push_back(new HvxGroup("g", owner.Get()));
+  groups.back()->SetID(1);
+  EXPECT_FALSE(Internal::MayAddPeerGroup(groups, owner.Get(), 2)) << "the session is full";
+  EXPECT_EQ(Internal::ForgetLeavingPlayer(groups, other.Get()), Internal::kMaxGroupsPerSession - 1);
+  EXPECT_FALSE(Internal::MayAddPeerGroup(groups, owner.Get(), 1)) << "the owner has that group";
+  EXPECT_TRUE(Internal::MayAddPeerGroup(groups, owner.Get(), 2));
+}
+
+// Each sender relays from a share of its own: a flooder past its share is
+// dropped and counted while another sender at the same moment is relayed.
+TEST(NetLimits, RelaySharesAreEachSendersOwn) {
+  using Shares = Internal::RelayShares;
+  Shares shares;
+  const std::uint64_t kText = 1024 * 3;  // a 1 KiB text to three players
+  std::uint64_t relayed = 0;
+  // Ten seconds of a flood of texts, 10,000 a second.
+  for (int tick = 0; tick < 100000; ++tick) {
+    const double now = tick * 1e-4;
+    if (shares.Take(66, kText, now)) ++relayed;
+    if (tick % 5000 == 0) {
+      EXPECT_TRUE(shares.Take(7, 64 * 1024 * 3, now)) << "the polite sender at " << now;
+    }
+  }
+  const double most = (Shares::kBurstBytes + 10.0 * Shares::kBytesPerSecond) / kText;
+  EXPECT_LE(relayed, static_cast<std::uint64_t>(most) + 1);
+  EXPECT_GE(relayed, static_cast<std::uint64_t>(10.0 * Shares::kBytesPerSecond / kText));
+  EXPECT_EQ(shares.GetDropped(), 100000u - relayed);
+  // A clock that steps back refills nothing; a forgotten sender starts anew.
+  Shares fresh;
+  ASSERT_TRUE(fresh.Take(1, static_cast<std::uint64_t>(Shares::kBurstBytes), 5.0));
+  EXPECT_FALSE(fresh.Take(1, 1, 4.0));
+  fresh.Forget(1);
+  EXPECT_TRUE(fresh.Take(1, 1, 4.0));
 }
 
 TEST_F(AttachedServer, ReliableMessagesComeOnlyOnTheStream) {
