@@ -1,0 +1,202 @@
+// The opening of stage 2-2 played by input alone, from the stage's start as
+// a switch to it builds it: the first turret killed by an explosion of three
+// red shots, the fire put out by rain made of one red and two blue, the pit
+// crossed and the pressure plate below the turret's ledge held by the
+// player, which opens door4b and shuts door4a. The session is a data file
+// in the scripted-play text form; its replay must end where the session did.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/brenlow_DoorClass.h"
+#include "game/brenlow_PlayerClass.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Level.h"
+#include "tests/game/GameStateSupport.h"
+#include "tests/game/ScriptedPlaySupport.h"
+
+namespace {
+
+using GameTest::GameDriver;
+
+constexpr std::uint32_t kLevel22 = 6;
+constexpr int kFrames = 600;
+
+// The file's steps as one session text: comment lines and blank lines go.
+std::string ReadSession(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  std::string line, text;
+  while (std::getline(in, line)) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    text += line + ";";
+  }
+  return text;
+}
+
+// What the checks read of one frame.
+struct Moment {
+  bool dead = false;
+  float x = 0.0f;
+  std::int32_t onGround = 0;
+  std::uint32_t level = 0;
+  bool firstTurret = false;  // the top on the ledge past the fire still stands
+  bool explosion = false, rain = false, fire = false;
+  std::int32_t door4a = -1, door4b = -1;
+};
+
+class Level22Opening : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [] {
+      // The replay goes to a saves folder of this test's own, beside the
+      // real resources, so parallel runs never share files.
+      const std::filesystem::path here = std::filesystem::current_path();
+      std::filesystem::create_directories(here / "Saves");
+      const Core::String real = Halvex::Game::GetDirectory();
+      std::filesystem::create_directory_symlink(std::filesystem::path(std::string(real.data(), real.size())) / "Resources",
+                                                here / "Resources");
+      Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
+      return GameTest::MakeGameAt(kLevel22);
+    });
+    // The frame that builds the stage; the session's frame 1 is its first
+    // update.
+    driver_->Frame();
+    ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), kLevel22);
+  }
+  void TearDown() override {
+    driver_.reset();
+    Halvex::Game::SetDirectoryForTesting("");
+  }
+
+  std::vector<Halvex::GameObject*> Named(const char* name) {
+    std::vector<Halvex::GameObject*> found;
+    if (Halvex::Level* level = driver_->Game().GetCurrentLevel()) level->GetGameObjectsByName(name, found);
+    return found;
+  }
+  // Objects of that name inside the play band (prototypes are stored below it).
+  bool InPlay(const char* name) {
+    for (Halvex::GameObject* o : Named(name)) {
+      if (o->GetPositionY() > -420.0f) return true;
+    }
+    return false;
+  }
+  std::int32_t DoorOpen(const char* name) {
+    const std::vector<Halvex::GameObject*> found = Named(name);
+    auto* door = found.empty() ? nullptr : dynamic_cast<Brenlow::DoorClass*>(found[0]);
+    return door ? door->open : -1;
+  }
+
+  Moment Take() {
+    Moment m;
+    m.level = driver_->Game().GetCurrentLevelIndex();
+    const std::vector<Halvex::GameObject*> players = Named("player");
+    if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
+      m.dead = p->dead != 0;
+      m.x = p->GetPositionX();
+      m.onGround = p->onGround;
+    }
+    for (Halvex::GameObject* o : Named("turrettop")) {
+      m.firstTurret = m.firstTurret || (o->GetPositionX() == 410.0f && o->GetPositionY() == 99.0f);
+    }
+    m.explosion = InPlay("explosion");
+    m.rain = InPlay("rain");
+    m.fire = InPlay("fire");
+    m.door4a = DoorOpen("door4a");
+    m.door4b = DoorOpen("door4b");
+    return m;
+  }
+
+  GameDriver& Driver() { return *driver_; }
+
+private:
+  std::unique_ptr<GameDriver> driver_;
+};
+
+// The first frame at which pred holds, or -1.
+template <typename Pred>
+int FirstFrame(const std::vector<Moment>& run, Pred pred) {
+  for (std::size_t f = 0; f < run.size(); ++f) {
+    if (pred(run[f])) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate) {
+  Halvex::Game& game = Driver().Game();
+  const Core::String name = Core::ToCoreString("solution_level22_opening");
+  ASSERT_TRUE(game.ReplayRecordingStart(name));
+  const int last = GameTest::Play(Driver(), ReadSession(std::string(BRENLOW_SOLUTIONS) + "/level22_opening.txt"));
+  ASSERT_GT(last, 0);
+  ASSERT_LE(last, kFrames);
+
+  std::vector<Moment> run{Take()};
+  std::vector<GameTest::GameState> states{GameTest::SnapshotOf(Driver().Game())};
+  for (int f = 1; f <= kFrames; ++f) {
+    Driver().Frame();
+    run.push_back(Take());
+    states.push_back(GameTest::SnapshotOf(Driver().Game()));
+  }
+
+  // The player lives through it all, on this stage.
+  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.level != kLevel22; }), -1);
+
+  // The turret past the fire goes once an explosion has come, and before the
+  // player walks into its range.
+  const int explosion = FirstFrame(run, [](const Moment& m) { return m.explosion; });
+  const int turretGone = FirstFrame(run, [](const Moment& m) { return !m.firstTurret; });
+  ASSERT_NE(explosion, -1) << "no explosion";
+  ASSERT_NE(turretGone, -1) << "the first turret still stands";
+  EXPECT_LT(explosion, turretGone);
+  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.x > -40.0f; }) > explosion, true)
+      << "the player came into the turret's range before it was hit";
+
+  // The fire goes once rain has fallen on it, and before the player walks
+  // into its pit.
+  const int rain = FirstFrame(run, [](const Moment& m) { return m.rain; });
+  const int fireGone = FirstFrame(run, [](const Moment& m) { return !m.fire; });
+  ASSERT_NE(rain, -1) << "no rain";
+  ASSERT_NE(fireGone, -1) << "the fire still burns";
+  EXPECT_LT(rain, fireGone);
+  const int inPit = FirstFrame(run, [](const Moment& m) { return m.x > 90.0f; });
+  ASSERT_NE(inPit, -1) << "the player never reached the pit";
+  EXPECT_LT(fireGone, inPit);
+
+  // Before the plate door4a stands open and door4b shut; standing on the
+  // plate, door4b opens and door4a shuts.
+  EXPECT_EQ(run[100].door4a, 1);
+  EXPECT_EQ(run[100].door4b, 0);
+  EXPECT_GT(run.back().x, 860.0f);
+  EXPECT_EQ(run.back().onGround, 1);
+  EXPECT_EQ(run.back().door4a, 0);
+  EXPECT_EQ(run.back().door4b, 1);
+
+  // The replay, played back from the recording's start, ends where the
+  // session did.
+  game.ReplayRecordingStop();
+  Driver().Frame();
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
+  ASSERT_TRUE(game.ReplayStart(name));
+  int played = 0;
+  while (game.IsReplaying() && played < kFrames + 10) {
+    Driver().Frame();
+    ++played;
+  }
+  ASSERT_FALSE(game.IsReplaying());
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  const std::size_t frames = game.GetReplayFrames().size();
+  ASSERT_EQ(static_cast<std::size_t>(played), frames);
+  ASSERT_LT(frames, states.size());
+  GameTest::ExpectSameState(states[frames], GameTest::SnapshotOf(Driver().Game()), "the replay's last frame");
+}
+
+}  // namespace
