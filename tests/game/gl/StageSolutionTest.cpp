@@ -74,6 +74,12 @@ const std::vector<Stage>& Stages() {
        1,
        {
            {"the first ice block melted by an explosion", Sign::kAnimation, "ice", 148, -176, 1},
+           {"the spikes crossed on ice blocks", Sign::kPlayerBeyond, "", 1347, 0, 1},
+           {"the ice under the second crate melted by a shot over it", Sign::kAnimation, "ice", 1872, -180, 1},
+           {"the switch held down by an ice block", Sign::kTouchedBy, "switch1", 2951, -36, 0, "ice"},
+           {"door1 opened", Sign::kDoorOpen, "door1"},
+           {"the ice block under the platform melted", Sign::kAnimation, "ice", 2563, -215, 1},
+           {"through door1", Sign::kPlayerBeyond, "", 3320, 0, 1},
        }},
   };
   return stages;
