@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +15,9 @@
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_PlayerClass.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_Level.h"
 #include "tests/game/GameStateSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/SolutionSupport.h"
 
 namespace {
 
@@ -27,19 +25,6 @@ using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel22 = 6;
 constexpr int kFrames = 600;
-
-// The file's steps as one session text: comment lines and blank lines go.
-std::string ReadSession(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::string line, text;
-  while (std::getline(in, line)) {
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    text += line + ";";
-  }
-  return text;
-}
 
 // What the checks read of one frame.
 struct Moment {
@@ -56,32 +41,12 @@ class Level22Opening : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [] {
-      // The replay goes to a saves folder of this test's own, beside the
-      // real resources, so parallel runs never share files.
-      const std::filesystem::path here = std::filesystem::current_path();
-      std::filesystem::create_directories(here / "Saves");
-      const Core::String real = Halvex::Game::GetDirectory();
-      std::filesystem::create_directory_symlink(std::filesystem::path(std::string(real.data(), real.size())) / "Resources",
-                                                here / "Resources");
-      Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
-      return GameTest::MakeGameAt(kLevel22);
-    });
-    // The frame that builds the stage; the session's frame 1 is its first
-    // update.
-    driver_->Frame();
+    driver_ = GameTest::MakeSolutionDriver(kLevel22);
     ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), kLevel22);
   }
-  void TearDown() override {
-    driver_.reset();
-    Halvex::Game::SetDirectoryForTesting("");
-  }
+  void TearDown() override { GameTest::EndSolutionDriver(driver_); }
 
-  std::vector<Halvex::GameObject*> Named(const char* name) {
-    std::vector<Halvex::GameObject*> found;
-    if (Halvex::Level* level = driver_->Game().GetCurrentLevel()) level->GetGameObjectsByName(name, found);
-    return found;
-  }
+  std::vector<Halvex::GameObject*> Named(const char* name) { return GameTest::ObjectsNamed(*driver_, name); }
   // Objects of that name inside the play band (prototypes are stored below it).
   bool InPlay(const char* name) {
     for (Halvex::GameObject* o : Named(name)) {
@@ -134,7 +99,10 @@ TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate)
   Halvex::Game& game = Driver().Game();
   const Core::String name = Core::ToCoreString("solution_level22_opening");
   ASSERT_TRUE(game.ReplayRecordingStart(name));
-  const int last = GameTest::Play(Driver(), ReadSession(std::string(BRENLOW_SOLUTIONS) + "/level22_opening.txt"));
+  std::string error;
+  const std::string text = GameTest::ReadSolution(std::string(BRENLOW_SOLUTIONS) + "/level22_opening.txt", error);
+  ASSERT_EQ(error, "");
+  const int last = GameTest::Play(Driver(), text);
   ASSERT_GT(last, 0);
   ASSERT_LE(last, kFrames);
 
