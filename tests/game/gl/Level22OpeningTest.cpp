@@ -125,7 +125,8 @@ TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate)
   ASSERT_NE(explosion, -1) << "no explosion";
   ASSERT_NE(turretGone, -1) << "the first turret still stands";
   EXPECT_LT(explosion, turretGone);
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.x > -40.0f; }) > explosion, true)
+  // 450 units from the turret: its firing range.
+  EXPECT_GT(FirstFrame(run, [](const Moment& m) { return m.x > -40.0f; }), explosion)
       << "the player came into the turret's range before it was hit";
 
   // The fire goes once rain has fallen on it, and before the player walks
