@@ -1,9 +1,11 @@
 // The opening of stage 2-2 played by input alone, from the stage's start as
 // a switch to it builds it: the first turret killed by an explosion of three
 // red shots, the fire put out by rain made of one red and two blue, the pit
-// crossed and the pressure plate below the turret's ledge held by the
-// player, which opens door4b and shuts door4a. The session is a data file
-// in the scripted-play text form; its replay must end where the session did.
+// crossed, the pressure plate below the turret's ledge held down by an ice
+// block of three blue shots, which opens door4b and shuts door4a, and the
+// pillar crossed through door4b onto the long platform. The session is a
+// data file in the scripted-play text form; its replay must end where the
+// session did.
 
 #include <gtest/gtest.h>
 
@@ -24,16 +26,17 @@ namespace {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel22 = 6;
-constexpr int kFrames = 600;
+constexpr int kFrames = 800;
 
 // What the checks read of one frame.
 struct Moment {
   bool dead = false;
-  float x = 0.0f;
+  float x = 0.0f, y = 0.0f;
   std::int32_t onGround = 0;
   std::uint32_t level = 0;
   bool firstTurret = false;  // the top on the ledge past the fire still stands
   bool explosion = false, rain = false, fire = false;
+  bool iceOnPlate = false;  // an ice block on the shelf of the plate below the ledge
   std::int32_t door4a = -1, door4b = -1;
 };
 
@@ -67,6 +70,7 @@ protected:
     if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
       m.dead = p->dead != 0;
       m.x = p->GetPositionX();
+      m.y = p->GetPositionY();
       m.onGround = p->onGround;
     }
     for (Halvex::GameObject* o : Named("turrettop")) {
@@ -75,6 +79,10 @@ protected:
     m.explosion = InPlay("explosion");
     m.rain = InPlay("rain");
     m.fire = InPlay("fire");
+    for (Halvex::GameObject* o : Named("ice")) {
+      m.iceOnPlate = m.iceOnPlate || (o->GetPositionX() > 870.0f && o->GetPositionX() < 960.0f &&
+                                      o->GetPositionY() > -40.0f && o->GetPositionY() < 40.0f);
+    }
     m.door4a = DoorOpen("door4a");
     m.door4b = DoorOpen("door4b");
     return m;
@@ -140,14 +148,24 @@ TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate)
   ASSERT_NE(inPit, -1) << "the player never reached the pit";
   EXPECT_LT(fireGone, inPit);
 
-  // Before the plate door4a stands open and door4b shut; standing on the
-  // plate, door4b opens and door4a shuts.
+  // Before the plate is held door4a stands open and door4b shut; once the
+  // ice holds it, door4b opens and door4a shuts, and they stay so with the
+  // player gone from the plate.
   EXPECT_EQ(run[100].door4a, 1);
   EXPECT_EQ(run[100].door4b, 0);
-  EXPECT_GT(run.back().x, 860.0f);
+  const int held = FirstFrame(run, [](const Moment& m) { return m.iceOnPlate && m.door4b == 1; });
+  ASSERT_NE(held, -1) << "no ice holds the plate";
+  for (std::size_t f = held; f < run.size(); ++f) {
+    ASSERT_TRUE(run[f].iceOnPlate) << "frame " << f;
+    ASSERT_EQ(run[f].door4b, 1) << "frame " << f;
+    ASSERT_EQ(run[f].door4a, 0) << "frame " << f;
+  }
+
+  // Over the pillar (its top ends at x 1150) and on the platform beyond,
+  // above the second turret, whose missiles burst below.
+  EXPECT_GT(run.back().x, 1300.0f);
+  EXPECT_GT(run.back().y, 32.0f);
   EXPECT_EQ(run.back().onGround, 1);
-  EXPECT_EQ(run.back().door4a, 0);
-  EXPECT_EQ(run.back().door4b, 1);
 
   // The replay, played back from the recording's start, ends where the
   // session did.
