@@ -2,14 +2,16 @@
 // a switch to it builds it: the first turret killed by an explosion of three
 // red shots, the fire put out by rain made of one red and two blue, the pit
 // crossed, the pressure plate below the turret's ledge held down by an ice
-// block of three blue shots, which opens door4b and shuts door4a, and the
-// pillar crossed through door4b onto the long platform. The session is a
-// data file in the scripted-play text form; its replay must end where the
-// session did.
+// block of three blue shots, which shuts door4a so that the second turret's
+// missiles burst on it, the ice melted by an explosion to open door4a again,
+// and the second turret killed through it before its next missile. The
+// session is a data file in the scripted-play text form; its replay must
+// end where the session did.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ namespace {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel22 = 6;
-constexpr int kFrames = 800;
+constexpr int kFrames = 1100;
 
 // What the checks read of one frame.
 struct Moment {
@@ -34,8 +36,11 @@ struct Moment {
   float x = 0.0f, y = 0.0f;
   std::int32_t onGround = 0;
   std::uint32_t level = 0;
-  bool firstTurret = false;  // the top on the ledge past the fire still stands
-  bool explosion = false, rain = false, fire = false;
+  bool firstTurret = false;   // the top on the ledge past the fire still stands
+  bool secondTurret = false;  // the top on the floor below the long platform
+  bool explosion = false, rain = false, fire = false, missile = false;
+  // An explosion left of the pillar (x 1070 to 1150) or right of it.
+  bool blastWest = false, blastEast = false;
   bool iceOnPlate = false;  // an ice block on the shelf of the plate below the ledge
   std::int32_t door4a = -1, door4b = -1;
 };
@@ -75,10 +80,17 @@ protected:
     }
     for (Halvex::GameObject* o : Named("turrettop")) {
       m.firstTurret = m.firstTurret || (o->GetPositionX() == 410.0f && o->GetPositionY() == 99.0f);
+      m.secondTurret = m.secondTurret || (o->GetPositionX() == 1345.0f && o->GetPositionY() == -214.0f);
     }
     m.explosion = InPlay("explosion");
+    for (Halvex::GameObject* o : Named("explosion")) {
+      if (o->GetPositionY() < -420.0f) continue;
+      m.blastWest = m.blastWest || o->GetPositionX() < 1070.0f;
+      m.blastEast = m.blastEast || o->GetPositionX() > 1150.0f;
+    }
     m.rain = InPlay("rain");
     m.fire = InPlay("fire");
+    m.missile = InPlay("missile");
     for (Halvex::GameObject* o : Named("ice")) {
       m.iceOnPlate = m.iceOnPlate || (o->GetPositionX() > 870.0f && o->GetPositionX() < 960.0f &&
                                       o->GetPositionY() > -40.0f && o->GetPositionY() < 40.0f);
@@ -103,7 +115,7 @@ int FirstFrame(const std::vector<Moment>& run, Pred pred) {
   return -1;
 }
 
-TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate) {
+TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate) {
   Halvex::Game& game = Driver().Game();
   const Core::String name = Core::ToCoreString("solution_level22_opening");
   ASSERT_TRUE(game.ReplayRecordingStart(name));
@@ -115,11 +127,12 @@ TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate)
   ASSERT_LE(last, kFrames);
 
   std::vector<Moment> run{Take()};
-  std::vector<GameTest::GameState> states{GameTest::SnapshotOf(Driver().Game())};
+  // The game's whole state on the last few frames, where the replay ends.
+  std::map<std::size_t, GameTest::GameState> states;
   for (int f = 1; f <= kFrames; ++f) {
     Driver().Frame();
     run.push_back(Take());
-    states.push_back(GameTest::SnapshotOf(Driver().Game()));
+    if (f > kFrames - 4) states[static_cast<std::size_t>(f)] = GameTest::SnapshotOf(Driver().Game());
   }
 
   // The player lives through it all, on this stage.
@@ -150,21 +163,36 @@ TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate)
 
   // Before the plate is held door4a stands open and door4b shut; once the
   // ice holds it, door4b opens and door4a shuts, and they stay so with the
-  // player gone from the plate.
+  // player gone from the plate, until the ice goes.
   EXPECT_EQ(run[100].door4a, 1);
   EXPECT_EQ(run[100].door4b, 0);
-  const int held = FirstFrame(run, [](const Moment& m) { return m.iceOnPlate && m.door4b == 1; });
+  const int held = FirstFrame(run, [](const Moment& m) { return m.iceOnPlate && m.door4a == 0; });
   ASSERT_NE(held, -1) << "no ice holds the plate";
-  for (std::size_t f = held; f < run.size(); ++f) {
-    ASSERT_TRUE(run[f].iceOnPlate) << "frame " << f;
-    ASSERT_EQ(run[f].door4b, 1) << "frame " << f;
-    ASSERT_EQ(run[f].door4a, 0) << "frame " << f;
+  int iceGone = -1;
+  for (std::size_t f = held; f < run.size() && iceGone < 0; ++f) {
+    if (!run[f].iceOnPlate) iceGone = static_cast<int>(f);
   }
+  ASSERT_NE(iceGone, -1) << "the ice on the plate never went";
+  // Melted by an explosion that came while it held the plate.
+  bool blast = false;
+  for (int f = held; f < iceGone; ++f) blast = blast || run[f].blastWest;
+  EXPECT_TRUE(blast) << "the ice went without an explosion";
+  // While door4a was shut the second turret fired, and its missiles burst
+  // on the door: the player, left of it, lived.
+  bool fired = false;
+  for (int f = held; f < iceGone; ++f) fired = fired || run[f].missile;
+  EXPECT_TRUE(fired) << "the second turret never fired at the shut door";
+  EXPECT_EQ(run.back().door4a, 1) << "door4a did not open again";
 
-  // Over the pillar (its top ends at x 1150) and on the platform beyond,
-  // above the second turret, whose missiles burst below.
-  EXPECT_GT(run.back().x, 1300.0f);
-  EXPECT_GT(run.back().y, 32.0f);
+  // The second turret goes once the second explosion has come, and the
+  // player stands on the floor left of the pillar.
+  const int secondGone = FirstFrame(run, [](const Moment& m) { return !m.secondTurret; });
+  ASSERT_NE(secondGone, -1) << "the second turret still stands";
+  bool secondBlast = false;
+  for (int f = iceGone; f < secondGone; ++f) secondBlast = secondBlast || run[f].blastEast;
+  EXPECT_TRUE(secondBlast) << "the second turret went without an explosion";
+  EXPECT_LT(run.back().x, 1070.0f);
+  EXPECT_LT(run.back().y, -150.0f);
   EXPECT_EQ(run.back().onGround, 1);
 
   // The replay, played back from the recording's start, ends where the
@@ -182,7 +210,7 @@ TEST_F(Level22Opening, InputAloneKillsTheTurretPutsOutTheFireAndReachesThePlate)
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
   const std::size_t frames = game.GetReplayFrames().size();
   ASSERT_EQ(static_cast<std::size_t>(played), frames);
-  ASSERT_LT(frames, states.size());
+  ASSERT_EQ(states.count(frames), 1u) << frames << " frames played back";
   GameTest::ExpectSameState(states[frames], GameTest::SnapshotOf(Driver().Game()), "the replay's last frame");
 }
 
