@@ -182,10 +182,14 @@ TEST_P(StageSolution, ThePlayerReachesTheTeleporterByInputAlone) {
     }
     if (teleport->exitCountdown != 0) reached = f;
   }
-  ASSERT_NE(reached, 0) << "the teleporter was never reached";
   for (std::size_t k = 0; k < stage.obstacles.size(); ++k) {
     EXPECT_NE(passedOn[k], 0) << "never passed: " << stage.obstacles[k].what;
   }
+  if (auto* player = First<Brenlow::PlayerClass>("player"); player && !reached) {
+    ADD_FAILURE() << "the teleporter was never reached: the player stopped at " << player->GetPositionX() << ","
+                  << player->GetPositionY();
+  }
+  ASSERT_NE(reached, 0);
   EXPECT_EQ(wintext->GetPosition(), winAt) << "the win text does not show at the teleporter";
 
   // The replay ends one frame short of what was recorded: one more frame
