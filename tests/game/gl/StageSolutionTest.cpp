@@ -81,6 +81,18 @@ const std::vector<Stage>& Stages() {
            {"the ice block under the platform melted", Sign::kAnimation, "ice", 2563, -215, 1},
            {"through door1", Sign::kPlayerBeyond, "", 3320, 0, 1},
        }},
+      {"level12",
+       2,
+       {
+           {"the first spike pit crossed on an ice block", Sign::kPlayerBeyond, "", 440, 0, 1},
+           {"the skeleton killed by lightning", Sign::kAnimation, "skeleton", 468, -95, 1},
+           {"the second row of spikes crossed on ice blocks", Sign::kPlayerBeyond, "", 1347, 0, 1},
+           {"switch1 held down by an ice block", Sign::kTouchedBy, "switch1", 2002, 81, 0, "ice"},
+           {"door1 opened", Sign::kDoorOpen, "door1"},
+           {"the wire made live by rain", Sign::kAnimation, "sparkwire", 2295, 91, 2},
+           {"door2 opened", Sign::kDoorOpen, "door2"},
+           {"through door2", Sign::kPlayerBeyond, "", 3070, 0, 1},
+       }},
   };
   return stages;
 }
