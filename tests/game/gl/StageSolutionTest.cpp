@@ -81,6 +81,18 @@ const std::vector<Stage>& Stages() {
            {"the ice block under the platform melted", Sign::kAnimation, "ice", 2563, -215, 1},
            {"through door1", Sign::kPlayerBeyond, "", 3320, 0, 1},
        }},
+      {"level12",
+       2,
+       {
+           {"the first spike pit crossed on an ice block", Sign::kPlayerBeyond, "", 440, 0, 1},
+           {"the skeleton killed by lightning", Sign::kAnimation, "skeleton", 468, -95, 1},
+           {"the second row of spikes crossed on ice blocks", Sign::kPlayerBeyond, "", 1347, 0, 1},
+           {"switch1 held down by an ice block", Sign::kTouchedBy, "switch1", 2002, 81, 0, "ice"},
+           {"door1 opened", Sign::kDoorOpen, "door1"},
+           {"the wire made live by rain", Sign::kAnimation, "sparkwire", 2295, 91, 2},
+           {"door2 opened", Sign::kDoorOpen, "door2"},
+           {"through door2", Sign::kPlayerBeyond, "", 3070, 0, 1},
+       }},
   };
   return stages;
 }
@@ -182,10 +194,14 @@ TEST_P(StageSolution, ThePlayerReachesTheTeleporterByInputAlone) {
     }
     if (teleport->exitCountdown != 0) reached = f;
   }
-  ASSERT_NE(reached, 0) << "the teleporter was never reached";
   for (std::size_t k = 0; k < stage.obstacles.size(); ++k) {
     EXPECT_NE(passedOn[k], 0) << "never passed: " << stage.obstacles[k].what;
   }
+  if (auto* player = First<Brenlow::PlayerClass>("player"); player && !reached) {
+    ADD_FAILURE() << "the teleporter was never reached: the player stopped at " << player->GetPositionX() << ","
+                  << player->GetPositionY();
+  }
+  ASSERT_NE(reached, 0);
   EXPECT_EQ(wintext->GetPosition(), winAt) << "the win text does not show at the teleporter";
 
   // The replay ends one frame short of what was recorded: one more frame
