@@ -1,0 +1,217 @@
+// The opening of stage 2-2 played by input alone, from the stage's start as
+// a switch to it builds it: the first turret killed by an explosion of three
+// red shots, the fire put out by rain made of one red and two blue, the pit
+// crossed, the pressure plate below the turret's ledge held down by an ice
+// block of three blue shots, which shuts door4a so that the second turret's
+// missiles burst on it, the ice melted by an explosion to open door4a again,
+// and the second turret killed through it before its next missile. The
+// session is a data file in the scripted-play text form; its replay must
+// end where the session did.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/brenlow_DoorClass.h"
+#include "game/brenlow_PlayerClass.h"
+#include "halvex/Halvex_Game.h"
+#include "tests/game/GameStateSupport.h"
+#include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/SolutionSupport.h"
+
+namespace {
+
+using GameTest::GameDriver;
+
+constexpr std::uint32_t kLevel22 = 6;
+constexpr int kFrames = 1100;
+
+// What the checks read of one frame.
+struct Moment {
+  bool dead = false;
+  float x = 0.0f, y = 0.0f;
+  std::int32_t onGround = 0;
+  std::uint32_t level = 0;
+  bool firstTurret = false;   // the top on the ledge past the fire still stands
+  bool secondTurret = false;  // the top on the floor below the long platform
+  bool explosion = false, rain = false, fire = false, missile = false;
+  // An explosion left of the pillar (x 1070 to 1150) or right of it.
+  bool blastWest = false, blastEast = false;
+  bool iceOnPlate = false;  // an ice block on the shelf of the plate below the ledge
+  std::int32_t door4a = -1, door4b = -1;
+};
+
+class Level22Opening : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    driver_ = GameTest::MakeSolutionDriver(kLevel22);
+    ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), kLevel22);
+  }
+  void TearDown() override { GameTest::EndSolutionDriver(driver_); }
+
+  std::vector<Halvex::GameObject*> Named(const char* name) { return GameTest::ObjectsNamed(*driver_, name); }
+  // Objects of that name inside the play band (prototypes are stored below it).
+  bool InPlay(const char* name) {
+    for (Halvex::GameObject* o : Named(name)) {
+      if (o->GetPositionY() > -420.0f) return true;
+    }
+    return false;
+  }
+  std::int32_t DoorOpen(const char* name) {
+    const std::vector<Halvex::GameObject*> found = Named(name);
+    auto* door = found.empty() ? nullptr : dynamic_cast<Brenlow::DoorClass*>(found[0]);
+    return door ? door->open : -1;
+  }
+
+  Moment Take() {
+    Moment m;
+    m.level = driver_->Game().GetCurrentLevelIndex();
+    const std::vector<Halvex::GameObject*> players = Named("player");
+    if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
+      m.dead = p->dead != 0;
+      m.x = p->GetPositionX();
+      m.y = p->GetPositionY();
+      m.onGround = p->onGround;
+    }
+    for (Halvex::GameObject* o : Named("turrettop")) {
+      m.firstTurret = m.firstTurret || (o->GetPositionX() == 410.0f && o->GetPositionY() == 99.0f);
+      m.secondTurret = m.secondTurret || (o->GetPositionX() == 1345.0f && o->GetPositionY() == -214.0f);
+    }
+    m.explosion = InPlay("explosion");
+    for (Halvex::GameObject* o : Named("explosion")) {
+      if (o->GetPositionY() < -420.0f) continue;
+      m.blastWest = m.blastWest || o->GetPositionX() < 1070.0f;
+      m.blastEast = m.blastEast || o->GetPositionX() > 1150.0f;
+    }
+    m.rain = InPlay("rain");
+    m.fire = InPlay("fire");
+    m.missile = InPlay("missile");
+    for (Halvex::GameObject* o : Named("ice")) {
+      m.iceOnPlate = m.iceOnPlate || (o->GetPositionX() > 870.0f && o->GetPositionX() < 960.0f &&
+                                      o->GetPositionY() > -40.0f && o->GetPositionY() < 40.0f);
+    }
+    m.door4a = DoorOpen("door4a");
+    m.door4b = DoorOpen("door4b");
+    return m;
+  }
+
+  GameDriver& Driver() { return *driver_; }
+
+private:
+  std::unique_ptr<GameDriver> driver_;
+};
+
+// The first frame at which pred holds, or -1.
+template <typename Pred>
+int FirstFrame(const std::vector<Moment>& run, Pred pred) {
+  for (std::size_t f = 0; f < run.size(); ++f) {
+    if (pred(run[f])) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate) {
+  Halvex::Game& game = Driver().Game();
+  const Core::String name = Core::ToCoreString("solution_level22_opening");
+  ASSERT_TRUE(game.ReplayRecordingStart(name));
+  std::string error;
+  const std::string text = GameTest::ReadSolution(std::string(BRENLOW_SOLUTIONS) + "/level22_opening.txt", error);
+  ASSERT_EQ(error, "");
+  const int last = GameTest::Play(Driver(), text);
+  ASSERT_GT(last, 0);
+  ASSERT_LE(last, kFrames);
+
+  std::vector<Moment> run{Take()};
+  // The game's whole state on the last few frames, where the replay ends.
+  std::map<std::size_t, GameTest::GameState> states;
+  for (int f = 1; f <= kFrames; ++f) {
+    Driver().Frame();
+    run.push_back(Take());
+    if (f > kFrames - 4) states[static_cast<std::size_t>(f)] = GameTest::SnapshotOf(Driver().Game());
+  }
+
+  // The player lives through it all, on this stage.
+  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.level != kLevel22; }), -1);
+
+  // The turret past the fire goes once an explosion has come, and before the
+  // player walks into its range.
+  const int explosion = FirstFrame(run, [](const Moment& m) { return m.explosion; });
+  const int turretGone = FirstFrame(run, [](const Moment& m) { return !m.firstTurret; });
+  ASSERT_NE(explosion, -1) << "no explosion";
+  ASSERT_NE(turretGone, -1) << "the first turret still stands";
+  EXPECT_LT(explosion, turretGone);
+  // 450 units from the turret: its firing range.
+  EXPECT_GT(FirstFrame(run, [](const Moment& m) { return m.x > -40.0f; }), explosion)
+      << "the player came into the turret's range before it was hit";
+
+  // The fire goes once rain has fallen on it, and before the player walks
+  // into its pit.
+  const int rain = FirstFrame(run, [](const Moment& m) { return m.rain; });
+  const int fireGone = FirstFrame(run, [](const Moment& m) { return !m.fire; });
+  ASSERT_NE(rain, -1) << "no rain";
+  ASSERT_NE(fireGone, -1) << "the fire still burns";
+  EXPECT_LT(rain, fireGone);
+  const int inPit = FirstFrame(run, [](const Moment& m) { return m.x > 90.0f; });
+  ASSERT_NE(inPit, -1) << "the player never reached the pit";
+  EXPECT_LT(fireGone, inPit);
+
+  // Before the plate is held door4a stands open and door4b shut; once the
+  // ice holds it, door4b opens and door4a shuts, and they stay so with the
+  // player gone from the plate, until the ice goes.
+  EXPECT_EQ(run[100].door4a, 1);
+  EXPECT_EQ(run[100].door4b, 0);
+  const int held = FirstFrame(run, [](const Moment& m) { return m.iceOnPlate && m.door4a == 0; });
+  ASSERT_NE(held, -1) << "no ice holds the plate";
+  int iceGone = -1;
+  for (std::size_t f = held; f < run.size() && iceGone < 0; ++f) {
+    if (!run[f].iceOnPlate) iceGone = static_cast<int>(f);
+  }
+  ASSERT_NE(iceGone, -1) << "the ice on the plate never went";
+  // Melted by an explosion that came while it held the plate.
+  bool blast = false;
+  for (int f = held; f < iceGone; ++f) blast = blast || run[f].blastWest;
+  EXPECT_TRUE(blast) << "the ice went without an explosion";
+  // While door4a was shut the second turret fired, and its missiles burst
+  // on the door: the player, left of it, lived.
+  bool fired = false;
+  for (int f = held; f < iceGone; ++f) fired = fired || run[f].missile;
+  EXPECT_TRUE(fired) << "the second turret never fired at the shut door";
+  EXPECT_EQ(run.back().door4a, 1) << "door4a did not open again";
+
+  // The second turret goes once the second explosion has come, and the
+  // player stands on the floor left of the pillar.
+  const int secondGone = FirstFrame(run, [](const Moment& m) { return !m.secondTurret; });
+  ASSERT_NE(secondGone, -1) << "the second turret still stands";
+  bool secondBlast = false;
+  for (int f = iceGone; f < secondGone; ++f) secondBlast = secondBlast || run[f].blastEast;
+  EXPECT_TRUE(secondBlast) << "the second turret went without an explosion";
+  EXPECT_LT(run.back().x, 1070.0f);
+  EXPECT_LT(run.back().y, -150.0f);
+  EXPECT_EQ(run.back().onGround, 1);
+
+  // The replay, played back from the recording's start, ends where the
+  // session did.
+  game.ReplayRecordingStop();
+  Driver().Frame();
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
+  ASSERT_TRUE(game.ReplayStart(name));
+  int played = 0;
+  while (game.IsReplaying() && played < kFrames + 10) {
+    Driver().Frame();
+    ++played;
+  }
+  ASSERT_FALSE(game.IsReplaying());
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  const std::size_t frames = game.GetReplayFrames().size();
+  ASSERT_EQ(static_cast<std::size_t>(played), frames);
+  ASSERT_EQ(states.count(frames), 1u) << frames << " frames played back";
+  GameTest::ExpectSameState(states[frames], GameTest::SnapshotOf(Driver().Game()), "the replay's last frame");
+}
+
+}  // namespace
