@@ -53,11 +53,12 @@ foreach(suite IN LISTS suites)
   endif()
   set(name "${PREFIX}${suite}")
   string(REPLACE "/" "_" file "${name}")
-  # Each suite may take as long as a few slow tests; a hung test still ends
-  # the suite well inside CI's time.
-  math(EXPR timeout "300 + 30 * ${count_${suite}}")
-  if(timeout GREATER 1200)
-    set(timeout 1200)
+  # A suite gets two minutes a test over the five a lone test gets (the
+  # slowest sanitized stage runs take a minute on a busy machine); a hung
+  # test still ends its suite well inside CI's time.
+  math(EXPR timeout "300 + 120 * ${count_${suite}}")
+  if(timeout GREATER 2400)
+    set(timeout 2400)
   endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==]"
