@@ -73,10 +73,48 @@ function(halvex_tests layer)
       target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
-  gtest_discover_tests(${A_NAME}
-    TEST_PREFIX "${layer}."
-    PROPERTIES LABELS "${layer}"
-    DISCOVERY_TIMEOUT 120)
+  if(HALVEX_TEST_PROCESS STREQUAL "suite")
+    halvex_discover_suites(${A_NAME} "${layer}")
+  else()
+    gtest_discover_tests(${A_NAME}
+      TEST_PREFIX "${layer}."
+      PROPERTIES LABELS "${layer}"
+      DISCOVERY_TIMEOUT 120)
+  endif()
+endfunction()
+
+# halvex_discover_suites(<target> <layer>)
+# Registers each GoogleTest suite of <target> as one ctest test
+# "<layer>.<Suite>" that runs all of the suite's tests in one process. A
+# sanitizer build spends more on starting and ending a process (the runtime,
+# the GL stack, the leak check at exit) than most tests take, so its runs
+# start one process per suite. Each suite writes its results as XML, from
+# which scripts/test.sh counts tests and names the failed ones; the list of
+# suites and their sizes goes to suite-tests/<target>.tsv.
+function(halvex_discover_suites target layer)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(ctest_file "${base}_suites.cmake")
+  set(include_file "${base}_suites_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS "${ctest_file}"
+    COMMAND "${CMAKE_COMMAND}"
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+      -D "PREFIX=${layer}."
+      -D "LABEL=${layer}"
+      -D "CTEST_FILE=${ctest_file}"
+      -D "MANIFEST=${CMAKE_BINARY_DIR}/suite-tests/${target}.tsv"
+      -D "RESULTS_DIR=${CMAKE_BINARY_DIR}/suite-tests/results"
+      -D "DISCOVERY_TIMEOUT=120"
+      -P "${CMAKE_SOURCE_DIR}/cmake/HalvexSuiteTests.cmake"
+    VERBATIM)
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${ctest_file}\")\n"
+    "  include(\"${ctest_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # halvex_test_support(<name> SOURCES ... LIBS ...)

@@ -71,26 +71,24 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   export GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
   preload=()
   select=()
-  retry=()
   case "$preset" in
     asan)
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
       export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
       export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-      # Mesa's software driver and GLVND's Mesa vendor library are opened
-      # and closed with the GL context; what they keep at exit then shows as
-      # leaks from an unknown module that no suppression can name. Loaded up
-      # front they stay mapped and are attributed.
+      # Mesa's software driver and GLVND's Mesa vendor libraries are opened
+      # and closed with the GL context; blocks that only their globals still
+      # point to then show at exit as leaks from an unknown module that no
+      # suppression can name. Loaded up front they stay mapped to the end.
+      # The EGL pair is opened only when SDL's X11 video fails to start and
+      # SDL falls back to its offscreen driver, which draws through EGL: its
+      # unloaded globals were the occasional 1608-byte leak at an unknown
+      # address.
       pinned=()
-      for lib in swrast_dri.so libGLX_mesa.so.0; do
+      for lib in swrast_dri.so libGLX_mesa.so.0 libEGL.so.1 libEGL_mesa.so.0; do
         found=$(find /usr/lib -name "$lib" -print -quit 2>/dev/null || true)
         if [ -n "$found" ]; then pinned+=("$found"); fi
       done
-      # Now and then a GL test still ends with one leak of 1608 bytes made
-      # inside the GL stack at an address no module claims (so no
-      # suppression can name it). A test that fails runs once more: a leak
-      # or error of ours shows again, this one does not.
-      retry=(--repeat until-pass:2)
       if [ ${#pinned[@]} -gt 0 ]; then
         export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
         preload=(env "LD_PRELOAD=$(IFS=:; echo "${pinned[*]}")")
@@ -111,15 +109,34 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   elif [ -z "${DISPLAY:-}" ]; then
     echo "test: no xvfb-run and no DISPLAY: tests that need a window will skip (fail under CI=true)"
   fi
-  ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}" "${retry[@]}")
+  ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}")
+  # A build that runs each suite in one process (HALVEX_TEST_PROCESS=suite)
+  # has each suite write its results, and counts tests from them at the end
+  # (ctest's own closing lines count processes).
+  tallied=0
+  junit_gl=()
+  junit_other=()
+  junit_all=()
+  if [ -d "$build/suite-tests" ]; then
+    tallied=1
+    rm -rf "$build/suite-tests/results" "$build/suite-tests"/ctest-*.xml
+    mkdir -p "$build/suite-tests/results"
+    junit_gl=(--output-junit "$PWD/$build/suite-tests/ctest-gl.xml")
+    junit_other=(--output-junit "$PWD/$build/suite-tests/ctest-other.xml")
+    junit_all=(--output-junit "$PWD/$build/suite-tests/ctest-all.xml")
+  fi
+  rc=0
   if [ ${#preload[@]} -gt 0 ]; then
     # Only the tests that open a window need the GL stack pinned; loading
     # it costs every other test process a third of its time, so they run
     # in a second pass without it. Both passes always run.
-    rc=0
-    "${xvfb[@]}" "${preload[@]}" ctest "${ctest_args[@]}" -L '^gl$' || rc=$?
-    "${xvfb[@]}" ctest "${ctest_args[@]}" -LE '^gl$' || rc=$?
-    exit "$rc"
+    "${xvfb[@]}" "${preload[@]}" ctest "${ctest_args[@]}" -L '^gl$' "${junit_gl[@]}" || rc=$?
+    "${xvfb[@]}" ctest "${ctest_args[@]}" -LE '^gl$' "${junit_other[@]}" || rc=$?
+  else
+    "${xvfb[@]}" ctest "${ctest_args[@]}" "${junit_all[@]}" || rc=$?
   fi
-  "${xvfb[@]}" ctest "${ctest_args[@]}"
+  if [ "$tallied" = 1 ]; then
+    bash scripts/suite_tally.sh "$build" "$build"/suite-tests/ctest-*.xml || rc=$?
+  fi
+  exit "$rc"
 fi

@@ -1,0 +1,72 @@
+# Run after a test executable is built (cmake -P) when each GoogleTest suite
+# is one ctest test: lists the executable's tests and writes
+#   CTEST_FILE  add_test/set_tests_properties for "<PREFIX><Suite>", the
+#               executable run with --gtest_filter=<Suite>.* and its results
+#               written as GoogleTest XML to RESULTS_DIR/<PREFIX><Suite>.xml
+#   MANIFEST    one line per suite: ctest name, tab, number of tests
+# scripts/test.sh reads both back to count tests, not processes.
+# Inputs: TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST
+#         RESULTS_DIR DISCOVERY_TIMEOUT
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST RESULTS_DIR DISCOVERY_TIMEOUT)
+  if("${${var}}" STREQUAL "")
+    message(FATAL_ERROR "HalvexSuiteTests.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  WORKING_DIRECTORY "${WORKING_DIR}"
+  TIMEOUT ${DISCOVERY_TIMEOUT}
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "listing the tests of ${TEST_EXECUTABLE} failed (${result}):\n${output}\n${errors}")
+endif()
+
+# Suite lines end in "." (a typed or parameterized one may carry a comment
+# after it); test lines are indented. Names hold no brackets or semicolons.
+string(REPLACE ";" "," output "${output}")
+string(REPLACE "\n" ";" lines "${output}")
+set(suites "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(count_${suite} 0)
+  elseif(line MATCHES "^  [^ ]" AND DEFINED suite)
+    string(STRIP "${line}" test)
+    # Disabled tests do not run unless asked for, so they are not counted.
+    if(NOT test MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
+      math(EXPR count_${suite} "${count_${suite}} + 1")
+    endif()
+  endif()
+endforeach()
+
+set(script "")
+set(manifest "")
+foreach(suite IN LISTS suites)
+  if(count_${suite} EQUAL 0)
+    continue()
+  endif()
+  set(name "${PREFIX}${suite}")
+  string(REPLACE "/" "_" file "${name}")
+  # A suite gets two minutes a test over the five a lone test gets (the
+  # slowest sanitized stage runs take a minute on a busy machine); a hung
+  # test still ends its suite well inside CI's time.
+  math(EXPR timeout "300 + 120 * ${count_${suite}}")
+  if(timeout GREATER 2400)
+    set(timeout 2400)
+  endif()
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==]"
+    " [==[--gtest_output=xml:${RESULTS_DIR}/${file}.xml]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
+    " LABELS [==[${LABEL}]==] COST ${count_${suite}} TIMEOUT ${timeout})\n")
+  string(APPEND manifest "${name}\t${count_${suite}}\n")
+endforeach()
+
+file(WRITE "${CTEST_FILE}" "${script}")
+file(WRITE "${MANIFEST}" "${manifest}")
