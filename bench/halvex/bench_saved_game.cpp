@@ -32,6 +32,7 @@
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/common/FakeTexture.h"
 #include "tests/engine/LeavesTestSupport.h"
+#include "tests/halvex/BoxActorSupport.h"
 
 namespace {
 
@@ -39,17 +40,7 @@ Core::SmartPtr<Renderer::ITexture> FakeLoader(const Core::String& name, bool) {
   return Core::SmartPtr<Renderer::ITexture>(new HalvexTest::FakeTexture(32, 32, name));
 }
 
-Collision2D::CollisionActor* NewBoxActor() {
-  auto* frame = new Collision2D::CollisionFrame();
-  frame->SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-  frame->AddLineSegment(Math::Vector2D(-10, -10), Math::Vector2D(10, -10), 1, true);
-  frame->AddLineSegment(Math::Vector2D(10, 10), Math::Vector2D(-10, 10), 2, true);
-  auto* animation = new Collision2D::CollisionAnimation();
-  animation->AddCollisionFrame(frame);
-  auto* actor = new Collision2D::CollisionActor();
-  actor->AddCollisionAnimation(animation);
-  return actor;
-}
+using HalvexTest::NewBoxActor;
 
 struct World {
   Core::Initializer core;

@@ -1,6 +1,7 @@
 #pragma once
 // A 20 x 20 box around its origin outlined by four segments (user ids 1-4),
-// shared by the game-object tests and the game-update benchmark.
+// shared by the game-object tests and the game-update benchmark; and the
+// heap-made builder actor of the saved-game tests and benchmark.
 
 #include "collision2d/Collision_CollisionActor.h"
 #include "collision2d/Collision_HvxRect.h"
@@ -28,5 +29,19 @@ struct BoxActor {
     actor.animations.clear();
   }
 };
+
+// A builder's actor as the game receives one: a 20 x 20 box whose floor and
+// roof are segments (user ids 1 and 2), made with new and handed over whole.
+inline Collision2D::CollisionActor* NewBoxActor() {
+  auto* frame = new Collision2D::CollisionFrame();
+  frame->SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
+  frame->AddLineSegment(Math::Vector2D(-10, -10), Math::Vector2D(10, -10), 1, true);
+  frame->AddLineSegment(Math::Vector2D(10, 10), Math::Vector2D(-10, 10), 2, true);
+  auto* animation = new Collision2D::CollisionAnimation();
+  animation->AddCollisionFrame(frame);
+  auto* actor = new Collision2D::CollisionActor();
+  actor->AddCollisionAnimation(animation);
+  return actor;
+}
 
 }  // namespace HalvexTest

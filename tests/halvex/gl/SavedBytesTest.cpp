@@ -49,6 +49,7 @@
 #include "halvex/Halvex_Viewport.h"
 #include "physics2d/Physics2D_MassProperties.h"
 #include "tests/engine/LeavesTestSupport.h"
+#include "tests/halvex/BoxActorSupport.h"
 #include "tests/input/FakeInputSource.h"
 
 #ifndef HALVEX_SAVED_BYTES_DIR
@@ -66,17 +67,7 @@ constexpr int kKeyD = 0x44;
 double fakeNow = 0.0;
 double FakeClock() { return fakeNow; }
 
-Collision2D::CollisionActor* NewBoxActor() {
-  auto* frame = new Collision2D::CollisionFrame();
-  frame->SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-  frame->AddLineSegment(Math::Vector2D(-10, -10), Math::Vector2D(10, -10), 1, true);
-  frame->AddLineSegment(Math::Vector2D(10, 10), Math::Vector2D(-10, 10), 2, true);
-  auto* animation = new Collision2D::CollisionAnimation();
-  animation->AddCollisionFrame(frame);
-  auto* actor = new Collision2D::CollisionActor();
-  actor->AddCollisionAnimation(animation);
-  return actor;
-}
+using HalvexTest::NewBoxActor;
 
 // Paths relative to the working folder, which the fixture makes the game's,
 // so that no temporary folder's name reaches the bytes.

@@ -42,6 +42,7 @@
 #include "physics2d/Physics2D_RigidBody.h"
 #include "tests/common/HostileFileSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
+#include "tests/halvex/BoxActorSupport.h"
 
 namespace {
 namespace saved_game_test {
@@ -67,18 +68,7 @@ public:
   void OnStart() override { ++levelStarts; }
 };
 
-// A builder's actor: a 20 x 20 box, made with new and handed to the game.
-Collision2D::CollisionActor* NewBoxActor() {
-  auto* frame = new Collision2D::CollisionFrame();
-  frame->SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-  frame->AddLineSegment(Math::Vector2D(-10, -10), Math::Vector2D(10, -10), 1, true);
-  frame->AddLineSegment(Math::Vector2D(10, 10), Math::Vector2D(-10, 10), 2, true);
-  auto* animation = new Collision2D::CollisionAnimation();
-  animation->AddCollisionFrame(frame);
-  auto* actor = new Collision2D::CollisionActor();
-  actor->AddCollisionAnimation(animation);
-  return actor;
-}
+using HalvexTest::NewBoxActor;
 
 // Level i: one layer with a sprite "player" (collision object on actor 0,
 // a rigid body), a "hat" mounted on it, a camera and an object that logs
