@@ -1,0 +1,291 @@
+#include "halvex/Halvex_HvxNet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Core_Memory.h"
+#include "core/Core_Time.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_NetworkFile.h"
+#include "halvex/Internal_HvxNetShared.h"
+#include "halvex/Internal_NetLimits.h"
+#include "halvex/Internal_NetWire.h"
+#include "network/Network_NetworkEvent.h"
+#include "network/Network_Session.h"
+
+namespace Halvex {
+
+using Network::NetAddress;
+using Network::NetworkEvent;
+namespace Wire = Internal;
+
+// ---- Replicated objects ------------------------------------------------------------------
+
+namespace {
+
+// A client keeps at most this many replicas: a server that announces more
+// is broken or lying, and memory stays bounded either way.
+constexpr std::size_t kMaxNetObjects = 65536;
+// The least an entry of a full state can take: its layer index and the
+// length of its base name.
+constexpr std::uint32_t kMinObjectEntrySize = 8;
+
+}  // namespace
+
+bool HvxNet::AddBaseNetObject(Core::SmartPtr<GameObject> object, const Core::String& baseName) {
+  if (!object || FindBaseNetObject(baseName)) return false;
+  // One object under two names would answer to the last one only.
+  for (const auto& base : baseNetObjects_)
+    if (base.Get() == object.Get()) return false;
+  object->SetNetworkBaseName(baseName);
+  baseNetObjects_.push_back(object);
+  return true;
+}
+
+void HvxNet::ClearBaseNetObjects() { baseNetObjects_.clear(); }
+
+GameObject* HvxNet::FindBaseNetObject(const Core::String& baseName) const {
+  for (const auto& object : baseNetObjects_)
+    if (object->GetNetworkBaseName() == baseName) return object.Get();
+  return nullptr;
+}
+
+Level* HvxNet::CurrentLevel() const {
+  if (testLevel_) return testLevel_.Get();
+  Game* game = Game::GetInstance();
+  return game ? game->GetCurrentLevel() : nullptr;
+}
+
+void HvxNet::SetLevelForTesting(Level* level) { testLevel_ = level; }
+
+void HvxNet::AddNetObjectForTesting(GameObject* object) {
+  if (object) netObjects_.emplace_back(object);
+}
+
+void HvxNet::PruneNetObjects() {
+  // A level switch releases the objects of the old level without asking
+  // this list; they must not be synchronised or announced any more.
+  netObjects_.erase(std::remove_if(netObjects_.begin(), netObjects_.end(),
+                                   [](const Core::SmartPtr<GameObject>& object) { return object->IsDestroyed(); }),
+                    netObjects_.end());
+}
+
+void HvxNet::WriteObjectEntry(NetworkFile& file, GameObject* object, std::uint32_t layerIndex) {
+  Core::WriteU32(file, layerIndex);
+  file << object->GetNetworkBaseName();
+  object->SetNetworkFile(&file);
+  object->NetworkSave(file);
+  object->SetNetworkFile(nullptr);
+}
+
+bool HvxNet::AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layerIndex, HvxPlayer* owner) {
+  if (!object || !localPlayer_ || !IsActive() || !IsNetworkGame()) return false;
+  for (const auto& kept : netObjects_)
+    if (kept.Get() == object.Get()) return false;
+  if (!isServer_) return false;  // only the server adds
+  Core::SmartPtr<NetObjectID> identity =
+      HVX_NEW NetObjectID(owner ? owner->GetID() : localPlayer_->GetID(), ++Wire::netObjectCounter);
+  identity->SetAssignedByServer(true);
+  object->SetNetworkID(identity.Get());
+  NetworkFile file;
+  WriteObjectEntry(file, object.Get(), layerIndex);
+  const std::vector<std::uint8_t>& bytes = file.Bytes();
+  Send(Wire::MessageCode(MessageId::AddNetObject), bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr, true);
+  if (Wire::registeredNet != this) return false;
+  netObjects_.push_back(object);
+  return true;
+}
+
+bool HvxNet::AddNetObjectLocal(Core::SmartPtr<GameObject> object) {
+  if (!object || !IsActive() || !IsNetworkGame()) return false;
+  for (const auto& kept : netObjects_)
+    if (kept.Get() == object.Get()) return false;
+  netObjects_.push_back(object);
+  return true;
+}
+
+bool HvxNet::RemoveNetObject(Core::SmartPtr<GameObject> object) {
+  if (!object || !localPlayer_ || !IsActive() || !IsNetworkGame()) return false;
+  NetObjectID* identity = object->GetNetworkID();
+  if (!identity) return false;
+  std::vector<std::uint8_t> payload;
+  Wire::PutU32(payload, identity->GetOwnerPlayerID());
+  Wire::PutU32(payload, identity->GetObjectNumber());
+  // From a server to every player; from a client to the server, which
+  // decides (and removes only objects the client owns).
+  Send(Wire::MessageCode(MessageId::RemoveNetObject), payload.data(), static_cast<std::uint32_t>(payload.size()), nullptr, true);
+  if (Wire::registeredNet != this || !isServer_) return false;
+  RemoveNetObjectLocal(object);
+  return true;
+}
+
+bool HvxNet::RemoveNetObjectLocal(Core::SmartPtr<GameObject> object) {
+  for (auto it = netObjects_.begin(); it != netObjects_.end(); ++it) {
+    if (it->Get() != object.Get()) continue;
+    netObjects_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+GameObject* HvxNet::FindNetObject(std::uint32_t owner, std::uint32_t objectNumber) const {
+  for (const auto& object : netObjects_) {
+    const NetObjectID* identity = object->GetNetworkID();
+    if (object->IsDestroyed() || !identity) continue;
+    if (identity->GetOwnerPlayerID() == owner && identity->GetObjectNumber() == objectNumber) return object.Get();
+  }
+  return nullptr;
+}
+
+void HvxNet::RemoveNetObjectsControlledBy(HvxPlayer* player) {
+  if (!player) return;
+  std::vector<Core::SmartPtr<GameObject>> owned;
+  for (const auto& object : netObjects_) {
+    const NetObjectID* identity = object->GetNetworkID();
+    if (identity && identity->GetOwnerPlayerID() == player->GetID()) owned.push_back(object);
+  }
+  for (const auto& object : owned)
+    if (Layer* layer = object->GetLayer()) layer->RemoveGameObject(object.Get());
+}
+
+void HvxNet::RemoveAllNetObjects() {
+  for (const auto& object : netObjects_)
+    if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object.Get());
+  netObjects_.clear();
+}
+
+void HvxNet::SendFullState(HvxPlayer* player) {
+  if (!player || !isServer_ || !isHosting_) return;
+  PruneNetObjects();
+  // Only objects filed in a layer have a layer index to send.
+  std::uint32_t count = 0;
+  for (const auto& object : netObjects_)
+    if (object->GetLayer()) ++count;
+  NetworkFile file;
+  Core::WriteU32(file, count);
+  for (const auto& object : netObjects_)
+    if (Layer* layer = object->GetLayer()) WriteObjectEntry(file, object.Get(), layer->GetIndex());
+  const std::vector<std::uint8_t>& bytes = file.Bytes();
+  SendToPlayer(Wire::MessageCode(MessageId::FullState), bytes.data(), static_cast<std::uint32_t>(bytes.size()), player, true);
+}
+
+void HvxNet::SendObjectSyncs() {
+  PruneNetObjects();
+  if (netObjects_.empty()) return;
+  const auto count = static_cast<std::uint32_t>(netObjects_.size());
+  // Held: a send may end the session, which empties the list.
+  const std::vector<Core::SmartPtr<GameObject>> objects = netObjects_;
+  NetworkFile file;
+  for (const auto& object : objects) {
+    const NetObjectID* identity = object->GetNetworkID();
+    if (!identity) continue;
+    file.Clear();
+    Core::WriteU32(file, count);
+    Core::WriteU32(file, identity->GetOwnerPlayerID());
+    Core::WriteU32(file, identity->GetObjectNumber());
+    object->SetNetworkFile(&file);
+    object->NetworkSyncSend(file);
+    object->SetNetworkFile(nullptr);
+    const std::vector<std::uint8_t>& bytes = file.Bytes();
+    Send(Wire::MessageCode(MessageId::SyncNetObject), bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr, false);
+    if (Wire::registeredNet != this || !isHosting_) return;
+  }
+}
+
+HvxNet::EntryResult HvxNet::ReadObjectEntry(NetworkFile& file) {
+  const std::uint32_t layerIndex = Core::ReadU32(file);
+  Core::String baseName;
+  file >> baseName;
+  if (file.Failed()) return EntryResult::kBad;
+  // Without the base the record's length is unknown: nothing after it can
+  // be read.
+  GameObject* base = FindBaseNetObject(baseName);
+  if (!base) return EntryResult::kBad;
+  Core::SmartPtr<GameObject> replica = dynamic_cast<GameObject*>(base->Clone());
+  if (!replica) return EntryResult::kBad;
+  replica->SetNetworkFile(&file);
+  replica->NetworkLoad(file);
+  replica->SetNetworkFile(nullptr);
+  if (file.Failed()) return EntryResult::kBad;  // the replica goes with its holder
+  // The record was whole; whether the replica is kept is this machine's
+  // business. One that could never be synchronised or removed (no
+  // identity, or another replica's), or that has nowhere to go, is not.
+  const NetObjectID* identity = replica->GetNetworkID();
+  if (!identity || replica->IsDestroyed() || FindNetObject(identity->GetOwnerPlayerID(), identity->GetObjectNumber()))
+    return EntryResult::kSkipped;
+  if (netObjects_.size() >= kMaxNetObjects) return EntryResult::kSkipped;
+  Level* level = CurrentLevel();
+  Layer* layer = level ? level->GetLayer(layerIndex) : nullptr;
+  if (!layer) return EntryResult::kSkipped;
+  replica->SetNetworkBaseName(base->GetNetworkBaseName());
+  layer->InsertGameObject(replica.Get());
+  AddNetObjectLocal(replica);
+  return EntryResult::kAdded;
+}
+
+bool HvxNet::HandleAddNetObject(const std::uint8_t* payload, std::uint32_t size) {
+  if (!localPlayer_ || !localPlayer_->IsSynchronised()) return false;
+  NetworkFile file(payload, size);
+  return ReadObjectEntry(file) == EntryResult::kAdded;
+}
+
+bool HvxNet::HandleSyncNetObject(const std::uint8_t* payload, std::uint32_t size) {
+  if (!localPlayer_ || !localPlayer_->IsSynchronised()) return false;
+  NetworkFile file(payload, size);
+  Core::ReadU32(file);  // the server's object count: nothing to do with it
+  const std::uint32_t owner = Core::ReadU32(file);
+  const std::uint32_t number = Core::ReadU32(file);
+  if (file.Failed()) return false;
+  Core::SmartPtr<GameObject> object = FindNetObject(owner, number);
+  if (!object) return false;
+  object->SetNetworkFile(&file);
+  object->NetworkSyncReceive(file);
+  object->SetNetworkFile(nullptr);
+  return !file.Failed();
+}
+
+bool HvxNet::HandleFullState(const std::uint8_t* payload, std::uint32_t size) {
+  if (!localPlayer_) return false;
+  NetworkFile file(payload, size);
+  const std::uint32_t count = Core::ReadU32(file);
+  if (file.Failed() || count > file.Remaining() / kMinObjectEntrySize) return false;
+  // The full state is the whole set. Replicas of an earlier one that are
+  // still filed (a second answer in the same level) would otherwise stay
+  // as ghosts that nothing moves or removes.
+  RemoveAllNetObjects();
+  bool whole = true;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (ReadObjectEntry(file) == EntryResult::kBad) {
+      whole = false;
+      break;
+    }
+  }
+  // The server has answered: what it adds from now on is taken, even when
+  // this answer could not be read to its end.
+  localPlayer_->SetSynchronised(true);
+  return whole;
+}
+
+bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size) {
+  std::uint32_t owner = 0;
+  std::uint32_t number = 0;
+  if (!Wire::ParsePair(payload, size, owner, number)) return false;
+  for (auto it = netObjects_.begin(); it != netObjects_.end(); ++it) {
+    GameObject* object = it->Get();
+    NetObjectID* id = object->GetNetworkID();
+    if (object->IsDestroyed() || !id || id->GetOwnerPlayerID() != owner || id->GetObjectNumber() != number)
+      continue;
+    Core::SmartPtr<GameObject> hold(object);
+    if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object);
+    netObjects_.erase(it);
+    if (isServer_)
+      Send(Wire::MessageCode(MessageId::RemoveNetObject), payload, size, nullptr, true);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace Halvex
