@@ -50,6 +50,7 @@
 #include "physics2d/Physics2D_MassProperties.h"
 #include "tests/engine/LeavesTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
+#include "tests/halvex/gl/SavedLevelSupport.h"
 #include "tests/input/FakeInputSource.h"
 
 #ifndef HALVEX_SAVED_BYTES_DIR
@@ -101,23 +102,8 @@ public:
     auto* viewport = new Halvex::Viewport(0, 0, 160, 120);
     viewport->SetCamera(camera);
     level->AddViewport(viewport);
-    SmartPtr<Halvex::SpriteAnimation> box =
-        new Halvex::SpriteAnimation(Resource("\\Resources\\Animations\\BOX.png"), 1, 1, {0.1f});
-    box->SetName("BOX");
-    auto* player = new Halvex::Sprite({box});
-    player->SetName("player");
-    player->SetPosition(5, 6);
-    auto* dynamic = new Collision2D::DynamicObject();
-    dynamic->AddCollisionData(game->GetCollisionAssets()[0], 0, 0);
-    player->AddCollision(dynamic, layer->GetCollisionId());
-    player->SetCollisionActorIndex(0);
-    player->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 1.0f, Math::Vector2D()), 0);
-    layer->AddGameObject(player);
+    auto* player = HalvexTest::AddPlayerWithHat(layer);
     player->SetVelocity(Math::Vector2D(30, 10));
-    auto* hat = new Halvex::GameObject();
-    hat->SetName("hat");
-    layer->AddGameObject(hat);
-    player->Mount(hat);
     auto* text = new Halvex::Text("Play", Halvex::Text::FontPath("MenuFont"));
     text->SetPosition(-20, 30);
     layer->AddGameObject(text);

@@ -43,6 +43,7 @@
 #include "tests/common/HostileFileSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
+#include "tests/halvex/gl/SavedLevelSupport.h"
 
 namespace {
 namespace saved_game_test {
@@ -88,22 +89,7 @@ public:
     auto* camera = new Halvex::Camera();
     camera->SetName("camera");
     layer->AddGameObject(camera);
-    SmartPtr<Halvex::SpriteAnimation> box = new Halvex::SpriteAnimation(
-        Halvex::Game::GetDirectory() + "\\Resources\\Animations\\BOX.png", 1, 1, {0.1f});
-    box->SetName("BOX");
-    auto* player = new Halvex::Sprite({box});
-    player->SetName("player");
-    player->SetPosition(5, 6);
-    auto* dynamic = new Collision2D::DynamicObject();
-    dynamic->AddCollisionData(game->GetCollisionAssets()[0], 0, 0);
-    player->AddCollision(dynamic, layer->GetCollisionId());
-    player->SetCollisionActorIndex(0);
-    player->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 1.0f, Math::Vector2D()), 0);
-    layer->AddGameObject(player);
-    auto* hat = new Halvex::GameObject();
-    hat->SetName("hat");
-    layer->AddGameObject(hat);
-    player->Mount(hat);
+    HalvexTest::AddPlayerWithHat(layer);
     auto* logger = new DtObject();
     logger->SetName("logger");
     layer->AddGameObject(logger);
