@@ -93,6 +93,21 @@ const std::vector<Stage>& Stages() {
            {"door2 opened", Sign::kDoorOpen, "door2"},
            {"through door2", Sign::kPlayerBeyond, "", 3070, 0, 1},
        }},
+      {"level22",
+       6,
+       {
+           {"the first turret killed by an explosion", Sign::kGone, "turrettop", 410, 99},
+           {"the fire put out by rain", Sign::kGone, "fire", 238, 110},
+           {"the plate below the ledge held down by an ice block", Sign::kTouchedBy, "switch1", 893, -32, 0, "ice"},
+           {"the second turret killed", Sign::kGone, "turrettop", 1345, -214},
+           {"the wire under the platform made live by rain", Sign::kAnimation, "sparkwire", 1457, -101, 2},
+           {"door2 opened", Sign::kDoorOpen, "door2"},
+           {"the skeleton killed", Sign::kAnimation, "skeleton", 1756, -193, 1},
+           {"the third turret killed by lightning", Sign::kGone, "turrettop", 2687, -104},
+           {"the spike pit crossed on ice blocks", Sign::kPlayerBeyond, "", 2611, 0, 1},
+           {"the spikes before the trap crossed on an ice block", Sign::kPlayerBeyond, "", 3119, 0, 1},
+           {"the last spikes crossed on the fallen block", Sign::kPlayerBeyond, "", 3676, 0, 1},
+       }},
   };
   return stages;
 }
