@@ -180,11 +180,12 @@ TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
 // the shelf (x 1380 to 1527, top -138) the only way on is the top of the
 // block "fall1" at x 1530 to 1660, top -11.6, which rests on the ice block
 // at (1601, -244). That top is 126 units above the ledge while a jump
-// rises about 110; from an ice block made on the ledge (top -67) a jump
-// that reaches it passes through the downward spikes under the shelf (x
-// 1490 to 1808, y 84 to 106), and the ice that holds the block up cannot
-// be melted: the block covers it from above and leaves gaps of 3 and 5
-// units, too narrow for a shot, beside it.
+// rises about 110 (a jump from the ledge's edge peaks at y 17, its feet
+// 28 short); a jump from an ice block made on the ledge meets the downward
+// spikes under the shelf (x 1490 to 1808, y 84 to 106: tried, the player
+// dies at 1495, 45), and the ice that holds the block up cannot be melted:
+// the block covers it from above and leaves gaps of 3 and 5 units, too
+// narrow for a shot, beside it.
 TEST(StageSolutionBlocked, level31) {
   GTEST_SKIP() << "stage 3-1 cannot be played past the ledge below the shelf: fall1's top (x 1530-1660) is "
                   "126 above the ledge, a jump rises about 110, a jump from ice on the ledge meets the spikes "
