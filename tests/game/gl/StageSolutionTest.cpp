@@ -93,6 +93,23 @@ const std::vector<Stage>& Stages() {
            {"door2 opened", Sign::kDoorOpen, "door2"},
            {"through door2", Sign::kPlayerBeyond, "", 3070, 0, 1},
        }},
+      {"level13",
+       3,
+       {
+           {"the first skeleton killed by lightning", Sign::kAnimation, "skeleton", -95, -193, 1},
+           {"up onto the first block from an ice block", Sign::kPlayerBeyond, "", 300, 0, 1},
+           {"the first spikes crossed on ice blocks", Sign::kPlayerBeyond, "", 1000, 0, 1},
+           {"door1 opened by the player on its switch", Sign::kDoorOpen, "door1"},
+           {"the shelf's switch held down by an ice block", Sign::kTouchedBy, "switch1", 1433, 79, 0, "ice"},
+           {"door3a opened", Sign::kDoorOpen, "door3a"},
+           {"the skeleton past door3a killed by lightning", Sign::kAnimation, "skeleton", 1480, -193, 1},
+           {"the skeleton by door4a killed by lightning", Sign::kAnimation, "skeleton", 1756, -193, 1},
+           {"through door4a onto the block", Sign::kPlayerBeyond, "", 2120, 0, 1},
+           {"the long spikes crossed on ice blocks", Sign::kPlayerBeyond, "", 3170, 0, 1},
+           {"the left ceiling ice block melted by an explosion", Sign::kAnimation, "ice", 3437, 184, 1},
+           {"the right ceiling ice block melted by an explosion", Sign::kAnimation, "ice", 3540, 184, 1},
+           {"the last spikes crossed on the crate the ice held", Sign::kPlayerBeyond, "", 3690, 0, 1},
+       }},
   };
   return stages;
 }
