@@ -110,6 +110,20 @@ const std::vector<Stage>& Stages() {
            {"the right ceiling ice block melted by an explosion", Sign::kAnimation, "ice", 3540, 184, 1},
            {"the last spikes crossed on the crate the ice held", Sign::kPlayerBeyond, "", 3690, 0, 1},
        }},
+      {"level21",
+       5,
+       {
+           {"the first turret killed by an explosion", Sign::kGone, "turretbase", 221, -213},
+           {"the first fire put out by rain", Sign::kGone, "fire", 616, -122},
+           {"the skeleton killed by lightning", Sign::kAnimation, "skeleton", 880, -193, 1},
+           {"the ice block on the long block melted by an explosion", Sign::kAnimation, "ice", 1509, -82, 1},
+           {"the second turret killed by an explosion off the shelf", Sign::kGone, "turretbase", 1947, -114},
+           {"switch1 held down by an ice block", Sign::kTouchedBy, "switch1", 1286, 70, 0, "ice"},
+           {"door1 opened", Sign::kDoorOpen, "door1"},
+           {"the spike pit crossed on an ice block", Sign::kPlayerBeyond, "", 1900, 0, 1},
+           {"through door1", Sign::kPlayerBeyond, "", 2070, 0, 1},
+           {"the second fire put out by rain", Sign::kGone, "fire", 2545, -122},
+       }},
   };
   return stages;
 }
