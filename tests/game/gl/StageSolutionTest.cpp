@@ -124,6 +124,25 @@ const std::vector<Stage>& Stages() {
            {"through door1", Sign::kPlayerBeyond, "", 2070, 0, 1},
            {"the second fire put out by rain", Sign::kGone, "fire", 2545, -122},
        }},
+      {"level23",
+       7,
+       {
+           {"the first turret killed from beyond its range", Sign::kGone, "turretbase", 160, -213},
+           {"the first fire put out by rain", Sign::kGone, "fire", 376, -121},
+           {"switch1 held down by an ice block", Sign::kTouchedBy, "switch1", 1692, 99, 0, "ice"},
+           {"door1 opened", Sign::kDoorOpen, "door1"},
+           {"the second turret killed by lightning", Sign::kGone, "turretbase", 1768, -214},
+           {"the skeleton below door1 killed by lightning", Sign::kAnimation, "skeleton", 1480, -193, 1},
+           {"up onto the high block from an ice block", Sign::kPlayerBeyond, "", 2060, 0, 1},
+           {"the wire's circuit opened by lightning", Sign::kAnimation, "sparkwire", 2283, -166, 1},
+           {"the wire made live by rain", Sign::kAnimation, "sparkwire", 2283, -166, 2},
+           {"door4 opened", Sign::kDoorOpen, "door4"},
+           {"the spike pit crossed on the crate door4 held", Sign::kPlayerBeyond, "", 2800, 0, 1},
+           {"the skeleton on the low floor killed by lightning", Sign::kAnimation, "skeleton", 3349, -168, 1},
+           {"the ceiling ice block melted by an explosion", Sign::kAnimation, "ice", 3490, 179, 1},
+           {"up to the corridor on the crate the ice held", Sign::kPlayerBeyond, "", 3620, 0, 1},
+           {"through the corridor past its spike traps", Sign::kPlayerBeyond, "", 4560, 0, 1},
+       }},
   };
   return stages;
 }
