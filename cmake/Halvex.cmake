@@ -37,13 +37,16 @@ function(halvex_test_compile_options target)
   endif()
 endfunction()
 
-# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...])
+# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_PARAMS])
 # One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
-# and carries the label <layer>. Extra LABELS (gl, net) are set on the
+# and carries the label <layer>. LONG_PARAMS marks an executable whose
+# parameterized tests are each long (a whole stage played): where suites run
+# one process each, each parameter then gets its own process, so that the
+# stages spread over the cores instead of queueing in one process. Extra LABELS (gl, net) are set on the
 # directory, so they reach every test declared in it: keep suites that need
 # different extra labels in different directories.
 function(halvex_tests layer)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "LONG_PARAMS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_NAME)
     set(A_NAME tests_${layer})
   endif()
@@ -74,7 +77,7 @@ function(halvex_tests layer)
     endif()
   endif()
   if(HALVEX_TEST_PROCESS STREQUAL "suite")
-    halvex_discover_suites(${A_NAME} "${layer}")
+    halvex_discover_suites(${A_NAME} "${layer}" ${A_LONG_PARAMS})
   else()
     gtest_discover_tests(${A_NAME}
       TEST_PREFIX "${layer}."
@@ -83,15 +86,17 @@ function(halvex_tests layer)
   endif()
 endfunction()
 
-# halvex_discover_suites(<target> <layer>)
+# halvex_discover_suites(<target> <layer> <split params>)
 # Registers each GoogleTest suite of <target> as one ctest test
-# "<layer>.<Suite>" that runs all of the suite's tests in one process. A
+# "<layer>.<Suite>" that runs all of the suite's tests in one process (with
+# <split params> ON, a value-parameterized suite is one ctest test
+# "<layer>.<Suite>/<param>" per parameter). A
 # sanitizer build spends more on starting and ending a process (the runtime,
 # the GL stack, the leak check at exit) than most tests take, so its runs
 # start one process per suite. Each suite writes its results as XML, from
 # which scripts/test.sh counts tests and names the failed ones; the list of
 # suites and their sizes goes to suite-tests/<target>.tsv.
-function(halvex_discover_suites target layer)
+function(halvex_discover_suites target layer split_params)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(ctest_file "${base}_suites.cmake")
   set(include_file "${base}_suites_include.cmake")
@@ -106,6 +111,7 @@ function(halvex_discover_suites target layer)
       -D "MANIFEST=${CMAKE_BINARY_DIR}/suite-tests/${target}.tsv"
       -D "RESULTS_DIR=${CMAKE_BINARY_DIR}/suite-tests/results"
       -D "DISCOVERY_TIMEOUT=120"
+      -D "SPLIT_PARAMS=${split_params}"
       -P "${CMAKE_SOURCE_DIR}/cmake/HalvexSuiteTests.cmake"
     VERBATIM)
   file(WRITE "${include_file}"

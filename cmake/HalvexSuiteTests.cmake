@@ -6,7 +6,9 @@
 #   MANIFEST    one line per suite: ctest name, tab, number of tests
 # scripts/test.sh reads both back to count tests, not processes.
 # Inputs: TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST
-#         RESULTS_DIR DISCOVERY_TIMEOUT
+#         RESULTS_DIR DISCOVERY_TIMEOUT, and SPLIT_PARAMS (ON: a
+#         value-parameterized suite is one ctest test per parameter,
+#         "<PREFIX><Suite>/<param>", for suites whose every test is long)
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST RESULTS_DIR DISCOVERY_TIMEOUT)
@@ -38,20 +40,57 @@ foreach(line IN LISTS lines)
     set(count_${suite} 0)
   elseif(line MATCHES "^  [^ ]" AND DEFINED suite)
     string(STRIP "${line}" test)
+    string(REGEX REPLACE " +#.*$" "" test "${test}")
     # Disabled tests do not run unless asked for, so they are not counted.
     if(NOT test MATCHES "^DISABLED_" AND NOT suite MATCHES "^DISABLED_")
       math(EXPR count_${suite} "${count_${suite}} + 1")
+      # A value-parameterized test's name ends in "/<param>".
+      if(SPLIT_PARAMS AND test MATCHES "/([^/]+)$")
+        set(param "${CMAKE_MATCH_1}")
+        if(NOT DEFINED params_${suite})
+          set(params_${suite} "")
+        endif()
+        if(NOT param IN_LIST params_${suite})
+          list(APPEND params_${suite} "${param}")
+          set(count_${suite}/${param} 0)
+        endif()
+        math(EXPR count_${suite}/${param} "${count_${suite}/${param}} + 1")
+      else()
+        set(whole_${suite} ON)
+      endif()
     endif()
+  endif()
+endforeach()
+
+# The ctest tests: a suite, or, when split, one per parameter of it.
+set(units "")
+foreach(suite IN LISTS suites)
+  if(DEFINED params_${suite} AND NOT whole_${suite})
+    foreach(param IN LISTS params_${suite})
+      list(APPEND units "${suite}/${param}")
+      set(filter_${suite}/${param} "${suite}.*/${param}")
+      set(long_${suite}/${param} ON)
+    endforeach()
+  else()
+    list(APPEND units "${suite}")
+    set(filter_${suite} "${suite}.*")
   endif()
 endforeach()
 
 set(script "")
 set(manifest "")
-foreach(suite IN LISTS suites)
+foreach(suite IN LISTS units)
   if(count_${suite} EQUAL 0)
     continue()
   endif()
   set(name "${PREFIX}${suite}")
+  # ctest starts the costliest first, so that a long test does not start
+  # last and run alone at the end; a split parameter (a whole stage played)
+  # weighs as much as a suite of fifty ordinary tests.
+  set(cost ${count_${suite}})
+  if(long_${suite})
+    math(EXPR cost "50 * ${cost}")
+  endif()
   string(REPLACE "/" "_" file "${name}")
   # A suite gets two minutes a test over the five a lone test gets (the
   # slowest sanitized stage runs take a minute on a busy machine); a hung
@@ -61,10 +100,10 @@ foreach(suite IN LISTS suites)
     set(timeout 2400)
   endif()
   string(APPEND script
-    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==]"
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter_${suite}}]==]"
     " [==[--gtest_output=xml:${RESULTS_DIR}/${file}.xml]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-    " LABELS [==[${LABEL}]==] COST ${count_${suite}} TIMEOUT ${timeout})\n")
+    " LABELS [==[${LABEL}]==] COST ${cost} TIMEOUT ${timeout})\n")
   string(APPEND manifest "${name}\t${count_${suite}}\n")
 endforeach()
 

@@ -62,6 +62,12 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   export ALSOFT_DRIVERS=null
   export SDL_AUDIODRIVER=dummy
   export LIBGL_ALWAYS_SOFTWARE=1
+  # Software GL rasterizes on helper threads that meet at a barrier for
+  # every draw and every frame. The tests run in parallel processes already
+  # and mostly draw with rasterizing off, so the threads only add their
+  # hand-offs: in the caller's thread a stage's play takes about 40 % less
+  # CPU. The pixels are the same.
+  export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
   # A GL test process spends much of its time faulting in, a page at a
   # time, the memory its textures take (the decoded pictures and Mesa's
   # copies of them). glibc's malloc on transparent huge pages (where the
