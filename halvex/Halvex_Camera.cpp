@@ -71,6 +71,7 @@ Camera::Camera(const Camera& other)
       fieldOfView_(other.fieldOfView_),
       released_(other.released_) {
   GetNode()->AddChild(Core::SmartPtr<Engine::Node>(camera_.Get()));
+  StartCopiedScript(other, true);
 }
 
 Camera::~Camera() {
@@ -130,6 +131,7 @@ void Camera::Save(Core::File& file) {
   SaveGameObjectPart(file);
   Core::WriteU8(file, released_);
   Core::WriteF32(file, fieldOfView_);
+  SaveScriptPart(file);
 }
 
 void Camera::Load(Core::File& file) {
@@ -137,6 +139,7 @@ void Camera::Load(Core::File& file) {
   released_ = Core::ReadU8(file);
   fieldOfView_ = Core::ReadF32(file);
   camera_->SetFOV(fieldOfView_);
+  LoadScriptPart(file);
 }
 
 void Camera::UpdateFromKeyboard() {

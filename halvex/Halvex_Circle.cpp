@@ -22,7 +22,12 @@ Circle::Circle(const Circle& other) : GameObject(other), radius_(other.radius_) 
 
 Circle::~Circle() { circle_.Reset(); }
 
-Core::Object* Circle::Clone() const { return new (__FILE__, __LINE__) Circle(*this); }
+// A circle's copy runs the copied script but calls no "OnClone".
+Core::Object* Circle::Clone() const {
+  auto* copy = new (__FILE__, __LINE__) Circle(*this);
+  copy->StartCopiedScript(*this, false);
+  return copy;
+}
 
 void Circle::SetRadius(float radius) {
   radius_ = radius;
@@ -39,6 +44,7 @@ void Circle::ApplyRenderState(float dt) {
 void Circle::Save(Core::File& file) {
   SaveGameObjectPart(file);
   Core::WriteF32(file, radius_);
+  SaveScriptPart(file);
 }
 
 void Circle::Load(Core::File& file) {
@@ -48,6 +54,7 @@ void Circle::Load(Core::File& file) {
   circle_ = new (__FILE__, __LINE__) Engine::Circle(radius_, kAngleStep);
   GetNode()->AddChild(Core::SmartPtr<Engine::Node>(circle_.Get()));
   SetVisible(GetVisible());
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

@@ -80,7 +80,13 @@ GameObject::~GameObject() {
   networkId_.Reset();
 }
 
-Core::Object* GameObject::Clone() const { return new (__FILE__, __LINE__) GameObject(*this); }
+// A copy made here is as ready as one a script made: its script runs the
+// source's chunk. Only the classes the hook belongs to call "OnClone".
+Core::Object* GameObject::Clone() const {
+  auto* copy = new (__FILE__, __LINE__) GameObject(*this);
+  copy->StartCopiedScript(*this, false);
+  return copy;
+}
 
 void GameObject::ResetIDCounter() { objectCounter = 0; }
 std::uint32_t GameObject::GetIDCounter() { return objectCounter; }

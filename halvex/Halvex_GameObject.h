@@ -275,6 +275,19 @@ public:
   bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
   bool IsScriptStarted() const { return scriptStarted_ != 0; }
   bool IsScriptCopied() const { return scriptCopied_ != 0; }
+  // The two flags a saved record carries, for code that builds a scripted
+  // object the way a loaded level would give it (tools, tests): the hooks
+  // run only while enabled, and a save restarts only a started script.
+  void SetScriptFlags(bool enabled, bool started) {
+    scriptEnabled_ = enabled ? 1 : 0;
+    scriptStarted_ = started ? 1 : 0;
+  }
+  // A copy's own script runs the source's chunk with the copy as "self",
+  // then (callOnClone) its "OnClone" hook gets the source. Does nothing
+  // unless the copy was given a script that has not run yet; the classes
+  // that call "OnClone" do so once their whole copy is built, so the hook
+  // finds the script's own functions and a finished object.
+  void StartCopiedScript(const GameObject& source, bool callOnClone);
   // Hands an object that a script made (a clone) to this object, which then
   // owns it and shows it to its script under that global name. False for
   // anything else: an object some other part of the engine holds would be
@@ -295,6 +308,9 @@ protected:
   // running script, after the game-object record.
   void SaveScriptPart(Core::File& file);
   void LoadScriptPart(Core::File& file);
+  // Whether SaveScriptPart writes anything: the same test a reader makes
+  // from the record (enabled, started, a file name), and a running script.
+  bool WritesScriptPart() const;
   // A network hook, with the stream as the object's network file meanwhile.
   void CallNetworkHook(Core::File& file, const char* name);
 

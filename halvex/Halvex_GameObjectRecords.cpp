@@ -74,7 +74,9 @@ void GameObject::SaveGameObjectPart(Core::File& file) {
   Core::WriteU8(file, scriptEnabled_);
   file << scriptFileName_;
   Core::WriteU8(file, scriptCopied_);
-  Core::WriteU8(file, scriptStarted_);
+  // A record says its script started only when its script part follows:
+  // a reader restarts such a script and reads its managed objects next.
+  Core::WriteU8(file, scriptStarted_ && (WritesScriptPart() || !scriptEnabled_ || scriptFileName_.empty()) ? 1 : 0);
   // Managed objects and the "Save" hook follow only for a running script.
 }
 

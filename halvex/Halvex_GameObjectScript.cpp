@@ -98,8 +98,19 @@ void GameObject::CopyScriptFrom(const GameObject& other) {
   }
 }
 
+void GameObject::StartCopiedScript(const GameObject& source, bool callOnClone) {
+  if (!scriptCopied_ || !Lua::IsLiveScript(script_) || !script_->IsNotStarted()) return;
+  script_->SetGlobalObject("self", this);
+  if (Lua::IsLiveScript(sourceScript_)) script_->RunCompiledChunk(*sourceScript_);
+  if (callOnClone) Internal::CallScriptHook(script_, "OnClone", const_cast<GameObject*>(&source));
+}
+
+bool GameObject::WritesScriptPart() const {
+  return scriptEnabled_ && scriptStarted_ && !scriptFileName_.empty() && Internal::ScriptReady(script_);
+}
+
 void GameObject::SaveScriptPart(Core::File& file) {
-  if (!scriptEnabled_ || !scriptStarted_ || !Internal::ScriptReady(script_)) return;
+  if (!WritesScriptPart()) return;
   for (Core::Object* object : managedObjects_) {
     if (object) object->Save(file);
   }

@@ -47,13 +47,22 @@ void Level::Save(Core::File& file) {
   file.WriteObject(jukeBox_.Get());
   Core::WriteU8(file, released_);
   Core::WriteU8(file, clearBackBuffer_);
-  // The script layer is dormant: no level has a script to name here.
-  file << (script_ ? scriptFile_ : Core::String());
+  // Only a level whose script runs names it: a load starts the script
+  // again and reads the managed objects' records, which only such a level
+  // writes.
+  const bool scriptRuns = Internal::ScriptReady(script_);
+  file << (scriptRuns ? scriptFile_ : Core::String());
   std::vector<GameObject*> objects;
   GetGameObjects(objects);
   for (GameObject* object : objects) {
     if (auto* sprite = dynamic_cast<Sprite*>(object)) sprite->SaveCollidedSprites(file);
   }
+  // The script keeps its own values in its managed objects.
+  if (!scriptRuns) return;
+  for (Core::Object* object : managedObjects_) {
+    if (object) object->Save(file);
+  }
+  Internal::CallScriptHook(script_, "Save");
 }
 
 void Level::Load(Core::File& file) {
@@ -108,6 +117,15 @@ void Level::Load(Core::File& file) {
     if (file.Failed()) break;
     if (auto* sprite = dynamic_cast<Sprite*>(object)) sprite->LoadCollidedSprites(file);
   }
+  // The script starts again on the whole level; its constructor makes the
+  // managed objects whose records come next.
+  if (file.Failed() || scriptFile_.empty()) return;
+  RunScript();
+  if (!Internal::ScriptReady(script_)) return;
+  for (Core::Object* object : managedObjects_) {
+    if (object && !file.Failed()) object->Load(file);
+  }
+  Internal::CallScriptHook(script_, "Load");
 }
 
 void Level::OnStart() { Internal::CallScriptHook(script_, "OnStart"); }

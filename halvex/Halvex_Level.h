@@ -30,7 +30,8 @@ public:
 
   int PushToScript(lua_State* state) override;
   // The level's record in a saved game: layers, viewports, colour, name,
-  // JukeBox, flags, script file, then the collision links of its sprites.
+  // JukeBox, flags, script file, then the collision links of its sprites,
+  // then, for a running script, its managed objects (its "Save" / "Load").
   void Save(Core::File& file) override;
   // A record that does not hold together (short, a layer or viewport of
   // the wrong class, counts past what the stream holds) fails the stream

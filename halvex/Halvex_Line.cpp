@@ -20,7 +20,12 @@ Line::Line(const Line& other) : GameObject(other) {
 
 Line::~Line() { lines_.Reset(); }
 
-Core::Object* Line::Clone() const { return new (__FILE__, __LINE__) Line(*this); }
+// A line's copy runs the copied script but calls no "OnClone".
+Core::Object* Line::Clone() const {
+  auto* copy = new (__FILE__, __LINE__) Line(*this);
+  copy->StartCopiedScript(*this, false);
+  return copy;
+}
 
 void Line::Build(const Math::Vector2D& start, const Math::Vector2D& end) {
   if (lines_) GetNode()->RemoveChild(Core::SmartPtr<Engine::Node>(lines_.Get()));
@@ -62,6 +67,7 @@ void Line::Save(Core::File& file) {
   Core::WriteF32(file, start.y);
   Core::WriteF32(file, end.x);
   Core::WriteF32(file, end.y);
+  SaveScriptPart(file);
 }
 
 void Line::Load(Core::File& file) {
@@ -73,6 +79,7 @@ void Line::Load(Core::File& file) {
   end.y = Core::ReadF32(file);
   Build(start, end);
   SetVisible(GetVisible());
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

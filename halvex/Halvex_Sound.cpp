@@ -7,6 +7,7 @@
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Internal_ResourceNames.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "sound/Sound_SoundEngine.h"
 
 namespace Halvex {
@@ -70,8 +71,9 @@ Core::Object* Sound::Clone() const {
   if (pitch_ > 0.0f) clone->pitch_ = pitch_;
   clone->SetName(GetName());
   clone->SetPosition(GetPosition());
-  // The clone runs no script; the source's "OnClone" hook belongs to the
-  // script layer, which this build does not have.
+  // The clone is a new sound with no script of its own: the source's
+  // script hears of it.
+  if (IsScriptEnabled()) Internal::CallScriptHook(GetLuaScript(), "OnClone", const_cast<Sound*>(this));
   return clone;
 }
 
@@ -178,6 +180,7 @@ void Sound::Save(Core::File& file) {
   Core::WriteF32(file, intensity_);
   Core::WriteU8(file, looping_);
   Core::WriteU8(file, PlayingFlag());
+  SaveScriptPart(file);
 }
 
 void Sound::Load(Core::File& file) {
@@ -207,6 +210,7 @@ void Sound::Load(Core::File& file) {
   if (volume >= 0.0f) volume_ = volume;
   if (pitch > 0.0f) pitch_ = pitch;
   if (playing) Play(false);
+  LoadScriptPart(file);
 }
 
 // ---- Network records ---------------------------------------------------------------------

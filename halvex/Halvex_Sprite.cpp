@@ -73,9 +73,7 @@ Sprite::Sprite(const Sprite& other)
       collisionDataColor_(other.collisionDataColor_),
       boundingRectangleColor_(other.boundingRectangleColor_) {
   if (other.sprite_) AttachEngineSprite(static_cast<Engine::Sprite*>(other.sprite_->Clone()));
-  if (IsScriptEnabled() && IsScriptCopied() && GetLuaScript()) {
-    Internal::CallScriptHookUnready(GetLuaScript(), "OnClone", const_cast<Sprite*>(&other));
-  }
+  StartCopiedScript(other, true);
 }
 
 Sprite::~Sprite() {
@@ -354,6 +352,7 @@ void Sprite::Save(Core::File& file) {
   for (const auto& circle : collisionCircles_) file.WriteObject(circle.Get());
   Core::WriteU32(file, static_cast<std::uint32_t>(collisionLines_.size()));
   for (const auto& line : collisionLines_) file.WriteObject(line.Get());
+  SaveScriptPart(file);
 }
 
 void Sprite::Load(Core::File& file) {
@@ -466,6 +465,9 @@ void Sprite::Load(Core::File& file) {
   collisionDataColor_ = collisionDataColor;
   collisionCircles_ = std::move(circles);
   collisionLines_ = std::move(lines);
+  // Last, so that the script starts on a whole object and a record that
+  // failed part way starts none.
+  LoadScriptPart(file);
 }
 
 // ---- Network records ------------------------------------------------------------------------

@@ -29,8 +29,7 @@ Text::Text(const Core::String& text, const Core::String& fontPath) {
 
 Text::Text(const Text& other) : GameObject(other) {
   if (other.text_) AttachEngineText(static_cast<Engine::Text*>(other.text_->Clone()));
-  // The "OnClone" hook of a copied script would run here; no script layer
-  // is linked, so a copy never has one.
+  StartCopiedScript(other, true);
 }
 
 Text::~Text() { text_.Reset(); }
@@ -70,6 +69,7 @@ void Text::Save(Core::File& file) {
   file << text_->GetText();
   file << GetFontName();
   Core::WriteU8(file, text_->hudObject);
+  SaveScriptPart(file);
 }
 
 void Text::Load(Core::File& file) {
@@ -94,6 +94,7 @@ void Text::Load(Core::File& file) {
   text_->SetFont(font);
   SetVisible(GetVisible());
   text_->hudObject = hud ? 1 : 0;
+  LoadScriptPart(file);
 }
 
 void Text::NetworkSave(Core::File& file) {

@@ -21,6 +21,7 @@ void BoxEmitter::SetRectangle(float x, float y, float width, float height) {
 void BoxEmitter::Save(Core::File& file) {
   SaveEmitterPart(file);
   for (const Math::Vector2D& corner : corners_) Internal::WriteVector(file, corner);
+  SaveScriptPart(file);
 }
 
 void BoxEmitter::Load(Core::File& file) {
@@ -31,6 +32,7 @@ void BoxEmitter::Load(Core::File& file) {
   if (file.Failed()) return;
   CommitEmitterPart(std::move(part));
   for (int i = 0; i < 4; ++i) corners_[i] = corners[i];
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

@@ -13,7 +13,7 @@ CircleEmitter::~CircleEmitter() = default;
 
 int CircleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "CircleEmitter"); }
 
-Core::Object* CircleEmitter::Clone() const { return new (__FILE__, __LINE__) CircleEmitter(*this); }
+Core::Object* CircleEmitter::Clone() const { return FinishClone(new (__FILE__, __LINE__) CircleEmitter(*this)); }
 
 void CircleEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;

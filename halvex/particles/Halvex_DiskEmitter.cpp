@@ -14,7 +14,7 @@ DiskEmitter::~DiskEmitter() = default;
 
 int DiskEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "DiskEmitter"); }
 
-Core::Object* DiskEmitter::Clone() const { return new (__FILE__, __LINE__) DiskEmitter(*this); }
+Core::Object* DiskEmitter::Clone() const { return FinishClone(new (__FILE__, __LINE__) DiskEmitter(*this)); }
 
 void DiskEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;

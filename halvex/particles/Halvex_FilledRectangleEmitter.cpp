@@ -14,7 +14,9 @@ FilledRectangleEmitter::~FilledRectangleEmitter() = default;
 
 int FilledRectangleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "FilledRectangleEmitter"); }
 
-Core::Object* FilledRectangleEmitter::Clone() const { return new (__FILE__, __LINE__) FilledRectangleEmitter(*this); }
+Core::Object* FilledRectangleEmitter::Clone() const {
+  return FinishClone(new (__FILE__, __LINE__) FilledRectangleEmitter(*this));
+}
 
 void FilledRectangleEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;

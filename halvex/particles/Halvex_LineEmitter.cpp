@@ -20,7 +20,7 @@ LineEmitter::~LineEmitter() = default;
 
 int LineEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "LineEmitter"); }
 
-Core::Object* LineEmitter::Clone() const { return new (__FILE__, __LINE__) LineEmitter(*this); }
+Core::Object* LineEmitter::Clone() const { return FinishClone(new (__FILE__, __LINE__) LineEmitter(*this)); }
 void LineEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;
   const float u = Math::RandomFloat(0.0f, 1.0f);
@@ -34,6 +34,7 @@ void LineEmitter::Save(Core::File& file) {
   SaveEmitterPart(file);
   Internal::WriteVector(file, first_);
   Internal::WriteVector(file, second_);
+  SaveScriptPart(file);
 }
 
 void LineEmitter::Load(Core::File& file) {
@@ -45,6 +46,7 @@ void LineEmitter::Load(Core::File& file) {
   CommitEmitterPart(std::move(part));
   first_ = first;
   second_ = second;
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

@@ -24,15 +24,20 @@ class ParticleEmitter : public Core::Object {
 public:
   ParticleEmitter();
   // The clone set-up: the source's script flags and file, no managed
-  // objects, no script of its own unless the source's script had started.
+  // objects, no script of its own (Clone starts one when the source's
+  // script runs).
   ParticleEmitter(const ParticleEmitter& other);
   ~ParticleEmitter() override;
 
-  Core::Object* GetScript() override { return nullptr; }
+  Core::Object* GetScript() override;
   int PushToScript(lua_State* state) override;
   Core::Object* Clone() const override;
+  // The base part, then (every class) the shape's fields, then, for a
+  // running script, its managed objects' records and its "Save" hook.
   void Save(Core::File& file) override;
   // A record cut short fails the stream and leaves the emitter as it was.
+  // A record whose script ran starts it again once the whole emitter is
+  // read: "Constructor", the managed objects' records, then "Load".
   void Load(Core::File& file) override;
 
   // Writes one new particle's start position and direction. The base asks
@@ -50,11 +55,14 @@ public:
   // ---- Script ----------------------------------------------------------
   void SetScript(const Core::String& fileName) { scriptFileName_ = fileName; }
   const Core::String& GetScriptFileName() const { return scriptFileName_; }
-  // Starts the script. No script layer is linked into this build, so no
-  // script starts and the emitter stays as it was.
+  // Gives the emitter its script and runs it with the emitter as "self",
+  // then its "Constructor"; the hooks then run and a save restarts it.
+  // Does nothing while no script state exists, and refuses a file name
+  // that is not a plain name in the scripts folder.
   void RunScript();
+  LuaScript* GetLuaScript() const { return script_; }
   // The emitter takes a counted reference to the object and releases it
-  // when destroyed.
+  // when destroyed; its script sees it under that global name.
   void AddManagedObject(Core::Object* object, const Core::String& name);
   std::uint32_t GetManagedObjectCount() const { return static_cast<std::uint32_t>(managedObjects_.size()); }
   bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
@@ -79,6 +87,15 @@ protected:
   // stream has failed.
   bool ReadEmitterPart(Core::File& file, ScriptPart& part);
   void CommitEmitterPart(ScriptPart&& part);
+  // The end of every record: a running script's managed objects and its
+  // "Save" / "Load" hooks (the load restarts the script first).
+  void SaveScriptPart(Core::File& file);
+  void LoadScriptPart(Core::File& file);
+  bool WritesScriptPart() const;
+  // The end of every Clone: a source whose script runs gives the copy a
+  // script of its own running the same chunk, clones of its managed
+  // objects, and then calls the copy's "OnClone" with the source.
+  Core::Object* FinishClone(ParticleEmitter* copy) const;
 
 private:
   std::vector<Core::Object*> managedObjects_;

@@ -120,8 +120,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
     startingScale_[i] = other.startingScale_[i];
     endingScale_[i] = other.endingScale_[i];
   }
-  // A copy's script would get "OnClone" with the source here; no script
-  // layer is linked into this build.
+  StartCopiedScript(other, true);
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -308,6 +307,7 @@ void ParticleSystem::Save(Core::File& file) {
   Core::WriteU8(file, recycleParticles_);
   Core::WriteU8(file, destroyIfNotRecycling_);
   Core::WriteU8(file, firstUpdate_);
+  SaveScriptPart(file);
 }
 
 void ParticleSystem::Load(Core::File& file) {
@@ -367,6 +367,7 @@ void ParticleSystem::Load(Core::File& file) {
   recycleParticles_ = recycle;
   destroyIfNotRecycling_ = destroy;
   firstUpdate_ = firstUpdate;
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

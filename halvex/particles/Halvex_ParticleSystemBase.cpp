@@ -55,7 +55,11 @@ ParticleSystemBase::~ParticleSystemBase() {
   node_.Reset();
 }
 
-Core::Object* ParticleSystemBase::Clone() const { return new (__FILE__, __LINE__) ParticleSystemBase(*this); }
+Core::Object* ParticleSystemBase::Clone() const {
+  auto* copy = new (__FILE__, __LINE__) ParticleSystemBase(*this);
+  copy->StartCopiedScript(*this, false);
+  return copy;
+}
 
 void ParticleSystemBase::AttachNode(Core::SmartPtr<Engine::ParticleSystem> node) {
   if (node_) GetNode()->RemoveChild(Core::SmartPtr<Engine::Node>(node_.Get()));
@@ -107,11 +111,16 @@ Core::String ParticleSystemBase::GetPictureName() const {
 
 bool ParticleSystemBase::IsBarePictureName(const Core::String& name) { return Internal::IsBareFileName(name); }
 
-void ParticleSystemBase::Save(Core::File& file) { SaveBasePart(file); }
+void ParticleSystemBase::Save(Core::File& file) {
+  SaveBasePart(file);
+  SaveScriptPart(file);
+}
 
 void ParticleSystemBase::Load(Core::File& file) {
   BasePart part;
-  if (ReadBasePart(file, part)) CommitBasePart(std::move(part));
+  if (!ReadBasePart(file, part)) return;
+  CommitBasePart(std::move(part));
+  LoadScriptPart(file);
 }
 
 void ParticleSystemBase::SaveBasePart(Core::File& file) {

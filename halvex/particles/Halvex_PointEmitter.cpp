@@ -25,7 +25,7 @@ PointEmitter::~PointEmitter() = default;
 
 int PointEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "PointEmitter"); }
 
-Core::Object* PointEmitter::Clone() const { return new (__FILE__, __LINE__) PointEmitter(*this); }
+Core::Object* PointEmitter::Clone() const { return FinishClone(new (__FILE__, __LINE__) PointEmitter(*this)); }
 void PointEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;
   position = position_;
@@ -38,6 +38,7 @@ void PointEmitter::Save(Core::File& file) {
   Internal::WriteVector(file, position_);
   Core::WriteF32(file, minimumAngle_);
   Core::WriteF32(file, maximumAngle_);
+  SaveScriptPart(file);
 }
 
 void PointEmitter::Load(Core::File& file) {
@@ -51,6 +52,7 @@ void PointEmitter::Load(Core::File& file) {
   position_ = position;
   minimumAngle_ = minimum;
   maximumAngle_ = maximum;
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

@@ -14,7 +14,7 @@ RectangleEmitter::~RectangleEmitter() = default;
 
 int RectangleEmitter::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "RectangleEmitter"); }
 
-Core::Object* RectangleEmitter::Clone() const { return new (__FILE__, __LINE__) RectangleEmitter(*this); }
+Core::Object* RectangleEmitter::Clone() const { return FinishClone(new (__FILE__, __LINE__) RectangleEmitter(*this)); }
 
 void RectangleEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direction) {
   (void)t;

@@ -20,6 +20,7 @@ void RoundEmitter::Save(Core::File& file) {
   SaveEmitterPart(file);
   Internal::WriteVector(file, center_);
   Core::WriteF32(file, radius_);
+  SaveScriptPart(file);
 }
 
 void RoundEmitter::Load(Core::File& file) {
@@ -31,6 +32,7 @@ void RoundEmitter::Load(Core::File& file) {
   CommitEmitterPart(std::move(part));
   center_ = center;
   radius_ = radius;
+  LoadScriptPart(file);
 }
 
 }  // namespace Halvex

@@ -314,6 +314,33 @@ bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) 
   return status == 0;
 }
 
+bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) {
+  lua_State* thread = thread_;
+  if (!thread) return false;
+  const int base = lua_gettop(thread) - argCount;
+  if (!IsReady() || resultCount < 0 || !lua_checkstack(thread, resultCount + 4)) {
+    lua_settop(thread, base);
+    return false;
+  }
+  Entry entry;
+  if (!entry.Ok()) {
+    lua_settop(thread, base);
+    Lua::ReportError(std::string(name) + ": not called, scripts call each other too deeply");
+    return false;
+  }
+  if (!Lua::GetFieldProtected(thread, LUA_GLOBALSINDEX, name) || !lua_isfunction(thread, -1)) {
+    lua_settop(thread, base);
+    return false;
+  }
+  lua_insert(thread, base + 1);
+  if (lua_pcall(thread, argCount, resultCount, 0) != 0) {
+    Lua::ReportError(std::string(name) + ": " + TopMessage(thread));
+    lua_settop(thread, base);
+    return false;
+  }
+  return true;
+}
+
 // ---- The script list --------------------------------------------------------------------
 
 namespace {
@@ -670,6 +697,17 @@ void CallScriptHook(LuaScript* script, const char* name) {
 void CallScriptHook(LuaScript* script, const char* name, float value) {
   if (!ScriptReady(script)) return;
   lua_pushnumber(script->GetThread(), value);
+  script->CallFunction(name, 1);
+}
+
+void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument) {
+  if (!ScriptReady(script)) return;
+  lua_State* thread = script->GetThread();
+  const int top = lua_gettop(thread);
+  if (!argument || argument->PushToScript(thread) <= 0) {
+    lua_settop(thread, top);
+    lua_pushnil(thread);
+  }
   script->CallFunction(name, 1);
 }
 

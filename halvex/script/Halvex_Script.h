@@ -72,6 +72,10 @@ public:
   // Unless requireReady is false, only a ready script is called; a script
   // whose chunk failed or yielded is never called.
   bool CallFunction(const char* name, int argCount, bool requireReady = true);
+  // As CallFunction on a ready script, but the call's first resultCount
+  // results stay on the thread (nil for those it did not give) when it
+  // answers true; the caller pops them.
+  bool CallForResults(const char* name, int argCount, int resultCount);
   bool HasFailed() const { return failed_; }
 
   void MarkRemoved() { removed_ = 1; }

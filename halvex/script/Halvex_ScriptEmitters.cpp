@@ -22,10 +22,9 @@ namespace {
 
 #define EM(f) &Typed<ParticleEmitter, &f>
 
-// Emitters run no script of their own in this engine: nothing to call.
+// An emitter without a running script answers nothing.
 int EmitterObjectFunction(lua_State* state, ParticleEmitter& e) {
-  (void)e;
-  return Lua::CallObjectFunction(state, nullptr);
+  return Lua::CallObjectFunction(state, e.GetLuaScript());
 }
 int GetPositionAndDirection(lua_State* state, ParticleEmitter& e) {
   if (Top(state) < 1) return 0;

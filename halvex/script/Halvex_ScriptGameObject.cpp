@@ -526,11 +526,8 @@ int Clone(lua_State* state, GameObject& o) {
   auto* clone = dynamic_cast<GameObject*>(o.Clone());
   if (!clone) return 0;
   Lua::MarkScriptMade(clone);
-  if (LuaScript* script = clone->GetLuaScript()) {
-    script->SetGlobalObject("self", clone);
-    LuaScript* source = clone->GetSourceScript();
-    if (Lua::IsLiveScript(source)) script->RunCompiledChunk(*source);
-  }
+  // The classes with an "OnClone" hook started the copy's script already.
+  clone->StartCopiedScript(o, false);
   if (clone->PushToScript(state) <= 0) return 0;
   return 1;
 }

@@ -18,6 +18,8 @@ bool ScriptReady(const LuaScript* script);
 // Call only a ready script.
 void CallScriptHook(LuaScript* script, const char* name);
 void CallScriptHook(LuaScript* script, const char* name, float value);
+// With one object as the argument (nil when it cannot be pushed).
+void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument);
 // Also calls a script that has not run its chunk yet (the constructor and
 // the clone hooks, which find their functions in the shared globals then).
 void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument);

@@ -464,7 +464,9 @@ TEST_F(ScriptTest, CloneRunsTheSourceChunkAndOnlyScriptMadeObjectsCanBeHandedOve
   SetGlobal("keeper", keeper.Get());
   journal.clear();
   ASSERT_EQ(Run("copy = camera:Clone()\nRecord(copy:GetName(), copy == camera)"), "");
-  EXPECT_EQ(journal, (Journal{"chunk cam", "cam false"}));
+  // The camera's copy runs the chunk and then hears "OnClone", finding the
+  // script's own function.
+  EXPECT_EQ(journal, (Journal{"chunk cam", "OnClone", "cam false"}));
   // Only the copy, which no one owns, can be handed over: not the camera
   // itself, not an object the engine holds, and not twice.
   Core::SmartPtr<GameObject> other = new GameObject();
