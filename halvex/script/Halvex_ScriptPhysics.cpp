@@ -525,6 +525,7 @@ void AddPhysicsScriptClasses() {
   for (const Lua::ScriptClass* scriptClass : {&PhysicsEngineClass(), &RigidBodyClass(), &JointClass(), &ForceClass()}) {
     Lua::AddScriptClass(scriptClass);
   }
+  AddForcesScriptClass();
 }
 
 const Lua::ScriptClass& MassPropertiesClass() {
