@@ -6,8 +6,6 @@
 // after its body is gone. Booleans are answered as the numbers 1 and 0, as
 // in every physics table.
 
-#include <cmath>
-
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
 #include "halvex/script/Internal_ScriptArgs.h"
@@ -25,16 +23,6 @@ namespace {
 int PushFlag(lua_State* state, bool value) {
   lua_pushnumber(state, value ? 1 : 0);
   return 1;
-}
-
-// A force id: a whole number the set can hold. Anything else (NaN, a
-// fraction, a negative number or one past 32 bits) names no force; reading
-// it as a truncated or wrapped number would name force 0 instead.
-bool ForceIdAt(lua_State* state, int i, std::uint32_t& id) {
-  const double value = lua_tonumber(state, i);
-  if (!std::isfinite(value) || value < 0 || value > 4294967295.0 || std::floor(value) != value) return false;
-  id = static_cast<std::uint32_t>(value);
-  return true;
 }
 
 // The set belongs to its body for as long as the body lives; pointing it
@@ -60,10 +48,9 @@ int AddForce(lua_State* state, RigidBody& b) {
 
 int RemoveForce(lua_State* state, RigidBody& b) {
   if (Top(state) < 1) return 0;
-  double value = 0;
-  if (!NumberAt(state, 1, value)) return Lua::kArgumentError;
+  HVX_NUMBER(value, 1);
   std::uint32_t id = 0;
-  return PushFlag(state, ForceIdAt(state, 1, id) && b.RemoveForce(id));
+  return PushFlag(state, WholeU32(value, id) && b.RemoveForce(id));
 }
 
 int RemoveAllForces(lua_State* state, RigidBody& b) { return PushFlag(state, b.RemoveAllForces()); }

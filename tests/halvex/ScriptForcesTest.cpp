@@ -70,6 +70,10 @@ TEST_F(ScriptForcesTest, TheSetRefusesWhatWouldNameTheWrongForceOrBody) {
   ASSERT_TRUE(other->AddPhysicalProperties(Physics2D::MassProperties(1, 1, {}), 0));
   PushEngineObject(L, physics->GetRigidBody(other->GetPhysicsId()).Get());
   lua_setglobal(L, "otherBody");
+  PushEngineObject(L, physics.Get());
+  lua_setglobal(L, "engine");
+  lua_pushnumber(L, ball->GetPhysicsId());
+  lua_setglobal(L, "bodyId");
   struct Case {
     const char* code;
     bool raises;
@@ -79,6 +83,10 @@ TEST_F(ScriptForcesTest, TheSetRefusesWhatWouldNameTheWrongForceOrBody) {
       {"forces.AddForce(push, push)", true},  // a force is not a set
       {"forces.GetBody(push)", true},
       {"assert(forces:RemoveForce(0/0) == 0)", false},
+      // The body's and the engine's own removals read force ids alike.
+      {"assert(body:RemoveForce(0/0) == 0 and body:RemoveForce(-4294967296) == 0)", false},
+      {"assert(engine:RemoveRigidBodyForce(bodyId, 0/0) == 0)", false},
+      {"assert(engine:RemoveRigidBodyForce(bodyId, 4294967296) == 0)", false},
       {"assert(forces:RemoveForce(-4294967296) == 0 and forces:RemoveForce(4294967296) == 0)", false},
       {"assert(forces:RemoveForce(0.5) == 0 and forces:RemoveForce(-1) == 0 and forces:RemoveForce(1/0) == 0)", false},
       {"assert(select('#', forces:AddForce(push)) == 0)", false},  // already acting on a body
