@@ -104,7 +104,7 @@ TEST_F(ScriptTileMapTest, AScriptReadsAMapAndChangesACell) {
 }
 
 // The ids along a dynamic object's edges and under its hot spots.
-TEST_F(ScriptTileMapTest, CollidedCellsOfADynamicObjectArriveAsALists) {
+TEST_F(ScriptTileMapTest, CollidedCellsOfADynamicObjectArriveAsLists) {
   TileMap map;
   ASSERT_TRUE(map.ReadInformationText(CollisionTest::FullMapText(4, 4, 10)));
   HalvexTest::BoxActor box;
