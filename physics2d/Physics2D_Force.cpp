@@ -1,5 +1,6 @@
 #include "physics2d/Physics2D_Force.h"
 
+#include <atomic>
 #include <unordered_set>
 
 #include "core/Core_File.h"
@@ -171,6 +172,17 @@ void DragForce::Load(Core::File& file) {
 
 Forces::~Forces() {
   for (auto& slot : forces_) Release(slot);
+}
+
+namespace {
+std::atomic<Forces::ScriptPusher> scriptPusher{nullptr};
+}
+
+void Forces::SetScriptPusher(ScriptPusher pusher) { scriptPusher.store(pusher, std::memory_order_release); }
+
+int Forces::PushToScript(lua_State* state) const {
+  ScriptPusher pusher = scriptPusher.load(std::memory_order_acquire);
+  return pusher ? pusher(state, *this) : 0;
 }
 
 // A force that leaves its body must not keep pointing at it: the same force

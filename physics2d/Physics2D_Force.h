@@ -124,7 +124,11 @@ public:
   Forces& operator=(const Forces&) = delete;
 
   Core::Object* GetScript() { return nullptr; }
-  int PushToScript(lua_State*) { return 0; }
+  // The physics library does not link the interpreter: the script layer,
+  // when there is one, installs the pusher. Without it nothing is pushed.
+  using ScriptPusher = int (*)(lua_State* state, const Forces& forces);
+  static void SetScriptPusher(ScriptPusher pusher);
+  int PushToScript(lua_State* state) const;
 
   void SetBody(RigidBody* body) { owner_ = body; }
   RigidBody* GetBody() const { return owner_; }

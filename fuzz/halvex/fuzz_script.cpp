@@ -10,9 +10,15 @@
 //      button, a radio button and a control, and a rectangle), each with an argument list of nils,
 //      booleans, numbers (NaN, infinities and huge values among them),
 //      strings, point and colour tables and the fixture's objects, dead
-//      handles of an engine object and a collision object included;
+//      handles of an engine object and a collision object included; the
+//      body's set of forces and a tile map in the layer, with a tile and a
+//      cell of it, are among the receivers;
 //   2: the rest is Lua text run with the fixture's objects as globals
-//      (self, sprite, camera, level, layer, particles, engine, physics).
+//      (self, sprite, camera, level, layer, particles, engine, physics,
+//      body, forces, tilemap);
+//   3: the same calls as 1, made from a script's thread on values the
+//      main state handed over through CopyValues (and the results handed
+//      back the same way).
 // Scripts run under a small instruction budget; a script error is fine,
 // a crash or a sanitizer report is not.
 
@@ -31,6 +37,7 @@
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionLayer.h"
 #include "collision2d/Collision_DynamicObject.h"
+#include "collision2d/Collision_TileMap.h"
 #include "gui/Gui_Button.h"
 #include "gui/Gui_Form.h"
 #include "gui/Gui_HUD.h"
@@ -255,6 +262,28 @@ struct Fixture {
     receivers.push_back(
         {[statics](lua_State* L) { PushCollisionObject(L, statics ? statics->GetStaticCircle(1) : nullptr); },
          &StaticCollisionCircleClass()});
+    receivers.push_back({[this](lua_State* L) { rigidBody->GetForces().PushToScript(L); }, &ForcesClass()});
+    // Two columns, two rows: an animated tile on cell (0, 0), a still one
+    // on (1, 1). A script that reads another grid replaces the tiles and
+    // cells, so they too are looked up at each push.
+    tileMap = new Collision2D::TileMap();
+    tileMap->ReadInformationText(
+        "Co=2\nRo=2\nDim: 16\nNumOfTiles: 2\n\n"
+        "Tile 0\nFrm: 2\nDelays:    0.5 0.25\nImages:      1 2\nIds:7 9\n\n"
+        "Tile 1\nFrm: 1\nDelays:    1\nImages:      3\nIds:3\n\n"
+        "UsedCells:  2\n(0,0,0)\n(1,1,1)\n");
+    const Math::Vector2D mapAt(-16, -16);
+    if (collision->AddObject(tileMap, layer->GetCollisionId(), &mapAt) == 0) {
+      delete tileMap;
+      tileMap = nullptr;
+    }
+    receivers.push_back({[this](lua_State* L) { PushCollisionObject(L, tileMap); }, &CollisionTileMapClass()});
+    receivers.push_back({[this](lua_State* L) {
+                           PushCollisionObject(L, tileMap && !tileMap->tiles.empty() ? &tileMap->tiles[0] : nullptr);
+                         },
+                         &TileClass()});
+    receivers.push_back(
+        {[this](lua_State* L) { PushCollisionObject(L, tileMap ? tileMap->GetCell(0, 0) : nullptr); }, &CellClass()});
   }
   ~Fixture() {
     control.Reset();
@@ -270,6 +299,7 @@ struct Fixture {
     Halvex::Internal::Engines().collision = nullptr;
   }
   const Receiver& Pick(std::uint8_t which) { return receivers[which % receivers.size()]; }
+  Collision2D::TileMap* tileMap = nullptr;  // the layer's
 };
 
 void PushArgument(lua_State* L, Reader& in, Fixture& fixture) {
@@ -294,7 +324,9 @@ void PushArgument(lua_State* L, Reader& in, Fixture& fixture) {
   }
 }
 
-void CallMethods(lua_State* L, Reader& in, Fixture& fixture) {
+// With a far thread, every call is made there on what CopyValues carried
+// over from L, and its results come back to L the same way.
+void CallMethods(lua_State* L, Reader& in, Fixture& fixture, lua_State* far = nullptr) {
   for (int calls = 0; calls < 64 && in.More(); ++calls) {
     lua_settop(L, 0);
     const Fixture::Receiver& target = fixture.Pick(in.Byte());
@@ -319,7 +351,20 @@ void CallMethods(lua_State* L, Reader& in, Fixture& fixture) {
     }
     const int count = in.Byte() % 7;
     for (int i = 0; i < count; ++i) PushArgument(L, in, fixture);
-    lua_pcall(L, count + 1, LUA_MULTRET, 0);
+    if (!far) {
+      lua_pcall(L, count + 1, LUA_MULTRET, 0);
+      continue;
+    }
+    // The method itself stays on L: functions are not carried over.
+    lua_settop(far, 0);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, far, 1);
+    const int carried = Lua::CopyValues(L, far, 0, count + 1);
+    if (lua_pcall(far, carried, LUA_MULTRET, 0) == 0) {
+      lua_settop(L, 0);
+      Lua::CopyValues(far, L, 0, lua_gettop(far));
+    }
+    lua_settop(far, 0);
   }
   lua_settop(L, 0);
 }
@@ -360,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     lua_setfield(L, LUA_REGISTRYINDEX, "fuzz.dead");
     Reader in(data + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
       case 0: {
         Core::MemoryFile file(data + 1, static_cast<std::uint32_t>(size - 1));
         fixture.object->SetNetworkFile(&file);
@@ -374,6 +419,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1:
         CallMethods(L, in, fixture);
         break;
+      case 3: {
+        LuaScript* script = Lua::CreateScript();
+        if (!script) break;
+        script->LoadText("", "=far");
+        CallMethods(L, in, fixture, script->GetThread());
+        break;
+      }
       default: {
         LuaScript* script = Lua::CreateScript();
         if (!script) break;
@@ -388,6 +440,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lua_setglobal(thread, "engine");
         Halvex::ScriptTables::PushEngineObject(thread, fixture.physics.Get());
         lua_setglobal(thread, "physics");
+        script->SetGlobalObject("body", fixture.rigidBody.Get());
+        fixture.rigidBody->GetForces().PushToScript(thread);
+        lua_setglobal(thread, "forces");
+        Halvex::ScriptTables::PushCollisionObject(thread, fixture.tileMap);
+        lua_setglobal(thread, "tilemap");
         script->LoadText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), "=fuzz");
         lua_pushnumber(script->GetThread(), 0.5);
         script->CallFunction("Update", 1);

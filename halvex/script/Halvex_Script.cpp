@@ -279,10 +279,13 @@ void LuaScript::RunCompiledChunk(const LuaScript& source) {
 void LuaScript::SetGlobalObject(const char* name, Core::Object* object) {
   if (!thread_) return;
   const int top = lua_gettop(thread_);
-  if (!object || object->PushToScript(thread_) <= 0) {
+  // Engine classes that do not push themselves (players, input devices,
+  // physics objects, GUI controls) get their own table all the same.
+  if (!object || Halvex::ScriptTables::PushEngineObject(thread_, object) <= 0) {
     lua_settop(thread_, top);
     lua_pushnil(thread_);
   }
+  lua_settop(thread_, top + 1);
   lua_setfield(thread_, LUA_GLOBALSINDEX, name);
 }
 
@@ -640,8 +643,9 @@ int Lua::CopyValues(lua_State* from, lua_State* to, int first, int count) {
         break;
       }
       case LUA_TUSERDATA: {
-        Core::Object* object = ToObject(from, i);
-        if (!object || object->PushToScript(to) <= 0) continue;
+        // Under the class it had on `from`: a handle pushed under a class
+        // other than its object's own (a body's "Forces") keeps its table.
+        if (CopyUserdata(from, i, to) <= 0) continue;
         break;
       }
       default:

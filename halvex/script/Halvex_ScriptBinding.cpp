@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,6 +32,7 @@ struct SlotsHandle {
 
 struct ValueHeader {
   void (*destroy)(void*);
+  ValueCopy copy;
   std::size_t size;
 };
 constexpr std::size_t kValueOffset = (sizeof(ValueHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -391,6 +393,12 @@ int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* sc
   return 1;
 }
 
+std::uint64_t LiveSlotsSerial(const Collision2D::ScriptSlots* object) {
+  std::lock_guard<std::mutex> lock(liveMutex);
+  auto it = liveSlots.find(object);
+  return it == liveSlots.end() ? 0 : it->second;
+}
+
 Collision2D::ScriptSlots* ToSlots(lua_State* state, int index) {
   if (KindOf(state, index) != &kSlotsKind) return nullptr;
   if (lua_objlen(state, index) != sizeof(SlotsHandle)) return nullptr;
@@ -437,9 +445,10 @@ bool IsLiveObject(const Core::Object* object) {
   return liveObjects.count(object) != 0;
 }
 
-void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, void (*destroy)(void*)) {
+void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, void (*destroy)(void*), ValueCopy copy) {
   auto* header = static_cast<ValueHeader*>(lua_newuserdata(state, kValueOffset + size));
   header->destroy = nullptr;
+  header->copy = copy;
   header->size = size;
   PushMetatable(state, scriptClass, true);
   if (KindOfMetatable(state) != &kValueKind) {
@@ -461,6 +470,43 @@ void* ToValue(lua_State* state, int index, const char* scriptClass) {
   auto* header = static_cast<ValueHeader*>(lua_touserdata(state, index));
   if (!header->destroy) return nullptr;  // already finalised
   return reinterpret_cast<char*>(header) + kValueOffset;
+}
+
+int CopyUserdata(lua_State* from, int index, lua_State* to) {
+  const void* kind = KindOf(from, index);
+  if (kind != &kObjectKind && kind != &kSlotsKind && kind != &kValueKind) return 0;
+  // The class name stands in the metatable's __metatable field (set when
+  // the metatable was built); the same name finds, or builds, the class's
+  // metatable on the other state.
+  lua_getmetatable(from, index);
+  lua_pushstring(from, "__metatable");
+  lua_rawget(from, -2);
+  const std::string name = lua_type(from, -1) == LUA_TSTRING ? lua_tostring(from, -1) : "";
+  lua_pop(from, 2);
+  if (name.empty() || !lua_checkstack(to, 4)) return 0;
+  if (kind == &kObjectKind) {
+    Core::Object* object = ToObject(from, index);
+    return object ? PushObject(to, object, name.c_str()) : 0;
+  }
+  if (kind == &kSlotsKind) {
+    Collision2D::ScriptSlots* object = ToSlots(from, index);
+    return object ? PushSlots(to, object, name.c_str()) : 0;
+  }
+  const void* source = ToValue(from, index, name.c_str());
+  if (!source) return 0;
+  const auto* header = reinterpret_cast<const ValueHeader*>(static_cast<const char*>(source) - kValueOffset);
+  if (!header->copy) return 0;
+  void* block = PushValue(to, header->size, name.c_str(), nullptr, nullptr);
+  if (KindOf(to, -1) != &kValueKind) {
+    // The name stands for another kind on that state: nothing to copy into.
+    lua_pop(to, 1);
+    return 0;
+  }
+  header->copy(block, source);
+  auto* copied = reinterpret_cast<ValueHeader*>(static_cast<char*>(block) - kValueOffset);
+  copied->destroy = header->destroy;
+  copied->copy = header->copy;
+  return 1;
 }
 
 int ArgumentError(const char* format, ...) {

@@ -100,6 +100,10 @@ struct ObjectHandle {
 // A collision object under that script class; as for PushObject, the
 // handle dies with the object.
 int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* scriptClass);
+// The serial of a collision object's handles while the object lives and
+// has been handed to a script; 0 otherwise. A holder of the pointer may
+// keep the serial to learn later whether that same object is still there.
+std::uint64_t LiveSlotsSerial(const Collision2D::ScriptSlots* object);
 // The live collision object of the handle at index, or null.
 Collision2D::ScriptSlots* ToSlots(lua_State* state, int index);
 template <class T>
@@ -133,13 +137,25 @@ void ReleaseScriptMade();
 // Value userdata: a copy of a plain value owned by the script (destroyed
 // with the userdata). ToValue answers null unless the userdata carries that
 // class's metatable.
-void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, void (*destroy)(void*));
+// A value pushed with a copy function can be copied to another state
+// (CopyValue); one without stays where it was made.
+using ValueCopy = void (*)(void* to, const void* from);
+void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, void (*destroy)(void*),
+                ValueCopy copy = nullptr);
 void* ToValue(lua_State* state, int index, const char* scriptClass);
 template <class T>
 T* PushValueCopy(lua_State* state, const T& value, const char* scriptClass) {
-  void* block = PushValue(state, sizeof(T), scriptClass, [](void* p) { static_cast<T*>(p)->~T(); });
+  void* block = PushValue(
+      state, sizeof(T), scriptClass, [](void* p) { static_cast<T*>(p)->~T(); },
+      [](void* to, const void* from) { new (to) T(*static_cast<const T*>(from)); });
   return new (block) T(value);
 }
+
+// Pushes on `to` what the userdata at index of `from` is, under the same
+// script class: a live object's or collision object's handle, or a copy of
+// a copyable value. Answers 1, or 0 (nothing pushed) for a dead handle, a
+// userdata of no class of this layer, or a value without a copy.
+int CopyUserdata(lua_State* from, int index, lua_State* to);
 
 // ---- Errors ------------------------------------------------------------------
 // Records the message of a kArgumentError answer.

@@ -57,6 +57,10 @@ int PushCollisionObject(lua_State* state, C2::ScriptSlots* object) {
     name = "CollisionActor";
   } else if (dynamic_cast<C2::TileMap*>(object)) {
     name = "CollisionTileMap";
+  } else if (dynamic_cast<C2::Tile*>(object)) {
+    name = "Tile";
+  } else if (dynamic_cast<C2::Cell*>(object)) {
+    name = "Cell";
   }
   return Lua::PushSlots(state, object, name);
 }
@@ -66,7 +70,8 @@ void AddCollisionScriptClasses() {
        {&LineSegment2DClass(), &Circle2DClass(), &Ray2DClass(), &Line2DClass(), &HvxRectClass(), &DynamicObjectClass(),
         &CollisionEngineClass(), &CollisionLayerClass(), &DynamicCollisionCircleClass(),
         &DynamicCollisionLineSegmentClass(), &DynamicCollisionHotSpotClass(), &StaticCollisionCircleClass(),
-        &StaticCollisionLineSegmentClass(), &CollisionActorClass()}) {
+        &StaticCollisionLineSegmentClass(), &CollisionActorClass(), &CollisionTileMapClass(), &TileClass(),
+        &CellClass()}) {
     Lua::AddScriptClass(scriptClass);
   }
 }

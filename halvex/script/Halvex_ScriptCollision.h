@@ -45,6 +45,10 @@ const Lua::ScriptClass& DynamicCollisionHotSpotClass();
 const Lua::ScriptClass& StaticCollisionCircleClass();
 const Lua::ScriptClass& StaticCollisionLineSegmentClass();
 const Lua::ScriptClass& CollisionActorClass();
+// Tile maps, their tiles and cells (Halvex_ScriptTileMap.cpp).
+const Lua::ScriptClass& CollisionTileMapClass();
+const Lua::ScriptClass& TileClass();
+const Lua::ScriptClass& CellClass();
 
 // Pushes a collision object under the script class of its own type (nil
 // for null; a handle without methods for a type scripts have no table for).

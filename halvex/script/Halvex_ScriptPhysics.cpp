@@ -197,7 +197,8 @@ int RemoveBodyForce(lua_State* state, PhysicsEngine& e) {
   if (Top(state) < 2) return 0;
   HVX_NUMBER(id, 1);
   HVX_NUMBER(force, 2);
-  return PushFlag(state, e.RemoveRigidBodyForce(Lua::ToU32(id), Lua::ToU32(force)));
+  std::uint32_t forceId = 0;
+  return PushFlag(state, WholeU32(force, forceId) && e.RemoveRigidBodyForce(Lua::ToU32(id), forceId));
 }
 int RemoveAllBodyForces(lua_State* state, PhysicsEngine& e) {
   if (Top(state) < 1) return 0;
@@ -304,7 +305,8 @@ int BodyAddForce(lua_State* state, RigidBody& b) {
 int BodyRemoveForce(lua_State* state, RigidBody& b) {
   if (Top(state) < 1) return 0;
   HVX_NUMBER(id, 1);
-  return PushFlag(state, b.RemoveForce(Lua::ToU32(id)));
+  std::uint32_t forceId = 0;
+  return PushFlag(state, WholeU32(id, forceId) && b.RemoveForce(forceId));
 }
 int BodyRemoveAllForces(lua_State* state, RigidBody& b) {
   b.RemoveAllForces();
@@ -525,6 +527,7 @@ void AddPhysicsScriptClasses() {
   for (const Lua::ScriptClass* scriptClass : {&PhysicsEngineClass(), &RigidBodyClass(), &JointClass(), &ForceClass()}) {
     Lua::AddScriptClass(scriptClass);
   }
+  AddForcesScriptClass();
 }
 
 const Lua::ScriptClass& MassPropertiesClass() {

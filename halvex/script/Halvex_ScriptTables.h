@@ -70,6 +70,10 @@ const Lua::ScriptClass& JointClass();
 const Lua::ScriptClass& ForceClass();
 std::vector<Lua::MethodRecord> MassPropertiesRecords();
 void AddPhysicsScriptClasses();
+// A body's set of forces, held through a handle to its body
+// (Halvex_ScriptForces.cpp); adding it installs Forces::PushToScript.
+const Lua::ScriptClass& ForcesClass();
+void AddForcesScriptClass();
 
 // The GUI tables. Controls, forms, buttons and radio buttons are pushed by
 // PushEngineObject; rectangles are values ("NRectangle"); the HUD is a

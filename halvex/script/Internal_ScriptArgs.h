@@ -4,6 +4,7 @@
 // object by id or by name. They live here, apart from any one table, so
 // that a table file includes this header and its own class only.
 
+#include <cstdint>
 #include <vector>
 
 #include "halvex/script/Halvex_ScriptBinding.h"
@@ -27,6 +28,17 @@ inline int Top(lua_State* state) { return lua_gettop(state); }
 inline bool NumberAt(lua_State* state, int i, double& out) {
   if (!lua_isnumber(state, i)) return Lua::ArgumentError("argument %d: number expected", i) && false;
   out = lua_tonumber(state, i);
+  return true;
+}
+
+// A number that names one of a list's entries by its u32 id: only a whole
+// number in range does. NaN, fractions and numbers outside 32 bits name
+// none (truncated or wrapped they would name a real entry, NaN entry 0).
+inline bool WholeU32(double value, std::uint32_t& out) {
+  if (!(value >= 0 && value <= 4294967295.0) || static_cast<double>(static_cast<std::uint32_t>(value)) != value) {
+    return false;
+  }
+  out = static_cast<std::uint32_t>(value);
   return true;
 }
 

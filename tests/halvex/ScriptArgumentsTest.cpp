@@ -32,6 +32,8 @@
 #include "gui/Gui_TextureSource.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
+#include "tests/collision2d/CollisionWorldSupport.h"
+#include "collision2d/Collision_TileMap.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/script/Halvex_ScriptCollision.h"
@@ -155,7 +157,10 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
       "GetEpsilon", "GetStaticBody", "GetOrientation", "GetMatrix", "GetRotationMatrix", "GetInverseMatrix",
       "SetData", "GetData", "GetMass", "GetInverseMass", "GetInertia", "GetInverseInertia", "IsActive", "IsLimit",
       "GetBody1", "GetBody2", "GetVector", "GetBody", "GetTime", "GetTimeToLive", "GetEvaluatedForce",
-      "GetEvaluatedTorque",
+      "GetEvaluatedTorque", "UpdateForces",
+      // tile maps, tiles and cells
+      "Dimension", "Width", "Height", "NumberOfRows", "NumberOfColumns", "CurrentId", "CurrentImage", "Id",
+      "MyImage",
       // GUI
       "GetSkin", "GetFont", "GetTextModulationColor", "GetEnabled", "GetTabStop", "GetTabIndex", "GetRectangle",
       "GetClientRectangle", "GetFocused", "GetUserData", "GetParent", "GetControlsCount", "UpdatePosition", "Close",
@@ -185,6 +190,8 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
   Core::SmartPtr<Input::Mouse> mouse = Input::Mouse::CreateRemote();
   Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
+  Collision2D::TileMap tileMap;
+  ASSERT_TRUE(tileMap.ReadInformationText(CollisionTest::MapText(2, 2, 16, {{{"1"}, {0}, {5}}}, {{1, 1, 0}})));
   // Pictures of known sizes, no files read.
   struct FakePictures {
     FakePictures() { GUI::SetTextureLoader(&GuiTest::FakeTextureLoader); }
@@ -238,6 +245,10 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
       {[this] { Lua::PushValueCopy(L, Physics2D::MassProperties(1, 1, {}), "MassProperties"); },
        MassPropertiesClass()},
       {[this, &force] { PushEngineObject(L, force.Get()); }, ForceClass()},
+      {[this, &body] { body->GetForces().PushToScript(L); }, ForcesClass()},
+      {slots(&tileMap), CollisionTileMapClass()},
+      {slots(&tileMap.tiles[0]), TileClass()},
+      {slots(tileMap.GetCell(1, 1)), CellClass()},
       {[this, &form] { PushEngineObject(L, form.Get()); }, FormClass()},
       {[this, &control] { PushEngineObject(L, control.Get()); }, ControlClass()},
       {[this, &button] { PushEngineObject(L, button.Get()); }, ButtonClass()},
@@ -278,6 +289,9 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
     EXPECT_EQ(c->GetPosition(), Math::Vector2D(5, 6));
     EXPECT_EQ(c->GetControlsCount(), c == form.Get() ? 1u : 0u);  // a form's close button
   }
+  EXPECT_EQ(tileMap.NumberOfColumns, 2);
+  EXPECT_EQ(tileMap.position, Math::Vector2D());
+  EXPECT_EQ(tileMap.GetCell(1, 1)->myTileIndex, 0);
   EXPECT_TRUE(hud.GetForms().empty());
   EXPECT_EQ(hud.GetPendingDestroyCount(), 0u);
 }

@@ -290,6 +290,15 @@ TEST(ScriptTables, NamesAndOrderOfTheEngineClasses) {
        {"Initialize", "Evaluate", "Update", "SetPosition", "GetPosition", "GetVector", "GetBody", "GetTime",
         "SetTimeToLive", "GetTimeToLive", "GetEvaluatedForce", "GetEvaluatedTorque"},
        12},
+      {ForcesClass(), {"SetBody", "GetBody", "AddForce", "RemoveForce", "RemoveAllForces", "UpdateForces"}, 6},
+      {CollisionTileMapClass(),
+       {"ReadInformation", "SetPosition", "SetZCollision", "Dimension", "Width", "Height", "NumberOfRows",
+        "NumberOfColumns", "SetBoundingRectangle", "GetBoundingRectangle", "GetCurrentBoundingRectangle", "GetCell",
+        "GetCellUsed", "GetCollidedCellId", "GetCollidedCellsIDWithBoundingRectangle",
+        "GetCollidedCellsIDWithHotSpots"},
+       16},
+      {TileClass(), {"CurrentId", "CurrentImage"}, 2},
+      {CellClass(), {"Id", "MyImage"}, 2},
       {ControlClass(),
        {"SetPosition", "SetPositionX", "SetPositionY", "GetPosition", "GetPositionX", "GetPositionY", "SetWidth",
         "GetWidth", "SetHeight", "GetHeight", "SetControlSize", "GetControlSize", "SetSkin", "GetSkin", "SetText",
@@ -360,6 +369,12 @@ TEST(ScriptTables, NamesAndOrderOfTheEngineClasses) {
   fields.clear();
   for (const auto& property : DynamicCollisionCircleClass().properties) fields.emplace_back(property.name);
   EXPECT_EQ(fields, (std::vector<std::string>{"circleNoFlip", "circleHVFlip", "circleHFlip", "circleVFlip"}));
+  fields.clear();
+  for (const auto& property : TileClass().properties) fields.emplace_back(property.name);
+  EXPECT_EQ(fields, (std::vector<std::string>{"isActivated"}));
+  fields.clear();
+  for (const auto& property : CellClass().properties) fields.emplace_back(property.name);
+  EXPECT_EQ(fields, (std::vector<std::string>{"MyTile", "isUsed", "myTileIndex"}));
   EXPECT_STREQ(StaticCollisionCircleClass().properties.at(0).name, "circle");
   EXPECT_STREQ(StaticCollisionLineSegmentClass().properties.at(0).name, "lineSegment");
 }
