@@ -312,6 +312,16 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     packedIndex_[i] = groupLevelCount_[static_cast<std::size_t>(rowGroup[i])]++;
   }
 
+  scheduleRow_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) scheduleRow_[packedIndex_[i]] = i;
+  blockStart_.clear();
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = scheduleRow_[p];
+    const std::uint32_t before = p == 0 ? 0 : scheduleRow_[p - 1];
+    if (p == 0 || rowGroup[i] != rowGroup[before] || rowLevel_[i] != rowLevel_[before]) blockStart_.push_back(p);
+  }
+  blockStart_.push_back(n);
+
   PackRows(n);
   scheduleValid_ = true;
   scheduleBodies_ = bodyCount_;
@@ -321,10 +331,93 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   return true;
 }
 
+namespace {
+
+inline std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+inline bool NonZero(float x) { return (Bits(x) & 0x7FFFFFFFu) != 0; }
+
+}  // namespace
+
+void ConstraintSolver::ClassifyRows(std::uint32_t n) {
+  constexpr std::uint8_t kMovesLinear = 1, kMovesAngular = 2;
+  const float* const base = accumulators_.data();
+  const std::size_t bodySlots = 3 * static_cast<std::size_t>(bodyCount_);
+  auto bodyIndex = [&](const float* accumulator) -> std::int64_t {
+    const std::ptrdiff_t offset = accumulator - base;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bodySlots || offset % 3 != 0) return -1;
+    return offset / 3;
+  };
+  bodyLive_.assign(bodyCount_, 0);
+  for (std::uint32_t body = 0; body < bodyCount_; ++body) {
+    const float* value = base + 3 * static_cast<std::size_t>(body);
+    // Only +0 is sure to stay as it is: -0 plus +0 is +0.
+    if (Bits(value[0]) != 0 || Bits(value[1]) != 0) bodyLive_[body] |= kMovesLinear;
+    if (Bits(value[2]) != 0) bodyLive_[body] |= kMovesAngular;
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const float* MJ = &massJacobian_[kJacobianWidth * i];
+    for (int side = 0; side < 2; ++side) {
+      const std::int64_t body = bodyIndex(rowAccumulators_[2 * i + side]);
+      if (body < 0) continue;
+      std::uint8_t& live = bodyLive_[static_cast<std::size_t>(body)];
+      if (NonZero(MJ[3 * side]) || NonZero(MJ[3 * side + 1])) live |= kMovesLinear;
+      if (NonZero(MJ[3 * side + 2])) live |= kMovesAngular;
+    }
+  }
+  rowKind_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::int64_t first = bodyIndex(rowAccumulators_[2 * i]);
+    const std::int64_t second = bodyIndex(rowAccumulators_[2 * i + 1]);
+    RowKind kind = kGeneral;
+    if (first >= 0 && second >= 0 && bodyLive_[static_cast<std::size_t>(first)] == kMovesLinear) {
+      const std::uint8_t live = bodyLive_[static_cast<std::size_t>(second)];
+      if (live == kMovesLinear) kind = kLinearPair;
+      if (live == 0) kind = kLinearFixed;
+    }
+    rowKind_[i] = kind;
+  }
+}
+
 void ConstraintSolver::PackRows(std::uint32_t n) {
+  ClassifyRows(n);
+  // Each level's kinds in turn forwards and backwards, so that a level
+  // often begins with the kind the one before it ended with.
+  placeOfRow_.resize(n);
+  segments_.clear();
+  groupSegmentStart_.clear();
+  std::size_t group = 0;
+  bool forward = true;
+  for (std::size_t block = 0; block + 1 < blockStart_.size(); ++block) {
+    const std::uint32_t first = blockStart_[block];
+    const std::uint32_t last = blockStart_[block + 1];
+    if (group + 1 < groupStart_.size() && first == groupStart_[group]) {
+      groupSegmentStart_.push_back(static_cast<std::uint32_t>(segments_.size()));
+      ++group;
+    }
+    std::uint32_t count[kRowKinds] = {};
+    for (std::uint32_t p = first; p < last; ++p) ++count[rowKind_[scheduleRow_[p]]];
+    std::uint32_t place = first;
+    for (int step = 0; step < kRowKinds; ++step) {
+      const auto kind = static_cast<RowKind>(forward ? step : kRowKinds - 1 - step);
+      if (count[kind] == 0) continue;
+      const std::uint32_t begin = place;
+      for (std::uint32_t p = first; p < last; ++p) {
+        const std::uint32_t i = scheduleRow_[p];
+        if (rowKind_[i] == kind) placeOfRow_[i] = place++;
+      }
+      if (segments_.size() > groupSegmentStart_.back() && segments_.back().kind == kind) {
+        segments_.back().last = place;
+      } else {
+        segments_.push_back(Segment{begin, place, kind});
+      }
+    }
+    forward = !forward;
+  }
+  groupSegmentStart_.push_back(static_cast<std::uint32_t>(segments_.size()));
+
   packed_.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) {
-    PackedRow& row = packed_[packedIndex_[i]];
+    PackedRow& row = packed_[placeOfRow_[i]];
     const float* J = &jacobian_[kJacobianWidth * i];
     const float* MJ = &massJacobian_[kJacobianWidth * i];
     for (std::uint32_t k = 0; k < kJacobianWidth; ++k) {
@@ -341,9 +434,22 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
     row.second = rowAccumulators_[2 * i + 1];
     const std::int32_t friction = rows_[i].frictionRow;
     row.frictionRow = friction >= 0 && static_cast<std::uint32_t>(friction) < n
-                          ? static_cast<std::int32_t>(packedIndex_[friction])
+                          ? static_cast<std::int32_t>(placeOfRow_[friction])
                           : -1;
     row.row = i;
+    // The fixed terms as the full row would form them from the values
+    // that stay: the same operations on the same operands.
+    const float* a = row.first;
+    const float* b = row.second;
+    row.firstFixed = 0.0f;
+    row.secondFixed = 0.0f;
+    if (rowKind_[i] == kLinearPair) {
+      row.firstFixed = J[2] * a[2];
+      row.secondFixed = J[5] * b[2];
+    } else if (rowKind_[i] == kLinearFixed) {
+      row.firstFixed = J[2] * a[2];
+      row.secondFixed = J[3] * b[0] + J[4] * b[1] + J[5] * b[2];
+    }
   }
 }
 
@@ -363,12 +469,12 @@ void ConstraintSolver::JoinGroups(std::uint32_t a, std::uint32_t b) {
 
 namespace {
 
-inline bool Differ(float a, float b) { return std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(b); }
+inline bool Differ(float a, float b) { return Bits(a) != Bits(b); }
 inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>::max(); }
 
 }  // namespace
 
-template <bool kWatch>
+template <bool kWatch, ConstraintSolver::RowKind kKind>
 std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
   PackedRow* const rows = packed_.data();
   bool changed = false;
@@ -379,8 +485,19 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     const float* MJ = row.massJacobian;
     float* a = row.first;
     float* b = row.second;
-    float delta = row.rhs - row.lambda * row.diagonal - (J[0] * a[0] + J[1] * a[1] + J[2] * a[2]) -
-                  (J[3] * b[0] + J[4] * b[1] + J[5] * b[2]);
+    float firstTerm;
+    float secondTerm;
+    if constexpr (kKind == kGeneral) {
+      firstTerm = J[0] * a[0] + J[1] * a[1] + J[2] * a[2];
+      secondTerm = J[3] * b[0] + J[4] * b[1] + J[5] * b[2];
+    } else if constexpr (kKind == kLinearPair) {
+      firstTerm = J[0] * a[0] + J[1] * a[1] + row.firstFixed;
+      secondTerm = J[3] * b[0] + J[4] * b[1] + row.secondFixed;
+    } else {
+      firstTerm = J[0] * a[0] + J[1] * a[1] + row.firstFixed;
+      secondTerm = row.secondFixed;
+    }
+    float delta = row.rhs - row.lambda * row.diagonal - firstTerm - secondTerm;
     float lower = row.lower;
     float upper = row.upper;
     if (row.frictionRow >= 0) {
@@ -407,18 +524,35 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     row.upper = upper;
     // a and b may be one accumulator: b is read after a is written, as in
     // the plain sweep.
-    for (int k = 0; k < 3; ++k) {
+    constexpr int kMoving = kKind == kGeneral ? 3 : 2;
+    for (int k = 0; k < kMoving; ++k) {
       const float value = a[k] + MJ[k] * delta;
       if constexpr (kWatch) changed = changed || Differ(value, a[k]);
       a[k] = value;
     }
-    for (int k = 0; k < 3; ++k) {
-      const float value = b[k] + MJ[3 + k] * delta;
-      if constexpr (kWatch) changed = changed || Differ(value, b[k]);
-      b[k] = value;
+    if constexpr (kKind != kLinearFixed) {
+      for (int k = 0; k < kMoving; ++k) {
+        const float value = b[k] + MJ[3 + k] * delta;
+        if constexpr (kWatch) changed = changed || Differ(value, b[k]);
+        b[k] = value;
+      }
     }
   }
   return static_cast<std::uint8_t>((changed ? kChanged : 0) | (finite ? 0 : kNotFinite));
+}
+
+template <bool kWatch>
+std::uint8_t ConstraintSolver::SweepGroup(std::uint32_t group) {
+  std::uint8_t result = 0;
+  for (std::uint32_t s = groupSegmentStart_[group]; s < groupSegmentStart_[group + 1]; ++s) {
+    const Segment& segment = segments_[s];
+    switch (segment.kind) {
+      case kLinearPair: result |= Sweep<kWatch, kLinearPair>(segment.first, segment.last); break;
+      case kLinearFixed: result |= Sweep<kWatch, kLinearFixed>(segment.first, segment.last); break;
+      default: result |= Sweep<kWatch, kGeneral>(segment.first, segment.last); break;
+    }
+  }
+  return result;
 }
 
 void ConstraintSolver::SweepSchedule(std::uint32_t n) {
@@ -447,7 +581,8 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
     for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
       lastRowUpdates_ += last - first;
       const bool watch = sweep == 1 || sweep % kWatchEvery == kWatchEvery - 1;
-      const std::uint8_t result = watch ? Sweep<true>(first, last) : Sweep<false>(first, last);
+      const std::uint8_t result =
+          watch ? SweepGroup<true>(static_cast<std::uint32_t>(g)) : SweepGroup<false>(static_cast<std::uint32_t>(g));
       if (result & kNotFinite) {
         grouped = false;
         break;
@@ -478,7 +613,7 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
 
 // All rows in one sweep after another, in level order.
 void ConstraintSolver::SweepLevels(std::uint32_t n) {
-  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) Sweep<false>(0, n);
+  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) Sweep<false, kGeneral>(0, n);
 }
 
 }  // namespace Physics2D

@@ -102,6 +102,28 @@ private:
     float* second;
     std::int32_t frictionRow;  // packed index, or -1
     std::uint32_t row;         // the row's own index
+    // The fixed part of each side's product with its accumulator (kinds
+    // other than kGeneral): the angular term of a side whose angular value
+    // cannot change, or the whole product of a side that cannot change.
+    float firstFixed;
+    float secondFixed;
+  };
+  // What a sweep can skip in a row. In a solve where every row of a body
+  // adds only zeros to some of its accumulator's values, and those values
+  // start at +0, they stay +0 to the bit while the multipliers stay finite
+  // (a solve where they do not is swept again in full). Their products with
+  // the row are then the same every sweep, and need not be read or written:
+  // a body without inertia never turns, and the static body never moves.
+  enum RowKind : std::uint8_t {
+    kGeneral = 0,
+    kLinearPair = 1,   // both sides move along x and y only
+    kLinearFixed = 2,  // the first side moves along x and y only, the second not at all
+    kRowKinds = 3
+  };
+  struct Segment {
+    std::uint32_t first;
+    std::uint32_t last;
+    RowKind kind;
   };
 
   void SweepRowByRow(std::uint32_t n);
@@ -109,7 +131,10 @@ private:
   // lies outside this solver (then the rows are swept in their own order).
   bool BuildSchedule(std::uint32_t n);
   // Copies the rows into packed_, each to its place in the schedule.
+  // Each row in its place in the schedule, the rows of each level of a
+  // group ordered by kind: rows of one level of one group commute.
   void PackRows(std::uint32_t n);
+  void ClassifyRows(std::uint32_t n);
   void SweepSchedule(std::uint32_t n);
   void SweepLevels(std::uint32_t n);
   std::uint32_t GroupRoot(std::uint32_t row);
@@ -118,8 +143,10 @@ private:
   // only): some value, a multiplier, a bound or an accumulator, changed by
   // even one bit; kNotFinite: some step left the float range.
   static constexpr std::uint8_t kChanged = 1, kNotFinite = 2;
-  template <bool kWatch>
+  template <bool kWatch, RowKind kKind>
   std::uint8_t Sweep(std::uint32_t first, std::uint32_t last);
+  template <bool kWatch>
+  std::uint8_t SweepGroup(std::uint32_t group);
 
   std::uint32_t iterations_;
   std::uint8_t warmStart_;
@@ -159,6 +186,18 @@ private:
   std::vector<std::uint32_t> groupOfRoot_;
   std::vector<std::uint32_t> groupStart_;
   std::vector<std::uint32_t> groupLevelCount_;
+  // The kept schedule's order: the row at each place, and the places where
+  // a level of a group begins (with n at the end).
+  std::vector<std::uint32_t> scheduleRow_;
+  std::vector<std::uint32_t> blockStart_;
+  // Per solve: each row's kind and final place, each body's values that
+  // change (bit 0: x and y, bit 1: angular), the runs of one kind and
+  // where each group's runs begin.
+  std::vector<std::uint8_t> rowKind_;
+  std::vector<std::uint32_t> placeOfRow_;
+  std::vector<std::uint8_t> bodyLive_;
+  std::vector<Segment> segments_;
+  std::vector<std::uint32_t> groupSegmentStart_;
   std::vector<std::int32_t> lastRowOfBody_;
   std::vector<float> savedAccumulators_;
   std::vector<float> savedBounds_;  // lambda, lower, upper per packed row
