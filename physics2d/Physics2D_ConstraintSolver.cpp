@@ -515,7 +515,10 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     } else {
       lambda = next;
     }
-    finite = finite && Finite(delta);
+    // A step past the float range in the other kinds leaves its mark in
+    // the first body's x and y, which stay past it: SweepSchedule looks
+    // there once at the end rather than at every row.
+    if constexpr (kKind == kGeneral) finite = finite && Finite(delta);
     if constexpr (kWatch) {
       changed = changed || Differ(lambda, row.lambda) || Differ(lower, row.lower) || Differ(upper, row.upper);
     }
@@ -589,6 +592,10 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
       }
       if (watch && !(result & kChanged)) break;
     }
+  }
+  // Once past the float range, an accumulator value stays past it.
+  for (std::size_t k = 0; grouped && k < 3 * static_cast<std::size_t>(bodyCount_); ++k) {
+    grouped = Finite(accumulators_[k]);
   }
   if (!grouped) {
     std::copy(savedAccumulators_.begin(), savedAccumulators_.end(), accumulators_.begin());
