@@ -5,6 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define HALVEX_SOLVER_PACKETS 1
+#else
+#define HALVEX_SOLVER_PACKETS 0
+#endif
+
 namespace Physics2D {
 
 std::uint8_t ConstraintSolver::postCollisionMode_ = 0;
@@ -371,7 +378,10 @@ void ConstraintSolver::ClassifyRows(std::uint32_t n) {
     RowKind kind = kGeneral;
     if (first >= 0 && second >= 0 && bodyLive_[static_cast<std::size_t>(first)] == kMovesLinear) {
       const std::uint8_t live = bodyLive_[static_cast<std::size_t>(second)];
-      if (live == kMovesLinear) kind = kLinearPair;
+      // Rows of one level share no moving body: a packet of them has no
+      // accumulator twice.
+      const bool bothMove = (rowSideMoves_[i] & 3u) == 3u && first != second;
+      if (live == kMovesLinear && bothMove) kind = kLinearPair;
       if (live == 0) kind = kLinearFixed;
     }
     rowKind_[i] = kind;
@@ -384,6 +394,7 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
   // often begins with the kind the one before it ended with.
   placeOfRow_.resize(n);
   segments_.clear();
+  pairRuns_.clear();
   groupSegmentStart_.clear();
   std::size_t group = 0;
   bool forward = true;
@@ -408,7 +419,21 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
       if (segments_.size() > groupSegmentStart_.back() && segments_.back().kind == kind) {
         segments_.back().last = place;
       } else {
-        segments_.push_back(Segment{begin, place, kind});
+        const auto run = static_cast<std::uint32_t>(pairRuns_.size());
+        segments_.push_back(Segment{begin, place, kind, run, run});
+      }
+      if (kind == kLinearPair) {
+        // A packet stays within its level: rows of two levels may share a
+        // body. A level with too few rows for one joins the row-by-row tail
+        // of the run before it.
+        Segment& segment = segments_.back();
+        const std::uint32_t packets = HALVEX_SOLVER_PACKETS ? (place - begin) / kLanes : 0;
+        if (packets == 0 && segment.runEnd > segment.run) {
+          pairRuns_.back().last = place;
+        } else {
+          pairRuns_.push_back(PairRun{begin, place, 0, packets});
+          ++segment.runEnd;
+        }
       }
     }
     forward = !forward;
@@ -416,6 +441,9 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
   groupSegmentStart_.push_back(static_cast<std::uint32_t>(segments_.size()));
 
   packed_.resize(n);
+  packedLambda_.resize(n);
+  packedLower_.resize(n);
+  packedUpper_.resize(n);
   for (std::uint32_t i = 0; i < n; ++i) {
     PackedRow& row = packed_[placeOfRow_[i]];
     const float* J = &jacobian_[kJacobianWidth * i];
@@ -426,9 +454,9 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
     }
     row.rhs = rhs_[i];
     row.diagonal = diagonal_[i];
-    row.lambda = lambda_[i];
-    row.lower = lower_[i];
-    row.upper = upper_[i];
+    packedLambda_[placeOfRow_[i]] = lambda_[i];
+    packedLower_[placeOfRow_[i]] = lower_[i];
+    packedUpper_[placeOfRow_[i]] = upper_[i];
     row.frictionCoefficient = rows_[i].frictionCoefficient;
     row.first = rowAccumulators_[2 * i];
     row.second = rowAccumulators_[2 * i + 1];
@@ -449,6 +477,31 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
     } else if (rowKind_[i] == kLinearFixed) {
       row.firstFixed = J[2] * a[2];
       row.secondFixed = J[3] * b[0] + J[4] * b[1] + J[5] * b[2];
+    }
+  }
+
+  packets_.clear();
+  for (PairRun& run : pairRuns_) {
+    run.packet = static_cast<std::uint32_t>(packets_.size());
+    for (std::uint32_t p = run.first; p < run.first + kLanes * run.packets; p += kLanes) {
+      PairPacket& packet = packets_.emplace_back();
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        const PackedRow& row = packed_[p + lane];
+        constexpr int kColumn[4] = {0, 1, 3, 4};
+        for (int k = 0; k < 4; ++k) {
+          packet.jacobian[k][lane] = row.jacobian[kColumn[k]];
+          packet.massJacobian[k][lane] = row.massJacobian[kColumn[k]];
+        }
+        packet.rhs[lane] = row.rhs;
+        packet.diagonal[lane] = row.diagonal;
+        packet.firstFixed[lane] = row.firstFixed;
+        packet.secondFixed[lane] = row.secondFixed;
+        packet.frictionCoefficient[lane] = row.frictionCoefficient;
+        packet.boundedMask[lane] = row.frictionRow >= 0 ? 0xFFFFFFFFu : 0u;
+        packet.boundRow[lane] = row.frictionRow >= 0 ? static_cast<std::uint32_t>(row.frictionRow) : p + lane;
+        packet.first[lane] = row.first;
+        packet.second[lane] = row.second;
+      }
     }
   }
 }
@@ -477,6 +530,9 @@ inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>:
 template <bool kWatch, ConstraintSolver::RowKind kKind>
 std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
   PackedRow* const rows = packed_.data();
+  float* const lambdas = packedLambda_.data();
+  float* const lowers = packedLower_.data();
+  float* const uppers = packedUpper_.data();
   bool changed = false;
   bool finite = true;
   for (std::uint32_t p = first; p < last; ++p) {
@@ -497,20 +553,21 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
       firstTerm = J[0] * a[0] + J[1] * a[1] + row.firstFixed;
       secondTerm = row.secondFixed;
     }
-    float delta = row.rhs - row.lambda * row.diagonal - firstTerm - secondTerm;
-    float lower = row.lower;
-    float upper = row.upper;
+    const float previous = lambdas[p];
+    float delta = row.rhs - previous * row.diagonal - firstTerm - secondTerm;
+    float lower = lowers[p];
+    float upper = uppers[p];
     if (row.frictionRow >= 0) {
-      upper = rows[row.frictionRow].lambda * row.frictionCoefficient;
+      upper = lambdas[row.frictionRow] * row.frictionCoefficient;
       lower = -upper;
     }
-    const float next = row.lambda + delta;
+    const float next = previous + delta;
     float lambda;
     if (next < lower) {
-      delta = lower - row.lambda;
+      delta = lower - previous;
       lambda = lower;
     } else if (next > upper) {
-      delta = upper - row.lambda;
+      delta = upper - previous;
       lambda = upper;
     } else {
       lambda = next;
@@ -520,11 +577,11 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     // there once at the end rather than at every row.
     if constexpr (kKind == kGeneral) finite = finite && Finite(delta);
     if constexpr (kWatch) {
-      changed = changed || Differ(lambda, row.lambda) || Differ(lower, row.lower) || Differ(upper, row.upper);
+      changed = changed || Differ(lambda, previous) || Differ(lower, lowers[p]) || Differ(upper, uppers[p]);
     }
-    row.lambda = lambda;
-    row.lower = lower;
-    row.upper = upper;
+    lambdas[p] = lambda;
+    lowers[p] = lower;
+    uppers[p] = upper;
     // a and b may be one accumulator: b is read after a is written, as in
     // the plain sweep.
     constexpr int kMoving = kKind == kGeneral ? 3 : 2;
@@ -544,13 +601,115 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
   return static_cast<std::uint8_t>((changed ? kChanged : 0) | (finite ? 0 : kNotFinite));
 }
 
+#if HALVEX_SOLVER_PACKETS
+namespace {
+
+// x and y of four accumulators, as a vector of the x values and one of the y.
+inline void LoadPairs(float* const* at, __m128& x, __m128& y) {
+  const __m128 low = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at[0])),
+                                  reinterpret_cast<const __m64*>(at[1]));
+  const __m128 high = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at[2])),
+                                   reinterpret_cast<const __m64*>(at[3]));
+  x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+  y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+inline void StorePairs(float* const* at, __m128 x, __m128 y) {
+  const __m128 low = _mm_unpacklo_ps(x, y);
+  const __m128 high = _mm_unpackhi_ps(x, y);
+  _mm_storel_pi(reinterpret_cast<__m64*>(at[0]), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(at[1]), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(at[2]), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(at[3]), high);
+}
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+inline __m128i BitsDiffer(__m128 a, __m128 b) { return _mm_xor_si128(_mm_castps_si128(a), _mm_castps_si128(b)); }
+
+}  // namespace
+#endif
+
+// The packets of a kLinearPair run, then its rows left over one by one.
+// Each lane computes what Sweep<kWatch, kLinearPair> computes for its row,
+// operation for operation; the clamp chooses instead of jumping.
+template <bool kWatch>
+std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
+  std::uint8_t result = 0;
+#if HALVEX_SOLVER_PACKETS
+  float* const lambdas = packedLambda_.data();
+  float* const lowers = packedLower_.data();
+  float* const uppers = packedUpper_.data();
+  const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+  __m128i changed = _mm_setzero_si128();
+#endif
+  for (std::uint32_t r = segment.run; r < segment.runEnd; ++r) {
+    const PairRun& run = pairRuns_[r];
+    std::uint32_t p = run.first;
+#if HALVEX_SOLVER_PACKETS
+  const PairPacket* packet = packets_.data() + run.packet;
+  for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
+    __m128 ax, ay, bx, by;
+    LoadPairs(packet->first, ax, ay);
+    LoadPairs(packet->second, bx, by);
+    const __m128 firstTerm =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[0]), ax),
+                              _mm_mul_ps(_mm_load_ps(packet->jacobian[1]), ay)),
+                   _mm_load_ps(packet->firstFixed));
+    const __m128 secondTerm =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[2]), bx),
+                              _mm_mul_ps(_mm_load_ps(packet->jacobian[3]), by)),
+                   _mm_load_ps(packet->secondFixed));
+    const __m128 previous = _mm_loadu_ps(lambdas + p);
+    __m128 delta = _mm_sub_ps(
+        _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet->rhs), _mm_mul_ps(previous, _mm_load_ps(packet->diagonal))),
+                   firstTerm),
+        secondTerm);
+    const __m128 boundLambda = _mm_setr_ps(lambdas[packet->boundRow[0]], lambdas[packet->boundRow[1]],
+                                           lambdas[packet->boundRow[2]], lambdas[packet->boundRow[3]]);
+    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet->frictionCoefficient));
+    const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet->boundedMask));
+    const __m128 oldLower = _mm_loadu_ps(lowers + p);
+    const __m128 oldUpper = _mm_loadu_ps(uppers + p);
+    const __m128 upper = Select(bounded, bound, oldUpper);
+    const __m128 lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
+    const __m128 next = _mm_add_ps(previous, delta);
+    const __m128 below = _mm_cmplt_ps(next, lower);
+    const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
+    const __m128 lambda = Select(below, lower, Select(above, upper, next));
+    delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
+    _mm_storeu_ps(lambdas + p, lambda);
+    _mm_storeu_ps(lowers + p, lower);
+    _mm_storeu_ps(uppers + p, upper);
+    const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet->massJacobian[0]), delta));
+    const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet->massJacobian[1]), delta));
+    const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet->massJacobian[2]), delta));
+    const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet->massJacobian[3]), delta));
+    StorePairs(packet->first, nax, nay);
+    StorePairs(packet->second, nbx, nby);
+    if constexpr (kWatch) {
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lambda, previous), BitsDiffer(lower, oldLower)));
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(upper, oldUpper), BitsDiffer(nax, ax)));
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nay, ay), BitsDiffer(nbx, bx)));
+      changed = _mm_or_si128(changed, BitsDiffer(nby, by));
+    }
+  }
+#endif
+    if (p < run.last) result |= Sweep<kWatch, kLinearPair>(p, run.last);
+  }
+#if HALVEX_SOLVER_PACKETS
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(changed, _mm_setzero_si128())) != 0xFFFF) result |= kChanged;
+#endif
+  return result;
+}
+
 template <bool kWatch>
 std::uint8_t ConstraintSolver::SweepGroup(std::uint32_t group) {
   std::uint8_t result = 0;
   for (std::uint32_t s = groupSegmentStart_[group]; s < groupSegmentStart_[group + 1]; ++s) {
     const Segment& segment = segments_[s];
     switch (segment.kind) {
-      case kLinearPair: result |= Sweep<kWatch, kLinearPair>(segment.first, segment.last); break;
+      case kLinearPair: result |= SweepPackets<kWatch>(segment); break;
       case kLinearFixed: result |= Sweep<kWatch, kLinearFixed>(segment.first, segment.last); break;
       default: result |= Sweep<kWatch, kGeneral>(segment.first, segment.last); break;
     }
@@ -568,9 +727,9 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   savedAccumulators_.assign(accumulators_.begin(), accumulators_.end());
   savedBounds_.resize(3 * static_cast<std::size_t>(n));
   for (std::uint32_t p = 0; p < n; ++p) {
-    savedBounds_[3 * p] = packed_[p].lambda;
-    savedBounds_[3 * p + 1] = packed_[p].lower;
-    savedBounds_[3 * p + 2] = packed_[p].upper;
+    savedBounds_[3 * p] = packedLambda_[p];
+    savedBounds_[3 * p + 1] = packedLower_[p];
+    savedBounds_[3 * p + 2] = packedUpper_[p];
   }
   const float savedDiscard[3] = {discardAccumulator[0], discardAccumulator[1], discardAccumulator[2]};
   lastRowUpdates_ = 0;
@@ -601,9 +760,9 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
     std::copy(savedAccumulators_.begin(), savedAccumulators_.end(), accumulators_.begin());
     std::copy_n(savedDiscard, 3, discardAccumulator);
     for (std::uint32_t p = 0; p < n; ++p) {
-      packed_[p].lambda = savedBounds_[3 * p];
-      packed_[p].lower = savedBounds_[3 * p + 1];
-      packed_[p].upper = savedBounds_[3 * p + 2];
+      packedLambda_[p] = savedBounds_[3 * p];
+      packedLower_[p] = savedBounds_[3 * p + 1];
+      packedUpper_[p] = savedBounds_[3 * p + 2];
     }
     SweepLevels(n);
     lastRowUpdates_ = static_cast<std::uint64_t>(n) * iterations_;
@@ -612,9 +771,9 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   PackedRow* const rows = packed_.data();
   for (std::uint32_t p = 0; p < n; ++p) {
     const PackedRow& row = rows[p];
-    lambda_[row.row] = row.lambda;
-    lower_[row.row] = row.lower;
-    upper_[row.row] = row.upper;
+    lambda_[row.row] = packedLambda_[p];
+    lower_[row.row] = packedLower_[p];
+    upper_[row.row] = packedUpper_[p];
   }
 }
 

@@ -94,9 +94,6 @@ private:
     float massJacobian[6];
     float rhs;
     float diagonal;
-    float lambda;
-    float lower;
-    float upper;
     float frictionCoefficient;
     float* first;
     float* second;
@@ -124,6 +121,32 @@ private:
     std::uint32_t first;
     std::uint32_t last;
     RowKind kind;
+    std::uint32_t run;  // its runs of packets (kLinearPair): [run, runEnd)
+    std::uint32_t runEnd;
+  };
+  // Rows [first, last): `packets` packets from `packet` on, then the rest
+  // one by one.
+  struct PairRun {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::uint32_t packet;
+    std::uint32_t packets;
+  };
+  // Four rows of one level of kind kLinearPair side by side: they share no
+  // body, so each lane does the very operations the row's own step would.
+  static constexpr std::uint32_t kLanes = 4;
+  struct alignas(16) PairPacket {
+    float jacobian[4][kLanes];  // x and y of the first side, x and y of the second
+    float massJacobian[4][kLanes];
+    float rhs[kLanes];
+    float diagonal[kLanes];
+    float firstFixed[kLanes];
+    float secondFixed[kLanes];
+    float frictionCoefficient[kLanes];
+    std::uint32_t boundedMask[kLanes];  // all ones where the row's bounds come from another row
+    std::uint32_t boundRow[kLanes];     // that row's place, else the row's own
+    float* first[kLanes];
+    float* second[kLanes];
   };
 
   void SweepRowByRow(std::uint32_t n);
@@ -145,6 +168,8 @@ private:
   static constexpr std::uint8_t kChanged = 1, kNotFinite = 2;
   template <bool kWatch, RowKind kKind>
   std::uint8_t Sweep(std::uint32_t first, std::uint32_t last);
+  template <bool kWatch>
+  std::uint8_t SweepPackets(const Segment& segment);
   template <bool kWatch>
   std::uint8_t SweepGroup(std::uint32_t group);
 
@@ -174,6 +199,13 @@ private:
   std::uint8_t levelSchedule_;
   std::uint32_t lastLevelCount_;
   std::vector<PackedRow> packed_;
+  // Each packed row's multiplier and bounds, apart from its other values so
+  // that packets read and write four at once.
+  std::vector<float> packedLambda_;
+  std::vector<float> packedLower_;
+  std::vector<float> packedUpper_;
+  std::vector<PairPacket> packets_;
+  std::vector<PairRun> pairRuns_;
   std::vector<std::int32_t> rowLevel_;
   std::vector<std::int32_t> lastLevelOfBody_;
   std::vector<std::int32_t> readerLevel_;
