@@ -153,10 +153,11 @@ private:
   // Orders the rows by dependency level; false when some row's accumulator
   // lies outside this solver (then the rows are swept in their own order).
   bool BuildSchedule(std::uint32_t n);
-  // Copies the rows into packed_, each to its place in the schedule.
-  // Each row in its place in the schedule, the rows of each level of a
-  // group ordered by kind: rows of one level of one group commute.
+  // Copies the rows into packed_ and the packets, each to its place in the
+  // schedule, the rows of each level of a group ordered by kind: rows of
+  // one level of one group commute.
   void PackRows(std::uint32_t n);
+  // Each row's kind, from the values its bodies' accumulators can change.
   void ClassifyRows(std::uint32_t n);
   void SweepSchedule(std::uint32_t n);
   void SweepLevels(std::uint32_t n);
