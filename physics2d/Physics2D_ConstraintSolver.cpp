@@ -173,6 +173,7 @@ void ConstraintSolver::Solve(const StepContext& step) {
   }
 
   lastLevelCount_ = 0;
+  packets_.clear();
   if (levelSchedule_ && iterations_ != 0 && BuildSchedule(n)) {
     SweepSchedule(n);
   } else {

@@ -75,6 +75,8 @@ public:
   // share moving bodies stops sweeping at the first sweep that leaves all of
   // its values unchanged to the bit, since every later sweep would repeat it.
   std::uint64_t GetLastRowUpdates() const { return lastRowUpdates_; }
+  // Rows of the last scheduled solve swept four at a time.
+  std::uint32_t GetLastPacketRowCount() const { return static_cast<std::uint32_t>(kLanes * packets_.size()); }
   // Independent groups of rows of the last scheduled solve.
   std::uint32_t GetLastGroupCount() const { return static_cast<std::uint32_t>(groupStart_.empty() ? 0 : groupStart_.size() - 1); }
   // Sweeps in the order of the rows' dependency levels (the default), or
