@@ -5,6 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define HALVEX_SOLVER_PACKETS 1
+#else
+#define HALVEX_SOLVER_PACKETS 0
+#endif
+
 namespace Physics2D {
 
 std::uint8_t ConstraintSolver::postCollisionMode_ = 0;
@@ -166,6 +173,7 @@ void ConstraintSolver::Solve(const StepContext& step) {
   }
 
   lastLevelCount_ = 0;
+  packets_.clear();
   if (levelSchedule_ && iterations_ != 0 && BuildSchedule(n)) {
     SweepSchedule(n);
   } else {
@@ -312,6 +320,16 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     packedIndex_[i] = groupLevelCount_[static_cast<std::size_t>(rowGroup[i])]++;
   }
 
+  scheduleRow_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) scheduleRow_[packedIndex_[i]] = i;
+  blockStart_.clear();
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = scheduleRow_[p];
+    const std::uint32_t before = p == 0 ? 0 : scheduleRow_[p - 1];
+    if (p == 0 || rowGroup[i] != rowGroup[before] || rowLevel_[i] != rowLevel_[before]) blockStart_.push_back(p);
+  }
+  blockStart_.push_back(n);
+
   PackRows(n);
   scheduleValid_ = true;
   scheduleBodies_ = bodyCount_;
@@ -321,10 +339,114 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   return true;
 }
 
-void ConstraintSolver::PackRows(std::uint32_t n) {
-  packed_.resize(n);
+namespace {
+
+inline std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+inline bool NonZero(float x) { return (Bits(x) & 0x7FFFFFFFu) != 0; }
+
+}  // namespace
+
+void ConstraintSolver::ClassifyRows(std::uint32_t n) {
+  constexpr std::uint8_t kMovesLinear = 1, kMovesAngular = 2;
+  const float* const base = accumulators_.data();
+  const std::size_t bodySlots = 3 * static_cast<std::size_t>(bodyCount_);
+  auto bodyIndex = [&](const float* accumulator) -> std::int64_t {
+    const std::ptrdiff_t offset = accumulator - base;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= bodySlots || offset % 3 != 0) return -1;
+    return offset / 3;
+  };
+  bodyLive_.assign(bodyCount_, 0);
+  for (std::uint32_t body = 0; body < bodyCount_; ++body) {
+    const float* value = base + 3 * static_cast<std::size_t>(body);
+    // Only +0 is sure to stay as it is: -0 plus +0 is +0.
+    if (Bits(value[0]) != 0 || Bits(value[1]) != 0) bodyLive_[body] |= kMovesLinear;
+    if (Bits(value[2]) != 0) bodyLive_[body] |= kMovesAngular;
+  }
   for (std::uint32_t i = 0; i < n; ++i) {
-    PackedRow& row = packed_[packedIndex_[i]];
+    const float* MJ = &massJacobian_[kJacobianWidth * i];
+    for (int side = 0; side < 2; ++side) {
+      const std::int64_t body = bodyIndex(rowAccumulators_[2 * i + side]);
+      if (body < 0) continue;
+      std::uint8_t& live = bodyLive_[static_cast<std::size_t>(body)];
+      if (NonZero(MJ[3 * side]) || NonZero(MJ[3 * side + 1])) live |= kMovesLinear;
+      if (NonZero(MJ[3 * side + 2])) live |= kMovesAngular;
+    }
+  }
+  rowKind_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::int64_t first = bodyIndex(rowAccumulators_[2 * i]);
+    const std::int64_t second = bodyIndex(rowAccumulators_[2 * i + 1]);
+    RowKind kind = kGeneral;
+    if (first >= 0 && second >= 0 && bodyLive_[static_cast<std::size_t>(first)] == kMovesLinear) {
+      const std::uint8_t live = bodyLive_[static_cast<std::size_t>(second)];
+      // Rows of one level share no moving body: a packet of them has no
+      // accumulator twice.
+      const bool bothMove = (rowSideMoves_[i] & 3u) == 3u && first != second;
+      if (live == kMovesLinear && bothMove) kind = kLinearPair;
+      if (live == 0) kind = kLinearFixed;
+    }
+    rowKind_[i] = kind;
+  }
+}
+
+void ConstraintSolver::PackRows(std::uint32_t n) {
+  ClassifyRows(n);
+  // Each level's kinds in turn forwards and backwards, so that a level
+  // often begins with the kind the one before it ended with.
+  placeOfRow_.resize(n);
+  segments_.clear();
+  pairRuns_.clear();
+  groupSegmentStart_.clear();
+  std::size_t group = 0;
+  bool forward = true;
+  for (std::size_t block = 0; block + 1 < blockStart_.size(); ++block) {
+    const std::uint32_t first = blockStart_[block];
+    const std::uint32_t last = blockStart_[block + 1];
+    if (group + 1 < groupStart_.size() && first == groupStart_[group]) {
+      groupSegmentStart_.push_back(static_cast<std::uint32_t>(segments_.size()));
+      ++group;
+    }
+    std::uint32_t count[kRowKinds] = {};
+    for (std::uint32_t p = first; p < last; ++p) ++count[rowKind_[scheduleRow_[p]]];
+    std::uint32_t place = first;
+    for (int step = 0; step < kRowKinds; ++step) {
+      const auto kind = static_cast<RowKind>(forward ? step : kRowKinds - 1 - step);
+      if (count[kind] == 0) continue;
+      const std::uint32_t begin = place;
+      for (std::uint32_t p = first; p < last; ++p) {
+        const std::uint32_t i = scheduleRow_[p];
+        if (rowKind_[i] == kind) placeOfRow_[i] = place++;
+      }
+      if (segments_.size() > groupSegmentStart_.back() && segments_.back().kind == kind) {
+        segments_.back().last = place;
+      } else {
+        const auto run = static_cast<std::uint32_t>(pairRuns_.size());
+        segments_.push_back(Segment{begin, place, kind, run, run});
+      }
+      if (kind == kLinearPair) {
+        // A packet stays within its level: rows of two levels may share a
+        // body. A level with too few rows for one joins the row-by-row tail
+        // of the run before it.
+        Segment& segment = segments_.back();
+        const std::uint32_t packets = HALVEX_SOLVER_PACKETS ? (place - begin) / kLanes : 0;
+        if (packets == 0 && segment.runEnd > segment.run) {
+          pairRuns_.back().last = place;
+        } else {
+          pairRuns_.push_back(PairRun{begin, place, 0, packets});
+          ++segment.runEnd;
+        }
+      }
+    }
+    forward = !forward;
+  }
+  groupSegmentStart_.push_back(static_cast<std::uint32_t>(segments_.size()));
+
+  packed_.resize(n);
+  packedLambda_.resize(n);
+  packedLower_.resize(n);
+  packedUpper_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    PackedRow& row = packed_[placeOfRow_[i]];
     const float* J = &jacobian_[kJacobianWidth * i];
     const float* MJ = &massJacobian_[kJacobianWidth * i];
     for (std::uint32_t k = 0; k < kJacobianWidth; ++k) {
@@ -333,17 +455,55 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
     }
     row.rhs = rhs_[i];
     row.diagonal = diagonal_[i];
-    row.lambda = lambda_[i];
-    row.lower = lower_[i];
-    row.upper = upper_[i];
+    packedLambda_[placeOfRow_[i]] = lambda_[i];
+    packedLower_[placeOfRow_[i]] = lower_[i];
+    packedUpper_[placeOfRow_[i]] = upper_[i];
     row.frictionCoefficient = rows_[i].frictionCoefficient;
     row.first = rowAccumulators_[2 * i];
     row.second = rowAccumulators_[2 * i + 1];
     const std::int32_t friction = rows_[i].frictionRow;
     row.frictionRow = friction >= 0 && static_cast<std::uint32_t>(friction) < n
-                          ? static_cast<std::int32_t>(packedIndex_[friction])
+                          ? static_cast<std::int32_t>(placeOfRow_[friction])
                           : -1;
     row.row = i;
+    // The fixed terms as the full row would form them from the values
+    // that stay: the same operations on the same operands.
+    const float* a = row.first;
+    const float* b = row.second;
+    row.firstFixed = 0.0f;
+    row.secondFixed = 0.0f;
+    if (rowKind_[i] == kLinearPair) {
+      row.firstFixed = J[2] * a[2];
+      row.secondFixed = J[5] * b[2];
+    } else if (rowKind_[i] == kLinearFixed) {
+      row.firstFixed = J[2] * a[2];
+      row.secondFixed = J[3] * b[0] + J[4] * b[1] + J[5] * b[2];
+    }
+  }
+
+  packets_.clear();
+  for (PairRun& run : pairRuns_) {
+    run.packet = static_cast<std::uint32_t>(packets_.size());
+    for (std::uint32_t p = run.first; p < run.first + kLanes * run.packets; p += kLanes) {
+      PairPacket& packet = packets_.emplace_back();
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        const PackedRow& row = packed_[p + lane];
+        constexpr int kColumn[4] = {0, 1, 3, 4};
+        for (int k = 0; k < 4; ++k) {
+          packet.jacobian[k][lane] = row.jacobian[kColumn[k]];
+          packet.massJacobian[k][lane] = row.massJacobian[kColumn[k]];
+        }
+        packet.rhs[lane] = row.rhs;
+        packet.diagonal[lane] = row.diagonal;
+        packet.firstFixed[lane] = row.firstFixed;
+        packet.secondFixed[lane] = row.secondFixed;
+        packet.frictionCoefficient[lane] = row.frictionCoefficient;
+        packet.boundedMask[lane] = row.frictionRow >= 0 ? 0xFFFFFFFFu : 0u;
+        packet.boundRow[lane] = row.frictionRow >= 0 ? static_cast<std::uint32_t>(row.frictionRow) : p + lane;
+        packet.first[lane] = row.first;
+        packet.second[lane] = row.second;
+      }
+    }
   }
 }
 
@@ -363,14 +523,17 @@ void ConstraintSolver::JoinGroups(std::uint32_t a, std::uint32_t b) {
 
 namespace {
 
-inline bool Differ(float a, float b) { return std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(b); }
+inline bool Differ(float a, float b) { return Bits(a) != Bits(b); }
 inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>::max(); }
 
 }  // namespace
 
-template <bool kWatch>
+template <bool kWatch, ConstraintSolver::RowKind kKind>
 std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
   PackedRow* const rows = packed_.data();
+  float* const lambdas = packedLambda_.data();
+  float* const lowers = packedLower_.data();
+  float* const uppers = packedUpper_.data();
   bool changed = false;
   bool finite = true;
   for (std::uint32_t p = first; p < last; ++p) {
@@ -379,46 +542,180 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     const float* MJ = row.massJacobian;
     float* a = row.first;
     float* b = row.second;
-    float delta = row.rhs - row.lambda * row.diagonal - (J[0] * a[0] + J[1] * a[1] + J[2] * a[2]) -
-                  (J[3] * b[0] + J[4] * b[1] + J[5] * b[2]);
-    float lower = row.lower;
-    float upper = row.upper;
+    float firstTerm;
+    float secondTerm;
+    if constexpr (kKind == kGeneral) {
+      firstTerm = J[0] * a[0] + J[1] * a[1] + J[2] * a[2];
+      secondTerm = J[3] * b[0] + J[4] * b[1] + J[5] * b[2];
+    } else if constexpr (kKind == kLinearPair) {
+      firstTerm = J[0] * a[0] + J[1] * a[1] + row.firstFixed;
+      secondTerm = J[3] * b[0] + J[4] * b[1] + row.secondFixed;
+    } else {
+      firstTerm = J[0] * a[0] + J[1] * a[1] + row.firstFixed;
+      secondTerm = row.secondFixed;
+    }
+    const float previous = lambdas[p];
+    float delta = row.rhs - previous * row.diagonal - firstTerm - secondTerm;
+    float lower = lowers[p];
+    float upper = uppers[p];
     if (row.frictionRow >= 0) {
-      upper = rows[row.frictionRow].lambda * row.frictionCoefficient;
+      upper = lambdas[row.frictionRow] * row.frictionCoefficient;
       lower = -upper;
     }
-    const float next = row.lambda + delta;
+    const float next = previous + delta;
     float lambda;
     if (next < lower) {
-      delta = lower - row.lambda;
+      delta = lower - previous;
       lambda = lower;
     } else if (next > upper) {
-      delta = upper - row.lambda;
+      delta = upper - previous;
       lambda = upper;
     } else {
       lambda = next;
     }
-    finite = finite && Finite(delta);
+    // A step past the float range in the other kinds leaves its mark in
+    // the first body's x and y, which stay past it: SweepSchedule looks
+    // there once at the end rather than at every row.
+    if constexpr (kKind == kGeneral) finite = finite && Finite(delta);
     if constexpr (kWatch) {
-      changed = changed || Differ(lambda, row.lambda) || Differ(lower, row.lower) || Differ(upper, row.upper);
+      changed = changed || Differ(lambda, previous) || Differ(lower, lowers[p]) || Differ(upper, uppers[p]);
     }
-    row.lambda = lambda;
-    row.lower = lower;
-    row.upper = upper;
+    lambdas[p] = lambda;
+    lowers[p] = lower;
+    uppers[p] = upper;
     // a and b may be one accumulator: b is read after a is written, as in
     // the plain sweep.
-    for (int k = 0; k < 3; ++k) {
+    constexpr int kMoving = kKind == kGeneral ? 3 : 2;
+    for (int k = 0; k < kMoving; ++k) {
       const float value = a[k] + MJ[k] * delta;
       if constexpr (kWatch) changed = changed || Differ(value, a[k]);
       a[k] = value;
     }
-    for (int k = 0; k < 3; ++k) {
-      const float value = b[k] + MJ[3 + k] * delta;
-      if constexpr (kWatch) changed = changed || Differ(value, b[k]);
-      b[k] = value;
+    if constexpr (kKind != kLinearFixed) {
+      for (int k = 0; k < kMoving; ++k) {
+        const float value = b[k] + MJ[3 + k] * delta;
+        if constexpr (kWatch) changed = changed || Differ(value, b[k]);
+        b[k] = value;
+      }
     }
   }
   return static_cast<std::uint8_t>((changed ? kChanged : 0) | (finite ? 0 : kNotFinite));
+}
+
+#if HALVEX_SOLVER_PACKETS
+namespace {
+
+// x and y of four accumulators, as a vector of the x values and one of the y.
+inline void LoadPairs(float* const* at, __m128& x, __m128& y) {
+  const __m128 low = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at[0])),
+                                  reinterpret_cast<const __m64*>(at[1]));
+  const __m128 high = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at[2])),
+                                   reinterpret_cast<const __m64*>(at[3]));
+  x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+  y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+inline void StorePairs(float* const* at, __m128 x, __m128 y) {
+  const __m128 low = _mm_unpacklo_ps(x, y);
+  const __m128 high = _mm_unpackhi_ps(x, y);
+  _mm_storel_pi(reinterpret_cast<__m64*>(at[0]), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(at[1]), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(at[2]), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(at[3]), high);
+}
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+inline __m128i BitsDiffer(__m128 a, __m128 b) { return _mm_xor_si128(_mm_castps_si128(a), _mm_castps_si128(b)); }
+
+}  // namespace
+#endif
+
+// The packets of a kLinearPair run, then its rows left over one by one.
+// Each lane computes what Sweep<kWatch, kLinearPair> computes for its row,
+// operation for operation; the clamp chooses instead of jumping.
+template <bool kWatch>
+std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
+  std::uint8_t result = 0;
+#if HALVEX_SOLVER_PACKETS
+  float* const lambdas = packedLambda_.data();
+  float* const lowers = packedLower_.data();
+  float* const uppers = packedUpper_.data();
+  const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+  __m128i changed = _mm_setzero_si128();
+#endif
+  for (std::uint32_t r = segment.run; r < segment.runEnd; ++r) {
+    const PairRun& run = pairRuns_[r];
+    std::uint32_t p = run.first;
+#if HALVEX_SOLVER_PACKETS
+  const PairPacket* packet = packets_.data() + run.packet;
+  for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
+    __m128 ax, ay, bx, by;
+    LoadPairs(packet->first, ax, ay);
+    LoadPairs(packet->second, bx, by);
+    const __m128 firstTerm =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[0]), ax),
+                              _mm_mul_ps(_mm_load_ps(packet->jacobian[1]), ay)),
+                   _mm_load_ps(packet->firstFixed));
+    const __m128 secondTerm =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[2]), bx),
+                              _mm_mul_ps(_mm_load_ps(packet->jacobian[3]), by)),
+                   _mm_load_ps(packet->secondFixed));
+    const __m128 previous = _mm_loadu_ps(lambdas + p);
+    __m128 delta = _mm_sub_ps(
+        _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet->rhs), _mm_mul_ps(previous, _mm_load_ps(packet->diagonal))),
+                   firstTerm),
+        secondTerm);
+    const __m128 boundLambda = _mm_setr_ps(lambdas[packet->boundRow[0]], lambdas[packet->boundRow[1]],
+                                           lambdas[packet->boundRow[2]], lambdas[packet->boundRow[3]]);
+    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet->frictionCoefficient));
+    const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet->boundedMask));
+    const __m128 oldLower = _mm_loadu_ps(lowers + p);
+    const __m128 oldUpper = _mm_loadu_ps(uppers + p);
+    const __m128 upper = Select(bounded, bound, oldUpper);
+    const __m128 lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
+    const __m128 next = _mm_add_ps(previous, delta);
+    const __m128 below = _mm_cmplt_ps(next, lower);
+    const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
+    const __m128 lambda = Select(below, lower, Select(above, upper, next));
+    delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
+    _mm_storeu_ps(lambdas + p, lambda);
+    _mm_storeu_ps(lowers + p, lower);
+    _mm_storeu_ps(uppers + p, upper);
+    const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet->massJacobian[0]), delta));
+    const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet->massJacobian[1]), delta));
+    const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet->massJacobian[2]), delta));
+    const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet->massJacobian[3]), delta));
+    StorePairs(packet->first, nax, nay);
+    StorePairs(packet->second, nbx, nby);
+    if constexpr (kWatch) {
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lambda, previous), BitsDiffer(lower, oldLower)));
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(upper, oldUpper), BitsDiffer(nax, ax)));
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nay, ay), BitsDiffer(nbx, bx)));
+      changed = _mm_or_si128(changed, BitsDiffer(nby, by));
+    }
+  }
+#endif
+    if (p < run.last) result |= Sweep<kWatch, kLinearPair>(p, run.last);
+  }
+#if HALVEX_SOLVER_PACKETS
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(changed, _mm_setzero_si128())) != 0xFFFF) result |= kChanged;
+#endif
+  return result;
+}
+
+template <bool kWatch>
+std::uint8_t ConstraintSolver::SweepGroup(std::uint32_t group) {
+  std::uint8_t result = 0;
+  for (std::uint32_t s = groupSegmentStart_[group]; s < groupSegmentStart_[group + 1]; ++s) {
+    const Segment& segment = segments_[s];
+    switch (segment.kind) {
+      case kLinearPair: result |= SweepPackets<kWatch>(segment); break;
+      case kLinearFixed: result |= Sweep<kWatch, kLinearFixed>(segment.first, segment.last); break;
+      default: result |= Sweep<kWatch, kGeneral>(segment.first, segment.last); break;
+    }
+  }
+  return result;
 }
 
 void ConstraintSolver::SweepSchedule(std::uint32_t n) {
@@ -431,9 +728,9 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   savedAccumulators_.assign(accumulators_.begin(), accumulators_.end());
   savedBounds_.resize(3 * static_cast<std::size_t>(n));
   for (std::uint32_t p = 0; p < n; ++p) {
-    savedBounds_[3 * p] = packed_[p].lambda;
-    savedBounds_[3 * p + 1] = packed_[p].lower;
-    savedBounds_[3 * p + 2] = packed_[p].upper;
+    savedBounds_[3 * p] = packedLambda_[p];
+    savedBounds_[3 * p + 1] = packedLower_[p];
+    savedBounds_[3 * p + 2] = packedUpper_[p];
   }
   const float savedDiscard[3] = {discardAccumulator[0], discardAccumulator[1], discardAccumulator[2]};
   lastRowUpdates_ = 0;
@@ -447,7 +744,8 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
     for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) {
       lastRowUpdates_ += last - first;
       const bool watch = sweep == 1 || sweep % kWatchEvery == kWatchEvery - 1;
-      const std::uint8_t result = watch ? Sweep<true>(first, last) : Sweep<false>(first, last);
+      const std::uint8_t result =
+          watch ? SweepGroup<true>(static_cast<std::uint32_t>(g)) : SweepGroup<false>(static_cast<std::uint32_t>(g));
       if (result & kNotFinite) {
         grouped = false;
         break;
@@ -455,13 +753,17 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
       if (watch && !(result & kChanged)) break;
     }
   }
+  // Once past the float range, an accumulator value stays past it.
+  for (std::size_t k = 0; grouped && k < 3 * static_cast<std::size_t>(bodyCount_); ++k) {
+    grouped = Finite(accumulators_[k]);
+  }
   if (!grouped) {
     std::copy(savedAccumulators_.begin(), savedAccumulators_.end(), accumulators_.begin());
     std::copy_n(savedDiscard, 3, discardAccumulator);
     for (std::uint32_t p = 0; p < n; ++p) {
-      packed_[p].lambda = savedBounds_[3 * p];
-      packed_[p].lower = savedBounds_[3 * p + 1];
-      packed_[p].upper = savedBounds_[3 * p + 2];
+      packedLambda_[p] = savedBounds_[3 * p];
+      packedLower_[p] = savedBounds_[3 * p + 1];
+      packedUpper_[p] = savedBounds_[3 * p + 2];
     }
     SweepLevels(n);
     lastRowUpdates_ = static_cast<std::uint64_t>(n) * iterations_;
@@ -470,15 +772,15 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   PackedRow* const rows = packed_.data();
   for (std::uint32_t p = 0; p < n; ++p) {
     const PackedRow& row = rows[p];
-    lambda_[row.row] = row.lambda;
-    lower_[row.row] = row.lower;
-    upper_[row.row] = row.upper;
+    lambda_[row.row] = packedLambda_[p];
+    lower_[row.row] = packedLower_[p];
+    upper_[row.row] = packedUpper_[p];
   }
 }
 
 // All rows in one sweep after another, in level order.
 void ConstraintSolver::SweepLevels(std::uint32_t n) {
-  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) Sweep<false>(0, n);
+  for (std::uint32_t sweep = 0; sweep < iterations_; ++sweep) Sweep<false, kGeneral>(0, n);
 }
 
 }  // namespace Physics2D

@@ -75,6 +75,8 @@ public:
   // share moving bodies stops sweeping at the first sweep that leaves all of
   // its values unchanged to the bit, since every later sweep would repeat it.
   std::uint64_t GetLastRowUpdates() const { return lastRowUpdates_; }
+  // Rows of the last scheduled solve swept four at a time.
+  std::uint32_t GetLastPacketRowCount() const { return static_cast<std::uint32_t>(kLanes * packets_.size()); }
   // Independent groups of rows of the last scheduled solve.
   std::uint32_t GetLastGroupCount() const { return static_cast<std::uint32_t>(groupStart_.empty() ? 0 : groupStart_.size() - 1); }
   // Sweeps in the order of the rows' dependency levels (the default), or
@@ -94,22 +96,71 @@ private:
     float massJacobian[6];
     float rhs;
     float diagonal;
-    float lambda;
-    float lower;
-    float upper;
     float frictionCoefficient;
     float* first;
     float* second;
     std::int32_t frictionRow;  // packed index, or -1
     std::uint32_t row;         // the row's own index
+    // The fixed part of each side's product with its accumulator (kinds
+    // other than kGeneral): the angular term of a side whose angular value
+    // cannot change, or the whole product of a side that cannot change.
+    float firstFixed;
+    float secondFixed;
+  };
+  // What a sweep can skip in a row. In a solve where every row of a body
+  // adds only zeros to some of its accumulator's values, and those values
+  // start at +0, they stay +0 to the bit while the multipliers stay finite
+  // (a solve where they do not is swept again in full). Their products with
+  // the row are then the same every sweep, and need not be read or written:
+  // a body without inertia never turns, and the static body never moves.
+  enum RowKind : std::uint8_t {
+    kGeneral = 0,
+    kLinearPair = 1,   // both sides move along x and y only
+    kLinearFixed = 2,  // the first side moves along x and y only, the second not at all
+    kRowKinds = 3
+  };
+  struct Segment {
+    std::uint32_t first;
+    std::uint32_t last;
+    RowKind kind;
+    std::uint32_t run;  // its runs of packets (kLinearPair): [run, runEnd)
+    std::uint32_t runEnd;
+  };
+  // Rows [first, last): `packets` packets from `packet` on, then the rest
+  // one by one.
+  struct PairRun {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::uint32_t packet;
+    std::uint32_t packets;
+  };
+  // Four rows of one level of kind kLinearPair side by side: they share no
+  // body, so each lane does the very operations the row's own step would.
+  static constexpr std::uint32_t kLanes = 4;
+  struct alignas(16) PairPacket {
+    float jacobian[4][kLanes];  // x and y of the first side, x and y of the second
+    float massJacobian[4][kLanes];
+    float rhs[kLanes];
+    float diagonal[kLanes];
+    float firstFixed[kLanes];
+    float secondFixed[kLanes];
+    float frictionCoefficient[kLanes];
+    std::uint32_t boundedMask[kLanes];  // all ones where the row's bounds come from another row
+    std::uint32_t boundRow[kLanes];     // that row's place, else the row's own
+    float* first[kLanes];
+    float* second[kLanes];
   };
 
   void SweepRowByRow(std::uint32_t n);
   // Orders the rows by dependency level; false when some row's accumulator
   // lies outside this solver (then the rows are swept in their own order).
   bool BuildSchedule(std::uint32_t n);
-  // Copies the rows into packed_, each to its place in the schedule.
+  // Copies the rows into packed_ and the packets, each to its place in the
+  // schedule, the rows of each level of a group ordered by kind: rows of
+  // one level of one group commute.
   void PackRows(std::uint32_t n);
+  // Each row's kind, from the values its bodies' accumulators can change.
+  void ClassifyRows(std::uint32_t n);
   void SweepSchedule(std::uint32_t n);
   void SweepLevels(std::uint32_t n);
   std::uint32_t GroupRoot(std::uint32_t row);
@@ -118,8 +169,12 @@ private:
   // only): some value, a multiplier, a bound or an accumulator, changed by
   // even one bit; kNotFinite: some step left the float range.
   static constexpr std::uint8_t kChanged = 1, kNotFinite = 2;
-  template <bool kWatch>
+  template <bool kWatch, RowKind kKind>
   std::uint8_t Sweep(std::uint32_t first, std::uint32_t last);
+  template <bool kWatch>
+  std::uint8_t SweepPackets(const Segment& segment);
+  template <bool kWatch>
+  std::uint8_t SweepGroup(std::uint32_t group);
 
   std::uint32_t iterations_;
   std::uint8_t warmStart_;
@@ -147,6 +202,13 @@ private:
   std::uint8_t levelSchedule_;
   std::uint32_t lastLevelCount_;
   std::vector<PackedRow> packed_;
+  // Each packed row's multiplier and bounds, apart from its other values so
+  // that packets read and write four at once.
+  std::vector<float> packedLambda_;
+  std::vector<float> packedLower_;
+  std::vector<float> packedUpper_;
+  std::vector<PairPacket> packets_;
+  std::vector<PairRun> pairRuns_;
   std::vector<std::int32_t> rowLevel_;
   std::vector<std::int32_t> lastLevelOfBody_;
   std::vector<std::int32_t> readerLevel_;
@@ -159,6 +221,18 @@ private:
   std::vector<std::uint32_t> groupOfRoot_;
   std::vector<std::uint32_t> groupStart_;
   std::vector<std::uint32_t> groupLevelCount_;
+  // The kept schedule's order: the row at each place, and the places where
+  // a level of a group begins (with n at the end).
+  std::vector<std::uint32_t> scheduleRow_;
+  std::vector<std::uint32_t> blockStart_;
+  // Per solve: each row's kind and final place, each body's values that
+  // change (bit 0: x and y, bit 1: angular), the runs of one kind and
+  // where each group's runs begin.
+  std::vector<std::uint8_t> rowKind_;
+  std::vector<std::uint32_t> placeOfRow_;
+  std::vector<std::uint8_t> bodyLive_;
+  std::vector<Segment> segments_;
+  std::vector<std::uint32_t> groupSegmentStart_;
   std::vector<std::int32_t> lastRowOfBody_;
   std::vector<float> savedAccumulators_;
   std::vector<float> savedBounds_;  // lambda, lower, upper per packed row

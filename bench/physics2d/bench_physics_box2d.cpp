@@ -18,7 +18,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -118,19 +118,28 @@ int Box2DRows(b2World& world) {
   return rows;
 }
 
-constexpr int kRounds = 7;
-constexpr int kFramesPerRound = 20;
+constexpr int kRounds = 25;
+constexpr int kFramesPerRound = 4;
+constexpr int kCountedFrames = 20;
+
+// The thread's own processor time: on a machine shared with other work, the
+// time slices it takes are not this engine's cost.
+double ThreadNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 // The shortest mean of kRounds runs of kFramesPerRound frames, in
-// nanoseconds per frame. The piles are settled: the frames are alike.
+// nanoseconds of the thread's processor time per frame. The piles are
+// settled: the frames are alike.
 template <class Step>
 double ShortestFrameNs(Step step) {
   double best = 1e300;
   for (int round = 0; round < kRounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadNs();
     for (int i = 0; i < kFramesPerRound; ++i) step();
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / kFramesPerRound);
+    best = std::min(best, (ThreadNs() - start) / kFramesPerRound);
   }
   return best;
 }
@@ -151,17 +160,17 @@ Measured Measure(b2World& world, EngineScene& scene) {
   m.box2dNs = ShortestFrameNs([&] { world.Step(1.0f / 60.0f, kIterations, 3); });
   // The work is counted over frames of their own, outside the timing.
   long long rows = 0;
-  for (int frame = 0; frame < kFramesPerRound; ++frame) {
+  for (int frame = 0; frame < kCountedFrames; ++frame) {
     world.Step(1.0f / 60.0f, kIterations, 3);
     rows += Box2DRows(world);
   }
-  m.box2dRows = static_cast<double>(rows) / kFramesPerRound;
+  m.box2dRows = static_cast<double>(rows) / kCountedFrames;
   for (int frame = 0; frame < 60; ++frame) scene.Frame();
   m.engineNs = ShortestFrameNs([&] { scene.Frame(); });
   PhysicsTest::SolveTally tally;
-  for (int frame = 0; frame < kFramesPerRound; ++frame) scene.Frame(&tally);
-  m.engineNominal = static_cast<double>(tally.nominalRowSweeps) / kFramesPerRound;
-  m.engineRun = static_cast<double>(tally.rowUpdates) / kFramesPerRound;
+  for (int frame = 0; frame < kCountedFrames; ++frame) scene.Frame(&tally);
+  m.engineNominal = static_cast<double>(tally.nominalRowSweeps) / kCountedFrames;
+  m.engineRun = static_cast<double>(tally.rowUpdates) / kCountedFrames;
   return m;
 }
 

@@ -131,19 +131,30 @@ struct SolveResult {
   std::uint32_t levels = 0;
 };
 
+// How many bodies and rows at most, whether the bodies turn, and whether
+// one row's target is so large that its step leaves the float range.
+struct RandomRows {
+  std::uint32_t bodies = 8;
+  std::uint32_t rows = 60;
+  bool turning = true;
+  bool hugeTarget = false;
+};
+
 // Random rows between a few bodies, some of them without mass, with force
 // bounds that point backwards and forwards: solved once in each order.
-SolveResult SolveRandomRows(std::uint32_t seed, bool levelSchedule, bool warmStart) {
+SolveResult SolveRandomRows(std::uint32_t seed, bool levelSchedule, bool warmStart, const RandomRows& shape = {},
+                            std::uint32_t* packetRows = nullptr) {
   PhysicsEngine engine;  // owns the static body
   engine.Update(1.0f / 60.0f);
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> value(-2.0f, 2.0f);
-  const std::uint32_t bodyCount = 2 + random() % 8;
-  const std::uint32_t rowCount = 1 + random() % 60;
+  const std::uint32_t bodyCount = 2 + random() % shape.bodies;
+  const std::uint32_t rowCount = 1 + random() % shape.rows;
   std::vector<Core::SmartPtr<RigidBody>> bodies;
   for (std::uint32_t k = 0; k < bodyCount; ++k) {
     const bool heavy = random() % 4 == 0;  // no inverse mass
-    bodies.push_back(PhysicsTest::MakeBody(heavy ? 0.0f : 0.5f + (random() % 4), heavy ? 0.0f : 0.25f));
+    const float inertia = heavy || !shape.turning ? 0.0f : 0.25f;
+    bodies.push_back(PhysicsTest::MakeBody(heavy ? 0.0f : 0.5f + (random() % 4), inertia));
     bodies.back()->SetVelocity(Math::Vector2D(value(random), value(random)));
   }
   ConstraintSolver solver;
@@ -171,7 +182,9 @@ SolveResult SolveRandomRows(std::uint32_t seed, bool levelSchedule, bool warmSta
         row.frictionCoefficient = 0.5f;
       }
     }
+    if (shape.hugeTarget) v.target[rows() % rowCount] = 3e38f;
     solver.Solve(PhysicsEngine::GetStepContext());
+    if (packetRows) *packetRows += solver.GetLastPacketRowCount();
   }
   SolveResult result;
   for (std::uint32_t k = 0; k < 3 * bodyCount; ++k) result.bits.push_back(PhysicsTest::Bits(solver.GetAccumulator(0)[k]));
@@ -200,6 +213,37 @@ TEST_F(Schedule, LevelOrderGivesTheRowOrdersResultBitForBit) {
     }
   }
   EXPECT_GT(reordered, 100u);  // the schedule did change the order
+}
+
+// Bodies that cannot turn, and the static body, keep some accumulator
+// values at +0 throughout: their rows skip those values, and many such rows
+// of one level are swept four at a time. Neither may change a bit, nor may
+// a step past the float range, after which every row is swept in full.
+TEST_F(Schedule, RowsThatSkipValuesThatStayGiveTheRowOrdersBits) {
+  struct Case {
+    const char* rows;
+    RandomRows shape;
+  } cases[] = {
+      {"few bodies that turn", {8, 60, true, false}},
+      {"few bodies that do not turn", {8, 60, false, false}},
+      {"many bodies that do not turn", {40, 400, false, false}},
+      {"many bodies that do not turn, one huge target", {40, 400, false, true}},
+      {"many bodies that turn, one huge target", {40, 400, true, true}},
+  };
+  std::uint32_t packetRows = 0;
+  for (const Case& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+      for (bool warm : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.rows << ", seed " << seed << (warm ? ", warm" : ""));
+        const SolveResult plain = SolveRandomRows(seed, false, warm, c.shape);
+        const SolveResult levels = SolveRandomRows(seed, true, warm, c.shape, &packetRows);
+        ASSERT_EQ(plain.bits, levels.bits);
+      }
+    }
+  }
+#if defined(__SSE2__)
+  EXPECT_GT(packetRows, 0u);  // the rows four at a time were swept
+#endif
 }
 
 TEST_F(Schedule, AnAccumulatorOutsideTheSolverFallsBackToRowOrder) {
