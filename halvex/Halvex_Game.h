@@ -13,7 +13,7 @@
 #include "core/Core_String.h"
 #include "engine/Engine_Application.h"
 #include "engine/Engine_SceneGraph.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "input/Input_KeyState.h"
 #include "input/Input_Mouse.h"
 #include "renderer/Renderer_Texture.h"

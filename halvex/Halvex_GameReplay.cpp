@@ -6,7 +6,7 @@
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Internal_SavedGame.h"
 #include "input/Input_FrameInput.h"
 #include "input/Input_Keyboard.h"

@@ -14,7 +14,7 @@
 #include "core/Core_File.h"
 #include "halvex/Halvex_Circle.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Line.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_StaticCollisionReader.h"

@@ -1,4 +1,4 @@
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Internal_NetWire.h"
 
 #include <arpa/inet.h>
 

@@ -17,7 +17,7 @@
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
-#include "halvex/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetLimits.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "network/Network_Manager.h"

@@ -1,4 +1,4 @@
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
-#include "halvex/Halvex_NetworkFile.h"
-#include "halvex/Internal_HvxNetShared.h"
-#include "halvex/Internal_NetLimits.h"
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Halvex_NetworkFile.h"
+#include "halvex/net/Internal_HvxNetShared.h"
+#include "halvex/net/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetWire.h"
 #include "network/Network_NetworkEvent.h"
 #include "network/Network_Session.h"
 
