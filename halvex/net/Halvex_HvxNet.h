@@ -13,11 +13,13 @@
 // came on. A message that fails any of this is dropped.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "halvex/net/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetMessageTable.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "network/Network_Manager.h"
@@ -29,6 +31,16 @@ struct NetworkEvent;
 }  // namespace Network
 
 namespace Halvex {
+namespace Internal {
+struct Advertisement;
+struct CreateGroupPayload;
+struct DataPayload;
+struct IdPair;
+struct JoinRequestPayload;
+struct PlayerRecord;
+struct StreamRecord;
+struct TextPayload;
+}  // namespace Internal
 
 class GameObject;
 class Level;
@@ -373,6 +385,8 @@ public:
   // before AttachForTesting for the second of them. False while an object
   // with a started session is registered.
   bool TakeTurnForTesting();
+  // The messages this object takes, one row each (by receiving side and id).
+  static std::span<const Internal::NetMessageRule> MessageTable();
   // One received message, as the event routine of the registered object
   // would handle it.
   void HandleMessageForTesting(std::int32_t socketId, const Network::NetAddress& from, std::uint32_t messageId,
@@ -420,13 +434,38 @@ private:
   void HandleEvent(Network::NetworkEvent& event, bool server);
   // Whether the sender's relay share covers size bytes to this many players.
   bool RelayShareCovers(std::uint32_t sender, std::uint32_t size, std::uint32_t recipients);
-  bool HandleServerMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
-                           const std::uint8_t* payload, std::uint32_t size);
-  bool HandleClientMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
-                           const std::uint8_t* payload, std::uint32_t size);
-  bool HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
+  // One received message through the table: its row, then who sent it and
+  // on which socket, then its reader and handler.
+  bool HandleMessage(std::int32_t role, const Network::NetAddress& from, std::uint32_t messageId,
+                     const std::uint8_t* payload, std::uint32_t size);
+  bool MayArrive(const Internal::NetMessageRule& rule, std::int32_t role, const Network::NetAddress& from) const;
   bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
-  bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size);
+  // The handlers the table names (Halvex_HvxNetMessages.cpp): the server's,
+  // then a client's.
+  bool OnJoinRequest(const Internal::NetInbound& message, const Internal::JoinRequestPayload& request);
+  bool OnCreateGroup(const Internal::NetInbound& message, const Internal::CreateGroupPayload& payload);
+  bool OnDestroyGroup(const Internal::NetInbound& message, const Internal::IdPair& ids);
+  bool OnPlayerRemovesNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids);
+  bool OnFullStateRequest(const Internal::NetInbound& message, const std::uint32_t& player);
+  bool OnPlayerText(const Internal::NetInbound& message, const Internal::TextPayload& text);
+  bool OnPlayerData(const Internal::NetInbound& message, const Internal::DataPayload& data);
+  bool OnInputState(const Internal::NetInbound& message, const std::uint32_t& player);
+  bool OnPingReply(const Internal::NetInbound& message, const std::uint32_t& player);
+  bool OnAdvertisement(const Internal::NetInbound& message, const Internal::Advertisement& advertisement);
+  bool OnJoinReply(const Internal::NetInbound& message, const std::int32_t& code);
+  bool OnPlayerInfo(const Internal::NetInbound& message, const Internal::PlayerRecord& record);
+  bool OnPlayerLeft(const Internal::NetInbound& message, const Internal::PlayerRecord& record);
+  bool OnServerRemovesNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids);
+  bool OnAddNetObject(const Internal::NetInbound& message, const Internal::StreamRecord& record);
+  bool OnSyncNetObject(const Internal::NetInbound& message, const Internal::StreamRecord& record);
+  bool OnFullState(const Internal::NetInbound& message, const Internal::StreamRecord& record);
+  bool OnServerText(const Internal::NetInbound& message, const Internal::TextPayload& text);
+  bool OnServerData(const Internal::NetInbound& message, const Internal::DataPayload& data);
+  bool OnLevelName(const Internal::NetInbound& message, const Core::String& name);
+  bool OnPing(const Internal::NetInbound& message, const std::uint32_t& serverId);
+  // Forgets the kept object the ids name and takes it out of its layer; a
+  // server tells every player.
+  bool RemoveKeptNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids);
   bool HandleAddNetObject(const std::uint8_t* payload, std::uint32_t size);
   bool HandleSyncNetObject(const std::uint8_t* payload, std::uint32_t size);
   bool HandleFullState(const std::uint8_t* payload, std::uint32_t size);

@@ -269,10 +269,9 @@ bool HvxNet::HandleFullState(const std::uint8_t* payload, std::uint32_t size) {
   return whole;
 }
 
-bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size) {
-  std::uint32_t owner = 0;
-  std::uint32_t number = 0;
-  if (!Wire::ParsePair(payload, size, owner, number)) return false;
+bool HvxNet::RemoveKeptNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids) {
+  const std::uint32_t owner = ids.first;
+  const std::uint32_t number = ids.second;
   for (auto it = netObjects_.begin(); it != netObjects_.end(); ++it) {
     GameObject* object = it->Get();
     NetObjectID* id = object->GetNetworkID();
@@ -282,7 +281,7 @@ bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t si
     if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object);
     netObjects_.erase(it);
     if (isServer_)
-      Send(Wire::MessageCode(MessageId::RemoveNetObject), payload, size, nullptr, true);
+      Send(Wire::MessageCode(MessageId::RemoveNetObject), message.payload, message.size, nullptr, true);
     return true;
   }
   return false;
