@@ -59,7 +59,7 @@ void HvxNet::HandleEvent(NetworkEvent& event, bool server) {
         --ownCloses_[role];
         return;
       }
-      if (localPlayer_) DropPlayer(localPlayer_.Get());
+      if (roster_.Local()) DropPlayer(roster_.Local().Get());
       return;
     }
     case Network::ConnectionClosed:
@@ -106,14 +106,14 @@ bool HvxNet::AttachForTesting(bool asServer, NetMessageCallback callback, std::u
     isHosting_ = 1;
     Core::SmartPtr<HvxPlayer> local = HVX_NEW HvxPlayer("host", true, true, serverAddress_);
     local->SetID(++Wire::playerCounter);
-    localPlayer_ = local;
-    allPlayers_->AddPlayer(local.Get());
+    roster_.Local() = local;
+    roster_.AllPlayers()->AddPlayer(local.Get());
   } else {
     isConnected_ = 1;
     Core::SmartPtr<HvxPlayer> local = HVX_NEW HvxPlayer("client", true, false, NetAddress("127.0.0.1", 2));
     local->SetID(2);
-    localPlayer_ = local;
-    allPlayers_->AddPlayer(local.Get());
+    roster_.Local() = local;
+    roster_.AllPlayers()->AddPlayer(local.Get());
   }
   return true;
 }

@@ -108,7 +108,7 @@ bool HvxNet::OnJoinRequest(const Internal::NetInbound& message, const Internal::
   // One player per connection: a second request on it is not a new player.
   if (QueryPlayerByAddress(from)) return false;
   if (!Internal::IsAcceptableNetName(request.player.name)) return ReplyToJoin(from, kJoinRefused);
-  if (allPlayers_->GetSize() >= maxPlayers_) return ReplyToJoin(from, kJoinFull);
+  if (roster_.AllPlayers()->GetSize() >= maxPlayers_) return ReplyToJoin(from, kJoinFull);
   const bool hasPassword = session_ ? session_->HasPassword() : false;
   if (hasPassword && request.password != session_->GetPassword()) return ReplyToJoin(from, kJoinBadPassword);
   // Only the name is taken from the record. The address is the one the
@@ -134,7 +134,7 @@ bool HvxNet::OnCreateGroup(const Internal::NetInbound& message, const Internal::
   HvxPlayer* sender = message.sender;
   if (payload.owner != sender->GetID()) return false;
   if (!Internal::IsAcceptableNetName(payload.name)) return false;
-  if (!Internal::MayAddPeerGroup(groups_, sender, payload.group)) return false;
+  if (!Internal::MayAddPeerGroup(roster_.Groups(), sender, payload.group)) return false;
   Core::SmartPtr<HvxGroup> group = HVX_NEW HvxGroup(payload.name, sender);
   group->SetID(payload.group);
   for (std::uint32_t member : payload.members) group->AddPlayer(QueryPlayerByID(member));
@@ -179,7 +179,7 @@ bool HvxNet::OnPlayerText(const Internal::NetInbound& message, const Internal::T
   if (!group) return false;
   if (!RelayShareCovers(senderId, message.size, group->GetSize())) return true;  // dropped and counted
   Send(Wire::MessageCode(MessageId::Text), message.payload, message.size, group, true);
-  if (Wire::registeredNet == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
+  if (Wire::registeredNet == this && roster_.Local() && group->ContainsPlayer(roster_.Local().Get()))
     Notify(HVX_NEW NetTextMessage(kNetText, text.text, sender));
   return true;
 }
@@ -192,7 +192,7 @@ bool HvxNet::OnPlayerData(const Internal::NetInbound& message, const Internal::D
   if (!group) return false;
   if (!RelayShareCovers(senderId, message.size, group->GetSize())) return true;  // dropped and counted
   Send(Wire::MessageCode(MessageId::Data), message.payload, message.size, group, true);
-  if (Wire::registeredNet == this && localPlayer_ && group->ContainsPlayer(localPlayer_.Get()))
+  if (Wire::registeredNet == this && roster_.Local() && group->ContainsPlayer(roster_.Local().Get()))
     Notify(HVX_NEW NetDataMessage(kNetData, data.value, data.size, data.data, sender));
   return true;
 }
@@ -241,7 +241,7 @@ bool HvxNet::OnJoinReply(const Internal::NetInbound&, const std::int32_t& code) 
   // What follows the reply on the stream is the server's already.
   serverAddress_ = joinServer_;
   session_->StopListeningForBroadcasts(true);
-  if (localPlayer_) localPlayer_->SetID(static_cast<std::uint32_t>(answer));
+  if (roster_.Local()) roster_.Local()->SetID(static_cast<std::uint32_t>(answer));
   return true;
 }
 
