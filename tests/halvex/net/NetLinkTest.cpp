@@ -140,7 +140,11 @@ TEST_F(NetLinkSeam, ANetworkObjectLeavesItsLayerOnlyWhenAServerLinkRemovesIt) {
     link.removed.clear();
     layer.RemoveGameObject(crate.Get());
     EXPECT_EQ(link.removed.size(), c.server ? 1u : 0u);
-    EXPECT_EQ(crate->GetLayer() == nullptr, c.removed);
+    // A removal is carried out at the layer's next update; the object stops
+    // answering to its name at once.
+    std::vector<GameObject*> named;
+    layer.GetGameObjectsByName("crate", named);
+    EXPECT_EQ(named.empty(), c.removed);
   }
 }
 
