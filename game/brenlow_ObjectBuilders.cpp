@@ -12,7 +12,7 @@
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/particles/Halvex_PointEmitter.h"

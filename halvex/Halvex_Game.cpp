@@ -21,6 +21,7 @@
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/Halvex_Registrations.h"
 #include "halvex/Internal_EngineSet.h"
+#include "halvex/net/Halvex_NetLink.h"
 #include "halvex/Internal_SavedGame.h"
 #include "input/Input_FrameInput.h"
 #include "input/Input_Keyboard.h"
@@ -96,8 +97,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   soundEngine_ = new ::Sound::SoundEngine();
   soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
-  network_ = new HvxNet();
-  network_->SetLocalInput(GetKeyboard(), GetMouse());
+  CreateNetworkEngine();
   resolutionWidth_ = settings.width;
   resolutionHeight_ = settings.height;
 
@@ -105,7 +105,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   engines.collision = collisionEngine_;
   engines.physics = physicsEngine_;
   engines.sound = soundEngine_;
-  engines.network = network_;
+  engines.network = GetNetworkLink();
   engines.sceneGraph = sceneGraph_.Get();
   engines.collisionAssets = &collisionAssets_;
 }
@@ -121,7 +121,7 @@ void Game::Shutdown() {
   shutDown_ = true;
   delete hud_;
   hud_ = nullptr;
-  if (network_) network_->NetworkShutdown();
+  NetworkShutdown();
   if (currentLevel_) {
     currentLevel_->EndGameObjects();
     currentLevel_->OnEnd();
@@ -135,9 +135,8 @@ void Game::Shutdown() {
   levelFactory_.Reset();
 
   Internal::EngineSet& engines = Internal::Engines();
-  if (engines.network == network_) engines = Internal::EngineSet();
-  delete network_;
-  network_ = nullptr;
+  if (engines.network == GetNetworkLink()) engines = Internal::EngineSet();
+  DeleteNetworkEngine();
   delete soundEngine_;
   soundEngine_ = nullptr;
   if (physicsEngine_) physicsEngine_->RemoveReference();
@@ -264,21 +263,15 @@ void Game::SwitchLevel() {
   // Read only now: an OnEnd above may have retargeted the switch.
   currentLevelIndex_ = pendingLevelIndex_;
   levelFactory_->Reset();
-  if (network_->IsNetworkGame()) network_->ClearBaseNetObjects();
+  if (IsNetworkGame()) GetNetworkLink()->ClearBaseNetObjects();
   GameObject::ResetIDCounter();
   Mark(FrameStage::kSwitchBuild);
   currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
   Mark(FrameStage::kSwitchStart);
   if (currentLevel_) currentLevel_->OnStart();
   levelSwitchPending_ = 0;
-  if (network_->IsNetworkGame() && !network_->IsServer()) {
-    if (HvxPlayer* local = network_->GetLocalPlayer()) {
-      const std::uint32_t id = local->GetID();
-      std::uint8_t payload[4] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
-                                 static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24)};
-      network_->Send(16, payload, 4, nullptr, true);
-    }
-  }
+  // The replicas went with the old level: a client asks for the new one's.
+  if (IsNetworkGame() && !IsServer()) GetNetworkLink()->RequestFullState();
   retainedTextures_ = std::move(inUse);
   lastTime_ = Core::GetTime();
   Mark(FrameStage::kSwitchEnd);
@@ -373,13 +366,6 @@ void Game::StepWorld(Level& level, float dt, Game* game) {
   level.UpdateNodes();
   Mark(FrameStage::kSceneGraph);
   if (engines.sceneGraph) engines.sceneGraph->Update(dt);
-}
-
-void Game::RebuildOnlineSessions() {
-  onlineSessions_.clear();
-  for (const HvxBroadcast& session : network_->broadcasts) {
-    if (session.networkID == network_->networkID) onlineSessions_.push_back(session);
-  }
 }
 
 bool Game::FilterCollision(GameObject* a, GameObject* b, float* restitution, float* friction) {

@@ -13,7 +13,7 @@
 #include "core/Core_String.h"
 #include "engine/Engine_Application.h"
 #include "engine/Engine_SceneGraph.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxBroadcast.h"
 #include "input/Input_KeyState.h"
 #include "input/Input_Mouse.h"
 #include "renderer/Renderer_Texture.h"
@@ -38,8 +38,12 @@ namespace Halvex {
 
 class Camera;
 class GameObject;
+class HvxNet;
+class HvxPlayer;
 class Level;
 class LevelFactory;
+class NetLink;
+class NetMessage;
 
 // The steps of one frame's update, in the order the game runs them, and
 // the marks around the contact callback inside the physics engine's
@@ -297,6 +301,11 @@ private:
   void SwitchLevel();
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();
+  // The network object is made, ended and reached as the framework's link
+  // in Halvex_GameNetwork.cpp, the game's one file that knows its class.
+  void CreateNetworkEngine();
+  void DeleteNetworkEngine();
+  NetLink* GetNetworkLink() const;
   bool RequestFile(std::uint32_t request, const Core::String& name, Core::String& path);
   void CarryOutFileRequest();
   bool SaveTo(const Core::String& path);

@@ -2,6 +2,8 @@
 // messages to the game's hooks.
 #include "halvex/Halvex_Game.h"
 
+#include "halvex/net/Halvex_HvxNet.h"
+
 namespace Halvex {
 
 namespace {
@@ -14,6 +16,25 @@ constexpr std::uint32_t kUpdateRate = 60;
 constexpr std::uint32_t kBroadcastMode = 1;
 constexpr float kBroadcastPeriod = 0.25f;
 }  // namespace
+
+void Game::CreateNetworkEngine() {
+  network_ = new HvxNet();
+  network_->SetLocalInput(GetKeyboard(), GetMouse());
+}
+
+void Game::DeleteNetworkEngine() {
+  delete network_;
+  network_ = nullptr;
+}
+
+NetLink* Game::GetNetworkLink() const { return network_; }
+
+void Game::RebuildOnlineSessions() {
+  onlineSessions_.clear();
+  for (const HvxBroadcast& session : network_->broadcasts) {
+    if (session.networkID == network_->networkID) onlineSessions_.push_back(session);
+  }
+}
 
 bool Game::NetworkStart(const Core::String& networkId) {
   if (!network_) return false;

@@ -10,7 +10,7 @@
 #include "collision2d/Collision_TileMap.h"
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_NetObjectID.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"

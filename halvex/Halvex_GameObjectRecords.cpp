@@ -12,7 +12,9 @@
 #include "collision2d/Collision_TileMap.h"
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxPlayer.h"
+#include "halvex/net/Halvex_NetLink.h"
+#include "halvex/net/Halvex_NetObjectID.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"
@@ -188,7 +190,7 @@ void GameObject::ChangeNetworkOwner(std::uint32_t ownerPlayerId) {
 namespace {
 
 HvxPlayer* NetworkOwner(const NetObjectID* identity) {
-  HvxNet* net = Internal::Engines().network;
+  NetLink* net = Internal::Engines().network;
   if (!identity || !net || !net->IsServer() || !net->IsNetworkGame()) return nullptr;
   return net->QueryPlayerByID(identity->GetOwnerPlayerID());
 }
@@ -197,13 +199,13 @@ HvxPlayer* NetworkOwner(const NetObjectID* identity) {
 
 Input::Keyboard* GameObject::GetNetworkKeyboard() const {
   if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetKeyboard();
-  HvxNet* net = Internal::Engines().network;
+  NetLink* net = Internal::Engines().network;
   return net ? net->GetLocalKeyboard() : Input::Keyboard::GetCurrent();
 }
 
 Input::Mouse* GameObject::GetNetworkMouse() const {
   if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetMouse();
-  HvxNet* net = Internal::Engines().network;
+  NetLink* net = Internal::Engines().network;
   return net ? net->GetLocalMouse() : Input::Mouse::GetCurrent();
 }
 

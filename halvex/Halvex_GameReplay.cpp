@@ -6,7 +6,6 @@
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_HvxNet.h"
 #include "halvex/Internal_SavedGame.h"
 #include "input/Input_FrameInput.h"
 #include "input/Input_Keyboard.h"
@@ -26,7 +25,7 @@ bool Game::ReplayRecordingStart(const Core::String& name) {
 void Game::ReplayRecordingStop() {
   if (!recording_ || replaying_) return;
   recording_ = 0;
-  if (network_ && network_->IsNetworkGame()) return;
+  if (IsNetworkGame()) return;
   fileRequest_ = Internal::kRequestWriteReplay;
   replayPath_ = GetSavesFolder() + "/" + replayPath_ + Internal::kReplayDataSuffix;
 }
@@ -40,7 +39,7 @@ bool Game::ReplayStart(const Core::String& name) {
   replayFrames_.clear();
   Save(Internal::kReplayStartSave);
   Load(name + Internal::kGameSavedSuffix);
-  if (!network_ || !network_->IsNetworkGame()) {
+  if (!IsNetworkGame()) {
     fileRequest_ = Internal::kRequestStartReplay;
     replayPath_ = GetSavesFolder() + "/" + name + Internal::kReplayDataSuffix;
   }

@@ -9,7 +9,6 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/Internal_EngineSet.h"
@@ -24,7 +23,7 @@ Core::String Game::GetSavesFolder() {
 }
 
 bool Game::RequestFile(std::uint32_t request, const Core::String& name, Core::String& path) {
-  if (network_ && network_->IsNetworkGame()) return false;
+  if (IsNetworkGame()) return false;
   // The name becomes part of a path: a separator, ".." or an absolute name
   // would reach outside the saves folder.
   if (!Internal::IsValidSaveName(name)) return false;

@@ -14,7 +14,7 @@
 #include "core/Core_File.h"
 #include "halvex/Halvex_Circle.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_NetLink.h"
 #include "halvex/Halvex_Line.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_StaticCollisionReader.h"
@@ -119,7 +119,7 @@ void Layer::AddGameObject(GameObject* object, bool network, HvxPlayer* owner) {
     }
   }
   if (network) {
-    HvxNet* net = Internal::Engines().network;
+    NetLink* net = Internal::Engines().network;
     if (!net || !net->AddNetObject(keep, index_, owner)) return;
   }
   InsertGameObject(object);
@@ -133,7 +133,7 @@ void Layer::InsertGameObject(GameObject* object) {
 }
 
 GameObject* Layer::AddNetworkGameObject(const Core::String& baseName, HvxPlayer* owner) {
-  HvxNet* net = Internal::Engines().network;
+  NetLink* net = Internal::Engines().network;
   if (!net || !net->IsNetworkGame() || !net->IsServer()) return nullptr;
   GameObject* base = net->FindBaseNetObject(baseName);
   if (!base) return nullptr;
@@ -148,7 +148,7 @@ GameObject* Layer::AddNetworkGameObject(const Core::String& baseName, HvxPlayer*
 void Layer::RemoveGameObject(GameObject* object) {
   if (!object || object->GetLayer() != this || object->IsDestroyed()) return;
   if (object->IsNetworkObject()) {
-    HvxNet* net = Internal::Engines().network;
+    NetLink* net = Internal::Engines().network;
     if (!net || !net->IsServer()) return;
     if (!net->RemoveNetObject(Core::SmartPtr<GameObject>(object))) return;
   }

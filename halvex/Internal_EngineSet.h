@@ -22,7 +22,7 @@ class SceneGraph;
 
 namespace Halvex {
 
-class HvxNet;
+class NetLink;
 
 namespace Internal {
 
@@ -30,7 +30,7 @@ struct EngineSet {
   Collision2D::CollisionEngine* collision = nullptr;
   Physics2D::PhysicsEngine* physics = nullptr;
   ::Sound::SoundEngine* sound = nullptr;
-  HvxNet* network = nullptr;
+  NetLink* network = nullptr;
   Engine::SceneGraph* sceneGraph = nullptr;
   // The collision actors saved sprites name by index: the game's list, or
   // one a windowless program keeps.

@@ -43,7 +43,7 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Sprite.h"

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "input/Input_Mouse.h"
 #include "network/Network_Manager.h"
 #include "network/Network_Session.h"

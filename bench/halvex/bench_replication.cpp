@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Internal_NetWire.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
 #include "tests/network/NetworkRawPeer.h"

@@ -25,9 +25,9 @@
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Internal_EngineSet.h"
 #include "tests/halvex/BoxActorSupport.h"
-#include "halvex/Halvex_HvxNet.h"
-#include "halvex/Halvex_NetworkFile.h"
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_NetworkFile.h"
+#include "halvex/net/Internal_NetWire.h"
 
 namespace {
 

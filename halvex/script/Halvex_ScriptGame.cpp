@@ -7,7 +7,7 @@
 #include "collision2d/Collision_CollisionActor.h"
 #include "collision2d/Collision_CollisionEngine.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/script/Halvex_ScriptBinding.h"

@@ -14,7 +14,7 @@
 #include "collision2d/Collision_TileMap.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/script/Halvex_ScriptBinding.h"

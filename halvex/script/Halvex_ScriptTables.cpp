@@ -11,7 +11,7 @@
 #include "gui/Gui_RadioButton.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptCollision.h"

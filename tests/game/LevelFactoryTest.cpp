@@ -13,7 +13,7 @@
 #include "game/brenlow_Screens.h"
 #include "game/brenlow_Stages.h"
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"

@@ -19,7 +19,7 @@
 #include "collision2d/Collision_StaticPrimitives.h"
 #include "halvex/Halvex_GameObject.h"
 #include "tests/halvex/BoxActorSupport.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Internal_EngineSet.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"

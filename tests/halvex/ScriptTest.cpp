@@ -15,7 +15,7 @@
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_JukeBox.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/particles/Halvex_PointEmitter.h"

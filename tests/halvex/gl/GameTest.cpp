@@ -23,6 +23,7 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/Internal_EngineSet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "renderer/Renderer_Texture.h"
 #include "tests/halvex/BoxActorSupport.h"
 

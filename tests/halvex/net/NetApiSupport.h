@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 
 namespace NetApiTest {
 

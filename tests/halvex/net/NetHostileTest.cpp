@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
-#include "halvex/Halvex_NetworkFile.h"
-#include "halvex/Internal_NetLimits.h"
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_NetworkFile.h"
+#include "halvex/net/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetWire.h"
 #include "input/Input_Keyboard.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/halvex/net/NetApiSupport.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "tests/halvex/net/NetApiSupport.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_HvxNet.h"
-#include "halvex/Halvex_NetworkFile.h"
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_NetworkFile.h"
+#include "halvex/net/Internal_NetWire.h"
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {

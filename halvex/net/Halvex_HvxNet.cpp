@@ -1,4 +1,4 @@
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
-#include "halvex/Halvex_NetworkFile.h"
-#include "halvex/Internal_HvxNetShared.h"
-#include "halvex/Internal_NetLimits.h"
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Halvex_NetworkFile.h"
+#include "halvex/net/Internal_HvxNetShared.h"
+#include "halvex/net/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetWire.h"
 #include "network/Network_NetworkEvent.h"
 #include "network/Network_Session.h"
 
@@ -38,44 +38,10 @@ std::uint32_t playerCounter = 0;
 std::uint32_t netObjectCounter = 0;
 }  // namespace Internal
 
-// ---- HvxPlayer ---------------------------------------------------------------------------
-
-HvxPlayer::HvxPlayer() = default;
-
-HvxPlayer::HvxPlayer(const Core::String& name, bool local, bool host, const NetAddress& address)
-    : name_(name), isLocal_(local ? 1 : 0), isHost_(host ? 1 : 0), address_(address) {}
-
-HvxPlayer::~HvxPlayer() = default;
-
-Input::Keyboard* HvxPlayer::GetKeyboard() const {
-  if (IsLocal() && IsHost()) return Wire::registeredNet ? Wire::registeredNet->GetLocalKeyboard() : Input::Keyboard::GetCurrent();
-  return keyboard_.Get();
-}
-
-Input::Mouse* HvxPlayer::GetMouse() const {
-  if (IsLocal() && IsHost()) return Wire::registeredNet ? Wire::registeredNet->GetLocalMouse() : Input::Mouse::GetCurrent();
-  return mouse_.Get();
-}
-
-void HvxPlayer::GiveRemoteDevices() {
-  if (!keyboard_) keyboard_ = Input::Keyboard::CreateRemote();
-  if (!mouse_) mouse_ = Input::Mouse::CreateRemote();
-}
-
-std::uint32_t HvxPlayer::GetRecordSize() const {
-  return Wire::kPlayerRecordFixedSize + static_cast<std::uint32_t>(name_.size()) + 1;
-}
-
-void HvxPlayer::WriteRecord(std::vector<std::uint8_t>& out) const {
-  Wire::WritePlayerRecord(out, id_, IsHost(), address_, name_);
-}
-
 // ---- Construction ------------------------------------------------------------------------
 
-HvxNet::HvxNet() {
+HvxNet::HvxNet() : broadcasts(sessionList_.Sessions()) {
   manager_.StartWinsock();
-  allPlayers_ = HVX_NEW HvxGroup("All_Players", nullptr);
-  groups_.push_back(allPlayers_);
 }
 
 HvxNet::~HvxNet() {
@@ -83,7 +49,7 @@ HvxNet::~HvxNet() {
   if (pendingClose_) manager_.CloseSession(pendingClose_);
   pendingClose_ = nullptr;
   manager_.CloseAllSessions();
-  groups_.clear();
+  roster_.Groups().clear();
 }
 
 void HvxNet::ResetCountersForTesting() {
@@ -209,7 +175,7 @@ bool HvxNet::HostSession(const Core::String& playerName, std::uint32_t maxPlayer
   isHosting_ = 1;
   Core::SmartPtr<HvxPlayer> local = HVX_NEW HvxPlayer(playerName, true, true, serverAddress_);
   local->SetID(++Wire::playerCounter);
-  localPlayer_ = local;
+  roster_.Local() = local;
   AddPlayer(local.Get());
   return true;
 }
@@ -236,7 +202,7 @@ bool HvxNet::JoinNetworkGame(const Core::String& playerName, const NetAddress& s
     return false;
   }
   Core::SmartPtr<HvxPlayer> player = HVX_NEW HvxPlayer(playerName, true, false, local);
-  localPlayer_ = player;
+  roster_.Local() = player;
   AddPlayer(player.Get());
 
   std::vector<std::uint8_t> request;
@@ -270,14 +236,14 @@ bool HvxNet::JoinNetworkGame(const Core::String& playerName, const NetAddress& s
   if (Wire::registeredNet == this && session_ && isConnected_) {
     session_->SetEventFlags(kClientStreamRole, Network::PollRead);
     // The local player's id has changed since it was added.
-    allPlayers_->RemovePlayer(player->GetID());
-    allPlayers_->AddPlayer(player.Get());
+    roster_.AllPlayers()->RemovePlayer(player->GetID());
+    roster_.AllPlayers()->AddPlayer(player.Get());
     serverAddress_ = server;
     Notify(HVX_NEW NetSessionMessage(kNetSessionJoined, serverAddress_));
     return Wire::registeredNet == this;
   }
-  allPlayers_->RemovePlayer(player->GetID());
-  if (localPlayer_ == player) localPlayer_.Reset();
+  roster_.AllPlayers()->RemovePlayer(player->GetID());
+  if (roster_.Local() == player) roster_.Local().Reset();
   if (Wire::registeredNet == this && session_) {
     closeStream();
     session_->CloseSocket(kClientDatagramRole, true);
@@ -290,19 +256,14 @@ void HvxNet::ListenForBroadcasts() {
 }
 
 void HvxNet::EndSession() {
-  // A later session starts with nobody: the players of this one would count
-  // toward its maximum and receive its traffic.
-  allPlayers_->Clear();
-  groups_.clear();
-  groups_.push_back(allPlayers_);
-  localPlayer_.Reset();
+  roster_.Clear();
   pingRecords_.clear();
 }
 
 bool HvxNet::NetworkShutdown() {
   if (Wire::registeredNet != this) return false;
-  baseNetObjects_.clear();
-  netObjects_.clear();
+  replication_.ClearBases();
+  replication_.ForgetAll();
   // The close reports every socket as closed; this object has ended the
   // session itself and does not answer those reports.
   Wire::registeredNet = nullptr;
@@ -333,7 +294,7 @@ void HvxNet::FinishDeferredClose() {
 // ---- Per frame ---------------------------------------------------------------------------
 
 void HvxNet::ResetRemoteKeyboards(float) {
-  for (HvxPlayer* player : allPlayers_->GetPlayers()) {
+  for (HvxPlayer* player : roster_.AllPlayers()->GetPlayers()) {
     if (isServer_ && player->IsLocal()) continue;
     if (Input::Keyboard* keyboard = player->GetKeyboard()) keyboard->Reset();
   }
@@ -379,7 +340,7 @@ void HvxNet::Update(float dt) {
 
 void HvxNet::PeriodicTickServer() {
   if (!isHosting_) return;
-  if (Level* level = CurrentLevel()) {
+  if (Level* level = replication_.CurrentLevel()) {
     std::vector<std::uint8_t> payload;
     Wire::PutText(payload, level->GetName());
     Send(Wire::MessageCode(MessageId::LevelName), payload.data(), static_cast<std::uint32_t>(payload.size()), nullptr, false);
@@ -388,8 +349,8 @@ void HvxNet::PeriodicTickServer() {
 }
 
 void HvxNet::PeriodicTickClient() {
-  if (!localPlayer_ || !isConnected_) return;
-  const std::uint32_t id = localPlayer_->GetID();
+  if (!roster_.Local() || !isConnected_) return;
+  const std::uint32_t id = roster_.Local()->GetID();
   if (Input::Keyboard* keyboard = GetLocalKeyboard()) {
     const void* state = nullptr;
     std::uint32_t size = 0;
@@ -446,7 +407,7 @@ bool HvxNet::Send(std::uint32_t messageId, const void* data, std::uint32_t size,
   if (Wire::registeredNet == this && !session_ && attachedForTesting_ && keepSent_) {
     if (!isServer_) return isConnected_ && KeepSent(messageId, data, size, 0, reliable);
     if (!isHosting_) return false;
-    for (HvxPlayer* player : (group ? group : allPlayers_.Get())->GetPlayers())
+    for (HvxPlayer* player : (group ? group : roster_.AllPlayers().Get())->GetPlayers())
       if (!player->IsLocal()) KeepSent(messageId, data, size, player->GetID(), reliable);
     return true;
   }
@@ -457,7 +418,7 @@ bool HvxNet::Send(std::uint32_t messageId, const void* data, std::uint32_t size,
   }
   if (!isHosting_) return false;
   bool all = true;
-  for (HvxPlayer* player : (group ? group : allPlayers_.Get())->GetPlayers()) {
+  for (HvxPlayer* player : (group ? group : roster_.AllPlayers().Get())->GetPlayers()) {
     if (player->IsLocal()) continue;
     if (!session_->Send(reliable ? kServerStreamRole : kServerDatagramRole, messageId, data, size,
                         player->GetAddress()))
@@ -496,7 +457,7 @@ void HvxNet::AddPlayer(HvxPlayer* player) {
     NetAddress peer;
     if (session_->GetPeerAddress(kClientStreamRole, peer)) player->SetAddress(peer);
   }
-  allPlayers_->AddPlayer(player);
+  roster_.AllPlayers()->AddPlayer(player);
   Notify(HVX_NEW NetPlayerMessage(kNetPlayerAdded, player));
 }
 
@@ -518,8 +479,8 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
   const bool host = player->IsHost();
   Notify(HVX_NEW NetPlayerMessage(kNetPlayerRemoved, player));
   if (Wire::registeredNet != this) return true;
-  allPlayers_->RemovePlayer(player->GetID());
-  Internal::ForgetLeavingPlayer(groups_, player);
+  roster_.AllPlayers()->RemovePlayer(player->GetID());
+  Internal::ForgetLeavingPlayer(roster_.Groups(), player);
   relayShares_.Forget(player->GetID());
   if (isHosting_) {
     std::vector<std::uint8_t> record;
@@ -528,7 +489,7 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
   }
   if (local) {
     if (isConnected_) EndClientConnection();
-    localPlayer_.Reset();
+    roster_.Local().Reset();
   }
   if (host) {
     if (isConnected_) {
@@ -554,7 +515,7 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
 bool HvxNet::SendPlayerList(HvxPlayer* newcomer) {
   if (!newcomer) return false;
   bool all = true;
-  for (HvxPlayer* player : allPlayers_->GetPlayers()) {
+  for (HvxPlayer* player : roster_.AllPlayers()->GetPlayers()) {
     std::vector<std::uint8_t> record;
     player->WriteRecord(record);
     if (!SendToPlayer(Wire::MessageCode(MessageId::PlayerInfo), record.data(), static_cast<std::uint32_t>(record.size()), newcomer,
@@ -566,10 +527,10 @@ bool HvxNet::SendPlayerList(HvxPlayer* newcomer) {
 
 void HvxNet::SendPing() {
   pingRecords_.clear();
-  if (!localPlayer_ || !isHosting_) return;
+  if (!roster_.Local() || !isHosting_) return;
   packetBuffer_.clear();
-  Wire::PutU32(packetBuffer_, localPlayer_->GetID());
-  for (HvxPlayer* player : allPlayers_->GetPlayers()) {
+  Wire::PutU32(packetBuffer_, roster_.Local()->GetID());
+  for (HvxPlayer* player : roster_.AllPlayers()->GetPlayers()) {
     if (player->IsLocal()) continue;
     pingRecords_.push_back({player->GetID(), Core::GetTime()});
     SendToPlayer(Wire::MessageCode(MessageId::Ping), packetBuffer_.data(), static_cast<std::uint32_t>(packetBuffer_.size()), player,
@@ -578,9 +539,9 @@ void HvxNet::SendPing() {
 }
 
 void HvxNet::SendPingReply() {
-  if (!localPlayer_) return;
+  if (!roster_.Local()) return;
   packetBuffer_.clear();
-  Wire::PutU32(packetBuffer_, localPlayer_->GetID());
+  Wire::PutU32(packetBuffer_, roster_.Local()->GetID());
   SendToPlayer(Wire::MessageCode(MessageId::PingReply), packetBuffer_.data(), static_cast<std::uint32_t>(packetBuffer_.size()),
                nullptr, false);
 }
@@ -598,79 +559,48 @@ void HvxNet::UpdatePingTime(std::uint32_t playerId, double nowMs) {
 
 bool HvxNet::UpdateBroadcastPacket() {
   if (Wire::registeredNet != this || !isHosting_ || !session_) return false;
-  const std::vector<std::uint8_t> advertisement = BuildAdvertisement(allPlayers_->GetSize());
+  const std::vector<std::uint8_t> advertisement = BuildAdvertisement(roster_.AllPlayers()->GetSize());
   session_->UpdateBroadcast(advertisement.data(), static_cast<std::uint32_t>(advertisement.size()));
   return true;
 }
 
-HvxPlayer* HvxNet::QueryPlayerByID(std::uint32_t playerId) const { return allPlayers_->QueryPlayer(playerId); }
 
-HvxPlayer* HvxNet::QueryPlayer(const Core::String& name) const { return allPlayers_->QueryPlayer(name); }
-
-HvxPlayer* HvxNet::QueryPlayerByAddress(const NetAddress& address) const {
-  for (const auto& player : allPlayers_->Players())
-    if (player->GetAddress() == address) return player.Get();
-  return nullptr;
-}
-
-std::vector<HvxPlayer*> HvxNet::GetPlayers() const { return allPlayers_->GetPlayers(); }
+std::vector<HvxPlayer*> HvxNet::GetPlayers() const { return roster_.AllPlayers()->GetPlayers(); }
 
 // ---- Text --------------------------------------------------------------------------------
 
 bool HvxNet::SendTextPayload(bool reliable, std::uint32_t groupField, const Core::String& text, HvxGroup* group,
                              HvxPlayer* player, bool echo) {
   packetBuffer_.clear();
-  Wire::WriteText(packetBuffer_, localPlayer_->GetID(), groupField, text);
+  Wire::WriteText(packetBuffer_, roster_.Local()->GetID(), groupField, text);
   const auto size = static_cast<std::uint32_t>(packetBuffer_.size());
   const bool sent = player ? SendToPlayer(Wire::MessageCode(MessageId::Text), packetBuffer_.data(), size, player, reliable)
                            : Send(Wire::MessageCode(MessageId::Text), packetBuffer_.data(), size, group, reliable);
-  if (sent && echo && messageCallback_ && localPlayer_)
-    Notify(HVX_NEW NetTextMessage(kNetText, text, localPlayer_.Get()));
+  if (sent && echo && messageCallback_ && roster_.Local())
+    Notify(HVX_NEW NetTextMessage(kNetText, text, roster_.Local().Get()));
   return sent;
 }
 
 bool HvxNet::SendTextMessage(bool reliable, const Core::String& text, bool echo) {
-  if (!localPlayer_) return false;
+  if (!roster_.Local()) return false;
   // The all-players group's own id: a literal would break as soon as a
   // process has built any other group first.
-  return SendTextPayload(reliable, allPlayers_->GetID(), text, allPlayers_.Get(), nullptr, echo);
+  return SendTextPayload(reliable, roster_.AllPlayers()->GetID(), text, roster_.AllPlayers().Get(), nullptr, echo);
 }
 
 bool HvxNet::SendTextMessage(bool reliable, const Core::String& text, HvxGroup* group, bool echo) {
-  if (!localPlayer_ || !group) return false;
+  if (!roster_.Local() || !group) return false;
   return SendTextPayload(reliable, group->GetID(), text, group, nullptr, echo);
 }
 
 bool HvxNet::SendTextMessageToPlayer(bool reliable, const Core::String& text, HvxPlayer* player, bool echo) {
-  if (!localPlayer_ || !player) return false;
+  if (!roster_.Local() || !player) return false;
   // A server sends to the player itself. A client's text goes through the
   // server, which must tell a player's id from a group's: the field
   // carries the player mark (a server that does not know it finds no such
   // group and drops the text, as it would a player id it took for a group).
   const std::uint32_t field = isServer_ ? player->GetID() : (kTextToPlayerMark | player->GetID());
   return SendTextPayload(reliable, field, text, nullptr, player, echo);
-}
-
-// ---- Advertised sessions -----------------------------------------------------------------
-
-void HvxNet::AgeOnlineSessions(float dt) {
-  for (HvxBroadcast& record : broadcasts) record.age += dt;
-  broadcasts.erase(std::remove_if(broadcasts.begin(), broadcasts.end(),
-                                  [this](const HvxBroadcast& record) { return record.age >= broadcastTimeOut_; }),
-                   broadcasts.end());
-}
-
-void HvxNet::UpdateOnlineSession(const HvxBroadcast& record) {
-  if (!Internal::IsAcceptableNetName(record.hostName) || !Internal::IsAcceptableNetName(record.networkID)) return;
-  for (HvxBroadcast& entry : broadcasts) {
-    if (entry.address == record.address) {
-      entry = record;
-      return;
-    }
-  }
-  // Advertisements cost nothing to send; the list stays bounded.
-  constexpr std::size_t kMaxListedSessions = 256;
-  if (broadcasts.size() < kMaxListedSessions) broadcasts.push_back(record);
 }
 
 }  // namespace Halvex

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 
 namespace Halvex::Internal {
 

@@ -13,11 +13,22 @@
 // came on. A message that fails any of this is dropped.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
-#include "halvex/Internal_NetLimits.h"
+#include "halvex/net/Halvex_HvxBroadcast.h"
+#include "halvex/net/Halvex_HvxGroup.h"
+#include "halvex/net/Halvex_HvxPlayer.h"
+#include "halvex/net/Halvex_HvxReplication.h"
+#include "halvex/net/Halvex_HvxRoster.h"
+#include "halvex/net/Halvex_HvxSessionList.h"
+#include "halvex/net/Halvex_NetLink.h"
+#include "halvex/net/Halvex_NetMessage.h"
+#include "halvex/net/Halvex_NetObjectID.h"
+#include "halvex/net/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetMessageTable.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "network/Network_Manager.h"
@@ -29,192 +40,23 @@ struct NetworkEvent;
 }  // namespace Network
 
 namespace Halvex {
+namespace Internal {
+struct Advertisement;
+struct CreateGroupPayload;
+struct DataPayload;
+struct IdPair;
+struct JoinRequestPayload;
+struct PlayerRecord;
+struct StreamRecord;
+struct TextPayload;
+}  // namespace Internal
 
 class GameObject;
 class Level;
 class NetworkFile;
 
-// A player of a session. The server gives every admitted player a remote
-// keyboard and mouse that the player's input messages feed.
-class HvxPlayer : public Core::Object {
-public:
-  HvxPlayer();
-  HvxPlayer(const Core::String& name, bool local, bool host, const Network::NetAddress& address);
-  ~HvxPlayer() override;
 
-  const Core::String& GetName() const { return name_; }
-  std::uint32_t GetID() const { return id_; }
-  void SetID(std::uint32_t id) { id_ = id; }
-  bool IsLocal() const { return isLocal_ != 0; }
-  bool IsHost() const { return isHost_ != 0; }
-  double GetPingTime() const { return pingTime_; }
-  void SetPingTime(double ms) { pingTime_ = ms; }
-  bool IsSynchronised() const { return synchronised_ != 0; }
-  void SetSynchronised(bool value) { synchronised_ = value ? 1 : 0; }
-  const Network::NetAddress& GetAddress() const { return address_; }
-  void SetAddress(const Network::NetAddress& address) { address_ = address; }
-  // The host's own player reads the application's devices; everyone else
-  // the remote ones (null on a client).
-  Input::Keyboard* GetKeyboard() const;
-  Input::Mouse* GetMouse() const;
-  void GiveRemoteDevices();
-
-  // The player record of the wire: u32 id, u8 host flag, the 16-byte socket
-  // address, the name NUL-terminated (22 bytes plus the name).
-  std::uint32_t GetRecordSize() const;
-  void WriteRecord(std::vector<std::uint8_t>& out) const;
-
-private:
-  Core::SmartPtr<Input::Keyboard> keyboard_;
-  Core::SmartPtr<Input::Mouse> mouse_;
-  Core::String name_;
-  std::uint32_t id_ = 0;
-  std::uint8_t isLocal_ = 0;
-  std::uint8_t isHost_ = 0;
-  Network::NetAddress address_;
-  std::uint8_t synchronised_ = 0;
-  double pingTime_ = 0.0;
-};
-
-// A named set of players, kept in ascending id order.
-class HvxGroup : public Core::Object {
-public:
-  HvxGroup(const Core::String& name, HvxPlayer* owner);
-  ~HvxGroup() override;
-
-  std::uint32_t GetClassSize() const override { return GetSize(); }
-
-  bool AddPlayer(HvxPlayer* player);
-  bool RemovePlayer(const Core::String& name);
-  bool RemovePlayer(std::uint32_t id);
-  HvxPlayer* QueryPlayer(const Core::String& name) const;
-  HvxPlayer* QueryPlayer(std::uint32_t id) const;
-  bool ContainsPlayer(const HvxPlayer* player) const;
-  std::vector<HvxPlayer*> GetPlayers() const;
-  // The list itself, for look-ups that must not copy it.
-  const std::vector<Core::SmartPtr<HvxPlayer>>& Players() const { return players_; }
-  void Clear();
-
-  void SetOwner(HvxPlayer* owner) { owner_ = owner; }
-  HvxPlayer* GetOwner() const { return owner_.Get(); }
-  const Core::String& GetName() const { return name_; }
-  std::uint32_t GetID() const { return id_; }
-  void SetID(std::uint32_t id) { id_ = id; }
-  std::uint32_t GetSize() const { return count_; }
-
-private:
-  void Sort();
-
-  Core::String name_;
-  std::uint32_t id_;
-  Core::SmartPtr<HvxPlayer> owner_;
-  std::vector<Core::SmartPtr<HvxPlayer>> players_;
-  std::uint32_t count_ = 0;
-};
-
-// The network identity of a replicated object: the owning player and the
-// object's number, which the server hands out from one process-wide
-// counter.
-class NetObjectID : public Core::Object {
-public:
-  NetObjectID(std::uint32_t ownerPlayerId, std::uint32_t objectNumber);
-  ~NetObjectID() override;
-
-  std::uint32_t GetOwnerPlayerID() const { return ownerPlayerId_; }
-  std::uint32_t GetObjectNumber() const { return objectNumber_; }
-  // Set when the server gave this identity out itself; clear for one read
-  // from a record or made for a change of owner.
-  bool IsAssignedByServer() const { return assignedByServer_ != 0; }
-  void SetAssignedByServer(bool value) { assignedByServer_ = value ? 1 : 0; }
-
-private:
-  std::uint32_t ownerPlayerId_;
-  std::uint32_t objectNumber_;
-  std::uint8_t assignedByServer_ = 0;
-};
-
-// Holder of an object's network components; empty until replication needs
-// them.
-class HvxComponentManager : public Core::Object {
-public:
-  HvxComponentManager();
-  ~HvxComponentManager() override;
-};
-
-// One session advertisement as a client heard it.
-struct HvxBroadcast {
-  Core::String hostName;   // the session's name
-  Core::String networkID;  // the game the session belongs to
-  Network::NetAddress address;  // the server's stream address: join there
-  std::uint32_t maxPlayers = 0;
-  std::uint32_t players = 0;
-  float age = 0.0f;
-  std::uint8_t isPasswordProtected = 0;
-
-  const Core::String& GetHostName() const { return hostName; }
-  const Core::String& GetNetworkID() const { return networkID; }
-  Network::NetAddress GetAddress() const { return address; }
-  std::uint32_t GetSessionMaxPlayers() const { return maxPlayers; }
-  std::uint32_t GetSessionPlayersNumber() const { return players; }
-  bool IsPasswordProtected() const { return isPasswordProtected != 0; }
-};
-
-// What the network API hands the game. The plain pointers a message holds
-// are valid only during the callback.
-enum NetMessageType : std::uint32_t {
-  kNetSessionHosted = 0,
-  kNetSessionJoined = 1,
-  kNetPlayerJoinRequest = 2,
-  kNetJoinReply = 3,
-  kNetPlayerAdded = 4,
-  kNetPlayerRemoved = 5,
-  kNetText = 6,
-  kNetData = 7,
-  kNetSessionLost = 8,
-};
-
-class NetMessage : public Core::Object {
-public:
-  explicit NetMessage(std::uint32_t type) : type(type) {}
-  ~NetMessage() override;
-  std::uint32_t type;
-};
-
-class NetSessionMessage : public NetMessage {
-public:
-  NetSessionMessage(std::uint32_t type, const Network::NetAddress& address) : NetMessage(type), address(address) {}
-  Network::NetAddress address;
-};
-
-class NetPlayerMessage : public NetMessage {
-public:
-  NetPlayerMessage(std::uint32_t type, HvxPlayer* player) : NetMessage(type), player(player) {}
-  HvxPlayer* player;
-};
-
-class NetTextMessage : public NetMessage {
-public:
-  NetTextMessage(std::uint32_t type, const Core::String& text, HvxPlayer* sender)
-      : NetMessage(type), text(text), sender(sender) {}
-  Core::String text;
-  HvxPlayer* sender;
-};
-
-class NetDataMessage : public NetMessage {
-public:
-  NetDataMessage(std::uint32_t type, std::uint32_t value, std::uint32_t size, const std::uint8_t* data,
-                 HvxPlayer* sender)
-      : NetMessage(type), value(value), size(size), data(data), sender(sender) {}
-  std::uint32_t value;
-  std::uint32_t size;
-  const std::uint8_t* data;
-  HvxPlayer* sender;
-};
-
-// The answer matters only for a join question (true admits the player).
-using NetMessageCallback = bool (*)(NetMessage* message);
-
-class HvxNet {
+class HvxNet : public NetLink {
 public:
   enum class MessageId : std::uint32_t {
     SessionAdvertisement = 0,
@@ -259,7 +101,7 @@ public:
   static constexpr std::uint32_t kDefaultJoinTimeoutMs = 5000;
 
   HvxNet();
-  virtual ~HvxNet();
+  ~HvxNet() override;
   HvxNet(const HvxNet&) = delete;
   HvxNet& operator=(const HvxNet&) = delete;
 
@@ -273,8 +115,8 @@ public:
                        const Core::String& password);
   bool NetworkShutdown();
   void ListenForBroadcasts();
-  bool IsServer() const { return isServer_ != 0; }
-  bool IsNetworkGame() const;
+  bool IsServer() const override { return isServer_ != 0; }
+  bool IsNetworkGame() const override;
   bool IsRegistered() const;
 
   // The address a host listens on instead of the one the host name
@@ -284,12 +126,12 @@ public:
   // The devices whose state a client sends and a host's own player reads;
   // without them the current local keyboard and mouse.
   void SetLocalInput(Input::Keyboard* keyboard, Input::Mouse* mouse);
-  Input::Keyboard* GetLocalKeyboard() const;
-  Input::Mouse* GetLocalMouse() const;
+  Input::Keyboard* GetLocalKeyboard() const override;
+  Input::Mouse* GetLocalMouse() const override;
 
   // ---- Per frame ------------------------------------------------------------------------
-  void ResetRemoteKeyboards(float dt);
-  virtual void Update(float dt);
+  void ResetRemoteKeyboards(float dt) override;
+  void Update(float dt) override;
 
   // ---- Sending --------------------------------------------------------------------------
   bool Send(std::uint32_t messageId, const void* data, std::uint32_t size, HvxGroup* group, bool reliable);
@@ -305,15 +147,19 @@ public:
   void UpdatePingTime(std::uint32_t playerId, double nowMs);
   bool UpdateBroadcastPacket();
 
-  HvxPlayer* QueryPlayerByID(std::uint32_t playerId) const;
-  HvxPlayer* QueryPlayer(const Core::String& name) const;
-  HvxPlayer* QueryPlayerByAddress(const Network::NetAddress& address) const;
-  HvxPlayer* GetLocalPlayer() const { return localPlayer_.Get(); }
+  HvxPlayer* QueryPlayerByID(std::uint32_t playerId) const override { return roster_.QueryPlayerByID(playerId); }
+  HvxPlayer* QueryPlayer(const Core::String& name) const { return roster_.QueryPlayer(name); }
+  HvxPlayer* QueryPlayerByAddress(const Network::NetAddress& address) const {
+    return roster_.QueryPlayerByAddress(address);
+  }
+  HvxPlayer* GetLocalPlayer() const override { return roster_.Local().Get(); }
   std::vector<HvxPlayer*> GetPlayers() const;
-  HvxGroup* GetAllPlayers() const { return allPlayers_.Get(); }
-  HvxGroup* QueryGroup(std::uint32_t id, HvxPlayer* owner = nullptr) const;
-  HvxGroup* QueryGroup(const Core::String& name, HvxPlayer* owner = nullptr) const;
-  std::size_t GetGroupCount() const { return groups_.size(); }
+  HvxGroup* GetAllPlayers() const { return roster_.AllPlayers().Get(); }
+  HvxGroup* QueryGroup(std::uint32_t id, HvxPlayer* owner = nullptr) const { return roster_.QueryGroup(id, owner); }
+  HvxGroup* QueryGroup(const Core::String& name, HvxPlayer* owner = nullptr) const {
+    return roster_.QueryGroup(name, owner);
+  }
+  std::size_t GetGroupCount() const { return roster_.Groups().size(); }
   bool CreateGroup(HvxGroup* group);
   bool DestroyGroup(HvxGroup* group);
 
@@ -321,26 +167,26 @@ public:
   bool SendTextMessage(bool reliable, const Core::String& text, HvxGroup* group, bool echo);
   bool SendTextMessageToPlayer(bool reliable, const Core::String& text, HvxPlayer* player, bool echo);
 
-  void AgeOnlineSessions(float dt);
-  void UpdateOnlineSession(const HvxBroadcast& record);
-  float GetBroadcastTimeOut() const { return broadcastTimeOut_; }
+  void AgeOnlineSessions(float dt) { sessionList_.Age(dt); }
+  void UpdateOnlineSession(const HvxBroadcast& record) { sessionList_.Update(record); }
+  float GetBroadcastTimeOut() const { return sessionList_.GetTimeOut(); }
 
   // ---- Replicated objects ---------------------------------------------------------------
   // Every machine registers the same base objects under the same names; a
   // client builds its replicas as clones of them. A name is taken once.
   bool AddBaseNetObject(Core::SmartPtr<GameObject> object, const Core::String& baseName);
-  void ClearBaseNetObjects();
-  GameObject* FindBaseNetObject(const Core::String& baseName) const;
-  std::size_t GetBaseNetObjectCount() const { return baseNetObjects_.size(); }
+  void ClearBaseNetObjects() override;
+  GameObject* FindBaseNetObject(const Core::String& baseName) const override;
+  std::size_t GetBaseNetObjectCount() const { return replication_.GetBaseCount(); }
   // Server only: gives the object a new identity, announces it to every
   // player (message 7) and keeps it. False on a client, without a session
   // or local player, or for an object kept already.
-  bool AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layerIndex, HvxPlayer* owner);
+  bool AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layerIndex, HvxPlayer* owner) override;
   // Keeps an object without announcing it (a client's replicas).
   bool AddNetObjectLocal(Core::SmartPtr<GameObject> object);
   // Tells the others to remove the object (message 8). True only on a
   // server, which also forgets it; a client answers false and keeps it.
-  bool RemoveNetObject(Core::SmartPtr<GameObject> object);
+  bool RemoveNetObject(Core::SmartPtr<GameObject> object) override;
   bool RemoveNetObjectLocal(Core::SmartPtr<GameObject> object);
   // The kept object of that identity that is not destroyed, or null.
   GameObject* FindNetObject(std::uint32_t owner, std::uint32_t objectNumber) const;
@@ -351,10 +197,11 @@ public:
   // (message 13), to that player alone. Sent also when nothing is kept, so
   // that the client is synchronised and takes the objects added later.
   void SendFullState(HvxPlayer* player);
-  std::size_t GetNetObjectCount() const { return netObjects_.size(); }
-  GameObject* GetNetObject(std::size_t index) const {
-    return index < netObjects_.size() ? netObjects_[index].Get() : nullptr;
-  }
+  // Client: asks the server for that (message 16, reliable). False on a
+  // server or without a local player.
+  bool RequestFullState() override;
+  std::size_t GetNetObjectCount() const { return replication_.GetCount(); }
+  GameObject* GetNetObject(std::size_t index) const { return replication_.Get(index); }
 
   // ---- Event routines (given to the session) --------------------------------------------
   static bool ServerDispatch(Network::NetworkEvent* event);
@@ -373,6 +220,8 @@ public:
   // before AttachForTesting for the second of them. False while an object
   // with a started session is registered.
   bool TakeTurnForTesting();
+  // The messages this object takes, one row each (by receiving side and id).
+  static std::span<const Internal::NetMessageRule> MessageTable();
   // One received message, as the event routine of the registered object
   // would handle it.
   void HandleMessageForTesting(std::int32_t socketId, const Network::NetAddress& from, std::uint32_t messageId,
@@ -400,9 +249,14 @@ public:
   void KeepSentForTesting(bool keep) { keepSent_ = keep; }
   std::vector<SentMessage> TakeSentForTesting();
 
+private:
+  // Made before the view of it below.
+  HvxSessionList sessionList_;
+
+public:
   Core::String networkID;
   // The advertised sessions heard, oldest first.
-  std::vector<HvxBroadcast> broadcasts;
+  const std::vector<HvxBroadcast>& broadcasts;
 
 private:
   bool IsActive() const;
@@ -420,13 +274,38 @@ private:
   void HandleEvent(Network::NetworkEvent& event, bool server);
   // Whether the sender's relay share covers size bytes to this many players.
   bool RelayShareCovers(std::uint32_t sender, std::uint32_t size, std::uint32_t recipients);
-  bool HandleServerMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
-                           const std::uint8_t* payload, std::uint32_t size);
-  bool HandleClientMessage(std::int32_t role, const Network::NetAddress& from, MessageId id,
-                           const std::uint8_t* payload, std::uint32_t size);
-  bool HandleJoinRequest(const Network::NetAddress& from, const std::uint8_t* payload, std::uint32_t size);
+  // One received message through the table: its row, then who sent it and
+  // on which socket, then its reader and handler.
+  bool HandleMessage(std::int32_t role, const Network::NetAddress& from, std::uint32_t messageId,
+                     const std::uint8_t* payload, std::uint32_t size);
+  bool MayArrive(const Internal::NetMessageRule& rule, std::int32_t role, const Network::NetAddress& from) const;
   bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
-  bool HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size);
+  // The handlers the table names (Halvex_HvxNetMessages.cpp): the server's,
+  // then a client's.
+  bool OnJoinRequest(const Internal::NetInbound& message, const Internal::JoinRequestPayload& request);
+  bool OnCreateGroup(const Internal::NetInbound& message, const Internal::CreateGroupPayload& payload);
+  bool OnDestroyGroup(const Internal::NetInbound& message, const Internal::IdPair& ids);
+  bool OnPlayerRemovesNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids);
+  bool OnFullStateRequest(const Internal::NetInbound& message, const std::uint32_t& player);
+  bool OnPlayerText(const Internal::NetInbound& message, const Internal::TextPayload& text);
+  bool OnPlayerData(const Internal::NetInbound& message, const Internal::DataPayload& data);
+  bool OnInputState(const Internal::NetInbound& message, const std::uint32_t& player);
+  bool OnPingReply(const Internal::NetInbound& message, const std::uint32_t& player);
+  bool OnAdvertisement(const Internal::NetInbound& message, const Internal::Advertisement& advertisement);
+  bool OnJoinReply(const Internal::NetInbound& message, const std::int32_t& code);
+  bool OnPlayerInfo(const Internal::NetInbound& message, const Internal::PlayerRecord& record);
+  bool OnPlayerLeft(const Internal::NetInbound& message, const Internal::PlayerRecord& record);
+  bool OnServerRemovesNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids);
+  bool OnAddNetObject(const Internal::NetInbound& message, const Internal::StreamRecord& record);
+  bool OnSyncNetObject(const Internal::NetInbound& message, const Internal::StreamRecord& record);
+  bool OnFullState(const Internal::NetInbound& message, const Internal::StreamRecord& record);
+  bool OnServerText(const Internal::NetInbound& message, const Internal::TextPayload& text);
+  bool OnServerData(const Internal::NetInbound& message, const Internal::DataPayload& data);
+  bool OnLevelName(const Internal::NetInbound& message, const Core::String& name);
+  bool OnPing(const Internal::NetInbound& message, const std::uint32_t& serverId);
+  // Forgets the kept object the ids name and takes it out of its layer; a
+  // server tells every player.
+  bool RemoveKeptNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids);
   bool HandleAddNetObject(const std::uint8_t* payload, std::uint32_t size);
   bool HandleSyncNetObject(const std::uint8_t* payload, std::uint32_t size);
   bool HandleFullState(const std::uint8_t* payload, std::uint32_t size);
@@ -438,9 +317,6 @@ private:
   EntryResult ReadObjectEntry(NetworkFile& file);
   void WriteObjectEntry(NetworkFile& file, GameObject* object, std::uint32_t layerIndex);
   void SendObjectSyncs();
-  // Forgets kept objects that a level switch or a removal has ended.
-  void PruneNetObjects();
-  Level* CurrentLevel() const;
   bool KeepSent(std::uint32_t id, const void* data, std::uint32_t size, std::uint32_t to, bool reliable);
   void FinishDeferredClose();
   void CountMessage(std::uint32_t messageId, bool handled);
@@ -463,14 +339,9 @@ private:
   float updatePeriod_ = 1.0f;
   float updateTimer_ = 0.0f;
   std::vector<std::uint8_t> packetBuffer_;
-  float broadcastTimeOut_ = 0.5f;
-  Core::SmartPtr<HvxGroup> allPlayers_;
-  std::vector<Core::SmartPtr<HvxGroup>> groups_;
-  Core::SmartPtr<HvxPlayer> localPlayer_;
+  HvxRoster roster_;
   Network::NetAddress serverAddress_;
-  std::vector<Core::SmartPtr<GameObject>> netObjects_;
-  std::vector<Core::SmartPtr<GameObject>> baseNetObjects_;
-  Core::SmartPtr<Level> testLevel_;
+  HvxReplication replication_;
   bool keepSent_ = false;
   std::vector<SentMessage> sent_;
   struct PingRecord {

@@ -1,4 +1,4 @@
-#include "halvex/Internal_NetWire.h"
+#include "halvex/net/Internal_NetWire.h"
 
 #include <arpa/inet.h>
 
@@ -161,6 +161,22 @@ bool ParsePair(const std::uint8_t* data, std::uint32_t size, std::uint32_t& firs
   PayloadReader reader(data, size);
   return reader.U32(first) && reader.U32(second);
 }
+
+bool ParsePair(const std::uint8_t* data, std::uint32_t size, IdPair& out) {
+  return ParsePair(data, size, out.first, out.second);
+}
+
+bool ParseJoinReply(const std::uint8_t* data, std::uint32_t size, std::int32_t& code) {
+  PayloadReader reader(data, size);
+  return reader.I32(code);
+}
+
+bool ParsePlayerRecord(const std::uint8_t* data, std::uint32_t size, PlayerRecord& out) {
+  PayloadReader reader(data, size);
+  return ReadPlayerRecord(reader, out);
+}
+
+bool ParseStreamRecord(const std::uint8_t*, std::uint32_t, StreamRecord&) { return true; }
 
 bool ParseLeadingU32(const std::uint8_t* data, std::uint32_t size, std::uint32_t& value) {
   PayloadReader reader(data, size);

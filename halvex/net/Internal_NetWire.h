@@ -110,6 +110,21 @@ bool ParseCreateGroup(const std::uint8_t* data, std::uint32_t size, CreateGroupP
 
 // Two u32 (messages 6 and 8).
 bool ParsePair(const std::uint8_t* data, std::uint32_t size, std::uint32_t& first, std::uint32_t& second);
+struct IdPair {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+};
+bool ParsePair(const std::uint8_t* data, std::uint32_t size, IdPair& out);
+// The join reply's one i32: the new player's id, or a refusal below 0
+// (message 2).
+bool ParseJoinReply(const std::uint8_t* data, std::uint32_t size, std::int32_t& code);
+// One player record filling the payload's start (messages 3 and 4).
+bool ParsePlayerRecord(const std::uint8_t* data, std::uint32_t size, PlayerRecord& out);
+// Messages 7, 9 and 13 carry packet-stream records that only the objects
+// they name can read: their handlers read them, and fail the message when
+// a record does not read whole.
+struct StreamRecord {};
+bool ParseStreamRecord(const std::uint8_t* data, std::uint32_t size, StreamRecord& out);
 // One leading u32 (messages 2, 14, 15, 16, 17, 18); the rest, possibly
 // empty, stays with the caller.
 bool ParseLeadingU32(const std::uint8_t* data, std::uint32_t size, std::uint32_t& value);

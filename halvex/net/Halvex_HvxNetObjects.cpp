@@ -1,34 +1,21 @@
-#include "halvex/Halvex_HvxNet.h"
-
-#include <algorithm>
-#include <cmath>
+#include "halvex/net/Halvex_HvxNet.h"
 
 #include "core/Core_Memory.h"
-#include "core/Core_Time.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
-#include "halvex/Halvex_NetworkFile.h"
-#include "halvex/Internal_HvxNetShared.h"
-#include "halvex/Internal_NetLimits.h"
-#include "halvex/Internal_NetWire.h"
-#include "network/Network_NetworkEvent.h"
-#include "network/Network_Session.h"
+#include "halvex/net/Halvex_NetworkFile.h"
+#include "halvex/net/Internal_HvxNetShared.h"
+#include "halvex/net/Internal_NetWire.h"
 
 namespace Halvex {
 
-using Network::NetAddress;
-using Network::NetworkEvent;
 namespace Wire = Internal;
 
 // ---- Replicated objects ------------------------------------------------------------------
 
 namespace {
 
-// A client keeps at most this many replicas: a server that announces more
-// is broken or lying, and memory stays bounded either way.
-constexpr std::size_t kMaxNetObjects = 65536;
 // The least an entry of a full state can take: its layer index and the
 // length of its base name.
 constexpr std::uint32_t kMinObjectEntrySize = 8;
@@ -36,42 +23,16 @@ constexpr std::uint32_t kMinObjectEntrySize = 8;
 }  // namespace
 
 bool HvxNet::AddBaseNetObject(Core::SmartPtr<GameObject> object, const Core::String& baseName) {
-  if (!object || FindBaseNetObject(baseName)) return false;
-  // One object under two names would answer to the last one only.
-  for (const auto& base : baseNetObjects_)
-    if (base.Get() == object.Get()) return false;
-  object->SetNetworkBaseName(baseName);
-  baseNetObjects_.push_back(object);
-  return true;
+  return replication_.AddBase(object, baseName);
 }
 
-void HvxNet::ClearBaseNetObjects() { baseNetObjects_.clear(); }
+void HvxNet::ClearBaseNetObjects() { replication_.ClearBases(); }
 
-GameObject* HvxNet::FindBaseNetObject(const Core::String& baseName) const {
-  for (const auto& object : baseNetObjects_)
-    if (object->GetNetworkBaseName() == baseName) return object.Get();
-  return nullptr;
-}
+GameObject* HvxNet::FindBaseNetObject(const Core::String& baseName) const { return replication_.FindBase(baseName); }
 
-Level* HvxNet::CurrentLevel() const {
-  if (testLevel_) return testLevel_.Get();
-  Game* game = Game::GetInstance();
-  return game ? game->GetCurrentLevel() : nullptr;
-}
+void HvxNet::SetLevelForTesting(Level* level) { replication_.SetLevelForTesting(level); }
 
-void HvxNet::SetLevelForTesting(Level* level) { testLevel_ = level; }
-
-void HvxNet::AddNetObjectForTesting(GameObject* object) {
-  if (object) netObjects_.emplace_back(object);
-}
-
-void HvxNet::PruneNetObjects() {
-  // A level switch releases the objects of the old level without asking
-  // this list; they must not be synchronised or announced any more.
-  netObjects_.erase(std::remove_if(netObjects_.begin(), netObjects_.end(),
-                                   [](const Core::SmartPtr<GameObject>& object) { return object->IsDestroyed(); }),
-                    netObjects_.end());
-}
+void HvxNet::AddNetObjectForTesting(GameObject* object) { replication_.KeepUnchecked(object); }
 
 void HvxNet::WriteObjectEntry(NetworkFile& file, GameObject* object, std::uint32_t layerIndex) {
   Core::WriteU32(file, layerIndex);
@@ -82,12 +43,11 @@ void HvxNet::WriteObjectEntry(NetworkFile& file, GameObject* object, std::uint32
 }
 
 bool HvxNet::AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layerIndex, HvxPlayer* owner) {
-  if (!object || !localPlayer_ || !IsActive() || !IsNetworkGame()) return false;
-  for (const auto& kept : netObjects_)
-    if (kept.Get() == object.Get()) return false;
+  if (!object || !roster_.Local() || !IsActive() || !IsNetworkGame()) return false;
+  if (replication_.IsKept(object.Get())) return false;
   if (!isServer_) return false;  // only the server adds
   Core::SmartPtr<NetObjectID> identity =
-      HVX_NEW NetObjectID(owner ? owner->GetID() : localPlayer_->GetID(), ++Wire::netObjectCounter);
+      HVX_NEW NetObjectID(owner ? owner->GetID() : roster_.Local()->GetID(), ++Wire::netObjectCounter);
   identity->SetAssignedByServer(true);
   object->SetNetworkID(identity.Get());
   NetworkFile file;
@@ -95,20 +55,17 @@ bool HvxNet::AddNetObject(Core::SmartPtr<GameObject> object, std::uint32_t layer
   const std::vector<std::uint8_t>& bytes = file.Bytes();
   Send(Wire::MessageCode(MessageId::AddNetObject), bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr, true);
   if (Wire::registeredNet != this) return false;
-  netObjects_.push_back(object);
+  replication_.KeepUnchecked(object.Get());
   return true;
 }
 
 bool HvxNet::AddNetObjectLocal(Core::SmartPtr<GameObject> object) {
   if (!object || !IsActive() || !IsNetworkGame()) return false;
-  for (const auto& kept : netObjects_)
-    if (kept.Get() == object.Get()) return false;
-  netObjects_.push_back(object);
-  return true;
+  return replication_.Keep(object);
 }
 
 bool HvxNet::RemoveNetObject(Core::SmartPtr<GameObject> object) {
-  if (!object || !localPlayer_ || !IsActive() || !IsNetworkGame()) return false;
+  if (!object || !roster_.Local() || !IsActive() || !IsNetworkGame()) return false;
   NetObjectID* identity = object->GetNetworkID();
   if (!identity) return false;
   std::vector<std::uint8_t> payload;
@@ -122,28 +79,16 @@ bool HvxNet::RemoveNetObject(Core::SmartPtr<GameObject> object) {
   return true;
 }
 
-bool HvxNet::RemoveNetObjectLocal(Core::SmartPtr<GameObject> object) {
-  for (auto it = netObjects_.begin(); it != netObjects_.end(); ++it) {
-    if (it->Get() != object.Get()) continue;
-    netObjects_.erase(it);
-    return true;
-  }
-  return false;
-}
+bool HvxNet::RemoveNetObjectLocal(Core::SmartPtr<GameObject> object) { return replication_.Forget(object.Get()); }
 
 GameObject* HvxNet::FindNetObject(std::uint32_t owner, std::uint32_t objectNumber) const {
-  for (const auto& object : netObjects_) {
-    const NetObjectID* identity = object->GetNetworkID();
-    if (object->IsDestroyed() || !identity) continue;
-    if (identity->GetOwnerPlayerID() == owner && identity->GetObjectNumber() == objectNumber) return object.Get();
-  }
-  return nullptr;
+  return replication_.Find(owner, objectNumber);
 }
 
 void HvxNet::RemoveNetObjectsControlledBy(HvxPlayer* player) {
   if (!player) return;
   std::vector<Core::SmartPtr<GameObject>> owned;
-  for (const auto& object : netObjects_) {
+  for (const auto& object : replication_.Objects()) {
     const NetObjectID* identity = object->GetNetworkID();
     if (identity && identity->GetOwnerPlayerID() == player->GetID()) owned.push_back(object);
   }
@@ -152,32 +97,40 @@ void HvxNet::RemoveNetObjectsControlledBy(HvxPlayer* player) {
 }
 
 void HvxNet::RemoveAllNetObjects() {
-  for (const auto& object : netObjects_)
+  for (const auto& object : replication_.Objects())
     if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object.Get());
-  netObjects_.clear();
+  replication_.ForgetAll();
 }
 
 void HvxNet::SendFullState(HvxPlayer* player) {
   if (!player || !isServer_ || !isHosting_) return;
-  PruneNetObjects();
+  replication_.Prune();
   // Only objects filed in a layer have a layer index to send.
   std::uint32_t count = 0;
-  for (const auto& object : netObjects_)
+  for (const auto& object : replication_.Objects())
     if (object->GetLayer()) ++count;
   NetworkFile file;
   Core::WriteU32(file, count);
-  for (const auto& object : netObjects_)
+  for (const auto& object : replication_.Objects())
     if (Layer* layer = object->GetLayer()) WriteObjectEntry(file, object.Get(), layer->GetIndex());
   const std::vector<std::uint8_t>& bytes = file.Bytes();
   SendToPlayer(Wire::MessageCode(MessageId::FullState), bytes.data(), static_cast<std::uint32_t>(bytes.size()), player, true);
 }
 
+bool HvxNet::RequestFullState() {
+  if (!IsNetworkGame() || IsServer() || !roster_.Local()) return false;
+  std::vector<std::uint8_t> payload;
+  Wire::PutU32(payload, roster_.Local()->GetID());
+  return Send(Wire::MessageCode(MessageId::FullStateRequest), payload.data(), static_cast<std::uint32_t>(payload.size()),
+              nullptr, true);
+}
+
 void HvxNet::SendObjectSyncs() {
-  PruneNetObjects();
-  if (netObjects_.empty()) return;
-  const auto count = static_cast<std::uint32_t>(netObjects_.size());
+  replication_.Prune();
+  if (replication_.GetCount() == 0) return;
+  const auto count = static_cast<std::uint32_t>(replication_.GetCount());
   // Held: a send may end the session, which empties the list.
-  const std::vector<Core::SmartPtr<GameObject>> objects = netObjects_;
+  const std::vector<Core::SmartPtr<GameObject>> objects = replication_.Objects();
   NetworkFile file;
   for (const auto& object : objects) {
     const NetObjectID* identity = object->GetNetworkID();
@@ -202,7 +155,7 @@ HvxNet::EntryResult HvxNet::ReadObjectEntry(NetworkFile& file) {
   if (file.Failed()) return EntryResult::kBad;
   // Without the base the record's length is unknown: nothing after it can
   // be read.
-  GameObject* base = FindBaseNetObject(baseName);
+  GameObject* base = replication_.FindBase(baseName);
   if (!base) return EntryResult::kBad;
   Core::SmartPtr<GameObject> replica = dynamic_cast<GameObject*>(base->Clone());
   if (!replica) return EntryResult::kBad;
@@ -216,8 +169,8 @@ HvxNet::EntryResult HvxNet::ReadObjectEntry(NetworkFile& file) {
   const NetObjectID* identity = replica->GetNetworkID();
   if (!identity || replica->IsDestroyed() || FindNetObject(identity->GetOwnerPlayerID(), identity->GetObjectNumber()))
     return EntryResult::kSkipped;
-  if (netObjects_.size() >= kMaxNetObjects) return EntryResult::kSkipped;
-  Level* level = CurrentLevel();
+  if (replication_.GetCount() >= HvxReplication::kMaxObjects) return EntryResult::kSkipped;
+  Level* level = replication_.CurrentLevel();
   Layer* layer = level ? level->GetLayer(layerIndex) : nullptr;
   if (!layer) return EntryResult::kSkipped;
   replica->SetNetworkBaseName(base->GetNetworkBaseName());
@@ -227,13 +180,13 @@ HvxNet::EntryResult HvxNet::ReadObjectEntry(NetworkFile& file) {
 }
 
 bool HvxNet::HandleAddNetObject(const std::uint8_t* payload, std::uint32_t size) {
-  if (!localPlayer_ || !localPlayer_->IsSynchronised()) return false;
+  if (!roster_.Local() || !roster_.Local()->IsSynchronised()) return false;
   NetworkFile file(payload, size);
   return ReadObjectEntry(file) == EntryResult::kAdded;
 }
 
 bool HvxNet::HandleSyncNetObject(const std::uint8_t* payload, std::uint32_t size) {
-  if (!localPlayer_ || !localPlayer_->IsSynchronised()) return false;
+  if (!roster_.Local() || !roster_.Local()->IsSynchronised()) return false;
   NetworkFile file(payload, size);
   Core::ReadU32(file);  // the server's object count: nothing to do with it
   const std::uint32_t owner = Core::ReadU32(file);
@@ -248,7 +201,7 @@ bool HvxNet::HandleSyncNetObject(const std::uint8_t* payload, std::uint32_t size
 }
 
 bool HvxNet::HandleFullState(const std::uint8_t* payload, std::uint32_t size) {
-  if (!localPlayer_) return false;
+  if (!roster_.Local()) return false;
   NetworkFile file(payload, size);
   const std::uint32_t count = Core::ReadU32(file);
   if (file.Failed() || count > file.Remaining() / kMinObjectEntrySize) return false;
@@ -265,27 +218,19 @@ bool HvxNet::HandleFullState(const std::uint8_t* payload, std::uint32_t size) {
   }
   // The server has answered: what it adds from now on is taken, even when
   // this answer could not be read to its end.
-  localPlayer_->SetSynchronised(true);
+  roster_.Local()->SetSynchronised(true);
   return whole;
 }
 
-bool HvxNet::HandleRemoveNetObject(const std::uint8_t* payload, std::uint32_t size) {
-  std::uint32_t owner = 0;
-  std::uint32_t number = 0;
-  if (!Wire::ParsePair(payload, size, owner, number)) return false;
-  for (auto it = netObjects_.begin(); it != netObjects_.end(); ++it) {
-    GameObject* object = it->Get();
-    NetObjectID* id = object->GetNetworkID();
-    if (object->IsDestroyed() || !id || id->GetOwnerPlayerID() != owner || id->GetObjectNumber() != number)
-      continue;
-    Core::SmartPtr<GameObject> hold(object);
-    if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object);
-    netObjects_.erase(it);
-    if (isServer_)
-      Send(Wire::MessageCode(MessageId::RemoveNetObject), payload, size, nullptr, true);
-    return true;
-  }
-  return false;
+bool HvxNet::RemoveKeptNetObject(const Internal::NetInbound& message, const Internal::IdPair& ids) {
+  const std::uint32_t owner = ids.first;
+  const std::uint32_t number = ids.second;
+  Core::SmartPtr<GameObject> object = replication_.Find(owner, number);
+  if (!object) return false;
+  if (Layer* layer = object->GetLayer()) layer->DetachGameObject(object.Get());
+  replication_.Forget(object.Get());
+  if (isServer_) Send(Wire::MessageCode(MessageId::RemoveNetObject), message.payload, message.size, nullptr, true);
+  return true;
 }
 
 }  // namespace Halvex

@@ -1,4 +1,4 @@
-#include "halvex/Halvex_NetworkFile.h"
+#include "halvex/net/Halvex_NetworkFile.h"
 
 #include <cstring>
 #include <vector>

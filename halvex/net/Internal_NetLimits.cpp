@@ -1,8 +1,8 @@
-#include "halvex/Internal_NetLimits.h"
+#include "halvex/net/Internal_NetLimits.h"
 
 #include <algorithm>
 
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 
 namespace Halvex::Internal {
 
