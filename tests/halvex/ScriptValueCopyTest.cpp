@@ -19,7 +19,7 @@
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_TextureSource.h"
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_HvxNet.h"
+#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_JukeBox.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
