@@ -7,12 +7,6 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(CameraClass, "CameraClass")
 
-CameraClass::CameraClass() : Halvex::Camera(45.0f) {}
-CameraClass::CameraClass(float fieldOfView) : Halvex::Camera(fieldOfView) {}
-CameraClass::CameraClass(const CameraClass& other) = default;
-CameraClass::~CameraClass() = default;
-
-Core::Object* CameraClass::Clone() const { return new (__FILE__, __LINE__) CameraClass(*this); }
 
 void CameraClass::Update(float dt) {
   (void)dt;

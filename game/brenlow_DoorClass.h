@@ -6,27 +6,24 @@
 // make the door flicker.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_StateMachine.h"
+#include "game/brenlow_GameSprite.h"
+#include "game/brenlow_DoorClass_anim_StateMachine.h"
 
 namespace Brenlow {
 
-class DoorClass : public Halvex::Sprite {
+class DoorClass : public GameSprite<DoorClass> {
   HVX_DECLARE_CLASS(DoorClass)
 
 public:
-  DoorClass();
-  explicit DoorClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  DoorClass() = default;
   // The sprite and a copy of the machine as it stands; open starts at 0.
-  DoorClass(const DoorClass& other);
-  ~DoorClass() override;
+  DoorClass(const DoorClass& other) : GameSprite(other), anim(CopyMachine(other.anim, this)) {}
+  auto SavedMachines() { return std::tie(anim); }
+  auto SavedFields() { return std::tie(open); }
 
-  Core::Object* Clone() const override;
-  // The sprite's record, then the machine's; open is not kept.
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   // Missiles explode on doors.
   void OnStart() override;
   void Update(float dt) override;
@@ -39,7 +36,7 @@ public:
 
   // 1 asks the door to open, 0 to shut; written by switches and wires.
   std::int32_t open = 0;
-  Core::SmartPtr<Halvex::StateMachine<DoorClass>> anim;
+  Core::SmartPtr<Halvex::StateMachine<DoorClass>> anim{CreateDoorAnimMachine(this)};
 };
 
 }  // namespace Brenlow

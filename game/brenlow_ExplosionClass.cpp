@@ -1,30 +1,13 @@
 #include "game/brenlow_ExplosionClass.h"
 
 #include "game/brenlow_PlayRules.h"
-#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(ExplosionClass, "ExplosionClass")
 
-ExplosionClass::ExplosionClass() = default;
-ExplosionClass::ExplosionClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-ExplosionClass::ExplosionClass(const ExplosionClass& other) : Halvex::Sprite(other), lifeFrames(60) {
+ExplosionClass::ExplosionClass(const ExplosionClass& other) : GameSprite(other), lifeFrames(60) {
   SetScale(0.7f, 0.7f);
-}
-ExplosionClass::~ExplosionClass() = default;
-
-Core::Object* ExplosionClass::Clone() const { return new (__FILE__, __LINE__) ExplosionClass(*this); }
-
-void ExplosionClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, lifeFrames);
-}
-
-void ExplosionClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, lifeFrames);
 }
 
 void ExplosionClass::Update(float dt) {

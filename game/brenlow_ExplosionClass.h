@@ -3,25 +3,22 @@
 // unpaused update; its animation runs on while paused.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class ExplosionClass : public Halvex::Sprite {
+class ExplosionClass : public GameSprite<ExplosionClass> {
   HVX_DECLARE_CLASS(ExplosionClass)
 
 public:
-  ExplosionClass();
-  explicit ExplosionClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  ExplosionClass() = default;
   // A clone starts the element's life.
   ExplosionClass(const ExplosionClass& other);
-  ~ExplosionClass() override;
+  auto SavedFields() { return std::tie(lifeFrames); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   std::int32_t lifeFrames = 0;

@@ -8,12 +8,6 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(Framerate, "Framerate")
 
-Framerate::Framerate() = default;
-Framerate::Framerate(const Core::String& text, const Core::String& fontPath) : Halvex::Text(text, fontPath) {}
-Framerate::Framerate(const Framerate& other) = default;
-Framerate::~Framerate() = default;
-
-Core::Object* Framerate::Clone() const { return new (__FILE__, __LINE__) Framerate(*this); }
 
 Core::String Framerate::Format(double framesPerSecond) {
   return Core::ToString(std::isfinite(framesPerSecond) ? framesPerSecond : 0.0);

@@ -2,20 +2,19 @@
 // Framerate: the text that shows the frame rate the engine measured at the
 // end of the previous frame, with sixteen decimals, rewritten every frame.
 
+#include "game/brenlow_GameSprite.h"
 #include "halvex/Halvex_Text.h"
 
 namespace Brenlow {
 
-class Framerate : public Halvex::Text {
+class Framerate : public GameSprite<Framerate, Halvex::Text> {
   HVX_DECLARE_CLASS(Framerate)
 
 public:
-  Framerate();
-  Framerate(const Core::String& text, const Core::String& fontPath);
-  Framerate(const Framerate& other);
-  ~Framerate() override;
+  using GameSprite::GameSprite;
+  Framerate() = default;
+  Framerate(const Framerate& other) = default;
 
-  Core::Object* Clone() const override;
   void OnStart() override {}
   void OnEnd() override {}
   void Update(float dt) override;

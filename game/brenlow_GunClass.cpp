@@ -3,7 +3,6 @@
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 
@@ -19,14 +18,6 @@ Core::SmartPtr<Base> NewState(const char* name, float minTime, State::StateCallb
   state->SetName(name);
   state->SetOnEnter(enter);
   return Core::SmartPtr<Base>(state.Get());
-}
-
-Core::SmartPtr<GunClass::Machine> CopyMachine(const Core::SmartPtr<GunClass::Machine>& source, GunClass* owner) {
-  if (!source) return {};
-  Core::SmartPtr<Base> copy = source->CloneState();
-  Core::SmartPtr<GunClass::Machine> machine(static_cast<GunClass::Machine*>(copy.Get()));
-  machine->SetOwner(owner);
-  return machine;
 }
 
 }  // namespace
@@ -60,34 +51,6 @@ Math::Vector2D GunAim(float y, bool facingLeft) {
   if (facingLeft) aim = Math::Vector2D(-aim.x, -aim.y);
   aim.Normalize();
   return aim;
-}
-
-GunClass::GunClass() : flipMachine(CreateGunFlipMachine(this)), shootMachine(CreateGunShootMachine(this)) {}
-GunClass::GunClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations), flipMachine(CreateGunFlipMachine(this)), shootMachine(CreateGunShootMachine(this)) {}
-GunClass::GunClass(const GunClass& other)
-    : Halvex::Sprite(other),
-      flipMachine(CopyMachine(other.flipMachine, this)),
-      shootMachine(CopyMachine(other.shootMachine, this)) {}
-GunClass::~GunClass() {
-  shootMachine.Reset();
-  flipMachine.Reset();
-}
-
-Core::Object* GunClass::Clone() const { return new (__FILE__, __LINE__) GunClass(*this); }
-
-void GunClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  flipMachine->Save(file);
-  shootMachine->Save(file);
-  WriteFields(file, facingLeft, shootRequest, lastPaused);
-}
-
-void GunClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  flipMachine->Load(file);
-  shootMachine->Load(file);
-  ReadFields(file, facingLeft, shootRequest, lastPaused);
 }
 
 void GunClass::OnStart() { facingLeft = shootRequest = lastPaused = 0; }

@@ -4,27 +4,31 @@
 // at least 0.2 s at every shot or eraser throw.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_StateMachine.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class GunClass : public Halvex::Sprite {
+class GunClass;
+Core::SmartPtr<Halvex::StateMachine<GunClass>> CreateGunFlipMachine(GunClass* owner);
+Core::SmartPtr<Halvex::StateMachine<GunClass>> CreateGunShootMachine(GunClass* owner);
+
+class GunClass : public GameSprite<GunClass> {
   HVX_DECLARE_CLASS(GunClass)
 
 public:
   using Machine = Halvex::StateMachine<GunClass>;
 
-  GunClass();
-  explicit GunClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  GunClass(const GunClass& other);
-  ~GunClass() override;
+  using GameSprite::GameSprite;
+  GunClass() = default;
+  GunClass(const GunClass& other)
+      : GameSprite(other),
+        flipMachine(CopyMachine(other.flipMachine, this)),
+        shootMachine(CopyMachine(other.shootMachine, this)) {}
+  auto SavedMachines() { return std::tie(flipMachine, shootMachine); }
+  auto SavedFields() { return std::tie(facingLeft, shootRequest, lastPaused); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 
@@ -40,12 +44,9 @@ public:
   std::int32_t facingLeft = 0;
   std::int32_t shootRequest = 0;
   std::int32_t lastPaused = 0;
-  Core::SmartPtr<Machine> flipMachine;
-  Core::SmartPtr<Machine> shootMachine;
+  Core::SmartPtr<Machine> flipMachine{CreateGunFlipMachine(this)};
+  Core::SmartPtr<Machine> shootMachine{CreateGunShootMachine(this)};
 };
-
-Core::SmartPtr<GunClass::Machine> CreateGunFlipMachine(GunClass* owner);
-Core::SmartPtr<GunClass::Machine> CreateGunShootMachine(GunClass* owner);
 
 // The unit aim of a gun at height y toward the cursor, negated when facing
 // left so that the mirrored picture points at the cursor.

@@ -3,6 +3,7 @@
 // player's mouse-cycle option, checked again every frame, so a change made
 // in the menu shows at the next update.
 
+#include "game/brenlow_GameSprite.h"
 #include "halvex/Halvex_Text.h"
 
 namespace Brenlow {
@@ -15,16 +16,14 @@ inline constexpr const char* kHelpTextRightClick =
     "       WASD  to move\n    Leftclick to shoot\nYou can change the currently \n     selected ball with:\n"
     "Rightclick, MouseWheel or 1/2/3";
 
-class HelpClass : public Halvex::Text {
+class HelpClass : public GameSprite<HelpClass, Halvex::Text> {
   HVX_DECLARE_CLASS(HelpClass)
 
 public:
-  HelpClass();
-  HelpClass(const Core::String& text, const Core::String& fontPath);
-  HelpClass(const HelpClass& other);
-  ~HelpClass() override;
+  using GameSprite::GameSprite;
+  HelpClass() = default;
+  HelpClass(const HelpClass& other) = default;
 
-  Core::Object* Clone() const override;
   // No script hooks: the game's classes carry no scripts.
   void OnStart() override {}
   void OnEnd() override {}

@@ -8,25 +8,6 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(IceClass, "IceClass")
 
-IceClass::IceClass() = default;
-IceClass::IceClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-IceClass::IceClass(const IceClass& other)
-    : Halvex::Sprite(other), landed(0), fallSpeed(0), active(1), meltFrames(0) {}
-IceClass::~IceClass() = default;
-
-Core::Object* IceClass::Clone() const { return new (__FILE__, __LINE__) IceClass(*this); }
-
-void IceClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, landed, fallSpeed, active, meltFrames, lastPaused, landGrace);
-}
-
-void IceClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, landed, fallSpeed, active, meltFrames, lastPaused, landGrace);
-}
-
 void IceClass::OnStart() {
   meltFrames = 0;
   // Objects made on a network client or by class name have no collision object.

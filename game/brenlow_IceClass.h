@@ -4,25 +4,22 @@
 // and melts away 44 updates after an explosion touches it.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class IceClass : public Halvex::Sprite {
+class IceClass : public GameSprite<IceClass> {
   HVX_DECLARE_CLASS(IceClass)
 
 public:
-  IceClass();
-  explicit IceClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  IceClass() = default;
   // A clone starts the element's life.
-  IceClass(const IceClass& other);
-  ~IceClass() override;
+  IceClass(const IceClass& other) : GameSprite(other), active(1) {}
+  auto SavedFields() { return std::tie(landed, fallSpeed, active, meltFrames, lastPaused, landGrace); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 

@@ -3,6 +3,7 @@
 #include "engine/Engine_Application.h"
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_MyGame.h"
+#include "game/brenlow_PlayRules.h"
 #include "gui/Gui_HUD.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
@@ -225,13 +226,6 @@ bool IsInMenuClickArea(std::int32_t dx, std::int32_t dy, std::int32_t top, std::
   return dx >= -kColumnHalfWidth && dx <= kColumnHalfWidth && dy > top - kBandHeight * itemCount && dy < top;
 }
 
-Menu::Menu() = default;
-Menu::Menu(const Core::String& text, const Core::String& fontPath) : Halvex::Text(text, fontPath) {}
-Menu::Menu(const Menu& other) : Halvex::Text(other) {}
-Menu::~Menu() = default;
-
-Core::Object* Menu::Clone() const { return new (__FILE__, __LINE__) Menu(*this); }
-
 void Menu::PointerFromCentre(std::int32_t& dx, std::int32_t& dy) const {
   int x = 0, y = 0;
   if (Input::Mouse* mouse = Input::Mouse::GetCurrent()) mouse->GetPosition(x, y);
@@ -298,11 +292,11 @@ void Menu::CheckInput() {
   }
   Input::Keyboard* keyboard = Input::Keyboard::GetCurrent();
   if (!keyboard) return;
-  if (keyboard->IsTriggered(kKeyEnter)) {
+  if (keyboard->IsTriggered(Key::kReturn)) {
     Activate();
-  } else if (keyboard->IsTriggered(kKeySpace)) {
+  } else if (keyboard->IsTriggered(Key::kSpace)) {
     Activate();
-  } else if (keyboard->IsTriggered(kKeyEscape)) {
+  } else if (keyboard->IsTriggered(Key::kEscape)) {
     selectedItem_ = itemCount_;
     Activate();
   }
@@ -337,10 +331,10 @@ void Menu::Update(float dt) {
   lastMouseY_ = dy;
 
   if (Input::Keyboard* keyboard = Input::Keyboard::GetCurrent()) {
-    if (keyboard->IsTriggered(kKeyW) || keyboard->IsTriggered(kKeyUp)) {
+    if (keyboard->IsTriggered(Key::kW) || keyboard->IsTriggered(Key::kUp)) {
       if (selectedItem_ > 1) --selectedItem_;
     }
-    if (keyboard->IsTriggered(kKeyS) || keyboard->IsTriggered(kKeyDown)) {
+    if (keyboard->IsTriggered(Key::kS) || keyboard->IsTriggered(Key::kDown)) {
       if (selectedItem_ < itemCount_) ++selectedItem_;
     }
   }

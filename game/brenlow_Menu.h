@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/Core_String.h"
+#include "game/brenlow_GameSprite.h"
 #include "halvex/Halvex_Text.h"
 
 namespace Brenlow {
@@ -84,27 +85,17 @@ std::int32_t GetMenuBand(std::int32_t dx, std::int32_t dy, std::int32_t top, std
 // lower edge up to top, both open).
 bool IsInMenuClickArea(std::int32_t dx, std::int32_t dy, std::int32_t top, std::int32_t itemCount);
 
-class Menu : public Halvex::Text {
+class Menu : public GameSprite<Menu, Halvex::Text> {
   HVX_DECLARE_CLASS(Menu)
 
 public:
-  // Engine key codes the menu answers.
-  static constexpr int kKeyEnter = 9;
-  static constexpr int kKeyEscape = 22;
-  static constexpr int kKeySpace = 27;
-  static constexpr int kKeyUp = 33;
-  static constexpr int kKeyDown = 35;
-  static constexpr int kKeyS = 71;
-  static constexpr int kKeyW = 75;
   static constexpr std::int32_t kTop = 15;
 
-  Menu();
-  Menu(const Core::String& text, const Core::String& fontPath);
+  using GameSprite::GameSprite;
+  Menu() = default;
   // The text's copy; the selection and page start afresh at OnStart.
-  Menu(const Menu& other);
-  ~Menu() override;
+  Menu(const Menu& other) : GameSprite(other) {}
 
-  Core::Object* Clone() const override;
   void OnStart() override;
   void Update(float dt) override;
 

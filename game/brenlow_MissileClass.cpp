@@ -4,7 +4,6 @@
 #include "game/brenlow_MissileExClass.h"
 #include "game/brenlow_ObjectRules.h"
 #include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_SavedFields.h"
 #include "game/brenlow_SmokeClass.h"
 #include "halvex/Halvex_Layer.h"
 
@@ -27,24 +26,10 @@ constexpr const char* kTargets[] = {"player", "ice",   "fall",  "fall1",  "fall2
 
 }  // namespace
 
-MissileClass::MissileClass() = default;
-MissileClass::MissileClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations) {}
-MissileClass::MissileClass(const MissileClass& other) : Halvex::Sprite(other) {}
-MissileClass::~MissileClass() = default;
-
-Core::Object* MissileClass::Clone() const { return new (__FILE__, __LINE__) MissileClass(*this); }
-
-void MissileClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  WriteFields(file, active);
-}
-
 // The trail is the smoke mounted on the missile, which the engine part
 // brings back with the missile's mounts.
 void MissileClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  ReadFields(file, active);
+  GameSprite::Load(file);
   smoke = nullptr;
   for (std::uint32_t i = 0; i < GetMountsCount() && !smoke; ++i) smoke = dynamic_cast<SmokeClass*>(GetMount(i));
 }

@@ -6,26 +6,24 @@
 // ice block, five named doors or level geometry tagged 0 to 19.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
 class SmokeClass;
 
-class MissileClass : public Halvex::Sprite {
+class MissileClass : public GameSprite<MissileClass> {
   HVX_DECLARE_CLASS(MissileClass)
 
 public:
-  MissileClass();
-  explicit MissileClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  MissileClass() = default;
   // The sprite; the copy is inert (active 0) and has no smoke.
-  MissileClass(const MissileClass& other);
-  ~MissileClass() override;
+  MissileClass(const MissileClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(active); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
   void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;

@@ -4,26 +4,23 @@
 // goes.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
-class MissileExClass : public Halvex::Sprite {
+class MissileExClass : public GameSprite<MissileExClass> {
   HVX_DECLARE_CLASS(MissileExClass)
 
 public:
-  MissileExClass();
-  explicit MissileExClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  // The sprite; age starts at 0, and the prototype stays inert.
+  using GameSprite::GameSprite;
+  // The prototype stays inert: age 0.
+  MissileExClass() = default;
+  // A clone is a running explosion: age 1, scale 0.8.
   MissileExClass(const MissileExClass& other);
-  ~MissileExClass() override;
+  auto SavedFields() { return std::tie(age); }
 
-  // A running explosion: age 1, scale 0.8.
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void Update(float dt) override;
 
   // 0 for the prototype, which does nothing; frames since the clone was made,

@@ -25,11 +25,12 @@ namespace Brenlow {
 namespace Key {
 namespace Engine = Input::EngineKey;
 inline constexpr int kCtrl = Engine::kControl, kEscape = Engine::kEscape, kSpace = Engine::kSpace,
-                     kF1 = Engine::kF1, kOem1 = Engine::kOem1;
+                     kReturn = Engine::kReturn, kUp = Engine::kUp, kDown = Engine::kDown, kF1 = Engine::kF1,
+                     kOem1 = Engine::kOem1;
 inline constexpr int kDigit1 = Engine::Digit(1), kDigit2 = Engine::Digit(2), kDigit3 = Engine::Digit(3);
 inline constexpr int kA = Engine::Letter('A'), kD = Engine::Letter('D'), kJ = Engine::Letter('J'),
                      kK = Engine::Letter('K'), kL = Engine::Letter('L'), kR = Engine::Letter('R'),
-                     kU = Engine::Letter('U'), kW = Engine::Letter('W');
+                     kS = Engine::Letter('S'), kU = Engine::Letter('U'), kW = Engine::Letter('W');
 }  // namespace Key
 
 // Ball colours; the shot and lying balls of a colour show its animation.

@@ -12,7 +12,6 @@
 #include "game/brenlow_MouseWheel.h"
 #include "game/brenlow_MyGame.h"
 #include "game/brenlow_PlayRules.h"
-#include "game/brenlow_SavedFields.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Text.h"
@@ -32,15 +31,6 @@ Core::SmartPtr<Base> NewState(const char* name, State::StateCallback enter) {
   state->SetName(name);
   state->SetOnEnter(enter);
   return Core::SmartPtr<Base>(state.Get());
-}
-
-Core::SmartPtr<PlayerClass::Machine> CopyMachine(const Core::SmartPtr<PlayerClass::Machine>& source,
-                                                 PlayerClass* owner) {
-  if (!source) return {};
-  Core::SmartPtr<Base> copy = source->CloneState();
-  Core::SmartPtr<PlayerClass::Machine> machine(static_cast<PlayerClass::Machine*>(copy.Get()));
-  machine->SetOwner(owner);
-  return machine;
 }
 
 template <typename T>
@@ -132,50 +122,14 @@ std::int32_t PreviousBallColor(std::int32_t color) {
   return kYellow;
 }
 
-// Every field is zero until OnStart: a player ended without being started
-// (still pending, or read from a saved game) then has no hook to delete.
-PlayerClass::PlayerClass() : animateMachine(CreatePlayerAnimateMachine(this)), flipMachine(CreatePlayerFlipMachine(this)) {}
-
-PlayerClass::PlayerClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations),
-      animateMachine(CreatePlayerAnimateMachine(this)),
-      flipMachine(CreatePlayerFlipMachine(this)) {}
-
-PlayerClass::PlayerClass(const PlayerClass& other)
-    : Halvex::Sprite(other),
-      animateMachine(CopyMachine(other.animateMachine, this)),
-      flipMachine(CopyMachine(other.flipMachine, this)) {}
-
+// The machines go on being reset after the hook, as the members' order has it.
 PlayerClass::~PlayerClass() {
   delete wheelHook;
   wheelHook = nullptr;
-  flipMachine.Reset();
-  animateMachine.Reset();
-}
-
-Core::Object* PlayerClass::Clone() const { return new (__FILE__, __LINE__) PlayerClass(*this); }
-
-// The play fields go with the sprite and the machines: a saved game, and
-// the start of a replay, would otherwise bring the player back with empty
-// stocks, no colour and the options of a player never started.
-void PlayerClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  animateMachine->Save(file);
-  flipMachine->Save(file);
-  WriteFields(file, leftHeld, rightHeld, verticalVelocity, jumpHeld, jumpCooldown, selectedColor, shootCooldown,
-              onGround, horizontalVelocity, ballStock, reclaimCooldown, moving, dead, developerMode, mouseCycle,
-              gameMode, groundGrace, regenTimer, lastPaused, helpShown, walkSoundCooldown, deathSoundPlayed,
-              deathFrames);
 }
 
 void PlayerClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  animateMachine->Load(file);
-  flipMachine->Load(file);
-  ReadFields(file, leftHeld, rightHeld, verticalVelocity, jumpHeld, jumpCooldown, selectedColor, shootCooldown,
-             onGround, horizontalVelocity, ballStock, reclaimCooldown, moving, dead, developerMode, mouseCycle,
-             gameMode, groundGrace, regenTimer, lastPaused, helpShown, walkSoundCooldown, deathSoundPlayed,
-             deathFrames);
+  GameSprite::Load(file);
   // A loaded player starts no more (the stage goes on where it was saved),
   // and the player it replaces took its wheel hook with it: without one of
   // its own the wheel would no longer change the ball colour.

@@ -6,28 +6,44 @@
 // stocks in the casual mode and runs the pause menu.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_StateMachine.h"
+#include "game/brenlow_GameSprite.h"
 
 namespace Brenlow {
 
 class MouseWheelHook;
+class PlayerClass;
 
-class PlayerClass : public Halvex::Sprite {
+// The player's two machines, owned by the player given.
+Core::SmartPtr<Halvex::StateMachine<PlayerClass>> CreatePlayerAnimateMachine(PlayerClass* owner);
+Core::SmartPtr<Halvex::StateMachine<PlayerClass>> CreatePlayerFlipMachine(PlayerClass* owner);
+
+class PlayerClass : public GameSprite<PlayerClass> {
   HVX_DECLARE_CLASS(PlayerClass)
 
 public:
   using Machine = Halvex::StateMachine<PlayerClass>;
 
-  PlayerClass();
-  explicit PlayerClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
-  PlayerClass(const PlayerClass& other);
+  using GameSprite::GameSprite;
+  // Every field is zero until OnStart: a player ended without being started
+  // (still pending, or read from a saved game) then has no hook to delete.
+  PlayerClass() = default;
+  PlayerClass(const PlayerClass& other)
+      : GameSprite(other),
+        animateMachine(CopyMachine(other.animateMachine, this)),
+        flipMachine(CopyMachine(other.flipMachine, this)) {}
   ~PlayerClass() override;
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
+  // The play fields go with the sprite and the machines: a saved game, and
+  // the start of a replay, would otherwise bring the player back with empty
+  // stocks, no colour and the options of a player never started.
+  auto SavedMachines() { return std::tie(animateMachine, flipMachine); }
+  auto SavedFields() {
+    return std::tie(leftHeld, rightHeld, verticalVelocity, jumpHeld, jumpCooldown, selectedColor, shootCooldown, onGround,
+                    horizontalVelocity, ballStock, reclaimCooldown, moving, dead, developerMode, mouseCycle, gameMode,
+                    groundGrace, regenTimer, lastPaused, helpShown, walkSoundCooldown, deathSoundPlayed, deathFrames);
+  }
   void Load(Core::File& file) override;
   void OnStart() override;
   void OnEnd() override;
@@ -88,8 +104,8 @@ public:
   std::int32_t walkSoundCooldown = 0;
   std::int32_t deathSoundPlayed = 0;
   std::int32_t deathFrames = 0;
-  Core::SmartPtr<Machine> animateMachine;
-  Core::SmartPtr<Machine> flipMachine;
+  Core::SmartPtr<Machine> animateMachine{CreatePlayerAnimateMachine(this)};
+  Core::SmartPtr<Machine> flipMachine{CreatePlayerFlipMachine(this)};
 
 private:
   void Footsteps();
@@ -101,9 +117,6 @@ private:
   void UpdateSelectionText();
 };
 
-// The player's two machines, owned by the player given.
-Core::SmartPtr<PlayerClass::Machine> CreatePlayerAnimateMachine(PlayerClass* owner);
-Core::SmartPtr<PlayerClass::Machine> CreatePlayerFlipMachine(PlayerClass* owner);
 
 // The reclaim text for a cooldown in frames.
 Core::String ReclaimText(std::int32_t reclaimCooldown);

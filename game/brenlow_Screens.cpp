@@ -2,6 +2,7 @@
 
 #include "engine/Engine_Application.h"
 #include "game/brenlow_FindObject.h"
+#include "game/brenlow_PlayRules.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_LevelFactory.h"
@@ -16,10 +17,6 @@ HVX_REGISTER_CLASS(CreditsClass, "CreditsClass")
 HVX_REGISTER_CLASS(IntroClass, "IntroClass")
 
 namespace {
-
-constexpr int kKeyEnter = 9;
-constexpr int kKeyEscape = 22;
-constexpr int kKeySpace = 27;
 
 constexpr std::uint32_t kMenuIndex = 0;
 constexpr const char* kMenuName = "menu";
@@ -84,9 +81,9 @@ void IntroClass::Update(float dt) {
   if (!game) return;
   if (LeftClicked()) game->GoToLevel(Core::String(kMenuName));
   if (const Input::Keyboard* keyboard = Input::Keyboard::GetCurrent()) {
-    if (keyboard->IsTriggered(kKeyEscape)) game->GoToLevel(Core::String(kMenuName));
-    if (keyboard->IsTriggered(kKeySpace)) game->GoToLevel(Core::String(kMenuName));
-    if (keyboard->IsTriggered(kKeyEnter)) game->GoToLevel(Core::String(kMenuName));
+    if (keyboard->IsTriggered(Key::kEscape)) game->GoToLevel(Core::String(kMenuName));
+    if (keyboard->IsTriggered(Key::kSpace)) game->GoToLevel(Core::String(kMenuName));
+    if (keyboard->IsTriggered(Key::kReturn)) game->GoToLevel(Core::String(kMenuName));
   }
 
   using S = IntroSchedule;

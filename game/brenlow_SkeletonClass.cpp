@@ -1,38 +1,10 @@
 #include "game/brenlow_SkeletonClass.h"
 
 #include "game/brenlow_ObjectRules.h"
-#include "game/brenlow_SavedFields.h"
-#include "game/brenlow_SkeletonClass_enemy_StateMachine.h"
 
 namespace Brenlow {
 
 HVX_REGISTER_CLASS(SkeletonClass, "SkeletonClass")
-
-SkeletonClass::SkeletonClass() : enemy(CreateSkeletonEnemyMachine(this)) {}
-
-SkeletonClass::SkeletonClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations)
-    : Halvex::Sprite(animations), enemy(CreateSkeletonEnemyMachine(this)) {}
-
-SkeletonClass::SkeletonClass(const SkeletonClass& other) : Halvex::Sprite(other) {
-  enemy = static_cast<Halvex::StateMachine<SkeletonClass>*>(other.enemy->CloneState().Get());
-  enemy->SetOwner(this);
-}
-
-SkeletonClass::~SkeletonClass() = default;
-
-Core::Object* SkeletonClass::Clone() const { return new (__FILE__, __LINE__) SkeletonClass(*this); }
-
-void SkeletonClass::Save(Core::File& file) {
-  Halvex::Sprite::Save(file);
-  enemy->Save(file);
-  WriteFields(file, deathCountdown, lastPaused);
-}
-
-void SkeletonClass::Load(Core::File& file) {
-  Halvex::Sprite::Load(file);
-  if (!file.Failed()) enemy->Load(file);
-  ReadFields(file, deathCountdown, lastPaused);
-}
 
 void SkeletonClass::OnStart() {
   deathCountdown = 0;

@@ -5,27 +5,24 @@
 // id 56) kill it: it shows its death animation for 40 frames and goes.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_StateMachine.h"
+#include "game/brenlow_GameSprite.h"
+#include "game/brenlow_SkeletonClass_enemy_StateMachine.h"
 
 namespace Brenlow {
 
-class SkeletonClass : public Halvex::Sprite {
+class SkeletonClass : public GameSprite<SkeletonClass> {
   HVX_DECLARE_CLASS(SkeletonClass)
 
 public:
-  SkeletonClass();
-  explicit SkeletonClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  SkeletonClass() = default;
   // The sprite and a copy of the machine as it stands.
-  SkeletonClass(const SkeletonClass& other);
-  ~SkeletonClass() override;
+  SkeletonClass(const SkeletonClass& other) : GameSprite(other), enemy(CopyMachine(other.enemy, this)) {}
+  auto SavedMachines() { return std::tie(enemy); }
+  auto SavedFields() { return std::tie(deathCountdown, lastPaused); }
 
-  Core::Object* Clone() const override;
-  // The sprite's record, then the machine's.
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 
@@ -37,7 +34,7 @@ public:
   // Frames of the death left; 0 while alive.
   std::int32_t deathCountdown = 0;
   std::int32_t lastPaused = 0;
-  Core::SmartPtr<Halvex::StateMachine<SkeletonClass>> enemy;
+  Core::SmartPtr<Halvex::StateMachine<SkeletonClass>> enemy{CreateSkeletonEnemyMachine(this)};
 };
 
 }  // namespace Brenlow

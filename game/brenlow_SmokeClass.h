@@ -4,24 +4,23 @@
 // 120 of its updates after it was stopped.
 
 #include <cstdint>
+#include <tuple>
 
+#include "game/brenlow_GameSprite.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 
 namespace Brenlow {
 
-class SmokeClass : public Halvex::ParticleSystem {
+class SmokeClass : public GameSprite<SmokeClass, Halvex::ParticleSystem> {
   HVX_DECLARE_CLASS(SmokeClass)
 
 public:
-  SmokeClass();
-  SmokeClass(const Core::String& picturePath, std::uint32_t count, float size, const Math::Vector2D& gravity);
+  using GameSprite::GameSprite;
+  SmokeClass() = default;
   // The particle system; the countdown starts at 0 (running).
-  SmokeClass(const SmokeClass& other);
-  ~SmokeClass() override;
+  SmokeClass(const SmokeClass& other) : GameSprite(other) {}
+  auto SavedFields() { return std::tie(countdown_); }
 
-  Core::Object* Clone() const override;
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void OnEnd() override {}
   // Nothing at all while the game is paused: no particle moves, the

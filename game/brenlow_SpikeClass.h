@@ -4,27 +4,24 @@
 // trap's frames carry the shapes that kill; the trap itself only moves.
 
 #include <cstdint>
-#include <vector>
+#include <tuple>
 
-#include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_StateMachine.h"
+#include "game/brenlow_GameSprite.h"
+#include "game/brenlow_SpikeClass_moveSM_StateMachine.h"
 
 namespace Brenlow {
 
-class SpikeClass : public Halvex::Sprite {
+class SpikeClass : public GameSprite<SpikeClass> {
   HVX_DECLARE_CLASS(SpikeClass)
 
 public:
-  SpikeClass();
-  explicit SpikeClass(const std::vector<Core::SmartPtr<Halvex::SpriteAnimation>>& animations);
+  using GameSprite::GameSprite;
+  SpikeClass() = default;
   // The sprite and a copy of the machine as it stands.
-  SpikeClass(const SpikeClass& other);
-  ~SpikeClass() override;
+  SpikeClass(const SpikeClass& other) : GameSprite(other), moveSM(CopyMachine(other.moveSM, this)) {}
+  auto SavedMachines() { return std::tie(moveSM); }
+  auto SavedFields() { return std::tie(lastPaused); }
 
-  Core::Object* Clone() const override;
-  // The sprite's record, then the machine's.
-  void Save(Core::File& file) override;
-  void Load(Core::File& file) override;
   void OnStart() override;
   void Update(float dt) override;
 
@@ -34,7 +31,7 @@ public:
   bool AlwaysTrue(float dt);
 
   std::int32_t lastPaused = 0;
-  Core::SmartPtr<Halvex::StateMachine<SpikeClass>> moveSM;
+  Core::SmartPtr<Halvex::StateMachine<SpikeClass>> moveSM{CreateSpikeMoveMachine(this)};
 };
 
 }  // namespace Brenlow

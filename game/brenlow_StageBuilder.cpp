@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/brenlow_ObjectBuilders.h"
+#include "game/brenlow_Stages.h"
 
 namespace Brenlow {
 
@@ -21,5 +22,7 @@ void StageContent::BuildLayer(MyLevelFactory& factory, std::uint32_t k) const {
   if (!valid_ || k >= data_.layers.size()) return;
   BuildLayerOnFactory(factory, data_.layers[k]);
 }
+
+BRENLOW_STAGES(BRENLOW_STAGE_CONTENT)
 
 }  // namespace Brenlow

@@ -181,6 +181,15 @@ struct StageSource {
   std::string_view text;
 };
 
+// A stage's five files as the generator (tools/stages) compiled them into
+// the program: the stage's name, its four layer files in index order and
+// its rules file. Each stage's library holds one (StageFiles<Name>()).
+struct StageFiles {
+  const char* name;
+  std::array<StageSource, 4> layers;
+  StageSource rules;
+};
+
 // layerSources: the four layer files in index order; rulesSource: rules.txt.
 bool ParseStage(const std::array<StageSource, 4>& layerSources, const StageSource& rulesSource,
                 const ActorFrameCounts* actors, StageData& stage, StageError& error);

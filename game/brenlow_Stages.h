@@ -2,8 +2,9 @@
 // The content of the eight stages as the game sees it: four layer builders
 // per stage, which fill the layers of a level the factory has already laid
 // out, and one collision rule per stage, which decides by object names
-// whether a proposed contact happens and how. Each stage is a library of
-// its own (game/stages/<level>/).
+// whether a proposed contact happens and how. The stages' files are one
+// library below the game (game/stages/<level>/, generated); the builders
+// over them are the game's (brenlow_StageBuilder.cpp).
 
 namespace Halvex {
 class GameObject;
@@ -27,14 +28,18 @@ using LayerBuilder = void (*)(MyLevelFactory& factory);
   void Build##Name##Layer3(MyLevelFactory& factory);                                                   \
   bool FilterCollision##Name(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction);
 
-BRENLOW_STAGE(Level11)
-BRENLOW_STAGE(Level12)
-BRENLOW_STAGE(Level13)
-BRENLOW_STAGE(Level21)
-BRENLOW_STAGE(Level22)
-BRENLOW_STAGE(Level23)
-BRENLOW_STAGE(Level31)
-BRENLOW_STAGE(Level32)
+// The eight stages, by the name their functions carry (X(Name) once each).
+#define BRENLOW_STAGES(X) \
+  X(Level11)              \
+  X(Level12)              \
+  X(Level13)              \
+  X(Level21)              \
+  X(Level22)              \
+  X(Level23)              \
+  X(Level31)              \
+  X(Level32)
+
+BRENLOW_STAGES(BRENLOW_STAGE)
 
 #undef BRENLOW_STAGE
 

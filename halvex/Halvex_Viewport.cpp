@@ -21,13 +21,6 @@ constexpr const char* kBackgroundsFolder = "\\Resources\\Viewports Backgrounds\\
 
 std::int32_t NotNegative(std::int32_t value) { return value < 0 ? 0 : value; }
 
-void WriteColor(Core::File& file, const Math::Color& c) {
-  Core::WriteF32(file, c.r);
-  Core::WriteF32(file, c.g);
-  Core::WriteF32(file, c.b);
-  Core::WriteF32(file, c.a);
-}
-
 }  // namespace
 
 Viewport::Viewport() : Viewport(0, 0, kDefaultWidth, kDefaultHeight) {}
@@ -92,7 +85,7 @@ void Viewport::Save(Core::File& file) {
   Core::WriteI32(file, viewport_->GetY());
   Core::WriteI32(file, viewport_->GetWidth());
   Core::WriteI32(file, viewport_->GetHeight());
-  WriteColor(file, viewport_->GetClearColor());
+  Math::WriteRGBA(file, viewport_->GetClearColor());
   // Without a current level the background folder has no level part.
   const Game* game = Game::GetInstance();
   const Level* level = game ? game->GetCurrentLevel() : nullptr;
@@ -100,31 +93,34 @@ void Viewport::Save(Core::File& file) {
   file << Core::GetFileName(background_);
 }
 
+// The whole record is read before any of it is kept: one that fails part
+// way leaves the viewport as it was.
 void Viewport::Load(Core::File& file) {
-  file >> name_;
-  camera_ = file.ReadObjectAs<Camera>();
+  if (file.Failed()) return;
+  Core::String name;
+  file >> name;
+  Camera* camera = file.ReadObjectAs<Camera>();
   // A saved level writes its layers, and so its cameras, before its
   // viewports: the camera is someone's already. One that nobody holds came
   // from a record of its own, which the viewport (holding no count) would
   // leak; it is dropped.
-  if (camera_ && camera_->GetReferenceCount() == 0) {
-    Core::SmartPtr<Camera> orphan = camera_;
-    camera_ = nullptr;
+  if (camera && camera->GetReferenceCount() == 0) {
+    Core::SmartPtr<Camera> orphan = camera;
+    camera = nullptr;
   }
   const std::int32_t x = Core::ReadI32(file);
   const std::int32_t y = Core::ReadI32(file);
   const std::int32_t width = Core::ReadI32(file);
   const std::int32_t height = Core::ReadI32(file);
-  Set(x, y, width, height);
-  Math::Color color(0.0f, 0.0f, 0.0f, 1.0f);
-  color.r = Core::ReadF32(file);
-  color.g = Core::ReadF32(file);
-  color.b = Core::ReadF32(file);
-  color.a = Core::ReadF32(file);
-  viewport_->SetClearColor(color);
+  const Math::Color color = Math::ReadRGBA(file);
   Core::String levelName, fileName;
   file >> levelName;
   file >> fileName;
+  if (file.Failed()) return;
+  name_ = name;
+  camera_ = camera;
+  Set(x, y, width, height);
+  viewport_->SetClearColor(color);
   background_ = fileName;
   if (fileName.empty()) return;
   // Both names come from the file and are joined to a folder: only bare

@@ -1,6 +1,8 @@
 #pragma once
-// Vectors and colours in object streams: their f32 components in order
-// (x, y; r, g, b, a), little-endian.
+// Vectors and colours in object streams: the math layer's one stream form
+// (x, y; r, g, b, a as little-endian f32). Like the math readers, these
+// give what they read even from a failed stream; a record reader keeps its
+// values only when the stream is still good.
 
 #include "core/Core_File.h"
 #include "math/Math_Color.h"
@@ -8,31 +10,9 @@
 
 namespace Halvex::Internal {
 
-inline void WriteVector(Core::File& file, const Math::Vector2D& v) {
-  Core::WriteF32(file, v.x);
-  Core::WriteF32(file, v.y);
-}
-
-inline Math::Vector2D ReadVector(Core::File& file) {
-  const float x = Core::ReadF32(file);
-  const float y = Core::ReadF32(file);
-  return Math::Vector2D(x, y);
-}
-
-inline void WriteColor(Core::File& file, const Math::Color& c) {
-  Core::WriteF32(file, c.r);
-  Core::WriteF32(file, c.g);
-  Core::WriteF32(file, c.b);
-  Core::WriteF32(file, c.a);
-}
-
-inline Math::Color ReadColor(Core::File& file) {
-  Math::Color c;
-  c.r = Core::ReadF32(file);
-  c.g = Core::ReadF32(file);
-  c.b = Core::ReadF32(file);
-  c.a = Core::ReadF32(file);
-  return c;
-}
+inline void WriteVector(Core::File& file, const Math::Vector2D& v) { Math::WriteVector2D(file, v); }
+inline Math::Vector2D ReadVector(Core::File& file) { return Math::ReadVector2D(file); }
+inline void WriteColor(Core::File& file, const Math::Color& c) { Math::WriteRGBA(file, c); }
+inline Math::Color ReadColor(Core::File& file) { return Math::ReadRGBA(file); }
 
 }  // namespace Halvex::Internal

@@ -12,6 +12,7 @@ constexpr int kEngineKeyCount = 196;
 // Engine codes the keyboard itself refers to.
 namespace EngineKey {
 constexpr int kTab = 7, kReturn = 9, kControl = 11, kEscape = 22, kSpace = 27;
+constexpr int kLeft = 32, kUp = 33, kRight = 34, kDown = 35;
 constexpr int kDigit0 = 43, kLetterA = 53, kF1 = 99;
 constexpr int kNumpad0 = 83, kMultiply = 93, kAdd = 94, kSubtract = 96, kDecimal = 97, kDivide = 98;
 constexpr int kLeftShift = 131, kRightShift = 132;

@@ -28,11 +28,7 @@
 #include "tests/game/GameDriverSupport.h"
 
 namespace Brenlow {
-const StageContent& StageContentBenchFixture();
-void BuildBenchFixtureLayer0(MyLevelFactory& factory);
-void BuildBenchFixtureLayer1(MyLevelFactory& factory);
-void BuildBenchFixtureLayer2(MyLevelFactory& factory);
-void BuildBenchFixtureLayer3(MyLevelFactory& factory);
+BRENLOW_STAGE_CONTENT(BenchFixture)
 }  // namespace Brenlow
 
 namespace {

@@ -110,12 +110,12 @@ void LevelRoadWalker::SetInput(std::uint32_t index, int since) {
     if (roundsDone_ >= rounds_) {
       // The menu quits at the update that sees the key, before this
       // walker is asked again.
-      Key(Brenlow::Menu::kKeyEscape, step == 0);
+      Key(Brenlow::Key::kEscape, step == 0);
       if (step == 0) done_ = true;
       return;
     }
     // Play opens the stage list; its first item is "level11".
-    Key(Brenlow::Menu::kKeyEnter, step == 0 || step == 2);
+    Key(Brenlow::Key::kReturn, step == 0 || step == 2);
     return;
   }
   if (IsScreen(index)) {

@@ -15,7 +15,7 @@
 #include "game/brenlow_StageData.h"
 
 namespace Brenlow {
-const StageContent& StageContentFixture();
+BRENLOW_STAGE_CONTENT(Fixture)
 }
 
 namespace {

@@ -2,9 +2,10 @@
 //
 // Reads a stage folder (layer0.txt to layer3.txt and rules.txt), checks
 // every row against the row rules and the game's collision actors, and
-// writes the stage's layer builders and rule function: the files go into
-// the program as text, read by the one stage builder. A fault stops the
-// build with "SHOWN_FOLDER/file:line: why".
+// writes the checked files into the program as text (StageFiles<NAME>()),
+// which the game's one stage builder reads: the generated source needs the
+// stage-data types only, so the stages' library sits below the game. A
+// fault stops the build with "SHOWN_FOLDER/file:line: why".
 
 #include <array>
 #include <cstdio>
@@ -108,34 +109,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The stages share one library, built in batches of merged sources: the
+  // texts carry the stage's name to stay apart from the other stages'.
+  const std::string file = "k" + name + "File";
   std::ostringstream cpp;
   cpp << "// Made by brenlow_stagegen from " << CommentText(shown) << ": change the data files there.\n\n"
-      << "#include \"game/brenlow_LevelFactory.h\"\n"
-      << "#include \"game/brenlow_StageBuilder.h\"\n\n"
+      << "#include \"game/brenlow_StageData.h\"\n\n"
       << "namespace Brenlow {\n\nnamespace {\n\n";
   for (int i = 0; i < 5; ++i) {
-    cpp << "const char kFile" << i << "[] =\n    " << Literal(texts[i]) << ";\n\n";
+    cpp << "const char " << file << i << "[] =\n    " << Literal(texts[i]) << ";\n\n";
   }
-  cpp << "const StageContent& Content() {\n  static const StageContent content(\"" << name << "\",\n      {{";
+  cpp << "}  // namespace\n\n"
+      << "const StageFiles& StageFiles" << name << "();\n"
+      << "const StageFiles& StageFiles" << name << "() {\n"
+      << "  static const StageFiles files{\"" << name << "\",\n      {{";
   for (int i = 0; i < 4; ++i) {
-    cpp << (i ? ",\n        " : "") << "{" << Literal(shownNames[i]) << ", {kFile" << i << ", sizeof kFile" << i << " - 1}}";
+    cpp << (i ? ",\n        " : "") << "{" << Literal(shownNames[i]) << ", {" << file << i << ", sizeof " << file << i
+        << " - 1}}";
   }
-  cpp << "}},\n      {" << Literal(shownNames[4]) << ", {kFile4, sizeof kFile4 - 1}});\n  return content;\n}\n\n"
-      << "}  // namespace\n\n";
-  cpp << "const StageContent& StageContent" << name << "();\n"
-      << "const StageContent& StageContent" << name << "() { return Content(); }\n\n";
-  cpp << "const CollisionRuleSet& CollisionRules" << name << "();\n"
-      << "const CollisionRuleSet& CollisionRules" << name << "() { return Content().Rules(); }\n\n";
-  for (int k = 0; k < 4; ++k) {
-    cpp << "void Build" << name << "Layer" << k << "(MyLevelFactory& factory);\n"
-        << "void Build" << name << "Layer" << k << "(MyLevelFactory& factory) { Content().BuildLayer(factory, " << k
-        << "); }\n";
-  }
-  cpp << "\nbool FilterCollision" << name
-      << "(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction);\n"
-      << "bool FilterCollision" << name
-      << "(Halvex::GameObject* a, Halvex::GameObject* b, float* restitution, float* friction) {\n"
-      << "  return Content().Rules().FilterCollision(a, b, restitution, friction);\n}\n\n"
+  cpp << "}},\n      {" << Literal(shownNames[4]) << ", {" << file << "4, sizeof " << file << "4 - 1}}};\n"
+      << "  return files;\n}\n\n"
       << "}  // namespace Brenlow\n";
 
   const std::string generated = cpp.str();

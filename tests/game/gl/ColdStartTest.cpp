@@ -15,6 +15,7 @@
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_Menu.h"
 #include "game/brenlow_MyGame.h"
+#include "game/brenlow_PlayRules.h"
 #include "input/Input_KeyCodes.h"
 #include "tests/game/MainLoopSupport.h"
 #include "tests/input/FakeInputSource.h"
@@ -59,7 +60,7 @@ TEST_F(ColdStartTest, IntroThenMenuThenEscapeWritesTheOptionsAndEndsTheLoop) {
     // Read at the first frame; from here on only the menu's Exit writes it.
     if (frame == 10) std::remove("options.txt");
     std::uint8_t vk = 0;
-    Input::VirtualKeyOfEngineCode(Brenlow::Menu::kKeyEscape, vk);
+    Input::VirtualKeyOfEngineCode(Brenlow::Key::kEscape, vk);
     input_.down[vk] = frame == kEscapeFrame ? 0x80 : 0;
   });
   EXPECT_EQ(code, 0);

@@ -1,5 +1,5 @@
 // The game's classes in a running game: all 43 made by name and cloned as
-// themselves, the stage camera following the player, the cursor sprite on
+// themselves, each clone with state machines of its own, the stage camera following the player, the cursor sprite on
 // the pointer, and the stage music following the sound switch.
 
 #include <gtest/gtest.h>
@@ -8,10 +8,14 @@
 
 #include "game/brenlow_CameraClass.h"
 #include "game/brenlow_CursorClass.h"
+#include "game/brenlow_DoorClass.h"
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_GameClasses.h"
+#include "game/brenlow_GunClass.h"
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_PlayerClass.h"
+#include "game/brenlow_SkeletonClass.h"
+#include "game/brenlow_SpikeClass.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
@@ -20,6 +24,27 @@
 #include "tests/game/GameDriverSupport.h"
 
 namespace {
+
+// A clone of a class with state machines drives machines of its own, whose
+// callbacks act on the clone: a machine shared with the original, or one
+// still owned by it, would move the original when the clone's state changes.
+template <class T, class... Machine>
+void ExpectMachinesOfItsOwn(const char* name, Machine T::*... machines) {
+  SCOPED_TRACE(name);
+  Core::SmartPtr<T> original = new T();
+  Core::SmartPtr<Core::Object> made(original->Clone());
+  auto* copy = dynamic_cast<T*>(made.Get());
+  ASSERT_NE(copy, nullptr);
+  const auto expect = [&](const auto& ofOriginal, const auto& ofCopy) {
+    ASSERT_TRUE(ofOriginal);
+    ASSERT_TRUE(ofCopy);
+    EXPECT_NE(ofCopy.Get(), ofOriginal.Get());
+    EXPECT_EQ(ofOriginal->GetOwner(), original.Get());
+    EXPECT_EQ(ofCopy->GetOwner(), copy);
+    EXPECT_EQ(ofCopy->GetCurrent(), ofOriginal->GetCurrent());
+  };
+  (expect(original.Get()->*machines, copy->*machines), ...);
+}
 
 class GameObjectsTest : public ::testing::Test {
 protected:
@@ -55,6 +80,16 @@ TEST_F(GameObjectsTest, All43ClassesAreMadeByNameAndCloneAsThemselves) {
   Core::SmartPtr<Core::Object> camera = Core::CreateObject("CameraClass");
   EXPECT_FLOAT_EQ(static_cast<Brenlow::CameraClass*>(camera.Get())->GetFOV(), 45.0f);
   static_cast<Brenlow::CameraClass*>(camera.Get())->ReleaseResources();
+}
+
+TEST_F(GameObjectsTest, AClonesStateMachinesAreItsOwn) {
+  GameTest::GameDriver driver;
+  driver.Frame();
+  ExpectMachinesOfItsOwn("DoorClass", &Brenlow::DoorClass::anim);
+  ExpectMachinesOfItsOwn("SkeletonClass", &Brenlow::SkeletonClass::enemy);
+  ExpectMachinesOfItsOwn("SpikeClass", &Brenlow::SpikeClass::moveSM);
+  ExpectMachinesOfItsOwn("GunClass", &Brenlow::GunClass::flipMachine, &Brenlow::GunClass::shootMachine);
+  ExpectMachinesOfItsOwn("PlayerClass", &Brenlow::PlayerClass::animateMachine, &Brenlow::PlayerClass::flipMachine);
 }
 
 TEST_F(GameObjectsTest, TheStageCameraCopiesThePlayersXAlsoWhilePaused) {

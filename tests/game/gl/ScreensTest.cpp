@@ -12,6 +12,7 @@
 
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_Menu.h"
+#include "game/brenlow_PlayRules.h"
 #include "game/brenlow_Screens.h"
 #include "game/brenlow_SoundClass.h"
 #include "gui/Gui_HUD.h"
@@ -24,9 +25,8 @@
 
 namespace {
 
-constexpr int kEnter = Brenlow::Menu::kKeyEnter, kEscape = Brenlow::Menu::kKeyEscape,
-              kSpace = Brenlow::Menu::kKeySpace, kUp = Brenlow::Menu::kKeyUp, kDown = Brenlow::Menu::kKeyDown,
-              kW = Brenlow::Menu::kKeyW, kS = Brenlow::Menu::kKeyS;
+constexpr int kEnter = Brenlow::Key::kReturn, kEscape = Brenlow::Key::kEscape, kSpace = Brenlow::Key::kSpace,
+              kUp = Brenlow::Key::kUp, kDown = Brenlow::Key::kDown, kW = Brenlow::Key::kW, kS = Brenlow::Key::kS;
 constexpr int kClick = -1;  // a left click, in the key lists below
 
 class ScreensTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 
 #include "collision2d/Collision_DynamicObject.h"
 #include "game/brenlow_LevelFactory.h"
+#include "game/brenlow_StageBuilder.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
@@ -22,10 +23,7 @@
 #include "tests/game/GameDriverSupport.h"
 
 namespace Brenlow {
-void BuildFixtureLayer0(MyLevelFactory& factory);
-void BuildFixtureLayer1(MyLevelFactory& factory);
-void BuildFixtureLayer2(MyLevelFactory& factory);
-void BuildFixtureLayer3(MyLevelFactory& factory);
+BRENLOW_STAGE_CONTENT(Fixture)
 }  // namespace Brenlow
 
 namespace {

@@ -25,14 +25,14 @@ constexpr int kF11 = 109, kF12 = 110;
 constexpr int kPadPlus = Input::EngineKey::kAdd, kPadMinus = Input::EngineKey::kSubtract;
 constexpr int kPadStar = Input::EngineKey::kMultiply;
 
-class ApplicationTest : public ::testing::Test {
+class MyGameTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   }
 };
 
-TEST_F(ApplicationTest, TheGameStartsAtTheIntroWithItsSettingsAndTheOptionsApplied) {
+TEST_F(MyGameTest, TheGameStartsAtTheIntroWithItsSettingsAndTheOptionsApplied) {
   GameTest::GameDriver driver("blheader\n2\n0\n1\n3.5\n0\n");
   Brenlow::MyGame& game = driver.Game();
   EXPECT_EQ(Brenlow::GetMyGame(), &game);
@@ -58,7 +58,7 @@ TEST_F(ApplicationTest, TheGameStartsAtTheIntroWithItsSettingsAndTheOptionsAppli
   EXPECT_EQ(game.GetCollisionAssets().size(), 52u);
 }
 
-TEST_F(ApplicationTest, TheFrameRateIsLockedAt60) {
+TEST_F(MyGameTest, TheFrameRateIsLockedAt60) {
   Core::SmartPtr<Brenlow::MyGame> game = Brenlow::MakeApplication();
   EXPECT_TRUE(game->IsFrameRateLocked());
   EXPECT_EQ(game->GetDesiredFrameRate(), 60.0);
@@ -66,7 +66,7 @@ TEST_F(ApplicationTest, TheFrameRateIsLockedAt60) {
   game->Shutdown();
 }
 
-TEST_F(ApplicationTest, VolumeKeysStepByOnePointSixThenATenthAndMuteToggles) {
+TEST_F(MyGameTest, VolumeKeysStepByOnePointSixThenATenthAndMuteToggles) {
   GameTest::GameDriver driver;
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
@@ -101,7 +101,7 @@ TEST_F(ApplicationTest, VolumeKeysStepByOnePointSixThenATenthAndMuteToggles) {
   EXPECT_EQ(game.soundOff, 0);
 }
 
-TEST_F(ApplicationTest, F11AndF12TogetherSwitchFullscreenOnce) {
+TEST_F(MyGameTest, F11AndF12TogetherSwitchFullscreenOnce) {
   GameTest::GameDriver driver;
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
@@ -120,7 +120,7 @@ TEST_F(ApplicationTest, F11AndF12TogetherSwitchFullscreenOnce) {
   EXPECT_FALSE(game.IsFullScreen());
 }
 
-TEST_F(ApplicationTest, APausedGameStepsPhysicsByNextToNothing) {
+TEST_F(MyGameTest, APausedGameStepsPhysicsByNextToNothing) {
   GameTest::GameDriver driver;
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
@@ -133,7 +133,7 @@ TEST_F(ApplicationTest, APausedGameStepsPhysicsByNextToNothing) {
   EXPECT_FLOAT_EQ(Physics2D::PhysicsEngine::GetMaximumSimulationStep(), 0.02f);
 }
 
-TEST_F(ApplicationTest, EveryLevelIsReachedByIndexWithExactlyOneSetOfActors) {
+TEST_F(MyGameTest, EveryLevelIsReachedByIndexWithExactlyOneSetOfActors) {
   GameTest::GameDriver driver;
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
@@ -164,7 +164,7 @@ TEST_F(ApplicationTest, EveryLevelIsReachedByIndexWithExactlyOneSetOfActors) {
   EXPECT_EQ(game.GetCurrentLevelIndex(), 0u);
 }
 
-TEST_F(ApplicationTest, SaveOptionsWritesTheCurrentValues) {
+TEST_F(MyGameTest, SaveOptionsWritesTheCurrentValues) {
   GameTest::GameDriver driver;
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
@@ -176,7 +176,7 @@ TEST_F(ApplicationTest, SaveOptionsWritesTheCurrentValues) {
   EXPECT_EQ(driver.ReadFile("options.txt"), "blheader\n1\n0\n1\n3.5\n0\n");
 }
 
-TEST_F(ApplicationTest, AMissingOptionsFileStartsWithTheDefaultsInFullscreen) {
+TEST_F(MyGameTest, AMissingOptionsFileStartsWithTheDefaultsInFullscreen) {
   GameTest::GameDriver driver(std::nullopt);
   Brenlow::MyGame& game = driver.Game();
   driver.Frame();
@@ -210,7 +210,7 @@ public:
   }
 };
 
-TEST_F(ApplicationTest, TheOptionsAreAppliedBeforeTheFirstLevelStarts) {
+TEST_F(MyGameTest, TheOptionsAreAppliedBeforeTheFirstLevelStarts) {
   GameTest::GameDriver driver("blheader\n1\n1\n0\n7.5\n0\n");
   driver.Game().Shutdown();
   // A game of its own on the probing factory, in the driver's folder.
@@ -222,7 +222,7 @@ TEST_F(ApplicationTest, TheOptionsAreAppliedBeforeTheFirstLevelStarts) {
   game->Shutdown();
 }
 
-TEST_F(ApplicationTest, WheelTurnsReachTheSumThroughTheMessagePump) {
+TEST_F(MyGameTest, WheelTurnsReachTheSumThroughTheMessagePump) {
   GameTest::GameDriver driver;
   driver.FirstUpdate();
   Brenlow::MouseWheelHook hook;

@@ -1,0 +1,158 @@
+// One rule for every reader of a record with vectors or colours in it: a
+// read that fails, at whatever byte the stream ends or on a stream that had
+// failed already, changes nothing, so a refused record leaves its object as
+// it was. Checked the same way over every reader that needs no window: the
+// object's own record before the failed read and after it are the same
+// bytes. (A game sprite's record names pictures that only a window can
+// load: gl/SpriteStreamTest.cpp holds it to the same rule.)
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/Core_File.h"
+#include "engine/Engine_Sprite.h"
+#include "engine/Engine_SpriteAnimation.h"
+#include "engine/Engine_Text.h"
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_Text.h"
+#include "halvex/Halvex_Viewport.h"
+#include "math/Math_Color.h"
+#include "math/Math_Vector2D.h"
+#include "tests/halvex/HalvexTestSupport.h"
+
+namespace {
+namespace failed_read_test {
+
+using Core::SmartPtr;
+
+// A vector or colour as an object, so that the values' own stream
+// operators sit in the same table as the objects' records.
+template <class Value>
+class ValueObject : public Core::Object {
+public:
+  explicit ValueObject(const Value& value) : value_(value) {}
+  void Save(Core::File& file) override { file << value_; }
+  void Load(Core::File& file) override { file >> value_; }
+
+private:
+  Value value_;
+};
+
+std::vector<std::uint8_t> Record(Core::Object& object) {
+  Core::MemoryFile out;
+  object.Save(out);
+  return out.Bytes();
+}
+
+// Two objects of one class in different states: variant 0 and variant 1.
+struct Reader {
+  const char* name;
+  std::function<SmartPtr<Core::Object>(int variant)> make;
+};
+
+SmartPtr<Engine::SpriteAnimation> EngineStrip(std::uint32_t frames) {
+  std::vector<Engine::SpriteFrame> list;
+  for (std::uint32_t i = 0; i < frames; ++i) list.push_back({i, 0, 0.1f});
+  return new Engine::SpriteAnimation(nullptr, 32, 16, list);
+}
+
+void PrintTo(const Reader& reader, std::ostream* os) { *os << reader.name; }
+
+const std::vector<Reader>& Readers() {
+  static const std::vector<Reader> readers = {
+      {"Math::Vector2D",
+       [](int v) -> SmartPtr<Core::Object> {
+         return new ValueObject<Math::Vector2D>(v ? Math::Vector2D(-3.5f, 8.0f) : Math::Vector2D(1.0f, 2.0f));
+       }},
+      {"Math::Color",
+       [](int v) -> SmartPtr<Core::Object> {
+         return new ValueObject<Math::Color>(v ? Math::Color{0.1f, 0.2f, 0.3f, 0.4f} : Math::Color::White);
+       }},
+      {"Engine::Sprite",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Engine::Sprite> sprite = new Engine::Sprite({EngineStrip(v ? 3 : 2)});
+         if (v) sprite->SetModulationColor(0.5f, 0.25f, 1.0f, 0.75f);
+         sprite->SetOpacity(v ? 0.5f : 1.0f);
+         sprite->SetName(v ? "runner" : "sitter");
+         return SmartPtr<Core::Object>(sprite.Get());
+       }},
+      {"Engine::Text",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Engine::Text> text = new Engine::Text(v ? "other words" : "words", v != 0);
+         text->SetColor(v ? Math::Color{0.5f, 0.25f, 1.0f, 0.75f} : Math::Color::Black);
+         text->SetOffset(v ? Math::Vector2D(4.0f, -6.0f) : Math::Vector2D(1.0f, 1.0f));
+         text->SetOpacity(v ? 0.5f : 1.0f);
+         return SmartPtr<Core::Object>(text.Get());
+       }},
+      {"Halvex::Viewport",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Halvex::Viewport> viewport = v ? new Halvex::Viewport(5, 6, 300, 200) : new Halvex::Viewport();
+         viewport->SetClearColor(v ? Math::Color{0.5f, 0.25f, 1.0f, 0.75f} : Math::Color::Black);
+         return SmartPtr<Core::Object>(viewport.Get());
+       }},
+      {"Halvex::GameObject",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Halvex::GameObject> object = new Halvex::GameObject();
+         object->SetName(v ? "moved" : "still");
+         object->SetPosition(v ? 40.0f : 1.0f, v ? -12.0f : 2.0f);
+         object->SetVelocity(Math::Vector2D(v ? 3.0f : 0.0f, v ? 4.0f : 0.0f));
+         object->SetOpacity(v ? 0.25f : 1.0f);
+         return SmartPtr<Core::Object>(object.Get());
+       }},
+      {"Halvex::Text",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Halvex::Text> text = new Halvex::Text();
+         text->SetText(v ? "other words" : "words");
+         text->SetName(v ? "caption" : "label");
+         text->SetPosition(v ? 40.0f : 1.0f, v ? -12.0f : 2.0f);
+         return SmartPtr<Core::Object>(text.Get());
+       }},
+  };
+  return readers;
+}
+
+class FailedReadTest : public HalvexTest::EngineFixture, public ::testing::WithParamInterface<Reader> {};
+
+// The other variant's record, cut at every byte, read into the object.
+TEST_P(FailedReadTest, ARecordCutAnywhereLeavesTheObjectAsItWas) {
+  SmartPtr<Core::Object> target = GetParam().make(0);
+  SmartPtr<Core::Object> other = GetParam().make(1);
+  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> incoming = Record(*other);
+  ASSERT_NE(before, incoming) << "the two variants must differ for the check to mean anything";
+  for (std::size_t cut = 0; cut < incoming.size(); ++cut) {
+    Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(cut));
+    target->Load(in);
+    ASSERT_TRUE(in.Failed()) << "cut at " << cut << " of " << incoming.size();
+    ASSERT_EQ(Record(*target), before) << "cut at " << cut << " of " << incoming.size();
+  }
+}
+
+TEST_P(FailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
+  SmartPtr<Core::Object> target = GetParam().make(0);
+  SmartPtr<Core::Object> other = GetParam().make(1);
+  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> incoming = Record(*other);
+  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
+  in.SetFailed();
+  target->Load(in);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(Record(*target), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, FailedReadTest, ::testing::ValuesIn(Readers()),
+                         [](const ::testing::TestParamInfo<Reader>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (c == ':') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace failed_read_test
+}  // namespace
