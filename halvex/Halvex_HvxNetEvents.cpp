@@ -340,7 +340,9 @@ bool HvxNet::HandleClientMessage(std::int32_t role, const NetAddress& from, Mess
     case MessageId::PlayerInfo: {
       Wire::PayloadReader reader(payload, size);
       Wire::PlayerRecord record;
-      if (!Wire::ReadPlayerRecord(reader, record)) return false;
+      // A server is held to the same name bound as its players: the list it
+      // sends is kept for the whole session.
+      if (!Wire::ReadPlayerRecord(reader, record) || !Internal::IsAcceptableNetName(record.name)) return false;
       Core::SmartPtr<HvxPlayer> player = HVX_NEW HvxPlayer(record.name, false, record.host != 0, record.address);
       player->SetID(record.id);
       AddPlayer(player.Get());
