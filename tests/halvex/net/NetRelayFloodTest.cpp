@@ -113,6 +113,21 @@ std::unique_ptr<Peer> ForkHost(std::uint16_t broadcastPort) {
   });
 }
 
+// Latency is a figure of the plain build: under the sanitizers every
+// message costs the host several times as much, it falls behind the
+// flooder, and the figure measures the instrumentation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimingsMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kTimingsMeaningful = false;
+#else
+constexpr bool kTimingsMeaningful = true;
+#endif
+#else
+constexpr bool kTimingsMeaningful = true;
+#endif
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 1e9;
   std::sort(values.begin(), values.end());
@@ -214,7 +229,9 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
   EXPECT_GE(flooded.size(), 90u) << "the good client's texts must not be the ones dropped";
   // The bound is 50 ms; four times that leaves room for a loaded machine
   // and still catches the half-second stalls of an unshared relay.
-  EXPECT_LT(Median(flooded), 200.0);
+  if (kTimingsMeaningful) {
+    EXPECT_LT(Median(flooded), 200.0);
+  }
   EXPECT_GT(std::stoull(dropped), 0u) << "the flooder went past its share";
 
   receiver.NetworkShutdown();
