@@ -68,7 +68,7 @@ SocketRecord* Hvx_Session::OpenSocket(std::int32_t id, std::int32_t type, const 
     socket->eventFlags = eventFlags;
     socket->options = options;
     socket->reassembly.SetMaxMessageSize(maxMessageSize_);
-    bool made = socket->Create(type, localAddress.GetSockaddr()) && socket->MakeLocks(*threads_) &&
+    bool made = socket->Create(type, localAddress.GetSockaddr(), (options & OptReuseAddress) != 0) && socket->MakeLocks(*threads_) &&
                 ApplyOptions(*socket);
     if (!made) {
       // Nobody else can have seen the record while the lock was held, so

@@ -46,14 +46,18 @@ bool SocketRecord::FlushOutgoing(long long nowMs) {
   return alive;
 }
 
-bool SocketRecord::Create(std::int32_t type_, const sockaddr_in& local) {
+bool SocketRecord::Create(std::int32_t type_, const sockaddr_in& local, bool reuseAddress) {
   if (handle.IsValid()) return true;
   PAL::Socket created(PAL::NetOpenSocket(type_));
   if (!created.IsValid()) return false;
   // Winsock lets a listener bind its port again while old connections of it
   // linger in TIME_WAIT; on this system that takes SO_REUSEADDR. It still
-  // refuses a second listener on the same port.
-  if (type_ == SocketStream) PAL::NetSetOption(created.Get(), PAL::NetOption::ReuseAddress, true);
+  // refuses a second listener on the same port. Datagram sockets that ask
+  // for it share their port (every game on a machine hears the
+  // advertisements).
+  if ((type_ == SocketStream || reuseAddress) &&
+      !PAL::NetSetOption(created.Get(), PAL::NetOption::ReuseAddress, true) && reuseAddress)
+    return false;
   if (!PAL::NetBind(created.Get(), local)) return false;
   handle = std::move(created);
   type = type_;

@@ -56,7 +56,9 @@ public:
   // True at once when the record already has a socket; else makes and binds
   // one (closing it again when the bind fails) and reads back the bound
   // address.
-  bool Create(std::int32_t type, const sockaddr_in& local);
+  // reuseAddress takes effect before the bind, where the system looks at
+  // it: set only afterwards, a second listener on the port is refused.
+  bool Create(std::int32_t type, const sockaddr_in& local, bool reuseAddress = false);
   // Grows the buffer to at least size bytes (contents not kept); never shrinks.
   bool EnsureBuffer(std::uint32_t size, int index);
   std::uint8_t* GetBuffer(int index) const { return buffers_[index]; }

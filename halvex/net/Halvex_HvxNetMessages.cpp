@@ -246,6 +246,9 @@ bool HvxNet::OnJoinReply(const Internal::NetInbound&, const std::int32_t& code) 
 }
 
 bool HvxNet::OnPlayerInfo(const Internal::NetInbound&, const Internal::PlayerRecord& record) {
+  // A server is held to the same name bound as its players: the list it
+  // sends is kept for the whole session.
+  if (!Internal::IsAcceptableNetName(record.name)) return false;
   Core::SmartPtr<HvxPlayer> player = HVX_NEW HvxPlayer(record.name, false, record.host != 0, record.address);
   player->SetID(record.id);
   AddPlayer(player.Get());

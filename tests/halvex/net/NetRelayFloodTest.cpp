@@ -1,0 +1,242 @@
+// A flooding client against a hosted game, every peer a real network
+// object in a process of its own on loopback: while one client relays
+// 1 KiB texts to everybody as fast as it can, a well-behaved client's texts
+// to another player still come through the host at their usual latency.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "halvex/net/Halvex_HvxNet.h"
+#include "tests/halvex/net/NetApiSupport.h"
+#include "tests/network/NetworkTestSupport.h"
+
+namespace {
+namespace net_relay_flood_test {
+
+using namespace Halvex;
+using namespace NetApiTest;
+using Clock = std::chrono::steady_clock;
+
+// The steady clock is the system's monotonic one, the same in every
+// process: a text can carry its sending time to another process.
+long long NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+Network::NetAddress At(int port) {
+  Network::NetAddress address("127.0.0.1", 0);
+  address.SetPort(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+// A client peer. Commands: "join <port> <name>" (answers "join ok <id>" or
+// "join no"); "flood <ms>" sends 1 KiB texts to everybody for that long, as
+// many as its frames take, then says "flooded <n>"; "ping <player id>
+// <count> <period ms>" sends that player "t<microseconds>" texts at that
+// period, then says "pinged".
+std::unique_ptr<Peer> ForkClient(std::uint16_t broadcastPort) {
+  return std::make_unique<Peer>([=](Channel& channel) {
+    HvxNet::ResetCountersForTesting();
+    HvxNet net;
+    if (!StartClient(net, broadcastPort)) channel.Send("failed");
+    const Core::String filler(std::string(1024, 'f').c_str());
+    long long floodUntil = 0;
+    long long flooded = 0;
+    std::uint32_t pingTo = 0;
+    int pingsLeft = 0;
+    long long pingPeriod = 0;
+    long long nextPing = 0;
+    return Serve(
+        net, channel,
+        [&](const std::string& command) {
+          std::istringstream in(command);
+          std::string verb;
+          in >> verb;
+          if (verb == "join") {
+            int port = 0;
+            std::string name;
+            in >> port >> name;
+            const bool joined = net.JoinNetworkGame(Core::ToCoreString(name), At(port), "");
+            channel.Send(std::string("join ") + (joined ? "ok " + std::to_string(net.GetLocalPlayer()->GetID()) : "no"));
+          } else if (verb == "flood") {
+            long long ms = 0;
+            in >> ms;
+            floodUntil = NowUs() + ms * 1000;
+          } else if (verb == "ping") {
+            long long periodMs = 0;
+            in >> pingTo >> pingsLeft >> periodMs;
+            pingPeriod = periodMs * 1000;
+            nextPing = NowUs();
+          }
+        },
+        [&] {
+          const long long now = NowUs();
+          if (floodUntil != 0) {
+            if (now < floodUntil) {
+              for (int i = 0; i < 64; ++i)
+                if (net.SendTextMessage(true, filler, false)) ++flooded;
+            } else {
+              floodUntil = 0;
+              channel.Send("flooded " + std::to_string(flooded));
+            }
+          }
+          if (pingsLeft > 0 && now >= nextPing) {
+            HvxPlayer* target = net.QueryPlayerByID(pingTo);
+            if (target) net.SendTextMessageToPlayer(true, Core::ToCoreString("t" + std::to_string(now)), target, false);
+            nextPing += pingPeriod;
+            if (--pingsLeft == 0) channel.Send("pinged");
+          }
+        });
+  });
+}
+
+// The host peer: says "port <n>" once it hosts; "dropped" answers
+// "dropped <relayed messages dropped so far>".
+std::unique_ptr<Peer> ForkHost(std::uint16_t broadcastPort) {
+  return std::make_unique<Peer>([=](Channel& channel) {
+    HvxNet::ResetCountersForTesting();
+    HvxNet net;
+    if (!StartHost(net, broadcastPort, "", 4)) {
+      channel.Send("failed");
+      return 1;
+    }
+    channel.Send("port " + std::to_string(net.GetServerAddress().GetPort()));
+    return Serve(net, channel, [&](const std::string& command) {
+      if (command == "dropped") channel.Send("dropped " + std::to_string(net.GetRelayDropped()));
+    });
+  });
+}
+
+// Latency is a figure of the plain build: under the sanitizers every
+// message costs the host several times as much, it falls behind the
+// flooder, and the figure measures the instrumentation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimingsMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kTimingsMeaningful = false;
+#else
+constexpr bool kTimingsMeaningful = true;
+#endif
+#else
+constexpr bool kTimingsMeaningful = true;
+#endif
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 1e9;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+class RelayFlood : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PAL::ResetLoopbackGuardRefusals();
+    Log() = {};
+    HvxNet::ResetCountersForTesting();
+  }
+  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
+
+  // The latencies, in ms, of the pings this process heard from sender
+  // since journal line from; seen holds each line's arrival time.
+  static std::vector<double> Latencies(std::uint32_t sender, std::size_t from, const std::vector<long long>& seen) {
+    std::vector<double> out;
+    const std::string prefix = "text " + std::to_string(sender) + " t";
+    auto& lines = Log().lines;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      if (lines[i].rfind(prefix, 0) != 0) continue;
+      out.push_back(static_cast<double>(seen[i] - std::stoll(lines[i].substr(prefix.size()))) / 1000.0);
+    }
+    return out;
+  }
+};
+
+TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
+  const auto broadcastPort = static_cast<std::uint16_t>(NetTest::TestPort(21170));
+  auto host = ForkHost(broadcastPort);
+  auto flooder = ForkClient(static_cast<std::uint16_t>(NetTest::TestPort(21171)));
+  auto sender = ForkClient(static_cast<std::uint16_t>(NetTest::TestPort(21172)));
+  HvxNet receiver;
+  ASSERT_TRUE(StartClient(receiver, static_cast<std::uint16_t>(NetTest::TestPort(21173))));
+  std::vector<Peer*> peers = {host.get(), flooder.get(), sender.get()};
+
+  std::string port;
+  ASSERT_TRUE(RunUntil(nullptr, {host.get()}, [&] { return host->SaidWithPrefix("port ", port) || host->Said("failed"); }));
+  ASSERT_FALSE(host->Said("failed"));
+  std::string id;
+  flooder->Tell("join " + port + " flooder");
+  ASSERT_TRUE(RunUntil(nullptr, peers, [&] { return flooder->SaidWithPrefix("join ", id); }));
+  ASSERT_EQ(id.rfind("ok ", 0), 0u) << id;
+  sender->Tell("join " + port + " sender");
+  ASSERT_TRUE(RunUntil(nullptr, peers, [&] { return sender->SaidWithPrefix("join ", id); }));
+  ASSERT_EQ(id.rfind("ok ", 0), 0u) << id;
+  const auto senderId = static_cast<std::uint32_t>(std::stoul(id.substr(3)));
+  ASSERT_TRUE(receiver.JoinNetworkGame("receiver", At(std::stoi(port)), ""));
+  const std::uint32_t receiverId = receiver.GetLocalPlayer()->GetID();
+
+  // Each journal line's arrival time, taken as this process's frames see it.
+  std::vector<long long> seen;
+  auto frames = [&](const std::function<bool()>& done, int timeoutMs) {
+    return RunUntil(&receiver, peers, [&] {
+      while (seen.size() < Log().lines.size()) seen.push_back(NowUs());
+      return done();
+    }, timeoutMs);
+  };
+  auto framesFor = [&](int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    frames([&] { return Clock::now() >= until; }, ms + 10000);
+  };
+  auto pings = [&](int count, const std::string& doneLine, std::size_t& from) {
+    from = Log().lines.size();
+    const std::size_t said = sender->lines.size();
+    sender->Tell("ping " + std::to_string(receiverId) + " " + std::to_string(count) + " 20");
+    return frames([&] {
+      return std::find(sender->lines.begin() + static_cast<std::ptrdiff_t>(said), sender->lines.end(), doneLine) !=
+             sender->lines.end();
+    }, 20000);
+  };
+
+  // Quiet: 50 pings, one every 20 ms.
+  std::size_t from = 0;
+  ASSERT_TRUE(pings(50, "pinged", from));
+  framesFor(300);  // the last ones on their way
+  const std::vector<double> quiet = Latencies(senderId, from, seen);
+
+  // The flood, 3 s of it, with 100 pings in the middle of it.
+  flooder->Tell("flood 3000");
+  framesFor(500);  // the flood under way
+  ASSERT_TRUE(pings(100, "pinged", from));
+  framesFor(300);
+  const std::vector<double> flooded = Latencies(senderId, from, seen);
+  ASSERT_TRUE(frames([&] { std::string n; return flooder->SaidWithPrefix("flooded ", n); }, 20000));
+  std::string dropped;
+  host->Tell("dropped");
+  ASSERT_TRUE(frames([&] { return host->SaidWithPrefix("dropped ", dropped); }, 10000));
+  std::string sent;
+  flooder->SaidWithPrefix("flooded ", sent);
+
+  const double worst = flooded.empty() ? 0.0 : *std::max_element(flooded.begin(), flooded.end());
+  std::printf("relay latency: quiet median %.2f ms (%zu of 50 heard); under a flood of %s 1 KiB texts "
+              "(%s dropped by the host) median %.2f ms, worst %.2f ms (%zu of 100 heard)\n",
+              Median(quiet), quiet.size(), sent.c_str(), dropped.c_str(), Median(flooded), worst, flooded.size());
+  EXPECT_GE(quiet.size(), 45u);
+  EXPECT_GE(flooded.size(), 90u) << "the good client's texts must not be the ones dropped";
+  // The bound is 50 ms; four times that leaves room for a loaded machine
+  // and still catches the half-second stalls of an unshared relay.
+  if (kTimingsMeaningful) {
+    EXPECT_LT(Median(flooded), 200.0);
+  }
+  EXPECT_GT(std::stoull(dropped), 0u) << "the flooder went past its share";
+
+  receiver.NetworkShutdown();
+  for (Peer* peer : peers) EXPECT_EQ(peer->Finish(), 0);
+}
+
+}  // namespace net_relay_flood_test
+}  // namespace
