@@ -21,6 +21,7 @@
 #include "halvex/Halvex_Game.h"
 #include "tests/game/GameStateSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/RecordedRunSupport.h"
 #include "tests/game/SolutionSupport.h"
 
 namespace {
@@ -106,58 +107,36 @@ private:
   std::unique_ptr<GameDriver> driver_;
 };
 
-// The first frame at which pred holds, or -1.
-template <typename Pred>
-int FirstFrame(const std::vector<Moment>& run, Pred pred) {
-  for (std::size_t f = 0; f < run.size(); ++f) {
-    if (pred(run[f])) return static_cast<int>(f);
-  }
-  return -1;
-}
-
 TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate) {
-  Halvex::Game& game = Driver().Game();
-  const Core::String name = Core::ToCoreString("solution_level22_opening");
-  ASSERT_TRUE(game.ReplayRecordingStart(name));
-  std::string error;
-  const std::string text = GameTest::ReadSolution(std::string(BRENLOW_SOLUTIONS) + "/level22_opening.txt", error);
-  ASSERT_EQ(error, "");
-  const int last = GameTest::Play(Driver(), text);
-  ASSERT_GT(last, 0);
-  ASSERT_LE(last, kFrames);
-
-  std::vector<Moment> run{Take()};
-  // The game's whole state on the last few frames, where the replay ends.
-  std::map<std::size_t, GameTest::GameState> states;
-  for (int f = 1; f <= kFrames; ++f) {
-    Driver().Frame();
-    run.push_back(Take());
-    if (f > kFrames - 4) states[static_cast<std::size_t>(f)] = GameTest::SnapshotOf(Driver().Game());
-  }
+  std::vector<Moment> run;
+  GameTest::EndStates states;
+  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level22_opening.txt";
+  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level22_opening", kFrames,
+                                                 [&] { run.push_back(Take()); }, states));
 
   // The player lives through it all, on this stage.
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.level != kLevel22; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel22; }), -1);
 
   // The turret past the fire goes once an explosion has come, and before the
   // player walks into its range.
-  const int explosion = FirstFrame(run, [](const Moment& m) { return m.explosion; });
-  const int turretGone = FirstFrame(run, [](const Moment& m) { return !m.firstTurret; });
+  const int explosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosion; });
+  const int turretGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.firstTurret; });
   ASSERT_NE(explosion, -1) << "no explosion";
   ASSERT_NE(turretGone, -1) << "the first turret still stands";
   EXPECT_LT(explosion, turretGone);
   // 450 units from the turret: its firing range.
-  EXPECT_GT(FirstFrame(run, [](const Moment& m) { return m.x > -40.0f; }), explosion)
+  EXPECT_GT(GameTest::FirstFrame(run, [](const Moment& m) { return m.x > -40.0f; }), explosion)
       << "the player came into the turret's range before it was hit";
 
   // The fire goes once rain has fallen on it, and before the player walks
   // into its pit.
-  const int rain = FirstFrame(run, [](const Moment& m) { return m.rain; });
-  const int fireGone = FirstFrame(run, [](const Moment& m) { return !m.fire; });
+  const int rain = GameTest::FirstFrame(run, [](const Moment& m) { return m.rain; });
+  const int fireGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.fire; });
   ASSERT_NE(rain, -1) << "no rain";
   ASSERT_NE(fireGone, -1) << "the fire still burns";
   EXPECT_LT(rain, fireGone);
-  const int inPit = FirstFrame(run, [](const Moment& m) { return m.x > 90.0f; });
+  const int inPit = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 90.0f; });
   ASSERT_NE(inPit, -1) << "the player never reached the pit";
   EXPECT_LT(fireGone, inPit);
 
@@ -166,7 +145,7 @@ TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate)
   // player gone from the plate, until the ice goes.
   EXPECT_EQ(run[100].door4a, 1);
   EXPECT_EQ(run[100].door4b, 0);
-  const int held = FirstFrame(run, [](const Moment& m) { return m.iceOnPlate && m.door4a == 0; });
+  const int held = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnPlate && m.door4a == 0; });
   ASSERT_NE(held, -1) << "no ice holds the plate";
   int iceGone = -1;
   for (std::size_t f = held; f < run.size() && iceGone < 0; ++f) {
@@ -186,7 +165,7 @@ TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate)
 
   // The second turret goes once the second explosion has come, and the
   // player stands on the floor left of the pillar.
-  const int secondGone = FirstFrame(run, [](const Moment& m) { return !m.secondTurret; });
+  const int secondGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.secondTurret; });
   ASSERT_NE(secondGone, -1) << "the second turret still stands";
   bool secondBlast = false;
   for (int f = iceGone; f < secondGone; ++f) secondBlast = secondBlast || run[f].blastEast;
@@ -197,21 +176,7 @@ TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate)
 
   // The replay, played back from the recording's start, ends where the
   // session did.
-  game.ReplayRecordingStop();
-  Driver().Frame();
-  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
-  ASSERT_TRUE(game.ReplayStart(name));
-  int played = 0;
-  while (game.IsReplaying() && played < kFrames + 10) {
-    Driver().Frame();
-    ++played;
-  }
-  ASSERT_FALSE(game.IsReplaying());
-  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
-  const std::size_t frames = game.GetReplayFrames().size();
-  ASSERT_EQ(static_cast<std::size_t>(played), frames);
-  ASSERT_EQ(states.count(frames), 1u) << frames << " frames played back";
-  GameTest::ExpectSameState(states[frames], GameTest::SnapshotOf(Driver().Game()), "the replay's last frame");
+  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level22_opening", kFrames, states));
 }
 
 }  // namespace

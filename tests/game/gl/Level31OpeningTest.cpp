@@ -22,6 +22,7 @@
 #include "halvex/Halvex_Sprite.h"
 #include "tests/game/GameStateSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/RecordedRunSupport.h"
 #include "tests/game/SolutionSupport.h"
 
 namespace Level31OpeningTest {
@@ -91,50 +92,30 @@ private:
   std::uint32_t hangingIce_ = 0;
 };
 
-// The first frame at which pred holds, or -1.
-template <typename Pred>
-int FirstFrame(const std::vector<Moment>& run, Pred pred) {
-  for (std::size_t f = 0; f < run.size(); ++f) {
-    if (pred(run[f])) return static_cast<int>(f);
-  }
-  return -1;
-}
-
 TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
-  Halvex::Game& game = Driver().Game();
-  const Core::String name = Core::ToCoreString("solution_level31_opening");
-  ASSERT_TRUE(game.ReplayRecordingStart(name));
-  std::string error;
-  const std::string text = GameTest::ReadSolution(std::string(BRENLOW_SOLUTIONS) + "/level31_opening.txt", error);
-  ASSERT_EQ(error, "");
-  const int last = GameTest::Play(Driver(), text);
-  ASSERT_GT(last, 0);
-  ASSERT_LE(last, kFrames);
-
-  std::vector<Moment> run{Take()};
-  std::map<std::size_t, GameTest::GameState> states;
-  for (int f = 1; f <= kFrames; ++f) {
-    Driver().Frame();
-    run.push_back(Take());
-    if (f > kFrames - 4) states[static_cast<std::size_t>(f)] = GameTest::SnapshotOf(Driver().Game());
-  }
+  std::vector<Moment> run;
+  GameTest::EndStates states;
+  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level31_opening.txt";
+  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level31_opening", kFrames,
+                                                 [&] { run.push_back(Take()); }, states));
 
   // The player lives through it all, on this stage, and the boss never
   // comes near.
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.level != kLevel31; }), -1);
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel31; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
 
   // The hanging ice melts once an explosion has come, and before the player
   // walks into it.
-  const int explosion = FirstFrame(run, [](const Moment& m) { return m.explosion; });
-  const int melting = FirstFrame(run, [](const Moment& m) { return m.hangingIce && m.hangingAnimation == 1; });
-  const int iceGone = FirstFrame(run, [](const Moment& m) { return !m.hangingIce; });
+  const int explosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosion; });
+  const int melting =
+      GameTest::FirstFrame(run, [](const Moment& m) { return m.hangingIce && m.hangingAnimation == 1; });
+  const int iceGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.hangingIce; });
   ASSERT_NE(explosion, -1) << "no explosion";
   ASSERT_NE(melting, -1) << "the hanging ice never melted";
   ASSERT_NE(iceGone, -1) << "the hanging ice is still there";
   EXPECT_LE(explosion, melting);
-  const int pastIce = FirstFrame(run, [](const Moment& m) { return m.x > 0.0f; });
+  const int pastIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 0.0f; });
   ASSERT_NE(pastIce, -1);
   EXPECT_LT(iceGone, pastIce);
 
@@ -143,7 +124,7 @@ TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
   int most = 0;
   for (const Moment& m : run) most = std::max(most, m.iceInCorridor);
   EXPECT_EQ(most, 4);
-  EXPECT_EQ(FirstFrame(run,
+  EXPECT_EQ(GameTest::FirstFrame(run,
                        [](const Moment& m) {
                          const bool overPit = (m.x > 176.0f && m.x < 606.0f) || (m.x > 1039.0f && m.x < 1374.0f);
                          return overPit && m.onGround && m.y < 120.0f;
@@ -159,21 +140,7 @@ TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
 
   // The replay, played back from the recording's start, ends where the
   // session did.
-  game.ReplayRecordingStop();
-  Driver().Frame();
-  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
-  ASSERT_TRUE(game.ReplayStart(name));
-  int played = 0;
-  while (game.IsReplaying() && played < kFrames + 10) {
-    Driver().Frame();
-    ++played;
-  }
-  ASSERT_FALSE(game.IsReplaying());
-  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
-  const std::size_t frames = game.GetReplayFrames().size();
-  ASSERT_EQ(static_cast<std::size_t>(played), frames);
-  ASSERT_EQ(states.count(frames), 1u) << frames << " frames played back";
-  GameTest::ExpectSameState(states[frames], GameTest::SnapshotOf(Driver().Game()), "the replay's last frame");
+  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level31_opening", kFrames, states));
 }
 
 // Stage 3-1 as a whole, kept as an expected failure: from the ledge below

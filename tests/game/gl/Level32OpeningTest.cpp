@@ -22,6 +22,7 @@
 #include "halvex/Halvex_Sprite.h"
 #include "tests/game/GameStateSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/RecordedRunSupport.h"
 #include "tests/game/SolutionSupport.h"
 
 namespace Level32OpeningTest {
@@ -108,61 +109,40 @@ private:
   std::uint32_t fire_ = 0, turret_ = 0, wire_ = 0, block_ = 0;
 };
 
-// The first frame at which pred holds, or -1.
-template <typename Pred>
-int FirstFrame(const std::vector<Moment>& run, Pred pred) {
-  for (std::size_t f = 0; f < run.size(); ++f) {
-    if (pred(run[f])) return static_cast<int>(f);
-  }
-  return -1;
-}
-
 TEST_F(Level32Opening, InputAlonePassesTheTrapsFireAndTurretAndDropsTheBlockThroughDoor2) {
-  Halvex::Game& game = Driver().Game();
-  const Core::String name = Core::ToCoreString("solution_level32_opening");
-  ASSERT_TRUE(game.ReplayRecordingStart(name));
-  std::string error;
-  const std::string text = GameTest::ReadSolution(std::string(BRENLOW_SOLUTIONS) + "/level32_opening.txt", error);
-  ASSERT_EQ(error, "");
-  const int last = GameTest::Play(Driver(), text);
-  ASSERT_GT(last, 0);
-  ASSERT_LE(last, kFrames);
-
-  std::vector<Moment> run{Take()};
-  std::map<std::size_t, GameTest::GameState> states;
-  for (int f = 1; f <= kFrames; ++f) {
-    Driver().Frame();
-    run.push_back(Take());
-    if (f > kFrames - 4) states[static_cast<std::size_t>(f)] = GameTest::SnapshotOf(Driver().Game());
-  }
+  std::vector<Moment> run;
+  GameTest::EndStates states;
+  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level32_opening.txt";
+  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level32_opening", kFrames,
+                                                 [&] { run.push_back(Take()); }, states));
 
   // The player lives through it all, on this stage, and the boss never
   // comes near.
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.level != kLevel32; }), -1);
-  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel32; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
 
   // Past the three floor traps (x -144 to 350) on foot.
-  EXPECT_NE(FirstFrame(run, [](const Moment& m) { return m.x > 375.0f && m.onGround && m.y < -250.0f; }), -1);
+  EXPECT_NE(GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 375.0f && m.onGround && m.y < -250.0f; }), -1);
 
   // The fire goes once rain has fallen, and before the player reaches it.
-  const int rain = FirstFrame(run, [](const Moment& m) { return m.rain; });
-  const int fireGone = FirstFrame(run, [](const Moment& m) { return !m.fire; });
+  const int rain = GameTest::FirstFrame(run, [](const Moment& m) { return m.rain; });
+  const int fireGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.fire; });
   ASSERT_NE(rain, -1) << "no rain";
   ASSERT_NE(fireGone, -1) << "the fire still burns";
   EXPECT_LT(rain, fireGone);
-  const int atFire = FirstFrame(run, [](const Moment& m) { return m.x > 490.0f; });
+  const int atFire = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 490.0f; });
   ASSERT_NE(atFire, -1);
   EXPECT_LT(fireGone, atFire);
 
   // The turret goes once an explosion has come, before the player walks
   // into its range.
-  const int explosion = FirstFrame(run, [](const Moment& m) { return m.explosion; });
-  const int turretGone = FirstFrame(run, [](const Moment& m) { return !m.turret; });
+  const int explosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosion; });
+  const int turretGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.turret; });
   ASSERT_NE(explosion, -1) << "no explosion";
   ASSERT_NE(turretGone, -1) << "the turret still stands";
   EXPECT_LT(explosion, turretGone);
-  const int inRange = FirstFrame(run, [](const Moment& m) {
+  const int inRange = GameTest::FirstFrame(run, [](const Moment& m) {
     const float dx = m.x - 992.0f, dy = m.y + 183.0f;
     return dx * dx + dy * dy < kTurretRange * kTurretRange;
   });
@@ -170,21 +150,21 @@ TEST_F(Level32Opening, InputAlonePassesTheTrapsFireAndTurretAndDropsTheBlockThro
   EXPECT_LT(turretGone, inRange);
 
   // An ice block on the last step, climbed on the way up to the platform.
-  const int ice = FirstFrame(run, [](const Moment& m) { return m.iceOnLastStep; });
+  const int ice = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnLastStep; });
   ASSERT_NE(ice, -1) << "no ice block on the last step";
-  EXPECT_LT(ice, FirstFrame(run, [](const Moment& m) { return m.y > 0.0f; }));
+  EXPECT_LT(ice, GameTest::FirstFrame(run, [](const Moment& m) { return m.y > 0.0f; }));
 
   // The wire: opened by lightning, then live by rain; door2 opens and the
   // block above it comes down onto the platform.
-  const int open = FirstFrame(run, [](const Moment& m) { return m.wire == 1; });
-  const int live = FirstFrame(run, [](const Moment& m) { return m.wire == 2; });
-  const int lightning = FirstFrame(run, [](const Moment& m) { return m.lightning; });
+  const int open = GameTest::FirstFrame(run, [](const Moment& m) { return m.wire == 1; });
+  const int live = GameTest::FirstFrame(run, [](const Moment& m) { return m.wire == 2; });
+  const int lightning = GameTest::FirstFrame(run, [](const Moment& m) { return m.lightning; });
   ASSERT_NE(open, -1) << "the wire's circuit never opened";
   ASSERT_NE(live, -1) << "the wire never went live";
   ASSERT_NE(lightning, -1);
   EXPECT_LE(lightning, open);
   EXPECT_LT(open, live);
-  const int doorOpen = FirstFrame(run, [](const Moment& m) { return m.door2 == 1; });
+  const int doorOpen = GameTest::FirstFrame(run, [](const Moment& m) { return m.door2 == 1; });
   ASSERT_NE(doorOpen, -1) << "door2 never opened";
   EXPECT_LE(live, doorOpen);
   EXPECT_GT(run[static_cast<std::size_t>(live)].blockY, 300.0f) << "the block fell before the door opened";
@@ -199,21 +179,7 @@ TEST_F(Level32Opening, InputAlonePassesTheTrapsFireAndTurretAndDropsTheBlockThro
 
   // The replay, played back from the recording's start, ends where the
   // session did.
-  game.ReplayRecordingStop();
-  Driver().Frame();
-  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
-  ASSERT_TRUE(game.ReplayStart(name));
-  int played = 0;
-  while (game.IsReplaying() && played < kFrames + 10) {
-    Driver().Frame();
-    ++played;
-  }
-  ASSERT_FALSE(game.IsReplaying());
-  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
-  const std::size_t frames = game.GetReplayFrames().size();
-  ASSERT_EQ(static_cast<std::size_t>(played), frames);
-  ASSERT_EQ(states.count(frames), 1u) << frames << " frames played back";
-  GameTest::ExpectSameState(states[frames], GameTest::SnapshotOf(Driver().Game()), "the replay's last frame");
+  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level32_opening", kFrames, states));
 }
 
 }  // namespace Level32OpeningTest

@@ -1,0 +1,78 @@
+#pragma once
+// A stage's session played while the game records a replay, sampled on
+// every frame, and the replay then played back to the same end: what the
+// tests of a stage's opening share. Each test samples what its stage's
+// obstacles show (its own Moment) and reads the run with FirstFrame.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Core_String.h"
+#include "halvex/Halvex_Game.h"
+#include "tests/game/GameStateSupport.h"
+#include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/SolutionSupport.h"
+
+namespace GameTest {
+
+// The first frame of run at which pred holds, or -1.
+template <typename Moment, typename Pred>
+int FirstFrame(const std::vector<Moment>& run, Pred pred) {
+  for (std::size_t f = 0; f < run.size(); ++f) {
+    if (pred(run[f])) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+// The game's whole state on the last frames of a run, by frame number: the
+// replay of the run ends on one of them.
+using EndStates = std::map<std::size_t, GameState>;
+
+// Starts recording the replay replayName, plays the session file at
+// sessionPath and runs frames frames, which must cover the whole session;
+// sample is called before the first frame and after each one. Fatal
+// failures: wrap in ASSERT_NO_FATAL_FAILURE.
+inline void PlayRecorded(GameDriver& driver, const std::string& sessionPath, const char* replayName, int frames,
+                         const std::function<void()>& sample, EndStates& states) {
+  ASSERT_TRUE(driver.Game().ReplayRecordingStart(Core::ToCoreString(replayName)));
+  std::string error;
+  const std::string text = ReadSolution(sessionPath, error);
+  ASSERT_EQ(error, "");
+  const int last = Play(driver, text);
+  ASSERT_GT(last, 0);
+  ASSERT_LE(last, frames);
+  sample();
+  for (int f = 1; f <= frames; ++f) {
+    driver.Frame();
+    sample();
+    if (f > frames - 4) states[static_cast<std::size_t>(f)] = SnapshotOf(driver.Game());
+  }
+}
+
+// Stops the recording PlayRecorded started, plays the replay back from its
+// start and expects it to end in the state the run had on that frame.
+inline void ExpectReplayEndsAlike(GameDriver& driver, const char* replayName, int frames, EndStates& states) {
+  Halvex::Game& game = driver.Game();
+  game.ReplayRecordingStop();
+  driver.Frame();
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
+  ASSERT_TRUE(game.ReplayStart(Core::ToCoreString(replayName)));
+  int played = 0;
+  while (game.IsReplaying() && played < frames + 10) {
+    driver.Frame();
+    ++played;
+  }
+  ASSERT_FALSE(game.IsReplaying());
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  const std::size_t played_frames = game.GetReplayFrames().size();
+  ASSERT_EQ(static_cast<std::size_t>(played), played_frames);
+  ASSERT_EQ(states.count(played_frames), 1u) << played_frames << " frames played back";
+  ExpectSameState(states[played_frames], SnapshotOf(driver.Game()), "the replay's last frame");
+}
+
+}  // namespace GameTest
