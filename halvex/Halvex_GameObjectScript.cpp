@@ -42,32 +42,8 @@ int Sprite::PushToScript(lua_State* state) { return Lua::PushObject(state, this,
 int Camera::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Camera"); }
 
 void GameObject::RunScript(bool skipConstructor) {
-  if (!Lua::MainState) return;
-  Core::String path;
-  if (!Lua::ScriptPath(scriptFileName_, path)) {
-    Lua::ReportError("RunScript: \"" + Core::ToStdString(scriptFileName_) +
-                     "\" is not the name of a file in the scripts folder");
-    return;
-  }
-  if (!Lua::IsLiveScript(script_)) script_ = nullptr;
-  // A script is run once: running it again from inside itself would
-  // resume a thread that is running.
-  if (script_ && !script_->IsNotStarted()) {
-    Lua::ReportError("RunScript: the object's script runs already");
-    return;
-  }
-  if (!script_) script_ = Lua::CreateScript();
-  if (!script_) return;
-  LuaScript* source = Lua::FindScript(path);
-  if (source == script_) source = nullptr;
-  sourceScript_ = source;
-  script_->SetGlobalObject("self", this);
-  LuaScript* script = script_;
-  if (source) {
-    script->RunCompiledChunk(*source);
-  } else {
-    script->LoadFile(path);
-  }
+  // A game object binds its managed objects as they are added.
+  if (!Internal::StartOwnScript(script_, sourceScript_, scriptFileName_, this, {}, {}, "object")) return;
   scriptStarted_ = 1;
   if (!skipConstructor) Internal::CallScriptHookUnready(script_, "Constructor", nullptr);
 }

@@ -84,35 +84,9 @@ void ParticleEmitter::Update(float dt) {
 }
 
 void ParticleEmitter::RunScript() {
-  if (!Lua::MainState) return;
-  Core::String path;
-  if (!Lua::ScriptPath(scriptFileName_, path)) {
-    Lua::ReportError("RunScript: \"" + Core::ToStdString(scriptFileName_) +
-                     "\" is not the name of a file in the scripts folder");
-    return;
-  }
-  if (!Lua::IsLiveScript(script_)) script_ = nullptr;
-  // Running a started script again from inside itself would resume a
-  // thread that is running.
-  if (script_ && !script_->IsNotStarted()) {
-    Lua::ReportError("RunScript: the emitter's script runs already");
-    return;
-  }
-  if (!script_) script_ = Lua::CreateScript();
-  if (!script_) return;
-  LuaScript* source = Lua::FindScript(path);
-  if (source == script_) source = nullptr;
-  sourceScript_ = source;
-  LuaScript* script = script_;
-  script->SetGlobalObject("self", this);
-  for (std::size_t i = 0; i < managedObjects_.size(); ++i) {
-    script->SetGlobalObject(managedObjectNames_[i].c_str(), managedObjects_[i]);
-  }
-  if (source) {
-    script->RunCompiledChunk(*source);
-  } else {
-    script->LoadFile(path);
-  }
+  LuaScript* script = Internal::StartOwnScript(script_, sourceScript_, scriptFileName_, this, managedObjects_,
+                                               managedObjectNames_, "emitter");
+  if (!script) return;
   // Both flags: the hooks run from now on, and a saved emitter starts its
   // script again when it is loaded (otherwise the managed objects' records
   // written for it would be left unread in the stream).

@@ -10,6 +10,7 @@
 #include "halvex/Halvex_Game.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
@@ -713,6 +714,37 @@ void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument)
     lua_pushnil(thread);
   }
   script->CallFunction(name, 1);
+}
+
+LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
+                          Core::Object* self, const std::vector<Core::Object*>& managed,
+                          const std::vector<Core::String>& names, const char* what) {
+  if (!Lua::MainState) return nullptr;
+  Core::String path;
+  if (!Lua::ScriptPath(fileName, path)) {
+    Lua::ReportError("RunScript: \"" + Core::ToStdString(fileName) + "\" is not the name of a file in the scripts folder");
+    return nullptr;
+  }
+  if (!Lua::IsLiveScript(script)) script = nullptr;
+  if (script && !script->IsNotStarted()) {
+    Lua::ReportError(std::string("RunScript: the ") + what + "'s script runs already");
+    return nullptr;
+  }
+  if (!script) script = Lua::CreateScript();
+  if (!script) return nullptr;
+  LuaScript* source = Lua::FindScript(path);
+  if (source == script) source = nullptr;
+  sourceScript = source;
+  script->SetGlobalObject("self", self);
+  for (std::size_t i = 0; i < managed.size() && i < names.size(); ++i) {
+    script->SetGlobalObject(names[i].c_str(), managed[i]);
+  }
+  if (source) {
+    script->RunCompiledChunk(*source);
+  } else {
+    script->LoadFile(path);
+  }
+  return script;
 }
 
 void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument) {

@@ -4,6 +4,10 @@
 // Without a script (always, in the game, which creates no script state)
 // every call here does nothing.
 
+#include <vector>
+
+#include "core/Core_String.h"
+
 class LuaScript;
 
 namespace Core {
@@ -23,6 +27,18 @@ void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument)
 // Also calls a script that has not run its chunk yet (the constructor and
 // the clone hooks, which find their functions in the shared globals then).
 void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument);
+
+// Starts an owner's own script from fileName in the scripts folder (a
+// script of that file already loaded lends its compiled chunk): creates the
+// script when the owner has none, binds "self" and each managed object
+// under its name, and runs the chunk; sourceScript is set to the lender.
+// Answers the running script, or null after reporting why not: the name is
+// no script file, or the script runs already (running it again from inside
+// itself would resume a running thread). `what` names the owner in the
+// reports. Does nothing without a main state.
+LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
+                          Core::Object* self, const std::vector<Core::Object*>& managed,
+                          const std::vector<Core::String>& names, const char* what);
 
 // Takes a script out of the script list and deletes it.
 void DeleteScript(LuaScript*& script);
