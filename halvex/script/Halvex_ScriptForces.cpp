@@ -37,22 +37,6 @@ int SetBody(lua_State* state, RigidBody& b) {
 
 int GetBody(lua_State* state, RigidBody& b) { return PushEngineObject(state, b.GetForces().GetBody()); }
 
-int AddForce(lua_State* state, RigidBody& b) {
-  if (Top(state) < 1) return 0;
-  auto* force = Lua::ToObjectAs<Force>(state, 1);
-  if (!force || force->GetBody()) return 0;  // a force acts on one body at a time
-  const std::uint32_t id = b.AddForce(Core::SmartPtr<Force>(force));
-  Lua::AdoptScriptMade(force);
-  return PushNumber(state, id);
-}
-
-int RemoveForce(lua_State* state, RigidBody& b) {
-  if (Top(state) < 1) return 0;
-  HVX_NUMBER(value, 1);
-  std::uint32_t id = 0;
-  return PushFlag(state, WholeU32(value, id) && b.RemoveForce(id));
-}
-
 int RemoveAllForces(lua_State* state, RigidBody& b) { return PushFlag(state, b.RemoveAllForces()); }
 
 #define FS(f) &Lua::Typed<RigidBody, &f>
@@ -71,8 +55,8 @@ const Lua::ScriptClass& ForcesClass() {
                                             {
                                                 {"SetBody", FS(SetBody)},
                                                 {"GetBody", FS(GetBody)},
-                                                {"AddForce", FS(AddForce)},
-                                                {"RemoveForce", FS(RemoveForce)},
+                                                {"AddForce", FS(BodyAddForce)},
+                                                {"RemoveForce", FS(BodyRemoveForce)},
                                                 {"RemoveAllForces", FS(RemoveAllForces)},
                                                 {"UpdateForces", &Lua::Nothing},
                                             }};

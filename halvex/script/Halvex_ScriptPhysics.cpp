@@ -294,20 +294,6 @@ int BodyMatrix(lua_State* state, RigidBody& b) {
   return PushMatrix(state, (b.*Get)());
 }
 int BodyGetCenterOfMass(lua_State* state, RigidBody& b) { return PushPoint(state, b.GetCenterOfMass()); }
-int BodyAddForce(lua_State* state, RigidBody& b) {
-  if (Top(state) < 1) return 0;
-  auto* force = Lua::ToObjectAs<Force>(state, 1);
-  if (!force || force->GetBody()) return 0;  // a force acts on one body at a time
-  const std::uint32_t id = b.AddForce(Core::SmartPtr<Force>(force));
-  Lua::AdoptScriptMade(force);
-  return PushNumber(state, id);
-}
-int BodyRemoveForce(lua_State* state, RigidBody& b) {
-  if (Top(state) < 1) return 0;
-  HVX_NUMBER(id, 1);
-  std::uint32_t forceId = 0;
-  return PushFlag(state, WholeU32(id, forceId) && b.RemoveForce(forceId));
-}
 int BodyRemoveAllForces(lua_State* state, RigidBody& b) {
   b.RemoveAllForces();
   return PushFlag(state, true);
@@ -403,6 +389,21 @@ int ForceGetEvaluatedForce(lua_State* state, Force& f) { return PushVector(state
 int ForceGetEvaluatedTorque(lua_State* state, Force& f) { return PushNumber(state, f.GetEvaluatedTorque()); }
 
 }  // namespace
+
+int BodyAddForce(lua_State* state, RigidBody& b) {
+  if (Top(state) < 1) return 0;
+  auto* force = Lua::ToObjectAs<Force>(state, 1);
+  if (!force || force->GetBody()) return 0;  // a force acts on one body at a time
+  const std::uint32_t id = b.AddForce(Core::SmartPtr<Force>(force));
+  Lua::AdoptScriptMade(force);
+  return PushNumber(state, id);
+}
+int BodyRemoveForce(lua_State* state, RigidBody& b) {
+  if (Top(state) < 1) return 0;
+  HVX_NUMBER(id, 1);
+  std::uint32_t forceId = 0;
+  return PushFlag(state, WholeU32(id, forceId) && b.RemoveForce(forceId));
+}
 
 const Lua::ScriptClass& PhysicsEngineClass() {
   using E = PhysicsEngine;

@@ -7,6 +7,10 @@
 
 #include "halvex/script/Halvex_ScriptBinding.h"
 
+namespace Physics2D {
+class RigidBody;
+}
+
 namespace Halvex::ScriptTables {
 
 const Lua::ScriptClass& GameClass();
@@ -73,6 +77,10 @@ void AddPhysicsScriptClasses();
 // A body's set of forces, held through a handle to its body
 // (Halvex_ScriptForces.cpp); adding it installs Forces::PushToScript.
 const Lua::ScriptClass& ForcesClass();
+// AddForce and RemoveForce on a body, as the body's table and the set of
+// forces' table both bind them.
+int BodyAddForce(lua_State* state, Physics2D::RigidBody& body);
+int BodyRemoveForce(lua_State* state, Physics2D::RigidBody& body);
 void AddForcesScriptClass();
 
 // The GUI tables. Controls, forms, buttons and radio buttons are pushed by
