@@ -6,7 +6,7 @@
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_ResourceFolders.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "input/Input_Mouse.h"
 
 namespace GUI {
@@ -30,8 +30,8 @@ Button::~Button() = default;
 Core::Object* Button::Create() { return HVX_NEW Button(); }
 
 void Button::LoadArrows() {
-  arrowPicture_ = LoadTexture(GetOverlayPath("ComboDown.png"), true);
-  arrowDisabledPicture_ = LoadTexture(GetOverlayPath("ComboDownDisabled.png"), true);
+  arrowPicture_ = Renderer::GetTexture(GetOverlayPath("ComboDown.png"), true);
+  arrowDisabledPicture_ = Renderer::GetTexture(GetOverlayPath("ComboDownDisabled.png"), true);
   arrowContext_ = HVX_NEW Engine::TextRenderContext();
 }
 

@@ -5,7 +5,7 @@
 #include "core/Core_File.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Graphics.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "gui/Internal_Streams.h"
 
 namespace GUI {
@@ -31,7 +31,7 @@ Cursor::~Cursor() = default;
 Core::Object* Cursor::Create() { return HVX_NEW Cursor(); }
 
 void Cursor::LoadPicture() {
-  texture_ = picturePath_.empty() ? nullptr : LoadTexture(picturePath_, true);
+  texture_ = picturePath_.empty() ? nullptr : Renderer::GetTexture(picturePath_, true);
 }
 
 void Cursor::Draw(const Math::Vector2D& position, float) {

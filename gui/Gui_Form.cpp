@@ -4,7 +4,7 @@
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_ResourceFolders.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "gui/Internal_Streams.h"
 #include "input/Input_Mouse.h"
 
@@ -242,7 +242,7 @@ void Form::StartFlash() {
 
 void Form::SetPicture(const Core::String& picture) {
   picture_ = picture;
-  pictureTexture_ = LoadTexture(picture_, true);
+  pictureTexture_ = Renderer::GetTexture(picture_, true);
   pictureContext_ = HVX_NEW Engine::TextRenderContext();
 }
 

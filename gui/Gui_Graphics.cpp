@@ -5,7 +5,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_RenderQueue.h"
 #include "gui/Gui_ResourceFolders.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "renderer/Renderer_BuiltInEffects.h"
 #include "renderer/Renderer_IRenderer.h"
 
@@ -34,7 +34,7 @@ Graphics::Graphics() {
   smoothImageEffect_->UpdateStates();
   clip_ = GetScreenRectangle();
   textEffect_ = Renderer::CreateTextEffect();
-  whiteTexture_ = LoadTexture(GetSkinsFilePath("White.png"), true);
+  whiteTexture_ = Renderer::GetTexture(GetSkinsFilePath("White.png"), true);
 }
 
 Graphics::~Graphics() {

@@ -4,7 +4,7 @@
 
 #include "core/Core_File.h"
 #include "gui/Gui_Graphics.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "gui/Internal_Streams.h"
 #include "pal/PAL_System.h"
 
@@ -62,7 +62,7 @@ void GuiImage::ReadSkin(const Core::String& skinPath) {
 }
 
 void GuiImage::LoadPicture() {
-  texture_ = LoadTexture(skinPath_ + ".png", false);
+  texture_ = Renderer::GetTexture(skinPath_ + ".png", false);
   textureWidth_ = texture_ ? static_cast<float>(texture_->GetWidth()) : 0.0f;
   textureHeight_ = texture_ ? static_cast<float>(texture_->GetHeight()) : 0.0f;
 }

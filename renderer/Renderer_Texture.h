@@ -24,10 +24,16 @@ public:
   virtual Core::String GetFileName() = 0;
 };
 
-// Never null: a file that cannot be read gives the default pattern. An
-// existing texture of exactly this name is shared and keeps its own mipmaps
-// request.
+// The one place every layer finds a picture. Never null: a file that
+// cannot be read gives the default pattern. An existing texture of exactly
+// this name is shared and keeps its own mipmaps request. Loading a new
+// picture needs a current GL context; programs without one (tests, fuzz
+// targets, benchmarks) set a source of their own, which then answers every
+// call.
 Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps);
+using TextureSource = Core::SmartPtr<ITexture> (*)(const Core::String& fileName, bool mipmaps);
+// Null restores the registry.
+void SetTextureSource(TextureSource source);
 void CreateTextureRegistry();
 void DestroyTextureRegistry();
 std::size_t GetTextureRegistrySize();

@@ -20,7 +20,7 @@
 #include "engine/Engine_ParticleSystem.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
-#include "halvex/Internal_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/common/FakeTexture.h"
 
 namespace {
@@ -40,7 +40,7 @@ void Report(benchmark::State& state, std::vector<double>& ns, int count) {
 
 void BM_ParticleUpdate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  Halvex::Internal::SetTextureSource(&NamedTexture);
+  Renderer::SetTextureSource(&NamedTexture);
   Core::SmartPtr<Halvex::ParticleSystem> system(
       new Halvex::ParticleSystem("smoke.png", static_cast<std::uint32_t>(count), 256.0f, {0.0f, -9.8f}));
   system->SetEmitter(new Halvex::PointEmitter({0, 0}, 0, 360));
@@ -60,7 +60,7 @@ void BM_ParticleUpdate(benchmark::State& state) {
   }
   Report(state, ns, count);
   system.Reset();
-  Halvex::Internal::SetTextureSource(nullptr);
+  Renderer::SetTextureSource(nullptr);
 }
 
 void BM_ParticleBaseline(benchmark::State& state) {

@@ -21,7 +21,7 @@
 #include "core/Core_File.h"
 #include "core/Core_Initializer.h"
 #include "gui/Gui_HUD.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
@@ -54,7 +54,7 @@ struct World {
 
   explicit World(int objects) {
     Halvex::RegisterClasses();
-    GUI::SetTextureLoader(&FakeLoader);
+    Renderer::SetTextureSource(&FakeLoader);
     hud = std::make_unique<GUI::HUD>();
     Use(physics.Get());
     Halvex::GameObject::ResetIDCounter();
@@ -82,7 +82,7 @@ struct World {
   ~World() {
     TearDown();
     hud.reset();
-    GUI::SetTextureLoader(nullptr);
+    Renderer::SetTextureSource(nullptr);
     Halvex::Internal::Engines() = {};
   }
   void Use(Physics2D::PhysicsEngine* engine) {

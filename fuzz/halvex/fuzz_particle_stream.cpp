@@ -15,7 +15,7 @@
 #include "halvex/particles/Halvex_ParticleEmitter.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_StateMachine.h"
-#include "halvex/Internal_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ Core::SmartPtr<Machine> BuildMachine(Owner* owner) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  Halvex::Internal::SetTextureSource(&LoadNamed);
+  Renderer::SetTextureSource(&LoadNamed);
   const std::uint8_t mode = data[0];
   ParticleStream file(data + 1, static_cast<std::uint32_t>(size - 1));
   if (mode & 1) {

@@ -42,7 +42,7 @@
 #include "gui/Gui_Form.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_JukeBox.h"
@@ -159,7 +159,7 @@ struct Fixture {
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
   // The HUD outlives its controls.
   std::unique_ptr<GUI::HUD> hud = [] {
-    GUI::SetTextureLoader(&FakePicture);
+    Renderer::SetTextureSource(&FakePicture);
     return std::make_unique<GUI::HUD>();
   }();
   Core::SmartPtr<GUI::Form> form = new GUI::Form();
@@ -291,7 +291,7 @@ struct Fixture {
     button.Reset();
     form.Reset();
     hud.reset();
-    GUI::SetTextureLoader(nullptr);
+    Renderer::SetTextureSource(nullptr);
     // The objects leave their engines before the engines go.
     level.Reset();
     layer.Reset();

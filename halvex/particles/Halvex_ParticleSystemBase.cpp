@@ -8,7 +8,7 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_ResourceNames.h"
-#include "halvex/Internal_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 
 namespace Halvex {
 
@@ -37,7 +37,7 @@ ParticleSystemBase::ParticleSystemBase() = default;
 ParticleSystemBase::ParticleSystemBase(const Core::String& picturePath, std::uint32_t count, float size)
     : size_(size) {
   Core::SmartPtr<Engine::ParticleSystem> node(
-      new (__FILE__, __LINE__) Engine::ParticleSystem(Internal::LoadTexture(picturePath, true), count));
+      new (__FILE__, __LINE__) Engine::ParticleSystem(Renderer::GetTexture(picturePath, true), count));
   AttachNode(node);
   node_->SetBoundingSize(size_);
   node_->SetUseLocalCoordinates(true);
@@ -162,7 +162,7 @@ void ParticleSystemBase::CommitBasePart(BasePart&& part) {
   const Core::String path = Game::GetDirectory() + "\\Resources\\ParticleSystems\\" + part.pictureName;
   const std::uint32_t count = static_cast<std::uint32_t>(part.records.size());
   AttachNode(Core::SmartPtr<Engine::ParticleSystem>(
-      new (__FILE__, __LINE__) Engine::ParticleSystem(Internal::LoadTexture(path, true), count)));
+      new (__FILE__, __LINE__) Engine::ParticleSystem(Renderer::GetTexture(path, true), count)));
   SetVisible(GetVisible());
   for (std::uint32_t i = 0; i < count; ++i) nodeRecords_[i] = part.records[i];
   size_ = part.size;

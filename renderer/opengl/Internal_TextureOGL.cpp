@@ -106,7 +106,14 @@ std::vector<Core::SmartPtr<ITexture>> GetRegisteredTextures() {
   return all;
 }
 
+namespace {
+TextureSource g_source = nullptr;
+}
+
+void SetTextureSource(TextureSource source) { g_source = source; }
+
 Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps) {
+  if (g_source) return g_source(fileName, mipmaps);
   if (registry) {
     auto found = registry->find(fileName);
     if (found != registry->end()) return Core::SmartPtr<ITexture>(found->second);

@@ -7,7 +7,7 @@
 #include "core/Core_File.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_ResourceFolders.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "pal/PAL_System.h"
 
 namespace GuiTest {
@@ -57,7 +57,7 @@ std::vector<GUI::SkinRecord> StackedFrames(std::uint32_t n, float w, float h) {
 }
 
 void GuiFixture::SetUp() {
-  GUI::SetTextureLoader(&FakeTextureLoader);
+  Renderer::SetTextureSource(&FakeTextureLoader);
   source.cursorX = source.clientX + 5;
   source.cursorY = source.clientY + 5;
   mouse = Input::Mouse::Create();
@@ -75,7 +75,7 @@ void GuiFixture::TearDown() {
   queue.reset();
   keyboard.Reset();
   mouse.Reset();
-  GUI::SetTextureLoader(nullptr);
+  Renderer::SetTextureSource(nullptr);
 }
 
 void GuiFixture::Poll(float x, float y, std::uint32_t buttons, std::vector<std::uint8_t> keys) {

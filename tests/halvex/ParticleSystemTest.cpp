@@ -13,7 +13,7 @@
 #include "halvex/particles/Halvex_LineEmitter.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
-#include "halvex/Internal_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/common/FakeTexture.h"
 
 namespace {
@@ -49,10 +49,10 @@ protected:
   void SetUp() override {
     Core::SeedRand(1);
     Halvex::GameObject::ResetIDCounter();
-    Halvex::Internal::SetTextureSource(&NamedTexture);
+    Renderer::SetTextureSource(&NamedTexture);
   }
   void TearDown() override {
-    Halvex::Internal::SetTextureSource(nullptr);
+    Renderer::SetTextureSource(nullptr);
     Core::SeedRand(1);
   }
 };

@@ -29,7 +29,7 @@
 #include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Ray2D.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "tests/collision2d/CollisionWorldSupport.h"
@@ -194,8 +194,8 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
   ASSERT_TRUE(tileMap.ReadInformationText(CollisionTest::MapText(2, 2, 16, {{{"1"}, {0}, {5}}}, {{1, 1, 0}})));
   // Pictures of known sizes, no files read.
   struct FakePictures {
-    FakePictures() { GUI::SetTextureLoader(&GuiTest::FakeTextureLoader); }
-    ~FakePictures() { GUI::SetTextureLoader(nullptr); }
+    FakePictures() { Renderer::SetTextureSource(&GuiTest::FakeTextureLoader); }
+    ~FakePictures() { Renderer::SetTextureSource(nullptr); }
   } pictures;
   GUI::HUD hud;
   Core::SmartPtr<GUI::Form> form = new GUI::Form();

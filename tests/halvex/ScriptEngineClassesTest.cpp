@@ -21,7 +21,7 @@
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/script/Halvex_ScriptCollision.h"
 #include "halvex/script/Halvex_ScriptTables.h"
-#include "halvex/Internal_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "tests/common/FakeTexture.h"
@@ -362,12 +362,12 @@ class ScriptParticleTest : public HalvexTest::ScriptFixture {
 protected:
   void SetUp() override {
     ScriptFixture::SetUp();
-    Halvex::Internal::SetTextureSource([](const Core::String& path, bool) {
+    Renderer::SetTextureSource([](const Core::String& path, bool) {
       return Core::SmartPtr<Renderer::ITexture>(new HalvexTest::FakeTexture(8, 8, path));
     });
   }
   void TearDown() override {
-    Halvex::Internal::SetTextureSource(nullptr);
+    Renderer::SetTextureSource(nullptr);
     Core::SeedRand(1);
     ScriptFixture::TearDown();
   }

@@ -12,7 +12,7 @@
 #include "gui/Gui_Form.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "halvex/script/Halvex_ScriptTables.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
@@ -30,7 +30,7 @@ class ScriptGuiTest : public HalvexTest::ScriptFixture {
 protected:
   void SetUp() override {
     ScriptFixture::SetUp();
-    GUI::SetTextureLoader(&GuiTest::FakeTextureLoader);
+    Renderer::SetTextureSource(&GuiTest::FakeTextureLoader);
     source.cursorX = source.clientX + 5;
     source.cursorY = source.clientY + 5;
     mouse = Input::Mouse::Create();
@@ -46,7 +46,7 @@ protected:
     queue.reset();
     keyboard.Reset();
     mouse.Reset();
-    GUI::SetTextureLoader(nullptr);
+    Renderer::SetTextureSource(nullptr);
     ScriptFixture::TearDown();
   }
 

@@ -30,7 +30,7 @@
 #include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Ray2D.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "halvex/Halvex_Layer.h"

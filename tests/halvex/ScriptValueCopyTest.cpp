@@ -17,7 +17,7 @@
 #include "gui/Gui_Form.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
-#include "gui/Gui_TextureSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_JukeBox.h"
@@ -103,8 +103,8 @@ TEST_F(ScriptValueCopyTest, EveryEngineClassArrivesUnderItsOwnTable) {
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
   force->SetTimeToLive(4);
   struct FakePictures {
-    FakePictures() { GUI::SetTextureLoader(&GuiTest::FakeTextureLoader); }
-    ~FakePictures() { GUI::SetTextureLoader(nullptr); }
+    FakePictures() { Renderer::SetTextureSource(&GuiTest::FakeTextureLoader); }
+    ~FakePictures() { Renderer::SetTextureSource(nullptr); }
   } pictures;
   GUI::HUD hud;
   Core::SmartPtr<GUI::Form> form = new GUI::Form();
