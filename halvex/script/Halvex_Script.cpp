@@ -290,6 +290,37 @@ void LuaScript::SetGlobalObject(const char* name, Core::Object* object) {
   lua_setfield(thread_, LUA_GLOBALSINDEX, name);
 }
 
+namespace {
+
+// Calls the global function `name` of thread on the argCount values on its
+// top. When it runs, its resultCount results are left on top; otherwise the
+// stack is set back to below the arguments. A missing function is no error;
+// a failed call and a call too deep are reported.
+bool CallGlobal(lua_State* thread, const char* name, int argCount, int resultCount) {
+  const int base = lua_gettop(thread) - argCount;
+  Entry entry;
+  if (!entry.Ok()) {
+    lua_settop(thread, base);
+    Lua::ReportError(std::string(name) + ": not called, scripts call each other too deeply");
+    return false;
+  }
+  if (!Lua::GetFieldProtected(thread, LUA_GLOBALSINDEX, name) || !lua_isfunction(thread, -1)) {
+    lua_settop(thread, base);
+    return false;
+  }
+  lua_insert(thread, base + 1);
+  // The script may lead to its own deletion; only locals are used after
+  // the call (the thread itself outlives the call, see the destructor).
+  if (lua_pcall(thread, argCount, resultCount, 0) != 0) {
+    Lua::ReportError(std::string(name) + ": " + TopMessage(thread));
+    lua_settop(thread, base);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) {
   lua_State* thread = thread_;
   if (!thread) return false;
@@ -298,24 +329,9 @@ bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) 
     lua_settop(thread, base);
     return false;
   }
-  Entry entry;
-  if (!entry.Ok()) {
-    lua_settop(thread, base);
-    Lua::ReportError(std::string(name) + ": not called, scripts call each other too deeply");
-    return false;
-  }
-  // A missing hook is no error.
-  if (!Lua::GetFieldProtected(thread, LUA_GLOBALSINDEX, name) || !lua_isfunction(thread, -1)) {
-    lua_settop(thread, base);
-    return false;
-  }
-  lua_insert(thread, base + 1);
-  // The script may lead to its own deletion; only locals are used after
-  // the call (the thread itself outlives the call, see the destructor).
-  const int status = lua_pcall(thread, argCount, 0, 0);
-  if (status != 0) Lua::ReportError(std::string(name) + ": " + TopMessage(thread));
+  const bool ran = CallGlobal(thread, name, argCount, 0);
   lua_settop(thread, base);
-  return status == 0;
+  return ran;
 }
 
 bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) {
@@ -326,23 +342,7 @@ bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) 
     lua_settop(thread, base);
     return false;
   }
-  Entry entry;
-  if (!entry.Ok()) {
-    lua_settop(thread, base);
-    Lua::ReportError(std::string(name) + ": not called, scripts call each other too deeply");
-    return false;
-  }
-  if (!Lua::GetFieldProtected(thread, LUA_GLOBALSINDEX, name) || !lua_isfunction(thread, -1)) {
-    lua_settop(thread, base);
-    return false;
-  }
-  lua_insert(thread, base + 1);
-  if (lua_pcall(thread, argCount, resultCount, 0) != 0) {
-    Lua::ReportError(std::string(name) + ": " + TopMessage(thread));
-    lua_settop(thread, base);
-    return false;
-  }
-  return true;
+  return CallGlobal(thread, name, argCount, resultCount);
 }
 
 // ---- The script list --------------------------------------------------------------------
