@@ -117,9 +117,16 @@ protected:
     });
   }
 
+  // The waits on a forked host are generous: under the sanitizers, with
+  // every core busy, a fork can take many seconds to start and answer. A
+  // passing run takes no longer for them.
+  static constexpr int kForkedHostWaitMs = 40000;
+  static constexpr std::uint32_t kJoinWaitMs = 20000;
+
   static int PortOf(Peer& host) {
     std::string port;
-    if (!RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); }))
+    if (!RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); },
+                  kForkedHostWaitMs))
       return 0;
     return host.Said("failed") ? 0 : std::stoi(port);
   }
@@ -130,6 +137,7 @@ TEST_F(NetSession, AnAdvertisementIsListedThenAgesOut) {
   auto host = ForkHost(broadcastPort, "pw", 4);
   HvxNet client;
   ASSERT_TRUE(StartClient(client, broadcastPort));
+  client.SetJoinTimeout(kJoinWaitMs);
   const int port = PortOf(*host);
   ASSERT_NE(port, 0);
   ASSERT_TRUE(RunUntil(&client, {host.get()}, [&] { return !client.broadcasts.empty(); }));
@@ -175,6 +183,7 @@ TEST_F(NetSession, JoinsAreAdmittedOrRefusedAndTheClientMayJoinAgain) {
   std::vector<Peer*> peers{host.get(), other.get(), late.get()};
   HvxNet client;
   ASSERT_TRUE(StartClient(client, broadcastPort));
+  client.SetJoinTimeout(kJoinWaitMs);
   const int port = PortOf(*host);
   ASSERT_NE(port, 0);
   const NetAddress server = At(port);
@@ -223,6 +232,7 @@ TEST_F(NetSession, TextsReachGroupsPlayersAndEveryoneOnce) {
   ASSERT_NE(port, 0);
   HvxNet client;
   ASSERT_TRUE(StartClient(client, broadcastPort));
+  client.SetJoinTimeout(kJoinWaitMs);
   ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), "any"));
   std::vector<Peer*> peers{host.get(), carol.get()};
   carol->Tell("join " + std::to_string(port) + " carol");
@@ -288,6 +298,7 @@ TEST_F(NetSession, PingsMeasureARoundTripAndInputReachesTheServersDevices) {
   HvxNet client;
   client.SetLocalInput(keyboard.Get(), mouse.Get());
   ASSERT_TRUE(StartClient(client, broadcastPort));
+  client.SetJoinTimeout(kJoinWaitMs);
   ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), ""));
   keyboard->Update();  // idle first: a new device waits for a first poll
   mouse->Update();
