@@ -153,14 +153,25 @@ void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
 
 // ---- Network records -------------------------------------------------------------------------
 
+namespace {
+
+// The fields both network records open with: a peer places the object by
+// them before it reads the rest.
+void WriteNetworkPose(Core::File& file, const Core::String& name, const Math::Vector2D& position,
+                      const Math::Vector2D& center, float rotation, const float (&scale)[2], std::uint8_t visible) {
+  file << name;
+  Internal::WriteVector(file, position);
+  Internal::WriteVector(file, center);
+  Core::WriteF32(file, rotation);
+  Core::WriteF32(file, scale[0]);
+  Core::WriteF32(file, scale[1]);
+  Core::WriteU8(file, visible);
+}
+
+}  // namespace
+
 void GameObject::NetworkSave(Core::File& file) {
-  file << name_;
-  Internal::WriteVector(file, position_);
-  Internal::WriteVector(file, center_);
-  Core::WriteF32(file, rotationAngle_);
-  Core::WriteF32(file, scale_[0]);
-  Core::WriteF32(file, scale_[1]);
-  Core::WriteU8(file, node_->visible);
+  WriteNetworkPose(file, name_, position_, center_, rotationAngle_, scale_, node_->visible);
   Core::WriteF32(file, lifeTime_);
   Core::WriteF32(file, age_);
   Core::WriteF32(file, zOrder_);
@@ -268,13 +279,7 @@ void GameObject::NetworkLoad(Core::File& file) {
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
-  file << name_;
-  Internal::WriteVector(file, position_);
-  Internal::WriteVector(file, center_);
-  Core::WriteF32(file, rotationAngle_);
-  Core::WriteF32(file, scale_[0]);
-  Core::WriteF32(file, scale_[1]);
-  Core::WriteU8(file, node_->visible);
+  WriteNetworkPose(file, name_, position_, center_, rotationAngle_, scale_, node_->visible);
   Internal::WriteColor(file, color_);
   Core::WriteU8(file, scriptEnabled_);
   Core::WriteU8(file, scriptStarted_);
