@@ -6,17 +6,23 @@
 // session is a data file in the scripted-play text form; its replay must
 // end where the session did.
 //
-// The way on from the ledge is closed, so stage 3-1 has no whole solution
-// (StageSolutionBlocked.level31 below says why).
+// The way on from the ledge is a second session: the ice block under the
+// crate fall1 melted by shots bounced in under the crate, the pit beyond it
+// jumped, switch1 held while door3 lets its crates down onto the spike
+// floor, and those crates hopped along up onto the long block. The stage's
+// whole solution is not written yet (StageSolutionPending.level31 below
+// says how far it goes).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/brenlow_DoorClass.h"
 #include "game/brenlow_PlayerClass.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Sprite.h"
@@ -31,6 +37,7 @@ using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel31 = 9;
 constexpr int kFrames = 960;
+constexpr int kCratesFrames = 1720;
 // The boss's box reaches this far right of its position.
 constexpr float kBossReach = 147.0f * 1.3f;
 
@@ -45,6 +52,12 @@ struct Moment {
   std::uint32_t hangingAnimation = 0;
   bool explosion = false;
   int iceInCorridor = 0;       // ice blocks standing in the corridor's spike pits
+  bool shelfIce = false;       // the ice block under the crate below the shelf
+  std::uint32_t shelfIceAnimation = 0;
+  bool explosionUnderShelf = false;
+  float shelfCrateY = 0.0f;    // the crate that ice holds up
+  bool door3Open = false;
+  float door3CratesHighestY = 0.0f;  // the three crates door3 holds up
 };
 
 class Level31Opening : public ::testing::Test {
@@ -55,6 +68,14 @@ protected:
     ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), kLevel31);
     hangingIce_ = GameTest::IdNear(*driver_, "ice", 61.0f, 167.0f);
     ASSERT_NE(hangingIce_, 0u);
+    shelfIce_ = GameTest::IdNear(*driver_, "ice", 1601.0f, -244.0f);
+    shelfCrate_ = GameTest::IdNear(*driver_, "fall1", 1595.0f, -82.0f);
+    door3Crates_ = {GameTest::IdNear(*driver_, "fall1", 2173.0f, 656.0f),
+                    GameTest::IdNear(*driver_, "fall1", 2368.0f, 664.0f),
+                    GameTest::IdNear(*driver_, "fall", 2584.0f, 679.0f)};
+    ASSERT_NE(shelfIce_, 0u);
+    ASSERT_NE(shelfCrate_, 0u);
+    for (std::uint32_t id : door3Crates_) ASSERT_NE(id, 0u);
   }
   void TearDown() override { GameTest::EndSolutionDriver(driver_); }
 
@@ -82,6 +103,27 @@ protected:
       const bool secondPit = x > 1039.0f && x < 1374.0f;
       if ((firstPit || secondPit) && y > 0.0f && y < 60.0f) ++m.iceInCorridor;
     }
+    if (auto* ice = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "ice", shelfIce_))) {
+      m.shelfIce = true;
+      m.shelfIceAnimation = ice->GetCurrentAnimationIndex();
+    }
+    for (Halvex::GameObject* o : Named("explosion")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.explosionUnderShelf = m.explosionUnderShelf || (x > 1600.0f && x < 1700.0f && y < -180.0f && y > -300.0f);
+    }
+    if (Halvex::GameObject* crate = GameTest::ObjectWithId(*driver_, "fall1", shelfCrate_)) {
+      m.shelfCrateY = crate->GetPositionY();
+    }
+    for (Halvex::GameObject* o : Named("door3")) {
+      if (auto* door = dynamic_cast<Brenlow::DoorClass*>(o)) m.door3Open = m.door3Open || door->open != 0;
+    }
+    m.door3CratesHighestY = -1.0e9f;
+    const char* crateNames[] = {"fall1", "fall1", "fall"};
+    for (std::size_t k = 0; k < door3Crates_.size(); ++k) {
+      if (Halvex::GameObject* crate = GameTest::ObjectWithId(*driver_, crateNames[k], door3Crates_[k])) {
+        m.door3CratesHighestY = std::max(m.door3CratesHighestY, crate->GetPositionY());
+      }
+    }
     return m;
   }
 
@@ -90,6 +132,9 @@ protected:
 private:
   std::unique_ptr<GameDriver> driver_;
   std::uint32_t hangingIce_ = 0;
+  std::uint32_t shelfIce_ = 0;
+  std::uint32_t shelfCrate_ = 0;
+  std::vector<std::uint32_t> door3Crates_;
 };
 
 TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
@@ -143,20 +188,68 @@ TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
   ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level31_opening", kFrames, states));
 }
 
-// Stage 3-1 as a whole, kept as an expected failure: from the ledge below
-// the shelf (x 1380 to 1527, top -138) the only way on is the top of the
-// block "fall1" at x 1530 to 1660, top -11.6, which rests on the ice block
-// at (1601, -244). That top is 126 units above the ledge while a jump
-// rises about 110 (a jump from the ledge's edge peaks at y 17, its feet
-// 28 short); a jump from an ice block made on the ledge meets the downward
-// spikes under the shelf (x 1490 to 1808, y 84 to 106: tried, the player
-// dies at 1495, 45), and the ice that holds the block up cannot be melted:
-// the block covers it from above and leaves gaps of 3 and 5 units, too
-// narrow for a shot, beside it.
-TEST(StageSolutionBlocked, level31) {
-  GTEST_SKIP() << "stage 3-1 cannot be played past the ledge below the shelf: fall1's top (x 1530-1660) is "
-                  "126 above the ledge, a jump rises about 110, a jump from ice on the ledge meets the spikes "
-                  "under the shelf, and the ice holding fall1 up is out of every shot's reach";
+TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoTheSpikes) {
+  std::vector<Moment> run;
+  GameTest::EndStates states;
+  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level31_crates.txt";
+  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level31_crates", kCratesFrames,
+                                                 [&] { run.push_back(Take()); }, states));
+
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel31; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
+
+  // The crate rests on the ice block until an explosion beside the block,
+  // under the crate, melts it; the crate then drops to the floor, its top
+  // just below the ledge's.
+  const int onLedge = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 1380.0f && m.onGround; });
+  ASSERT_NE(onLedge, -1);
+  EXPECT_NEAR(run[static_cast<std::size_t>(onLedge)].shelfCrateY, -97.6f, 0.5f) << "the crate does not rest on the ice";
+  const int explosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosionUnderShelf; });
+  const int melting =
+      GameTest::FirstFrame(run, [](const Moment& m) { return m.shelfIce && m.shelfIceAnimation == 1; });
+  const int iceGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.shelfIce; });
+  ASSERT_NE(explosion, -1) << "no explosion under the crate";
+  ASSERT_NE(melting, -1) << "the ice under the crate never melted";
+  ASSERT_NE(iceGone, -1);
+  EXPECT_LE(explosion, melting);
+  const float crateAfter = run[static_cast<std::size_t>(iceGone) + 60].shelfCrateY;
+  EXPECT_LT(crateAfter + 86.0f, -138.0f) << "the crate's top is not below the ledge's";
+  EXPECT_GT(crateAfter - 86.0f, -340.0f) << "the crate fell through the floor";
+
+  // The pit past the crate is jumped: the player stands on the wall's top
+  // beyond it, then on switch1, which opens door3; the crates door3 held
+  // up fall onto the spike floor.
+  const int pastPit = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 1787.0f && m.onGround; });
+  ASSERT_NE(pastPit, -1) << "the pit past the crate was never crossed";
+  EXPECT_GT(pastPit, iceGone);
+  EXPECT_GT(run[static_cast<std::size_t>(pastPit)].y, -110.0f) << "the player is in the pit, not on the wall";
+  const int door3 = GameTest::FirstFrame(run, [](const Moment& m) { return m.door3Open; });
+  ASSERT_NE(door3, -1) << "door3 never opened";
+  EXPECT_GT(run[static_cast<std::size_t>(door3)].x, 1950.0f) << "door3 opened before the player reached switch1";
+  EXPECT_GT(run[static_cast<std::size_t>(door3)].door3CratesHighestY, 380.0f) << "door3's crates did not wait for it";
+  EXPECT_LT(run.back().door3CratesHighestY, -200.0f) << "door3's crates are not down on the spike floor";
+
+  // The run ends on the long block above the spikes, reached over them.
+  EXPECT_GT(run.back().x, 2683.0f);
+  EXPECT_LT(run.back().x, 3083.0f);
+  EXPECT_FLOAT_EQ(run.back().y, 76.0f);
+  EXPECT_EQ(run.back().onGround, 1);
+
+  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level31_crates", kCratesFrames, states));
+}
+
+// Stage 3-1 as a whole, kept as an expected failure until its session is
+// written to the teleporter: the two sessions above reach the long block
+// above the spike floor (x 2683 to 3083, top 31). Still to write: down
+// into the pit beyond it (floor -314, x 3211 to 3523), an ice block there
+// to climb out by, rain on the wire at (3353, 235) for door2, rain on the
+// fire at (3829, -26), an explosion for the ice block hanging in the low
+// corridor at (4040, -74), and past the turret at (4881, -112) down to the
+// teleporter at (5196, -174), all ahead of the boss.
+TEST(StageSolutionPending, level31) {
+  GTEST_SKIP() << "stage 3-1's session is written as far as the long block above the spike floor (x 2683-3083); "
+                  "door2's wire, the fire, the ice hanging in the low corridor and the last turret are still to do";
 }
 
 }  // namespace Level31OpeningTest
