@@ -1,17 +1,14 @@
-// The opening of stage 3-1 played by input alone, from the stage's start as
-// a switch to it builds it, ahead of the boss: the ice block hanging across
-// the upper corridor melted by an explosion of three red shots, both spike
-// pits of the corridor crossed on ice blocks of three blue shots each, and
-// the drop past the corridor's end onto the ledge below the shelf. The
-// session is a data file in the scripted-play text form; its replay must
-// end where the session did.
-//
-// The way on from the ledge is a second session: the ice block under the
-// crate fall1 melted by shots bounced in under the crate, the pit beyond it
-// jumped, switch1 held while door3 lets its crates down onto the spike
-// floor, and those crates hopped along up onto the long block. The stage's
-// whole solution is not written yet (StageSolutionPending.level31 below
-// says how far it goes).
+// Stage 3-1 played by input alone, from the stage's start as a switch to it
+// builds it, ahead of the boss: the ice block hanging across the upper
+// corridor melted by an explosion of three red shots, both spike pits of
+// the corridor crossed on ice blocks of three blue shots each, the drop
+// past the corridor's end onto the ledge below the shelf; then the ice
+// block under the crate fall1 melted by shots bounced in under the crate,
+// the pit beyond it jumped, switch1 held while door3 lets its crates down
+// onto the spike floor, and those crates hopped along up onto the long
+// block. The session is a data file in the scripted-play text form; its
+// replay must end where the session did. The stage's whole solution is not
+// written yet (StageSolutionPending.level31 below says how far it goes).
 
 #include <gtest/gtest.h>
 
@@ -36,8 +33,10 @@ namespace Level31OpeningTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel31 = 9;
-constexpr int kFrames = 960;
 constexpr int kCratesFrames = 1720;
+// A frame on which the player stands on the ledge below the shelf, past the
+// upper corridor, while the shots under the crate are on their way.
+constexpr std::size_t kLedgeFrame = 960;
 // The boss's box reaches this far right of its position.
 constexpr float kBossReach = 147.0f * 1.3f;
 
@@ -137,35 +136,34 @@ private:
   std::vector<std::uint32_t> door3Crates_;
 };
 
-TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
+TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoTheSpikes) {
   std::vector<Moment> run;
   GameTest::EndStates states;
-  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level31_opening.txt";
-  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level31_opening", kFrames,
+  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level31_crates.txt";
+  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level31_crates", kCratesFrames,
                                                  [&] { run.push_back(Take()); }, states));
 
-  // The player lives through it all, on this stage, and the boss never
-  // comes near.
   EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
   EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel31; }), -1);
   EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
 
   // The hanging ice melts once an explosion has come, and before the player
   // walks into it.
-  const int explosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosion; });
-  const int melting =
+  const int firstExplosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosion; });
+  const int hangingMelting =
       GameTest::FirstFrame(run, [](const Moment& m) { return m.hangingIce && m.hangingAnimation == 1; });
-  const int iceGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.hangingIce; });
-  ASSERT_NE(explosion, -1) << "no explosion";
-  ASSERT_NE(melting, -1) << "the hanging ice never melted";
-  ASSERT_NE(iceGone, -1) << "the hanging ice is still there";
-  EXPECT_LE(explosion, melting);
-  const int pastIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 0.0f; });
-  ASSERT_NE(pastIce, -1);
-  EXPECT_LT(iceGone, pastIce);
+  const int hangingGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.hangingIce; });
+  ASSERT_NE(firstExplosion, -1) << "no explosion";
+  ASSERT_NE(hangingMelting, -1) << "the hanging ice never melted";
+  ASSERT_NE(hangingGone, -1) << "the hanging ice is still there";
+  EXPECT_LE(firstExplosion, hangingMelting);
+  const int pastHangingIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 0.0f; });
+  ASSERT_NE(pastHangingIce, -1);
+  EXPECT_LT(hangingGone, pastHangingIce);
 
-  // Both pits are crossed over ice blocks standing in them: four made, and
-  // the player never stands below the blocks' tops in the corridor.
+  // Both pits of the upper corridor are crossed over ice blocks standing in
+  // them: four made, and the player never stands below the blocks' tops in
+  // the corridor.
   int most = 0;
   for (const Moment& m : run) most = std::max(most, m.iceInCorridor);
   EXPECT_EQ(most, 4);
@@ -177,27 +175,13 @@ TEST_F(Level31Opening, InputAloneMeltsTheHangingIceAndCrossesBothSpikePits) {
             -1)
       << "the player stood in a spike pit";
 
-  // The run ends on the ledge below the shelf, past the corridor's end.
-  EXPECT_GT(run.back().x, 1380.0f);
-  EXPECT_LT(run.back().x, 1527.0f);
-  EXPECT_FLOAT_EQ(run.back().y, -93.0f);
-  EXPECT_EQ(run.back().onGround, 1);
-
-  // The replay, played back from the recording's start, ends where the
-  // session did.
-  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level31_opening", kFrames, states));
-}
-
-TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoTheSpikes) {
-  std::vector<Moment> run;
-  GameTest::EndStates states;
-  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level31_crates.txt";
-  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level31_crates", kCratesFrames,
-                                                 [&] { run.push_back(Take()); }, states));
-
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel31; }), -1);
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
+  // Past the corridor's end the player stands on the ledge below the shelf,
+  // from where the red shots go in under the crate.
+  const Moment& ledge = run[kLedgeFrame];
+  EXPECT_GT(ledge.x, 1380.0f);
+  EXPECT_LT(ledge.x, 1527.0f);
+  EXPECT_FLOAT_EQ(ledge.y, -93.0f);
+  EXPECT_EQ(ledge.onGround, 1);
 
   // The crate rests on the ice block until an explosion beside the block,
   // under the crate, melts it; the crate then drops to the floor, its top
@@ -240,7 +224,7 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
 }
 
 // Stage 3-1 as a whole, kept as an expected failure until its session is
-// written to the teleporter: the two sessions above reach the long block
+// written to the teleporter: the session above reaches the long block
 // above the spike floor (x 2683 to 3083, top 31). Still to write: down
 // into the pit beyond it (floor -314, x 3211 to 3523), an ice block there
 // to climb out by, rain on the wire at (3353, 235) for door2, rain on the
