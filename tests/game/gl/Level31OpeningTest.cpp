@@ -5,10 +5,11 @@
 // past the corridor's end onto the ledge below the shelf; then the ice
 // block under the crate fall1 melted by shots bounced in under the crate,
 // the pit beyond it jumped, switch1 held while door3 lets its crates down
-// onto the spike floor, and those crates hopped along up onto the long
-// block. The session is a data file in the scripted-play text form; its
-// replay must end where the session did. The stage's whole solution is not
-// written yet (StageSolutionPending.level31 below says how far it goes).
+// onto the spike floor, those crates hopped along up onto the long block,
+// and door2 opened from there by rain on its wire. The session is a data
+// file in the scripted-play text form; its replay must end where the
+// session did. The stage's whole solution is not written yet
+// (StageSolutionPending.level31 below says how far it goes).
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ namespace Level31OpeningTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel31 = 9;
-constexpr int kCratesFrames = 1720;
+constexpr int kCratesFrames = 1850;
 // A frame on which the player stands on the ledge below the shelf, past the
 // upper corridor, while the shots under the crate are on their way.
 constexpr std::size_t kLedgeFrame = 960;
@@ -57,6 +58,9 @@ struct Moment {
   float shelfCrateY = 0.0f;    // the crate that ice holds up
   bool door3Open = false;
   float door3CratesHighestY = 0.0f;  // the three crates door3 holds up
+  bool rainByWire = false;     // rain on the block that carries door2's wire
+  std::uint32_t wireAnimation = 0;
+  bool door2Open = false;
 };
 
 class Level31Opening : public ::testing::Test {
@@ -72,6 +76,8 @@ protected:
     door3Crates_ = {GameTest::IdNear(*driver_, "fall1", 2173.0f, 656.0f),
                     GameTest::IdNear(*driver_, "fall1", 2368.0f, 664.0f),
                     GameTest::IdNear(*driver_, "fall", 2584.0f, 679.0f)};
+    wire_ = GameTest::IdNear(*driver_, "sparkwire", 3353.0f, 235.0f);
+    ASSERT_NE(wire_, 0u);
     ASSERT_NE(shelfIce_, 0u);
     ASSERT_NE(shelfCrate_, 0u);
     for (std::uint32_t id : door3Crates_) ASSERT_NE(id, 0u);
@@ -123,6 +129,16 @@ protected:
         m.door3CratesHighestY = std::max(m.door3CratesHighestY, crate->GetPositionY());
       }
     }
+    for (Halvex::GameObject* o : Named("rain")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.rainByWire = m.rainByWire || (x > 3216.0f && x < 3488.0f && y > 161.0f && y < 300.0f);
+    }
+    if (auto* wire = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "sparkwire", wire_))) {
+      m.wireAnimation = wire->GetCurrentAnimationIndex();
+    }
+    for (Halvex::GameObject* o : Named("door2")) {
+      if (auto* door = dynamic_cast<Brenlow::DoorClass*>(o)) m.door2Open = m.door2Open || door->open != 0;
+    }
     return m;
   }
 
@@ -134,6 +150,7 @@ private:
   std::uint32_t shelfIce_ = 0;
   std::uint32_t shelfCrate_ = 0;
   std::vector<std::uint32_t> door3Crates_;
+  std::uint32_t wire_ = 0;
 };
 
 TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoTheSpikes) {
@@ -214,6 +231,23 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
   EXPECT_GT(run[static_cast<std::size_t>(door3)].door3CratesHighestY, 380.0f) << "door3's crates did not wait for it";
   EXPECT_LT(run.back().door3CratesHighestY, -200.0f) << "door3's crates are not down on the spike floor";
 
+  // From the long block, rain made on the block that carries door2's wire
+  // makes the wire live, and only then does door2 open.
+  const int onLongBlock = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.x > 2683.0f && m.x < 3083.0f && m.y == 76.0f && m.onGround;
+  });
+  ASSERT_NE(onLongBlock, -1) << "the long block was never reached";
+  const int rain = GameTest::FirstFrame(run, [](const Moment& m) { return m.rainByWire; });
+  const int live = GameTest::FirstFrame(run, [](const Moment& m) { return m.wireAnimation == 2; });
+  const int door2 = GameTest::FirstFrame(run, [](const Moment& m) { return m.door2Open; });
+  ASSERT_NE(rain, -1) << "no rain by the wire";
+  ASSERT_NE(live, -1) << "the wire never went live";
+  ASSERT_NE(door2, -1) << "door2 never opened";
+  EXPECT_GT(rain, onLongBlock);
+  EXPECT_EQ(run[static_cast<std::size_t>(rain)].wireAnimation, 1u) << "the wire's circuit was not open for the rain";
+  EXPECT_LE(rain, live);
+  EXPECT_LE(live, door2);
+
   // The run ends on the long block above the spikes, reached over them.
   EXPECT_GT(run.back().x, 2683.0f);
   EXPECT_LT(run.back().x, 3083.0f);
@@ -225,15 +259,17 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
 
 // Stage 3-1 as a whole, kept as an expected failure until its session is
 // written to the teleporter: the session above reaches the long block
-// above the spike floor (x 2683 to 3083, top 31). Still to write: down
-// into the pit beyond it (floor -314, x 3211 to 3523), an ice block there
-// to climb out by, rain on the wire at (3353, 235) for door2, rain on the
-// fire at (3829, -26), an explosion for the ice block hanging in the low
-// corridor at (4040, -74), and past the turret at (4881, -112) down to the
-// teleporter at (5196, -174), all ahead of the boss.
+// above the spike floor (x 2683 to 3083, top 31) and opens door2 from it
+// with rain on its wire. Still to write: down into the pit beyond it
+// (floor -314, x 3211 to 3523), an ice block there to climb out by,
+// through door2, rain on the fire at (3829, -26), an explosion for the ice
+// block hanging in the low corridor at (4040, -74), and past the turret at
+// (4881, -112) down to the teleporter at (5196, -174), all ahead of the
+// boss.
 TEST(StageSolutionPending, level31) {
-  GTEST_SKIP() << "stage 3-1's session is written as far as the long block above the spike floor (x 2683-3083); "
-                  "door2's wire, the fire, the ice hanging in the low corridor and the last turret are still to do";
+  GTEST_SKIP() << "stage 3-1's session is written as far as the long block above the spike floor (x 2683-3083), "
+                  "door2 opened from there; the pit's climb, the fire, the ice hanging in the low corridor and "
+                  "the last turret are still to do";
 }
 
 }  // namespace Level31OpeningTest
