@@ -6,9 +6,9 @@
 // block under the crate fall1 melted by shots bounced in under the crate,
 // the pit beyond it jumped, switch1 held while door3 lets its crates down
 // onto the spike floor, those crates hopped along up onto the long block,
-// and door2 opened from there by rain on its wire. The session is a data
-// file in the scripted-play text form; its replay must end where the
-// session did. The stage's whole solution is not written yet
+// door2 opened from there by rain on its wire, and the pit beyond climbed
+// out of by an ice block, through door2. The session is a data file in
+// the scripted-play text form; its replay must end where the session did. The stage's whole solution is not written yet
 // (StageSolutionPending.level31 below says how far it goes).
 
 #include <gtest/gtest.h>
@@ -34,7 +34,10 @@ namespace Level31OpeningTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel31 = 9;
-constexpr int kCratesFrames = 1850;
+constexpr int kCratesFrames = 2170;
+// A frame on which the player waits on the long block above the spike
+// floor, door2 opened from there.
+constexpr std::size_t kLongBlockFrame = 1845;
 // A frame on which the player stands on the ledge below the shelf, past the
 // upper corridor, while the shots under the crate are on their way.
 constexpr std::size_t kLedgeFrame = 960;
@@ -61,6 +64,7 @@ struct Moment {
   bool rainByWire = false;     // rain on the block that carries door2's wire
   std::uint32_t wireAnimation = 0;
   bool door2Open = false;
+  bool iceInPit = false;       // an ice block on the floor of the pit past the long block
 };
 
 class Level31Opening : public ::testing::Test {
@@ -135,6 +139,10 @@ protected:
     }
     if (auto* wire = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "sparkwire", wire_))) {
       m.wireAnimation = wire->GetCurrentAnimationIndex();
+    }
+    for (Halvex::GameObject* o : Named("ice")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.iceInPit = m.iceInPit || (x > 3211.0f && x < 3523.0f && y < -250.0f && y > -320.0f);
     }
     for (Halvex::GameObject* o : Named("door2")) {
       if (auto* door = dynamic_cast<Brenlow::DoorClass*>(o)) m.door2Open = m.door2Open || door->open != 0;
@@ -248,28 +256,48 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
   EXPECT_LE(rain, live);
   EXPECT_LE(live, door2);
 
-  // The run ends on the long block above the spikes, reached over them.
-  EXPECT_GT(run.back().x, 2683.0f);
-  EXPECT_LT(run.back().x, 3083.0f);
-  EXPECT_FLOAT_EQ(run.back().y, 76.0f);
+  // The long block above the spikes is reached over them, and the player
+  // waits on it while the rain opens door2.
+  const Moment& longBlock = run[kLongBlockFrame];
+  EXPECT_GT(longBlock.x, 2683.0f);
+  EXPECT_LT(longBlock.x, 3083.0f);
+  EXPECT_FLOAT_EQ(longBlock.y, 76.0f);
+  EXPECT_EQ(longBlock.onGround, 1);
+  EXPECT_LT(door2, static_cast<int>(kLongBlockFrame));
+
+  // In the pit beyond, an ice block made on its floor is the step out: the
+  // player stands on it, above the floor, and climbs over the pit's right
+  // wall through the open door2 onto the floor past it.
+  const int pitIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceInPit; });
+  ASSERT_NE(pitIce, -1) << "no ice block in the pit";
+  const int onPitIce = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.iceInPit && m.onGround && m.x > 3300.0f && m.x < 3450.0f && m.y > -200.0f && m.y < -170.0f;
+  });
+  ASSERT_NE(onPitIce, -1) << "the player never stood on the ice block in the pit";
+  const int pastDoor2 = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 3555.0f; });
+  ASSERT_NE(pastDoor2, -1) << "the player never passed door2";
+  EXPECT_GT(pastDoor2, onPitIce);
+  EXPECT_TRUE(run[static_cast<std::size_t>(pastDoor2)].door2Open);
+
+  // The run ends past door2, on the floor beyond the pit.
+  EXPECT_GT(run.back().x, 3555.0f);
+  EXPECT_FLOAT_EQ(run.back().y, -98.0f);
   EXPECT_EQ(run.back().onGround, 1);
 
   ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level31_crates", kCratesFrames, states));
 }
 
 // Stage 3-1 as a whole, kept as an expected failure until its session is
-// written to the teleporter: the session above reaches the long block
-// above the spike floor (x 2683 to 3083, top 31) and opens door2 from it
-// with rain on its wire. Still to write: down into the pit beyond it
-// (floor -314, x 3211 to 3523), an ice block there to climb out by,
-// through door2, rain on the fire at (3829, -26), an explosion for the ice
-// block hanging in the low corridor at (4040, -74), and past the turret at
-// (4881, -112) down to the teleporter at (5196, -174), all ahead of the
-// boss.
+// written to the teleporter: the session above opens door2 from the long
+// block above the spike floor with rain on its wire, climbs out of the pit
+// beyond (floor -314, x 3211 to 3523) by an ice block and passes door2.
+// Still to write: rain on the fire at (3829, -26), an explosion for the
+// ice block hanging in the low corridor at (4040, -74), and past the
+// turret at (4881, -112) down to the teleporter at (5196, -174), all ahead
+// of the boss.
 TEST(StageSolutionPending, level31) {
-  GTEST_SKIP() << "stage 3-1's session is written as far as the long block above the spike floor (x 2683-3083), "
-                  "door2 opened from there; the pit's climb, the fire, the ice hanging in the low corridor and "
-                  "the last turret are still to do";
+  GTEST_SKIP() << "stage 3-1's session is written as far as past door2 (x 3555); the fire, the ice"
+                  " hanging in the low corridor and the last turret are still to do";
 }
 
 }  // namespace Level31OpeningTest
