@@ -7,7 +7,8 @@
 // the pit beyond it jumped, switch1 held while door3 lets its crates down
 // onto the spike floor, those crates hopped along up onto the long block,
 // door2 opened from there by rain on its wire, and the pit beyond climbed
-// out of by an ice block, through door2. The session is a data file in
+// out of by an ice block, through door2, and the fire past it put out by
+// rain. The session is a data file in
 // the scripted-play text form; its replay must end where the session did. The stage's whole solution is not written yet
 // (StageSolutionPending.level31 below says how far it goes).
 
@@ -34,7 +35,9 @@ namespace Level31OpeningTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel31 = 9;
-constexpr int kCratesFrames = 2170;
+constexpr int kCratesFrames = 2480;
+// A frame on which the player waits past door2, in front of the fire.
+constexpr std::size_t kPastDoor2Frame = 2168;
 // A frame on which the player waits on the long block above the spike
 // floor, door2 opened from there.
 constexpr std::size_t kLongBlockFrame = 1845;
@@ -65,6 +68,8 @@ struct Moment {
   std::uint32_t wireAnimation = 0;
   bool door2Open = false;
   bool iceInPit = false;       // an ice block on the floor of the pit past the long block
+  bool fire = false;           // the fire past door2
+  bool rainByFire = false;
 };
 
 class Level31Opening : public ::testing::Test {
@@ -82,6 +87,8 @@ protected:
                     GameTest::IdNear(*driver_, "fall", 2584.0f, 679.0f)};
     wire_ = GameTest::IdNear(*driver_, "sparkwire", 3353.0f, 235.0f);
     ASSERT_NE(wire_, 0u);
+    fire_ = GameTest::IdNear(*driver_, "fire", 3829.0f, -26.0f);
+    ASSERT_NE(fire_, 0u);
     ASSERT_NE(shelfIce_, 0u);
     ASSERT_NE(shelfCrate_, 0u);
     for (std::uint32_t id : door3Crates_) ASSERT_NE(id, 0u);
@@ -144,6 +151,11 @@ protected:
       const float x = o->GetPositionX(), y = o->GetPositionY();
       m.iceInPit = m.iceInPit || (x > 3211.0f && x < 3523.0f && y < -250.0f && y > -320.0f);
     }
+    m.fire = GameTest::ObjectWithId(*driver_, "fire", fire_) != nullptr;
+    for (Halvex::GameObject* o : Named("rain")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.rainByFire = m.rainByFire || (x > 3700.0f && x < 4000.0f && y > -150.0f && y < 0.0f);
+    }
     for (Halvex::GameObject* o : Named("door2")) {
       if (auto* door = dynamic_cast<Brenlow::DoorClass*>(o)) m.door2Open = m.door2Open || door->open != 0;
     }
@@ -159,6 +171,7 @@ private:
   std::uint32_t shelfCrate_ = 0;
   std::vector<std::uint32_t> door3Crates_;
   std::uint32_t wire_ = 0;
+  std::uint32_t fire_ = 0;
 };
 
 TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoTheSpikes) {
@@ -279,8 +292,31 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
   EXPECT_GT(pastDoor2, onPitIce);
   EXPECT_TRUE(run[static_cast<std::size_t>(pastDoor2)].door2Open);
 
-  // The run ends past door2, on the floor beyond the pit.
-  EXPECT_GT(run.back().x, 3555.0f);
+  // Past door2 the player waits on the floor beyond the pit, short of the
+  // fire.
+  const Moment& pastDoor2Moment = run[kPastDoor2Frame];
+  EXPECT_GT(pastDoor2Moment.x, 3555.0f);
+  EXPECT_LT(pastDoor2Moment.x, 3700.0f);
+  EXPECT_FLOAT_EQ(pastDoor2Moment.y, -98.0f);
+  EXPECT_EQ(pastDoor2Moment.onGround, 1);
+  EXPECT_TRUE(pastDoor2Moment.fire);
+
+  // Rain made short of the fire puts it out before the player passes its
+  // place.
+  const int fireRain = GameTest::FirstFrame(run, [](const Moment& m) { return m.rainByFire; });
+  const int fireOut = GameTest::FirstFrame(run, [](const Moment& m) { return !m.fire; });
+  const int pastFire = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 3829.0f; });
+  ASSERT_NE(fireRain, -1) << "no rain by the fire";
+  ASSERT_NE(fireOut, -1) << "the fire never went out";
+  ASSERT_NE(pastFire, -1) << "the player never passed the fire's place";
+  EXPECT_GT(fireRain, static_cast<int>(kPastDoor2Frame));
+  EXPECT_LT(fireRain, fireOut);
+  EXPECT_LT(fireOut, pastFire);
+
+  // The run ends on the floor of the low corridor, against the ice block
+  // that hangs in it.
+  EXPECT_GT(run.back().x, 3829.0f);
+  EXPECT_LT(run.back().x, 4040.0f);
   EXPECT_FLOAT_EQ(run.back().y, -98.0f);
   EXPECT_EQ(run.back().onGround, 1);
 
@@ -290,14 +326,14 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
 // Stage 3-1 as a whole, kept as an expected failure until its session is
 // written to the teleporter: the session above opens door2 from the long
 // block above the spike floor with rain on its wire, climbs out of the pit
-// beyond (floor -314, x 3211 to 3523) by an ice block and passes door2.
-// Still to write: rain on the fire at (3829, -26), an explosion for the
-// ice block hanging in the low corridor at (4040, -74), and past the
-// turret at (4881, -112) down to the teleporter at (5196, -174), all ahead
-// of the boss.
+// beyond (floor -314, x 3211 to 3523) by an ice block, passes door2, puts
+// the fire at (3829, -26) out with rain and stops at the ice block hanging
+// in the low corridor at (4040, -74). Still to write: an explosion for
+// that ice block, and past the turret at (4881, -112) down to the
+// teleporter at (5196, -174), all ahead of the boss.
 TEST(StageSolutionPending, level31) {
-  GTEST_SKIP() << "stage 3-1's session is written as far as past door2 (x 3555); the fire, the ice"
-                  " hanging in the low corridor and the last turret are still to do";
+  GTEST_SKIP() << "stage 3-1's session is written as far as the ice hanging in the low corridor (x 4040); "
+                  "that ice and the last turret are still to do";
 }
 
 }  // namespace Level31OpeningTest
