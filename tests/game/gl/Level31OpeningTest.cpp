@@ -8,9 +8,10 @@
 // onto the spike floor, those crates hopped along up onto the long block,
 // door2 opened from there by rain on its wire, and the pit beyond climbed
 // out of by an ice block, through door2, and the fire past it put out by
-// rain. The session is a data file in
-// the scripted-play text form; its replay must end where the session did. The stage's whole solution is not written yet
-// (StageSolutionPending.level31 below says how far it goes).
+// rain, and the ice block hanging in the low corridor melted by an
+// explosion. The session is a data file in the scripted-play text form; its
+// replay must end where the session did. The stage's whole solution is not
+// written yet (StageSolutionPending.level31 below says how far it goes).
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,10 @@ namespace Level31OpeningTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel31 = 9;
-constexpr int kCratesFrames = 2480;
+constexpr int kCratesFrames = 2700;
+// A frame on which the player waits in front of the ice block hanging in
+// the low corridor, the fire behind.
+constexpr std::size_t kLowIceFrame = 2478;
 // A frame on which the player waits past door2, in front of the fire.
 constexpr std::size_t kPastDoor2Frame = 2168;
 // A frame on which the player waits on the long block above the spike
@@ -70,6 +74,9 @@ struct Moment {
   bool iceInPit = false;       // an ice block on the floor of the pit past the long block
   bool fire = false;           // the fire past door2
   bool rainByFire = false;
+  bool lowIce = false;         // the ice block hanging in the low corridor
+  std::uint32_t lowIceAnimation = 0;
+  bool explosionByLowIce = false;
 };
 
 class Level31Opening : public ::testing::Test {
@@ -89,6 +96,8 @@ protected:
     ASSERT_NE(wire_, 0u);
     fire_ = GameTest::IdNear(*driver_, "fire", 3829.0f, -26.0f);
     ASSERT_NE(fire_, 0u);
+    lowIce_ = GameTest::IdNear(*driver_, "ice", 4040.0f, -74.0f);
+    ASSERT_NE(lowIce_, 0u);
     ASSERT_NE(shelfIce_, 0u);
     ASSERT_NE(shelfCrate_, 0u);
     for (std::uint32_t id : door3Crates_) ASSERT_NE(id, 0u);
@@ -156,6 +165,14 @@ protected:
       const float x = o->GetPositionX(), y = o->GetPositionY();
       m.rainByFire = m.rainByFire || (x > 3700.0f && x < 4000.0f && y > -150.0f && y < 0.0f);
     }
+    if (auto* ice = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "ice", lowIce_))) {
+      m.lowIce = true;
+      m.lowIceAnimation = ice->GetCurrentAnimationIndex();
+    }
+    for (Halvex::GameObject* o : Named("explosion")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.explosionByLowIce = m.explosionByLowIce || (x > 3900.0f && x < 4100.0f && y > -130.0f && y < -20.0f);
+    }
     for (Halvex::GameObject* o : Named("door2")) {
       if (auto* door = dynamic_cast<Brenlow::DoorClass*>(o)) m.door2Open = m.door2Open || door->open != 0;
     }
@@ -172,6 +189,7 @@ private:
   std::vector<std::uint32_t> door3Crates_;
   std::uint32_t wire_ = 0;
   std::uint32_t fire_ = 0;
+  std::uint32_t lowIce_ = 0;
 };
 
 TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoTheSpikes) {
@@ -313,10 +331,32 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
   EXPECT_LT(fireRain, fireOut);
   EXPECT_LT(fireOut, pastFire);
 
-  // The run ends on the floor of the low corridor, against the ice block
-  // that hangs in it.
-  EXPECT_GT(run.back().x, 3829.0f);
-  EXPECT_LT(run.back().x, 4040.0f);
+  // Past the fire the player stands on the floor of the low corridor,
+  // stopped by the ice block that hangs in it.
+  const Moment& lowIceMoment = run[kLowIceFrame];
+  EXPECT_GT(lowIceMoment.x, 3829.0f);
+  EXPECT_LT(lowIceMoment.x, 4040.0f);
+  EXPECT_FLOAT_EQ(lowIceMoment.y, -98.0f);
+  EXPECT_EQ(lowIceMoment.onGround, 1);
+  EXPECT_TRUE(lowIceMoment.lowIce);
+
+  // An explosion beside that ice block melts it before the player walks on
+  // through its place.
+  const int lowExplosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosionByLowIce; });
+  const int lowMelting =
+      GameTest::FirstFrame(run, [](const Moment& m) { return m.lowIce && m.lowIceAnimation == 1; });
+  const int lowGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.lowIce; });
+  const int pastLowIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 4040.0f; });
+  ASSERT_NE(lowExplosion, -1) << "no explosion by the ice in the low corridor";
+  ASSERT_NE(lowMelting, -1) << "the ice in the low corridor never melted";
+  ASSERT_NE(lowGone, -1) << "the ice in the low corridor is still there";
+  ASSERT_NE(pastLowIce, -1) << "the player never passed the ice's place";
+  EXPECT_GT(lowExplosion, static_cast<int>(kLowIceFrame));
+  EXPECT_LE(lowExplosion, lowMelting);
+  EXPECT_LT(lowGone, pastLowIce);
+
+  // The run ends further along the low corridor, the player standing.
+  EXPECT_GT(run.back().x, 4250.0f);
   EXPECT_FLOAT_EQ(run.back().y, -98.0f);
   EXPECT_EQ(run.back().onGround, 1);
 
@@ -327,13 +367,13 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
 // written to the teleporter: the session above opens door2 from the long
 // block above the spike floor with rain on its wire, climbs out of the pit
 // beyond (floor -314, x 3211 to 3523) by an ice block, passes door2, puts
-// the fire at (3829, -26) out with rain and stops at the ice block hanging
-// in the low corridor at (4040, -74). Still to write: an explosion for
-// that ice block, and past the turret at (4881, -112) down to the
-// teleporter at (5196, -174), all ahead of the boss.
+// the fire at (3829, -26) out with rain, melts the ice block hanging in
+// the low corridor at (4040, -74) with an explosion and walks on along
+// that corridor to x 4330. Still to write: past the turret at (4881, -112)
+// down to the teleporter at (5196, -174), ahead of the boss.
 TEST(StageSolutionPending, level31) {
-  GTEST_SKIP() << "stage 3-1's session is written as far as the ice hanging in the low corridor (x 4040); "
-                  "that ice and the last turret are still to do";
+  GTEST_SKIP() << "stage 3-1's session is written as far as the low corridor past its hanging ice (x 4330); "
+                  "the last turret and the way down to the teleporter are still to do";
 }
 
 }  // namespace Level31OpeningTest
