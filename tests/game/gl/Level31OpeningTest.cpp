@@ -10,8 +10,9 @@
 // out of by an ice block, through door2, and the fire past it put out by
 // rain, and the ice block hanging in the low corridor melted by an
 // explosion. The session is a data file in the scripted-play text form; its
-// replay must end where the session did. The stage's whole solution is not
-// written yet (StageSolutionPending.level31 below says how far it goes).
+// replay must end where the session did. The stage's whole solution, on to
+// the teleporter, plays in StageSolutionTest with the stage's obstacles
+// named; this run checks the way up to the low corridor more closely.
 
 #include <gtest/gtest.h>
 
@@ -361,19 +362,6 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
   EXPECT_EQ(run.back().onGround, 1);
 
   ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level31_crates", kCratesFrames, states));
-}
-
-// Stage 3-1 as a whole, kept as an expected failure until its session is
-// written to the teleporter: the session above opens door2 from the long
-// block above the spike floor with rain on its wire, climbs out of the pit
-// beyond (floor -314, x 3211 to 3523) by an ice block, passes door2, puts
-// the fire at (3829, -26) out with rain, melts the ice block hanging in
-// the low corridor at (4040, -74) with an explosion and walks on along
-// that corridor to x 4330. Still to write: past the turret at (4881, -112)
-// down to the teleporter at (5196, -174), ahead of the boss.
-TEST(StageSolutionPending, level31) {
-  GTEST_SKIP() << "stage 3-1's session is written as far as the low corridor past its hanging ice (x 4330); "
-                  "the last turret and the way down to the teleporter are still to do";
 }
 
 }  // namespace Level31OpeningTest

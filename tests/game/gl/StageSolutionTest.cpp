@@ -158,6 +158,21 @@ const std::vector<Stage>& Stages() {
            {"up to the corridor on the crate the ice held", Sign::kPlayerBeyond, "", 3620, 0, 1},
            {"through the corridor past its spike traps", Sign::kPlayerBeyond, "", 4560, 0, 1},
        }},
+      {"level31",
+       9,
+       {
+           {"the ice hanging across the upper corridor melted by an explosion", Sign::kAnimation, "ice", 61, 167, 1},
+           {"the upper corridor's spike pits crossed on ice blocks", Sign::kPlayerBeyond, "", 1380, 0, 1},
+           {"the ice under the crate melted by shots bounced in under it", Sign::kAnimation, "ice", 1601, -244, 1},
+           {"door3 opened by switch1", Sign::kDoorOpen, "door3"},
+           {"over the spike floor on door3's crates", Sign::kPlayerBeyond, "", 2683, 0, 1},
+           {"the wire made live by rain", Sign::kAnimation, "sparkwire", 3353, 235, 2},
+           {"door2 opened", Sign::kDoorOpen, "door2"},
+           {"out of the pit by an ice block, through door2", Sign::kPlayerBeyond, "", 3555, 0, 1},
+           {"the fire put out by rain", Sign::kGone, "fire", 3829, -26},
+           {"the low corridor's ice melted by an explosion", Sign::kAnimation, "ice", 4040, -74, 1},
+           {"the last turret killed from beyond its range", Sign::kGone, "turretbase", 4881, -112},
+       }},
   };
   return stages;
 }
