@@ -61,18 +61,21 @@ const PeerRole& ThisProcessRole() {
 }();
 
 // The peers a test has started so far, counted the same way in the test
-// and in each peer's process.
-int NextPeerIndex() {
-  static std::string test;
-  static int count = 0;
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
-  if (name != test) {
-    test = name;
-    count = 0;
-  }
-  return count++;
-}
+// and in each peer's process, from zero at every test's start (a repeated
+// test's too).
+class PeerCount : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const ::testing::TestInfo&) override { started = 0; }
+  int started = 0;
+};
+
+PeerCount* const peerCount = [] {
+  auto* count = new PeerCount;  // the listener list owns it
+  ::testing::UnitTest::GetInstance()->listeners().Append(count);
+  return count;
+}();
+
+int NextPeerIndex() { return peerCount->started++; }
 
 std::string SelfPath() {
   char path[4096];
