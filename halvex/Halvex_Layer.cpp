@@ -464,10 +464,11 @@ void ReadObjectList(Core::File& file, List& list) {
 
 }  // namespace
 
-// The whole record is read before any of it is applied, so a record cut
-// short leaves the layer as it was. The objects it made are then dropped;
-// one that nothing else holds forgets its engine ids and links first, so
-// that its release reaches nothing it may not own.
+// The layer's own fields are read whole before any is applied, so a record
+// cut short leaves them as they were. The objects go into the lists as they
+// are read: a stream may name an object that is still being read further
+// up (an object's record names its layer), and a count taken here and
+// dropped on a failure would delete it under its own reader.
 void Layer::Load(Core::File& file) {
   Core::String name;
   file >> name;
@@ -480,21 +481,22 @@ void Layer::Load(Core::File& file) {
   const std::uint8_t resourcesReleased = Core::ReadU8(file);
   const std::uint8_t collisionLayerIndex = Core::ReadU8(file);
   // Every listed entry takes at least a length word and a count word.
-  std::vector<std::pair<Core::String, std::list<ObjectRef>>> byName;
   const std::uint32_t names = file.ReadCount(1u << 24, 8);
   for (std::uint32_t i = 0; i < names && !file.Failed(); ++i) {
     Core::String listName;
     file >> listName;
-    ReadObjectList(file, byName.emplace_back(std::move(listName), std::list<ObjectRef>()).second);
+    ReadObjectList(file, objectsByName_[listName]);
   }
-  std::vector<std::pair<std::uint32_t, ObjectRef>> registered;
-  const std::uint32_t registeredCount = file.ReadCount(1u << 24, 5);
-  for (std::uint32_t i = 0; i < registeredCount && !file.Failed(); ++i) {
+  const std::uint32_t registered = file.ReadCount(1u << 24, 5);
+  for (std::uint32_t i = 0; i < registered && !file.Failed(); ++i) {
     const std::uint32_t id = Core::ReadU32(file);
-    if (GameObject* object = file.ReadObjectAs<GameObject>()) registered.emplace_back(id, object);
+    if (GameObject* object = file.ReadObjectAs<GameObject>()) {
+      objects_[id] = object;
+      node_->AddChild(Core::SmartPtr<Engine::Node>(object->GetNode()));
+    }
   }
-  std::vector<ObjectRef> pending[2];
-  for (std::vector<ObjectRef>& list : pending) ReadObjectList(file, list);
+  ReadObjectList(file, pendingAdditions_);
+  ReadObjectList(file, pendingRemovals_);
   const std::uint8_t visibleCollisionData = Core::ReadU8(file);
   const std::uint8_t visibleLayerPartition = Core::ReadU8(file);
   const Math::Color collisionDataColor = Internal::ReadColor(file);
@@ -503,20 +505,7 @@ void Layer::Load(Core::File& file) {
   const std::int32_t collisionWidth = Core::ReadI32(file);
   const std::int32_t collisionHeight = Core::ReadI32(file);
   const std::int32_t collisionCellSize = Core::ReadI32(file);
-  if (file.Failed()) {
-    std::map<GameObject*, std::uint32_t> held;
-    for (const auto& [listName, list] : byName) {
-      for (const ObjectRef& object : list) ++held[object.Get()];
-    }
-    for (const auto& [id, object] : registered) ++held[object.Get()];
-    for (const std::vector<ObjectRef>& list : pending) {
-      for (const ObjectRef& object : list) ++held[object.Get()];
-    }
-    for (const auto& [object, count] : held) {
-      if (object->GetReferenceCount() == count) object->DropLinks();
-    }
-    return;
-  }
+  if (file.Failed()) return;
 
   name_ = std::move(name);
   zOrder_ = zOrder;
@@ -527,13 +516,6 @@ void Layer::Load(Core::File& file) {
   resourcesReleased_ = resourcesReleased;
   collisionLayerIndex_ = collisionLayerIndex;
   UpdateTransformation();
-  for (auto& [listName, list] : byName) objectsByName_[listName].splice(objectsByName_[listName].end(), list);
-  for (const auto& [id, object] : registered) {
-    objects_[id] = object;
-    node_->AddChild(Core::SmartPtr<Engine::Node>(object->GetNode()));
-  }
-  for (ObjectRef& object : pending[0]) pendingAdditions_.push_back(std::move(object));
-  for (ObjectRef& object : pending[1]) pendingRemovals_.push_back(std::move(object));
   visibleCollisionData_ = visibleCollisionData;
   visibleLayerPartition_ = visibleLayerPartition;
   collisionDataColor_ = collisionDataColor;

@@ -149,6 +149,7 @@ const std::vector<Reader>& Readers() {
        }},
       {"Halvex::Circle", [](int v) { return Placed(new Halvex::Circle(v ? 12.5f : 3.0f), v); }},
       {"Halvex::Camera", [](int v) { return Placed(new Halvex::Camera(v ? 75.0f : 45.0f), v); }},
+      // A layer's own fields; the objects it lists join it as they are read.
       {"Halvex::Layer",
        [](int v) -> SmartPtr<Core::Object> {
          SmartPtr<Halvex::Layer> layer = new Halvex::Layer(v ? 3.0f : 1.0f);
@@ -158,9 +159,6 @@ const std::vector<Reader>& Readers() {
            layer->SetCollisionDataColor(Math::Color{0.5f, 0.25f, 1.0f, 0.75f});
            layer->SetLayerPartitionColor(Math::Color{0.1f, 0.2f, 0.3f, 0.4f});
            layer->SetCollisionProperties(Math::Vector2D(-64.0f, 32.0f), 8, 4, 16);
-           SmartPtr<Halvex::GameObject> object = new Halvex::GameObject();
-           object->SetName("filed");
-           layer->AddGameObject(object.Get());
          }
          return SmartPtr<Core::Object>(layer.Get());
        }},
