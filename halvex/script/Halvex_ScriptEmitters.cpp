@@ -68,7 +68,7 @@ const Lua::ScriptClass& EmitterClass(int which) {
       {"ObjectFunction", EM(EmitterObjectFunction)},
       {"GetPositionAndDirection", EM(GetPositionAndDirection)},
       {"Clone", EM(EmitterClone)},
-      {"SetScript", &Forward<&ParticleEmitter::SetScript>},
+      {"SetScript", &Forward<&ParticleEmitter::SetScript, ParticleEmitter>},
       {"RunScript", EM(EmitterRunScript)},
       {"AddManagedObject", EM(EmitterAddManagedObject)},
   };

@@ -656,7 +656,7 @@ std::vector<MethodRecord> GameObjectRecords(bool sprite) {
        GO((CollidedData<Collision2D::TMAP_C, &CollisionResultsHandle::GetCollidedTileMapData,
                         &Collision2D::CreateTMAP_C>))},
       {"GetCollidedSpriteData", GO(CollidedSpriteData)},
-      {"SetScript", &Forward<&GameObject::SetScript>},
+      {"SetScript", &Forward<&GameObject::SetScript, GameObject>},
       {"RunScript", GO(RunScript)},
   };
   if (sprite) {
