@@ -67,6 +67,8 @@ public:
   void Load(Core::File& file) override;
 
   virtual std::uint32_t GetNodeType() const { return kNodeTypeNode; }
+  // False for groups alone: a group's update takes a child that says false
+  // for a Group.
   virtual bool IsLeaf() const { return true; }
   virtual void SetSceneGraph(SceneGraph* sceneGraph) { (void)sceneGraph; }
   virtual Math::Matrix4x4& GetTransformation(Math::Matrix4x4& out) const;
