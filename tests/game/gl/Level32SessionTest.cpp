@@ -1,0 +1,216 @@
+// Stage 3-2 played by input alone past its opening, from the stage's start
+// as a switch to it builds it, ahead of the boss: after the long ledge's
+// trap, the low turret and the skeleton on the low floor are killed by
+// lightning, an ice block on switch1 opens door4b for the way along the
+// low floor, ice blocks lift the player back up to the high ledge, an
+// explosion melts the ice on switch1 so that door4a opens again, and the
+// player goes through it to the ledge over the spike floor. The session is
+// tests/game/data/solutions/level32.txt, which goes on from the opening's;
+// its replay must end where the session did.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/brenlow_DoorClass.h"
+#include "game/brenlow_PlayerClass.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Sprite.h"
+#include "tests/game/GameStateSupport.h"
+#include "tests/game/RecordedRunSupport.h"
+#include "tests/game/ScriptedPlaySupport.h"
+#include "tests/game/SolutionSupport.h"
+
+namespace Level32SessionTest {
+
+using GameTest::GameDriver;
+
+constexpr std::uint32_t kLevel32 = 10;
+constexpr int kFrames = 3010;
+// The boss's box reaches this far right of its position.
+constexpr float kBossReach = 147.0f * 1.3f;
+// How far a turret sees the player.
+constexpr float kTurretRange = 450.0f;
+
+// Where the blocks the way climbs have their tops, and the low turret.
+constexpr float kLongLedgeTop = 156.0f, kStepTop = -222.0f, kShelfTop = -38.0f, kHighLedgeTop = 149.0f;
+constexpr float kSpikeLedgeTop = -53.0f;
+constexpr float kTurretX = 1694.0f, kTurretY = -283.0f;
+// The player's centre stands this far above the face it stands on.
+constexpr float kStandHeight = 45.0f;
+
+// What the checks read of one frame.
+struct Moment {
+  bool dead = false;
+  float x = 0.0f, y = 0.0f;
+  std::int32_t onGround = 0;
+  std::uint32_t level = 0;
+  float bossX = 0.0f;
+  bool turret = false;              // the low turret's top
+  bool missile = false;             // a missile fired into the play field
+  std::uint32_t skeleton = 0;       // the low skeleton's animation
+  bool switchHeldByIce = false;     // switch1 touched by an ice block
+  std::int32_t door4a = -1, door4b = -1;
+  bool explosionNearSwitch = false;
+  bool iceOnStep = false;           // an ice block on door4b's step, right of its trap
+  std::int32_t iceOnShelf = 0;      // ice blocks on the shelf under the way up to the high ledge
+};
+
+class Level32Session : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    driver_ = GameTest::MakeSolutionDriver(kLevel32);
+    ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), kLevel32);
+    turret_ = GameTest::IdNear(*driver_, "turrettop", kTurretX, kTurretY);
+    skeleton_ = GameTest::IdNear(*driver_, "skeleton", 1797.0f, -263.0f);
+    switch_ = GameTest::IdNear(*driver_, "switch1", 1673.0f, 90.0f);
+    for (std::uint32_t id : {turret_, skeleton_, switch_}) ASSERT_NE(id, 0u);
+  }
+  void TearDown() override { GameTest::EndSolutionDriver(driver_); }
+
+  std::vector<Halvex::GameObject*> Named(const char* name) { return GameTest::ObjectsNamed(*driver_, name); }
+
+  std::int32_t DoorOpen(const char* name) {
+    const std::vector<Halvex::GameObject*> doors = Named(name);
+    auto* door = doors.empty() ? nullptr : dynamic_cast<Brenlow::DoorClass*>(doors[0]);
+    return door ? door->open : -1;
+  }
+
+  Moment Take() {
+    Moment m;
+    m.level = driver_->Game().GetCurrentLevelIndex();
+    const std::vector<Halvex::GameObject*> players = Named("player");
+    if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
+      m.dead = p->dead != 0;
+      m.x = p->GetPositionX();
+      m.y = p->GetPositionY();
+      m.onGround = p->onGround;
+    }
+    for (Halvex::GameObject* o : Named("boss")) m.bossX = o->GetPositionX();
+    m.turret = GameTest::ObjectWithId(*driver_, "turrettop", turret_) != nullptr;
+    for (Halvex::GameObject* o : Named("missile")) m.missile = m.missile || o->GetPositionY() > -420.0f;
+    if (auto* skeleton = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "skeleton", skeleton_))) {
+      m.skeleton = skeleton->GetCurrentAnimationIndex();
+    }
+    if (Halvex::GameObject* plate = GameTest::ObjectWithId(*driver_, "switch1", switch_)) {
+      m.switchHeldByIce = plate->GetCollisionResults().IsCollidedWithSprite("ice", true);
+    }
+    m.door4a = DoorOpen("door4a");
+    m.door4b = DoorOpen("door4b");
+    for (Halvex::GameObject* o : Named("explosion")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.explosionNearSwitch = m.explosionNearSwitch || (x > 1560.0f && x < 1680.0f && y > 90.0f && y < 250.0f);
+    }
+    for (Halvex::GameObject* o : Named("ice")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY();
+      m.iceOnStep = m.iceOnStep || (x > 2212.0f && x < 2298.0f && y > kStepTop && y < kStepTop + 40.0f);
+      if (x > 1821.0f && x < 1981.0f && y > kShelfTop && y < kShelfTop + 60.0f) ++m.iceOnShelf;
+    }
+    return m;
+  }
+
+  GameDriver& Driver() { return *driver_; }
+
+private:
+  std::unique_ptr<GameDriver> driver_;
+  std::uint32_t turret_ = 0, skeleton_ = 0, switch_ = 0;
+};
+
+TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTheLedgeOverTheSpikeFloor) {
+  std::vector<Moment> run;
+  GameTest::EndStates states;
+  const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level32.txt";
+  ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level32", kFrames,
+                                                 [&] { run.push_back(Take()); }, states));
+
+  // The player lives through it all, on this stage, and the boss never
+  // comes near.
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel32; }), -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
+
+  // Along the long ledge past its trap (x 1104 to 1218) on foot.
+  EXPECT_NE(GameTest::FirstFrame(run, [](const Moment& m) {
+              return m.x > 1250.0f && m.onGround && m.y == kLongLedgeTop + kStandHeight;
+            }),
+            -1);
+
+  // The low turret and the skeleton on the low floor are killed: the
+  // turret, struck while the player is out of its range, never fires,
+  // though its top fades out only after the player has dropped into that
+  // range; the skeleton dies before the player walks onto its beat.
+  const int turretGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.turret; });
+  const int skeletonKilled = GameTest::FirstFrame(run, [](const Moment& m) { return m.skeleton == 1; });
+  ASSERT_NE(turretGone, -1) << "the low turret still stands";
+  ASSERT_NE(skeletonKilled, -1) << "the low skeleton still walks";
+  const int inRange = GameTest::FirstFrame(run, [](const Moment& m) {
+    const float dx = m.x - kTurretX, dy = m.y - kTurretY;
+    return dx * dx + dy * dy < kTurretRange * kTurretRange;
+  });
+  ASSERT_NE(inRange, -1);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.missile; }), -1) << "a turret fired";
+  const int onItsBeat = GameTest::FirstFrame(run, [](const Moment& m) { return m.y < -250.0f && m.x > 1640.0f; });
+  ASSERT_NE(onItsBeat, -1);
+  EXPECT_LT(skeletonKilled, onItsBeat);
+
+  // Ice on switch1 opens door4b (and shuts door4a) before the player
+  // reaches it, and the player goes through onto the step beyond.
+  const int held = GameTest::FirstFrame(run, [](const Moment& m) { return m.switchHeldByIce; });
+  ASSERT_NE(held, -1) << "no ice block on switch1";
+  const int door4bOpen = GameTest::FirstFrame(run, [](const Moment& m) { return m.door4b == 1; });
+  ASSERT_NE(door4bOpen, -1) << "door4b never opened";
+  EXPECT_LE(held, door4bOpen);
+  EXPECT_EQ(run[static_cast<std::size_t>(door4bOpen) + 10].door4a, 0) << "door4a stayed open with switch1 held";
+  const int onStep = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.onGround && m.x > 1988.0f && m.y == kStepTop + kStandHeight;
+  });
+  ASSERT_NE(onStep, -1) << "never through door4b onto the step";
+  EXPECT_LT(door4bOpen, onStep);
+
+  // Ice blocks: one on the step to climb to the shelf, two on the shelf to
+  // climb to the high ledge.
+  const int stepIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnStep; });
+  const int onShelf = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.onGround && m.y == kShelfTop + kStandHeight;
+  });
+  ASSERT_NE(stepIce, -1) << "no ice block on the step";
+  ASSERT_NE(onShelf, -1) << "never up on the shelf";
+  EXPECT_LT(stepIce, onShelf);
+  const int shelfIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnShelf >= 2; });
+  const int onHighLedge = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.onGround && m.x > 1981.0f && m.y == kHighLedgeTop + kStandHeight;
+  });
+  ASSERT_NE(shelfIce, -1) << "no two ice blocks on the shelf";
+  ASSERT_NE(onHighLedge, -1) << "never up on the high ledge";
+  EXPECT_LT(shelfIce, onHighLedge);
+
+  // An explosion melts the ice on switch1: the switch lets go and door4a
+  // opens again before the player walks through it.
+  const int explosion = GameTest::FirstFrame(run, [](const Moment& m) { return m.explosionNearSwitch; });
+  ASSERT_NE(explosion, -1) << "no explosion by switch1";
+  EXPECT_GT(explosion, door4bOpen);
+  const int released = explosion + GameTest::FirstFrame(std::vector<Moment>(run.begin() + explosion, run.end()),
+                                                         [](const Moment& m) { return m.door4a == 1; });
+  ASSERT_GT(released, explosion) << "door4a never opened again";
+  EXPECT_FALSE(run[static_cast<std::size_t>(released)].switchHeldByIce);
+  const int pastDoor4a = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > 2100.0f && m.y > 100.0f; });
+  ASSERT_NE(pastDoor4a, -1) << "never through door4a";
+  EXPECT_LT(released, pastDoor4a);
+
+  // The run ends on the ledge over the spike floor, against the wall at
+  // its end.
+  EXPECT_GT(run.back().x, 2760.0f);
+  EXPECT_LT(run.back().x, 2813.0f);
+  EXPECT_FLOAT_EQ(run.back().y, kSpikeLedgeTop + kStandHeight);
+  EXPECT_EQ(run.back().onGround, 1);
+
+  // The replay, played back from the recording's start, ends where the
+  // session did.
+  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level32", kFrames, states));
+}
+
+}  // namespace Level32SessionTest
