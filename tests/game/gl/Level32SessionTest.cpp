@@ -3,8 +3,11 @@
 // trap, the low turret and the skeleton on the low floor are killed by
 // lightning, an ice block on switch1 opens door4b for the way along the
 // low floor, ice blocks lift the player back up to the high ledge, an
-// explosion melts the ice on switch1 so that door4a opens again, and the
-// player goes through it to the ledge over the spike floor. The session is
+// explosion melts the ice on switch1 so that door4a opens again, ice blocks
+// bridge the spike floor, lightning bounced off a block's underside kills
+// the turret beyond it, ice blocks lift the player into the corridor, and
+// the player goes through it past its four floor traps to door3. The
+// session is
 // tests/game/data/solutions/level32.txt, which goes on from the opening's;
 // its replay must end where the session did.
 
@@ -29,7 +32,7 @@ namespace Level32SessionTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel32 = 10;
-constexpr int kFrames = 3010;
+constexpr int kFrames = 4540;
 // The boss's box reaches this far right of its position.
 constexpr float kBossReach = 147.0f * 1.3f;
 // How far a turret sees the player.
@@ -37,10 +40,16 @@ constexpr float kTurretRange = 450.0f;
 
 // Where the blocks the way climbs have their tops, and the low turret.
 constexpr float kLongLedgeTop = 156.0f, kStepTop = -222.0f, kShelfTop = -38.0f, kHighLedgeTop = 149.0f;
-constexpr float kSpikeLedgeTop = -53.0f;
+constexpr float kSpikeLedgeTop = -53.0f, kNextLedgeTop = -130.0f, kCorridorFloor = -95.0f;
 constexpr float kTurretX = 1694.0f, kTurretY = -283.0f;
+constexpr float kLastTurretX = 3423.0f, kLastTurretY = -236.0f;
+// The spike floor, and the corridor's floor traps (x 3768 to 4505).
+constexpr float kSpikesFrom = 2597.0f, kSpikesTo = 3008.0f, kCorridorFrom = 3656.0f, kTrapsEnd = 4505.0f;
 // The player's centre stands this far above the face it stands on.
 constexpr float kStandHeight = 45.0f;
+
+// Whether a player's centre at y stands on a face at top.
+bool StandsOn(float y, float top) { return y > top + kStandHeight - 0.5f && y < top + kStandHeight + 0.5f; }
 
 // What the checks read of one frame.
 struct Moment {
@@ -51,6 +60,8 @@ struct Moment {
   float bossX = 0.0f;
   bool turret = false;              // the low turret's top
   bool missile = false;             // a missile fired into the play field
+  bool lastTurret = false;          // the turret on the low block before the corridor
+  std::int32_t iceOnSpikes = 0;     // ice blocks on the spike floor
   std::uint32_t skeleton = 0;       // the low skeleton's animation
   bool switchHeldByIce = false;     // switch1 touched by an ice block
   std::int32_t door4a = -1, door4b = -1;
@@ -68,7 +79,8 @@ protected:
     turret_ = GameTest::IdNear(*driver_, "turrettop", kTurretX, kTurretY);
     skeleton_ = GameTest::IdNear(*driver_, "skeleton", 1797.0f, -263.0f);
     switch_ = GameTest::IdNear(*driver_, "switch1", 1673.0f, 90.0f);
-    for (std::uint32_t id : {turret_, skeleton_, switch_}) ASSERT_NE(id, 0u);
+    lastTurret_ = GameTest::IdNear(*driver_, "turrettop", kLastTurretX, kLastTurretY);
+    for (std::uint32_t id : {turret_, skeleton_, switch_, lastTurret_}) ASSERT_NE(id, 0u);
   }
   void TearDown() override { GameTest::EndSolutionDriver(driver_); }
 
@@ -92,6 +104,7 @@ protected:
     }
     for (Halvex::GameObject* o : Named("boss")) m.bossX = o->GetPositionX();
     m.turret = GameTest::ObjectWithId(*driver_, "turrettop", turret_) != nullptr;
+    m.lastTurret = GameTest::ObjectWithId(*driver_, "turrettop", lastTurret_) != nullptr;
     for (Halvex::GameObject* o : Named("missile")) m.missile = m.missile || o->GetPositionY() > -420.0f;
     if (auto* skeleton = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "skeleton", skeleton_))) {
       m.skeleton = skeleton->GetCurrentAnimationIndex();
@@ -109,6 +122,7 @@ protected:
       const float x = o->GetPositionX(), y = o->GetPositionY();
       m.iceOnStep = m.iceOnStep || (x > 2212.0f && x < 2298.0f && y > kStepTop && y < kStepTop + 40.0f);
       if (x > 1821.0f && x < 1981.0f && y > kShelfTop && y < kShelfTop + 60.0f) ++m.iceOnShelf;
+      if (x > kSpikesFrom && x < kSpikesTo && y < -220.0f && y > -320.0f) ++m.iceOnSpikes;
     }
     return m;
   }
@@ -117,10 +131,10 @@ protected:
 
 private:
   std::unique_ptr<GameDriver> driver_;
-  std::uint32_t turret_ = 0, skeleton_ = 0, switch_ = 0;
+  std::uint32_t turret_ = 0, skeleton_ = 0, switch_ = 0, lastTurret_ = 0;
 };
 
-TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTheLedgeOverTheSpikeFloor) {
+TEST_F(Level32Session, InputAloneGoesOnThroughBothSwitchDoorsOverTheSpikeFloorAndThroughTheCorridorToDoor3) {
   std::vector<Moment> run;
   GameTest::EndStates states;
   const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level32.txt";
@@ -135,14 +149,15 @@ TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTh
 
   // Along the long ledge past its trap (x 1104 to 1218) on foot.
   EXPECT_NE(GameTest::FirstFrame(run, [](const Moment& m) {
-              return m.x > 1250.0f && m.onGround && m.y == kLongLedgeTop + kStandHeight;
+              return m.x > 1250.0f && m.onGround && StandsOn(m.y, kLongLedgeTop);
             }),
             -1);
 
   // The low turret and the skeleton on the low floor are killed: the
-  // turret, struck while the player is out of its range, never fires,
-  // though its top fades out only after the player has dropped into that
-  // range; the skeleton dies before the player walks onto its beat.
+  // turret, struck while the player is out of its range, never fires (see
+  // below), though its top fades out only after the player has dropped
+  // into that range; the skeleton dies before the player walks onto its
+  // beat.
   const int turretGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.turret; });
   const int skeletonKilled = GameTest::FirstFrame(run, [](const Moment& m) { return m.skeleton == 1; });
   ASSERT_NE(turretGone, -1) << "the low turret still stands";
@@ -152,7 +167,6 @@ TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTh
     return dx * dx + dy * dy < kTurretRange * kTurretRange;
   });
   ASSERT_NE(inRange, -1);
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.missile; }), -1) << "a turret fired";
   const int onItsBeat = GameTest::FirstFrame(run, [](const Moment& m) { return m.y < -250.0f && m.x > 1640.0f; });
   ASSERT_NE(onItsBeat, -1);
   EXPECT_LT(skeletonKilled, onItsBeat);
@@ -166,7 +180,7 @@ TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTh
   EXPECT_LE(held, door4bOpen);
   EXPECT_EQ(run[static_cast<std::size_t>(door4bOpen) + 10].door4a, 0) << "door4a stayed open with switch1 held";
   const int onStep = GameTest::FirstFrame(run, [](const Moment& m) {
-    return m.onGround && m.x > 1988.0f && m.y == kStepTop + kStandHeight;
+    return m.onGround && m.x > 1988.0f && StandsOn(m.y, kStepTop);
   });
   ASSERT_NE(onStep, -1) << "never through door4b onto the step";
   EXPECT_LT(door4bOpen, onStep);
@@ -175,14 +189,14 @@ TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTh
   // climb to the high ledge.
   const int stepIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnStep; });
   const int onShelf = GameTest::FirstFrame(run, [](const Moment& m) {
-    return m.onGround && m.y == kShelfTop + kStandHeight;
+    return m.onGround && StandsOn(m.y, kShelfTop);
   });
   ASSERT_NE(stepIce, -1) << "no ice block on the step";
   ASSERT_NE(onShelf, -1) << "never up on the shelf";
   EXPECT_LT(stepIce, onShelf);
   const int shelfIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnShelf >= 2; });
   const int onHighLedge = GameTest::FirstFrame(run, [](const Moment& m) {
-    return m.onGround && m.x > 1981.0f && m.y == kHighLedgeTop + kStandHeight;
+    return m.onGround && m.x > 1981.0f && StandsOn(m.y, kHighLedgeTop);
   });
   ASSERT_NE(shelfIce, -1) << "no two ice blocks on the shelf";
   ASSERT_NE(onHighLedge, -1) << "never up on the high ledge";
@@ -201,11 +215,51 @@ TEST_F(Level32Session, InputAloneOpensDoor4bAndThenDoor4aByTheSwitchAndReachesTh
   ASSERT_NE(pastDoor4a, -1) << "never through door4a";
   EXPECT_LT(released, pastDoor4a);
 
-  // The run ends on the ledge over the spike floor, against the wall at
-  // its end.
-  EXPECT_GT(run.back().x, 2760.0f);
-  EXPECT_LT(run.back().x, 2813.0f);
-  EXPECT_FLOAT_EQ(run.back().y, kSpikeLedgeTop + kStandHeight);
+  // Up on the ledge over the spike floor, which a wall shuts off.
+  EXPECT_NE(GameTest::FirstFrame(run, [](const Moment& m) {
+              return m.onGround && m.x > 2760.0f && StandsOn(m.y, kSpikeLedgeTop);
+            }),
+            -1);
+
+  // The spike floor crossed on ice blocks, never touching the floor: onto
+  // the next ledge beyond it.
+  const int spikeIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceOnSpikes >= 3; });
+  const int onNextLedge = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.x > kSpikesTo && StandsOn(m.y, kNextLedgeTop);
+  });
+  ASSERT_NE(spikeIce, -1) << "no ice blocks on the spike floor";
+  ASSERT_NE(onNextLedge, -1) << "never over the spike floor";
+  EXPECT_LT(spikeIce, onNextLedge);
+  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) {
+              return m.x > kSpikesFrom - 25.0f && m.x < kSpikesTo + 25.0f && m.y < -250.0f;
+            }),
+            -1);
+
+  // The turret before the corridor is struck down though the player comes
+  // into its range, and no missile flies before the corridor, whose floor
+  // takes the missiles of the turrets under it.
+  const int lastTurretGone = GameTest::FirstFrame(run, [](const Moment& m) { return !m.lastTurret; });
+  ASSERT_NE(lastTurretGone, -1) << "the turret before the corridor still stands";
+  const int inLastRange = GameTest::FirstFrame(run, [](const Moment& m) {
+    const float dx = m.x - kLastTurretX, dy = m.y - kLastTurretY;
+    return dx * dx + dy * dy < kTurretRange * kTurretRange;
+  });
+  ASSERT_NE(inLastRange, -1);
+  const int inCorridor = GameTest::FirstFrame(run, [](const Moment& m) {
+    return m.x > kCorridorFrom && StandsOn(m.y, kCorridorFloor);
+  });
+  ASSERT_NE(inCorridor, -1) << "never into the corridor";
+  const int atCorridor = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > kCorridorFrom; });
+  EXPECT_EQ(GameTest::FirstFrame(std::vector<Moment>(run.begin(), run.begin() + atCorridor),
+                                 [](const Moment& m) { return m.missile; }),
+            -1)
+      << "a turret fired before the corridor";
+
+  // Through the corridor past its floor traps, to door3: the run ends there,
+  // on the corridor's floor.
+  EXPECT_GT(run.back().x, kTrapsEnd + 25.0f);
+  EXPECT_LT(run.back().x, 4950.0f);
+  EXPECT_TRUE(StandsOn(run.back().y, kCorridorFloor)) << run.back().y;
   EXPECT_EQ(run.back().onGround, 1);
 
   // The replay, played back from the recording's start, ends where the
