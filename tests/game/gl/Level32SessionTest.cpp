@@ -7,9 +7,8 @@
 // bridge the spike floor, lightning bounced off a block's underside kills
 // the turret beyond it, ice blocks lift the player into the corridor, and
 // the player goes through it past its four floor traps to door3. The
-// session is
-// tests/game/data/solutions/level32.txt, which goes on from the opening's;
-// its replay must end where the session did.
+// session is tests/game/data/solutions/level32.txt, which goes on from the
+// opening's; its replay must end where the session did.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +37,8 @@ constexpr float kBossReach = 147.0f * 1.3f;
 // How far a turret sees the player.
 constexpr float kTurretRange = 450.0f;
 
-// Where the blocks the way climbs have their tops, and the low turret.
+// Where the blocks the way climbs have their tops, and the two turrets it
+// meets.
 constexpr float kLongLedgeTop = 156.0f, kStepTop = -222.0f, kShelfTop = -38.0f, kHighLedgeTop = 149.0f;
 constexpr float kSpikeLedgeTop = -53.0f, kNextLedgeTop = -130.0f, kCorridorFloor = -95.0f;
 constexpr float kTurretX = 1694.0f, kTurretY = -283.0f;
