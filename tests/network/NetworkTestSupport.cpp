@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/common/TestHooks.h"
+#include "tests/common/StartupHookSupport.h"
 
 namespace NetTest {
 
