@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Core_File.h"
-#include "tests/core/CoreTestClasses.h"
+#include "tests/core/CoreClassesSupport.h"
 
 using HalvexTest::Leaf;
 using HalvexTest::Link;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/common/TestHooks.h"
+#include "tests/common/StartupHookSupport.h"
 
 namespace NetTest {
 
