@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <limits>
+#include <new>
 
 #include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
@@ -24,6 +27,16 @@ void ForgetObjectInStreams(const Object* object) {
   for (File* file = t_firstStream; file; file = file->nextStream_) file->ForgetObject(object);
 }
 
+IndexMap::~IndexMap() { std::free(slots_); }
+
+void IndexMap::Swap(IndexMap& other) {
+  std::swap(slots_, other.slots_);
+  std::swap(slotCount_, other.slotCount_);
+  std::swap(size_, other.size_);
+  std::swap(generation_, other.generation_);
+  std::swap(shift_, other.shift_);
+}
+
 std::size_t IndexMap::Home(std::uint64_t key) const {
   // Fibonacci hashing: the top bits of the product spread pointers, whose
   // low bits are alike, and consecutive ids alike.
@@ -32,21 +45,21 @@ std::size_t IndexMap::Home(std::uint64_t key) const {
 
 std::size_t IndexMap::Find(std::uint64_t key) const {
   if (size_ == 0) return kAbsent;
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotCount_ - 1;
   for (std::size_t i = Home(key);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.index == kAbsent) return kAbsent;
+    if (slot.generation != generation_) return kAbsent;
     if (slot.key == key) return slot.index;
   }
 }
 
 void IndexMap::Insert(std::uint64_t key, std::size_t index) {
-  if (2 * (size_ + 1) > slots_.size()) Rehash(slots_.size() < 16 ? 16 : 2 * slots_.size());
-  const std::size_t mask = slots_.size() - 1;
+  if (2 * (size_ + 1) > slotCount_) Rehash(slotCount_ < 16 ? 16 : 2 * slotCount_);
+  const std::size_t mask = slotCount_ - 1;
   for (std::size_t i = Home(key);; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
-    if (slot.index == kAbsent) {
-      slot = {key, index};
+    if (slot.generation != generation_) {
+      slot = {key, static_cast<std::uint32_t>(index), generation_};
       ++size_;
       return;
     }
@@ -56,46 +69,58 @@ void IndexMap::Insert(std::uint64_t key, std::size_t index) {
 
 void IndexMap::Erase(std::uint64_t key) {
   if (size_ == 0) return;
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotCount_ - 1;
   std::size_t hole = Home(key);
   for (;; hole = (hole + 1) & mask) {
-    if (slots_[hole].index == kAbsent) return;
+    if (slots_[hole].generation != generation_) return;
     if (slots_[hole].key == key) break;
   }
   // Close the hole: a later entry of the run moves into it unless its home
   // lies cyclically after the hole (it would then be found before it).
-  for (std::size_t next = (hole + 1) & mask; slots_[next].index != kAbsent; next = (next + 1) & mask) {
+  for (std::size_t next = (hole + 1) & mask; slots_[next].generation == generation_; next = (next + 1) & mask) {
     const std::size_t home = Home(slots_[next].key);
     if (((next - home) & mask) >= ((next - hole) & mask)) {
       slots_[hole] = slots_[next];
       hole = next;
     }
   }
-  slots_[hole].index = kAbsent;
+  slots_[hole].generation = 0;
   --size_;
 }
 
 void IndexMap::Clear() {
   if (size_ == 0) return;
-  for (Slot& slot : slots_) slot.index = kAbsent;
   size_ = 0;
+  if (++generation_ == 0) {
+    // After 2^32 clears an old slot could pass for held again: start over.
+    std::memset(static_cast<void*>(slots_), 0, slotCount_ * sizeof(Slot));
+    generation_ = 1;
+  }
 }
 
 void IndexMap::Reserve(std::size_t count) {
   std::size_t slotCount = 16;
   while (slotCount < 2 * count) slotCount *= 2;
-  if (slotCount > slots_.size()) Rehash(slotCount);
+  if (slotCount > slotCount_) Rehash(slotCount);
 }
 
 void IndexMap::Rehash(std::size_t slotCount) {
-  std::vector<Slot> old(slotCount, Slot{0, kAbsent});
-  old.swap(slots_);
+  // Table indices are 32-bit: no stream holds four billion objects in memory.
+  auto* fresh = static_cast<Slot*>(std::calloc(slotCount, sizeof(Slot)));
+  if (!fresh) throw std::bad_alloc();
+  Slot* old = slots_;
+  const std::size_t oldCount = slotCount_;
+  const std::uint32_t oldGeneration = generation_;
+  slots_ = fresh;
+  slotCount_ = slotCount;
+  generation_ = 1;
   shift_ = 64;
   for (std::size_t n = slotCount; n > 1; n /= 2) --shift_;
   size_ = 0;
-  for (const Slot& slot : old) {
-    if (slot.index != kAbsent) Insert(slot.key, slot.index);
+  for (std::size_t i = 0; i < oldCount; ++i) {
+    if (old[i].generation == oldGeneration) Insert(old[i].key, old[i].index);
   }
+  std::free(old);
 }
 }  // namespace Internal
 
@@ -108,7 +133,62 @@ File::File() : nextStream_(t_firstStream) {
   t_firstStream = this;
 }
 
+struct File::Spare {
+  // Bounds on what one thread keeps: enough for streams of tens of
+  // thousands of objects, while a one-off giant stream's storage goes back.
+  static constexpr std::size_t kMaxEntries = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxSlots = std::size_t{1} << 17;
+
+  std::vector<Entry> table;
+  Internal::IndexMap slots;
+  std::vector<std::uint8_t> bytes;
+};
+
+File::Spare* File::ThreadSpare() {
+  // Plain thread-locals, so that streams destroyed after the owner below
+  // (at thread or process exit) find the spare closed instead of freed.
+  static thread_local Spare* spare = nullptr;
+  static thread_local bool closed = false;
+  if (spare || closed) return spare;
+  struct Owner {
+    Owner() = default;
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    ~Owner() {
+      delete spare;
+      spare = nullptr;
+      closed = true;
+    }
+  };
+  static thread_local Owner owner;
+  spare = new Spare();
+  return spare;
+}
+
+void File::TakeSpareTables() {
+  Spare* spare = ThreadSpare();
+  if (!spare) return;
+  if (table_.capacity() == 0) table_.swap(spare->table);
+  if (byAddress_.SlotCount() == 0) byAddress_.Swap(spare->slots);
+}
+
+void File::LeaveSpareTables() {
+  Spare* spare = ThreadSpare();
+  if (!spare) return;
+  if (table_.capacity() > spare->table.capacity() && table_.capacity() <= Spare::kMaxEntries) {
+    table_.clear();
+    table_.swap(spare->table);
+  }
+  for (Internal::IndexMap* map : {&byAddress_, &byId_}) {
+    if (map->SlotCount() > spare->slots.SlotCount() && map->SlotCount() <= Spare::kMaxSlots) {
+      map->Clear();
+      map->Swap(spare->slots);
+    }
+  }
+}
+
 File::~File() {
+  LeaveSpareTables();
   if (previousStream_) {
     previousStream_->nextStream_ = nextStream_;
   } else if (t_firstStream == this) {
@@ -146,6 +226,7 @@ void File::WriteObject(Object* object) {
     WriteU32(*this, table_[found].id);
     return;
   }
+  if (table_.capacity() == 0) TakeSpareTables();
   ++nextId_;
   // Listed before its body is written, so a reference back to it from
   // inside its own body closes the cycle instead of recursing.
@@ -212,6 +293,7 @@ Object* File::ReadObjectOfKind(KindCheck isKind) {
     SetFailed();
     return nullptr;
   }
+  if (table_.capacity() == 0) TakeSpareTables();
   const std::size_t index = table_.size();
   // A writer numbers objects 1, 2, 3... in the order of the table, so the
   // id of a well-formed stream finds its entry by position; only other ids
@@ -243,6 +325,7 @@ void File::ResetObjectTable() {
 }
 
 void File::ReserveObjects(std::uint32_t count) {
+  if (table_.capacity() == 0) TakeSpareTables();
   table_.reserve(count);
   byAddress_.Reserve(count);
 }
@@ -347,10 +430,39 @@ File& operator>>(File& file, String& text) {
 // ---- MemoryFile -----------------------------------------------------------
 
 MemoryFile::MemoryFile(const std::uint8_t* data, std::uint32_t size) {
-  if (data && size) buffer_.bytes.assign(data, data + size);
+  if (data && size) {
+    Grow(size);
+    buffer_.bytes.assign(data, data + size);
+  }
 }
 
-void MemoryFile::Reserve(std::uint32_t bytes) { buffer_.bytes.reserve(bytes); }
+MemoryFile::~MemoryFile() {
+  std::vector<std::uint8_t>& bytes = buffer_.bytes;
+  if (bytes.capacity() < kSpareBytesMin || bytes.capacity() > kSpareBytesMax) return;
+  Spare* spare = ThreadSpare();
+  if (!spare || bytes.capacity() <= spare->bytes.capacity()) return;
+  bytes.clear();
+  bytes.swap(spare->bytes);
+}
+
+void MemoryFile::Grow(std::size_t needed) {
+  std::vector<std::uint8_t>& bytes = buffer_.bytes;
+  if (needed <= bytes.capacity()) return;
+  if (needed >= kSpareBytesMin / 2) {
+    Spare* spare = ThreadSpare();
+    if (spare && spare->bytes.capacity() >= needed) {
+      spare->bytes.assign(bytes.begin(), bytes.end());
+      bytes.swap(spare->bytes);
+      std::vector<std::uint8_t>().swap(spare->bytes);
+      return;
+    }
+  }
+  std::size_t capacity = bytes.capacity() < 64 ? 64 : 2 * bytes.capacity();
+  if (capacity < needed) capacity = needed;
+  bytes.reserve(capacity);
+}
+
+void MemoryFile::Reserve(std::uint32_t bytes) { Grow(bytes); }
 
 void MemoryFile::Clear() {
   buffer_.bytes.clear();
@@ -361,7 +473,10 @@ void MemoryFile::Clear() {
 
 void MemoryFile::Assign(const std::uint8_t* data, std::uint32_t size) {
   Clear();
-  if (data && size) buffer_.bytes.assign(data, data + size);
+  if (data && size) {
+    Grow(size);
+    buffer_.bytes.assign(data, data + size);
+  }
 }
 
 namespace {
@@ -382,13 +497,17 @@ void MemoryFile::Write(const void* data, std::uint32_t size) {
   if (!size) return;
   std::vector<std::uint8_t>& bytes = buffer_.bytes;
   const std::size_t at = bytes.size();
-  if (bytes.capacity() - at >= size) {
-    bytes.resize(at + size);
-    CopyBytes(bytes.data() + at, data, size);
-    return;
+  if (bytes.capacity() - at < size) {
+    // Bytes of this very buffer move when it grows.
+    const auto source = reinterpret_cast<std::uintptr_t>(data);
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const bool own = at != 0 && source >= start && source < start + at;
+    const std::size_t offset = own ? source - start : 0;
+    Grow(at + size);
+    if (own) data = bytes.data() + offset;
   }
-  const auto* source = static_cast<const std::uint8_t*>(data);
-  bytes.insert(bytes.end(), source, source + size);
+  bytes.resize(at + size);
+  CopyBytes(bytes.data() + at, data, size);
 }
 
 void MemoryFile::Read(void* data, std::uint32_t size) {

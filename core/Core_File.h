@@ -26,10 +26,19 @@ void ForgetObjectInStreams(const Object* object);
 
 // The object tables' lookups: a 64-bit key to a table index, held in one
 // open-addressed array (linear probing) so that filing an object allocates
-// nothing and a cleared map keeps its slots for the next stream.
+// nothing and a cleared map keeps its slots for the next stream. A slot is
+// empty unless it carries the map's current generation: clearing bumps the
+// generation instead of touching every slot, and fresh slots come zeroed
+// from the allocator (generation 0 is never current), so a new map's pages
+// are only written where keys land.
 class IndexMap {
 public:
   static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
+  IndexMap() = default;
+  ~IndexMap();
+  IndexMap(const IndexMap&) = delete;
+  IndexMap& operator=(const IndexMap&) = delete;
 
   std::size_t Find(std::uint64_t key) const;  // kAbsent when not held
   void Insert(std::uint64_t key, std::size_t index);  // a held key keeps its index
@@ -37,17 +46,23 @@ public:
   void Clear();  // keeps the slots
   void Reserve(std::size_t count);
   std::size_t Size() const { return size_; }
+  std::size_t SlotCount() const { return slotCount_; }
+  // Exchanges storage and contents with another map.
+  void Swap(IndexMap& other);
 
 private:
   struct Slot {
     std::uint64_t key;
-    std::size_t index;  // kAbsent marks an empty slot
+    std::uint32_t index;
+    std::uint32_t generation;  // held while equal to the map's generation
   };
   std::size_t Home(std::uint64_t key) const;
   void Rehash(std::size_t slotCount);
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  Slot* slots_ = nullptr;  // slotCount_ of them, a power of two, at most half held
+  std::size_t slotCount_ = 0;
   std::size_t size_ = 0;
+  std::uint32_t generation_ = 1;
   unsigned shift_ = 64;
 };
 }  // namespace Internal
@@ -122,7 +137,21 @@ protected:
   void ResetObjectTable();
   void ClearFailure() { failed_ = false; }
 
+  // Storage that streams which have ended on this thread left behind, for
+  // the next stream to take instead of faulting in fresh pages and growing
+  // from nothing: one object table, one slot array and one byte buffer,
+  // each bounded in size. Null once the thread is shutting down.
+  struct Spare;
+  static Spare* ThreadSpare();
+  // The byte buffer a memory stream may take when it must grow past its
+  // storage (kept only from this size up).
+  static constexpr std::size_t kSpareBytesMin = std::size_t{64} << 10;
+  static constexpr std::size_t kSpareBytesMax = std::size_t{4} << 20;
+
 private:
+  void TakeSpareTables();
+  void LeaveSpareTables();
+
   friend void Internal::ForgetObjectInStreams(const Object* object);
 
   struct Entry {
@@ -180,6 +209,8 @@ class MemoryFile : public File {
 public:
   MemoryFile() = default;
   MemoryFile(const std::uint8_t* data, std::uint32_t size);
+  // Leaves a large byte buffer to the next memory stream on this thread.
+  ~MemoryFile() override;
 
   // Room for this many bytes, so a stream of about that size is written
   // without the buffer growing and copying on the way.
@@ -200,6 +231,9 @@ public:
   const std::vector<std::uint8_t>& Bytes() const { return buffer_.bytes; }
 
 private:
+  // Makes room for this many bytes in all, growing geometrically.
+  void Grow(std::size_t needed);
+
   MemoryBuffer buffer_;
 };
 

@@ -4,6 +4,10 @@
 
 #include "core/Core_Random.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Engine {
 
 const std::uint32_t kBoxTriangleIndices[36] = {0, 1, 5, 0, 5, 4, 3, 2, 1, 3, 1, 0, 3, 6, 2, 3, 7, 6,
@@ -27,13 +31,17 @@ BoundingVolume::BoundingVolume() {
   debugColor_ = Math::Color(r, g, b, 0.5f);
   debugMesh_ = CreateBoxMesh(debugColor_);
   local_.SetExtents(Math::Vector3D(-5.0f, -5.0f, -5.0f), Math::Vector3D(5.0f, 5.0f, 5.0f));
+  localLow_ = local_.corners[6];
+  localHigh_ = local_.corners[0];
   current_ = local_;
 }
 
 BoundingVolume::BoundingVolume(const BoundingVolume& other)
-    : current_(other.current_),
+    : localIsExtentBox_(other.localIsExtentBox_),
+      localLow_(other.localLow_),
+      localHigh_(other.localHigh_),
+      current_(other.current_),
       local_(other.local_),
-      localIsExtentBox_(other.localIsExtentBox_),
       debugMesh_(static_cast<Mesh*>(other.debugMesh_->Clone())),
       debugColor_(other.debugColor_) {}
 
@@ -42,6 +50,8 @@ BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
   current_ = other.current_;
   local_ = other.local_;
   localIsExtentBox_ = other.localIsExtentBox_;
+  localLow_ = other.localLow_;
+  localHigh_ = other.localHigh_;
   debugMesh_ = static_cast<Mesh*>(other.debugMesh_->Clone());
   debugColor_ = other.debugColor_;
   return *this;
@@ -66,6 +76,8 @@ bool BoundingVolume::IsExtentBox(const Math::BoundingBox& box) {
 
 void BoundingVolume::SetBox(const Math::BoundingBox& box) {
   localIsExtentBox_ = IsExtentBox(box);
+  localLow_ = box.corners[6];
+  localHigh_ = box.corners[0];
   local_ = box;
   current_ = box;
   RefreshDebugMesh();
@@ -81,8 +93,27 @@ void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
   // order matrix * vector does, and comes out the same to the bit.
   static constexpr std::uint8_t kHighX = 0x99, kHighY = 0x0F, kHighZ = 0x33;  // bit i: corner i
   const float* m = matrix.m;
-  const Math::Vector3D& lo = local_.corners[6];
-  const Math::Vector3D& hi = local_.corners[0];
+  const Math::Vector3D& lo = localLow_;
+  const Math::Vector3D& hi = localHigh_;
+#if defined(__SSE2__)
+  // The same products and sums with the three rows in lanes (every node's
+  // box is transformed each update). A column is read as four floats and
+  // its fourth lane never stored.
+  const __m128 columnX = _mm_loadu_ps(m);
+  const __m128 columnY = _mm_loadu_ps(m + 4);
+  const __m128 columnZ = _mm_loadu_ps(m + 8);
+  const __m128 offset = _mm_loadu_ps(m + 12);
+  const __m128 x[2] = {_mm_mul_ps(columnX, _mm_set1_ps(lo.x)), _mm_mul_ps(columnX, _mm_set1_ps(hi.x))};
+  const __m128 y[2] = {_mm_mul_ps(columnY, _mm_set1_ps(lo.y)), _mm_mul_ps(columnY, _mm_set1_ps(hi.y))};
+  const __m128 z[2] = {_mm_mul_ps(columnZ, _mm_set1_ps(lo.z)), _mm_mul_ps(columnZ, _mm_set1_ps(hi.z))};
+  alignas(16) float corner[8][4];
+  for (int i = 0; i < 8; ++i) {
+    const __m128 sum = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(x[(kHighX >> i) & 1], y[(kHighY >> i) & 1]), z[(kHighZ >> i) & 1]), offset);
+    _mm_store_ps(corner[i], sum);
+  }
+  for (int i = 0; i < 8; ++i) current_.corners[i] = Math::Vector3D(corner[i][0], corner[i][1], corner[i][2]);
+#else
   float out[3][8];
   for (int r = 0; r < 3; ++r) {
     const float x[2] = {m[r] * lo.x, m[r] * hi.x};
@@ -93,6 +124,7 @@ void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
     }
   }
   for (int i = 0; i < 8; ++i) current_.corners[i] = Math::Vector3D(out[0][i], out[1][i], out[2][i]);
+#endif
 }
 
 void BoundingVolume::Merge(const BoundingVolume& other) {

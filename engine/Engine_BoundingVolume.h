@@ -49,9 +49,14 @@ private:
   // least, corner 0 the greatest): then Transform shares their products.
   static bool IsExtentBox(const Math::BoundingBox& box);
 
+  // The least and greatest local corners, kept beside the flag and the
+  // current box: Transform reads these instead of the local box, which lies
+  // cache lines further on.
+  bool localIsExtentBox_ = true;
+  Math::Vector3D localLow_;
+  Math::Vector3D localHigh_;
   Math::BoundingBox current_;
   Math::BoundingBox local_;
-  bool localIsExtentBox_ = true;
   Core::SmartPtr<Mesh> debugMesh_;
   Math::Color debugColor_;
 };

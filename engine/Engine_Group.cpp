@@ -55,6 +55,7 @@ void Group::UpdateBoxAndChildren(float time) {
   boundingVolume_.Transform(transformation);
   // By index: an update may add children to this group.
   for (std::size_t i = 0; i < children_.size(); ++i) {
+    PrefetchChildUpdates(i);
     Core::SmartPtr<Node> child = children_[i];
     child->Update(time);
   }

@@ -52,6 +52,26 @@ public:
 protected:
   // Update steps 4 to 6 of a group once its own transformation is set.
   void UpdateBoxAndChildren(float time);
+  // Asks for what the updates of the children after child i read: a group
+  // walking many children otherwise waits on memory for nearly every one
+  // (a child's update is short). In three steps, each child reading only
+  // what an earlier step brought: the child's own fields eight children
+  // ahead, its list of children four ahead, its first child two ahead.
+  [[gnu::always_inline]] void PrefetchChildUpdates(std::size_t i) const {
+    const std::size_t count = children_.size();
+    if (i + 8 < count) children_[i + 8]->PrefetchForUpdate();
+    if (i + 4 < count) {
+      const Node* child = children_[i + 4].Get();
+      if (!child->IsLeaf()) __builtin_prefetch(static_cast<const Group*>(child)->children_.data());
+    }
+    if (i + 2 < count) {
+      const Node* child = children_[i + 2].Get();
+      if (!child->IsLeaf()) {
+        const auto& grandchildren = static_cast<const Group*>(child)->children_;
+        if (!grandchildren.empty()) grandchildren.front()->PrefetchForUpdate();
+      }
+    }
+  }
   void SaveGroupPart(Core::File& file);
   // Reads the node fields and the children; nothing is committed.
   void ReadGroupPart(Core::File& file, NodeRecord& record, std::vector<Node*>& children);

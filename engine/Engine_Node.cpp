@@ -77,8 +77,8 @@ Node::Node(const Node& other)
       visible(other.visible),
       hudObject(other.hudObject),
       parent_(other.parent_),
-      boundingVolume_(other.boundingVolume_),
       updateCallback_(other.updateCallback_),
+      boundingVolume_(other.boundingVolume_),
       name_(other.name_) {
   for (const auto& controller : other.controllers_) {
     Core::SmartPtr<NodeController> copy = static_cast<NodeController*>(controller->Clone());

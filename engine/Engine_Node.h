@@ -67,6 +67,8 @@ public:
   void Load(Core::File& file) override;
 
   virtual std::uint32_t GetNodeType() const { return kNodeTypeNode; }
+  // False for groups alone: a group's update takes a child that says false
+  // for a Group.
   virtual bool IsLeaf() const { return true; }
   virtual void SetSceneGraph(SceneGraph* sceneGraph) { (void)sceneGraph; }
   virtual Math::Matrix4x4& GetTransformation(Math::Matrix4x4& out) const;
@@ -99,6 +101,24 @@ public:
   void AddController(Core::SmartPtr<NodeController> controller);
   std::uint32_t GetControllerCount() const { return static_cast<std::uint32_t>(controllers_.size()); }
   Core::SmartPtr<NodeController> GetController(std::uint32_t index) const { return controllers_[index]; }
+
+  // Asks the processor for the fields an update reads first. A group walking
+  // many children calls it a few children ahead: a child's update is short,
+  // and without it most of the walk waits on memory. The last two lines are
+  // those right after the node's own fields, where a group keeps its
+  // children and a transformation group its local matrix. Always inlined:
+  // a call left standing would count as one without effect and be dropped.
+  [[gnu::always_inline]] void PrefetchForUpdate() const {
+    const Math::BoundingBox& box = boundingVolume_.GetBox();
+    __builtin_prefetch(this);
+    __builtin_prefetch(&controllers_);
+    __builtin_prefetch(&boundingVolume_);
+    __builtin_prefetch(&box.corners[0]);
+    __builtin_prefetch(&box.corners[7]);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(this) + sizeof(Node);
+    __builtin_prefetch(reinterpret_cast<const void*>(end));
+    __builtin_prefetch(reinterpret_cast<const void*>(end + 64));
+  }
 
   // True when a drawing node should submit nothing: not a HUD object and its
   // world box lies wholly outside the current scene graph's frustum.
@@ -134,11 +154,13 @@ protected:
     if (mergeIntoParent && parent_) parent_->boundingVolume_.Merge(boundingVolume_);
   }
 
+  // What every update reads sits together at the front, the box (which
+  // spans several cache lines) after it and the name last.
   Node* parent_ = nullptr;  // not counted
-  BoundingVolume boundingVolume_;
   UpdateCallback updateCallback_ = nullptr;
-  Core::String name_;
   std::vector<Core::SmartPtr<NodeController>> controllers_;
+  BoundingVolume boundingVolume_;
+  Core::String name_;
 };
 
 // Object-stream bookkeeping shared by the node readers: which nodes are being

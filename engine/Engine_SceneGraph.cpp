@@ -45,6 +45,7 @@ void SceneGraph::Update(float time) {
   UpdateControllers(time);
   boundingVolume_.Transform(transformation);
   for (std::size_t i = 0; i < children_.size(); ++i) {
+    PrefetchChildUpdates(i);
     Core::SmartPtr<Node> child = children_[i];
     child->Update(time);
   }

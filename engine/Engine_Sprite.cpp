@@ -126,11 +126,12 @@ void Sprite::Update(float time) {
 }
 
 void Sprite::AdvanceFrame(float time) {
+  // A sprite that is not playing stays where it is: its animation need not
+  // be looked at (most sprites of a scene show one still frame).
+  if (!playing_) return;
   const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   if (!animation || animation->GetFramesCount() == 0) return;
-  const float step = speed_ * time;
-  if (!playing_) return;
-  frameTimer_ += step;
+  frameTimer_ += speed_ * time;
   endOfAnimation_ = 0;
   const SpriteFrame* frame = animation->GetFrame(currentFrame_);
   if (!frame || !(frame->delay < frameTimer_)) return;

@@ -16,6 +16,7 @@
 // constructor, so that a copy drives its own machine from where the
 // original's stands.
 
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +38,37 @@ Core::SmartPtr<Halvex::StateMachine<Owner>> CopyMachine(const Core::SmartPtr<Hal
   Core::SmartPtr<Halvex::StateBase<Owner>> copy = source->CloneState();
   Core::SmartPtr<Halvex::StateMachine<Owner>> machine(static_cast<Halvex::StateMachine<Owner>*>(copy.Get()));
   machine->SetOwner(owner);
+  return machine;
+}
+
+// One state of a two-state machine: its name, least time, what it does on
+// entry, and when it hands over to the other state.
+template <class Owner>
+struct SwingState {
+  const char* name;
+  float minTime;
+  typename Halvex::StateBase<Owner>::StateCallback enter;
+  typename Halvex::StateBase<Owner>::Condition leaveWhen;
+};
+
+// A named machine of two states that hand over to each other, standing in
+// state `initial` (0 or 1) at its start.
+template <class Owner>
+Core::SmartPtr<Halvex::StateMachine<Owner>> SwingMachine(const char* name, const SwingState<Owner>& first,
+                                                          const SwingState<Owner>& second, std::int32_t initial,
+                                                          Owner* owner) {
+  typename Halvex::StateMachine<Owner>::StateList states;
+  const SwingState<Owner>* specs[2] = {&first, &second};
+  for (std::int32_t i = 0; i < 2; ++i) {
+    Core::SmartPtr<Halvex::State<Owner>> state = new (__FILE__, __LINE__) Halvex::State<Owner>(specs[i]->minTime);
+    state->SetName(specs[i]->name);
+    state->SetOnEnter(specs[i]->enter);
+    state->AddTransition(1 - i, specs[i]->leaveWhen, 0.0f);
+    states.push_back(Core::SmartPtr<Halvex::StateBase<Owner>>(state.Get()));
+  }
+  Core::SmartPtr<Halvex::StateMachine<Owner>> machine =
+      new (__FILE__, __LINE__) Halvex::StateMachine<Owner>(states, initial, 0.0f, owner);
+  machine->SetName(name);
   return machine;
 }
 

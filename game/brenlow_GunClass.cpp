@@ -8,38 +8,14 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(GunClass, "GunClass")
 
-namespace {
-
-using State = Halvex::State<GunClass>;
-using Base = Halvex::StateBase<GunClass>;
-
-Core::SmartPtr<Base> NewState(const char* name, float minTime, State::StateCallback enter) {
-  Core::SmartPtr<State> state = new (__FILE__, __LINE__) State(minTime);
-  state->SetName(name);
-  state->SetOnEnter(enter);
-  return Core::SmartPtr<Base>(state.Get());
-}
-
-}  // namespace
-
 Core::SmartPtr<GunClass::Machine> CreateGunFlipMachine(GunClass* owner) {
-  Core::SmartPtr<Base> left = NewState("LEFT", 0.0f, &GunClass::EnterLeft);
-  Core::SmartPtr<Base> right = NewState("RIGHT", 0.0f, &GunClass::EnterRight);
-  left->AddTransition(1, &GunClass::IsCursorRightOfCentre, 0.0f);
-  right->AddTransition(0, &GunClass::IsCursorLeftOfCentre, 0.0f);
-  Core::SmartPtr<GunClass::Machine> machine = new (__FILE__, __LINE__) GunClass::Machine({left, right}, 0, 0.0f, owner);
-  machine->SetName("flip");
-  return machine;
+  return SwingMachine<GunClass>("flip", {"LEFT", 0.0f, &GunClass::EnterLeft, &GunClass::IsCursorRightOfCentre},
+                                {"RIGHT", 0.0f, &GunClass::EnterRight, &GunClass::IsCursorLeftOfCentre}, 0, owner);
 }
 
 Core::SmartPtr<GunClass::Machine> CreateGunShootMachine(GunClass* owner) {
-  Core::SmartPtr<Base> shoot = NewState("SHOOT", 0.2f, &GunClass::EnterShoot);
-  Core::SmartPtr<Base> hold = NewState("HOLD", 0.0f, &GunClass::EnterHold);
-  shoot->AddTransition(1, &GunClass::AlwaysTrue, 0.0f);
-  hold->AddTransition(0, &GunClass::IsShootRequested, 0.0f);
-  Core::SmartPtr<GunClass::Machine> machine = new (__FILE__, __LINE__) GunClass::Machine({shoot, hold}, 1, 0.0f, owner);
-  machine->SetName("shoot");
-  return machine;
+  return SwingMachine<GunClass>("shoot", {"SHOOT", 0.2f, &GunClass::EnterShoot, &GunClass::AlwaysTrue},
+                                {"HOLD", 0.0f, &GunClass::EnterHold, &GunClass::IsShootRequested}, 1, owner);
 }
 
 Math::Vector2D GunAim(float y, bool facingLeft) {
@@ -104,19 +80,9 @@ void GunClass::EnterHold(float dt) {
   SetCurrentAnimationIndex(0, false);
 }
 
-bool GunClass::IsCursorLeftOfCentre(float dt) {
-  (void)dt;
-  int x = 0, y = 0;
-  CursorPosition(x, y);
-  return x < ScreenWidth() / 2;
-}
+bool GunClass::IsCursorLeftOfCentre(float) { return CursorLeftOfCentre(); }
 
-bool GunClass::IsCursorRightOfCentre(float dt) {
-  (void)dt;
-  int x = 0, y = 0;
-  CursorPosition(x, y);
-  return x > ScreenWidth() / 2;
-}
+bool GunClass::IsCursorRightOfCentre(float) { return CursorRightOfCentre(); }
 
 bool GunClass::IsShootRequested(float dt) {
   (void)dt;

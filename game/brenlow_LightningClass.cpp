@@ -1,7 +1,6 @@
 #include "game/brenlow_LightningClass.h"
 
 #include "collision2d/Collision_DynamicObject.h"
-#include "game/brenlow_PlayRules.h"
 
 namespace Brenlow {
 
@@ -13,13 +12,7 @@ void LightningClass::OnStart() {
     dynamic->SetZCollision(7);
     dynamic->SetCanCollid(6, 1);
   }
-  lastPaused = 0;
-}
-
-void LightningClass::Update(float dt) {
-  (void)dt;
-  if (!IsGamePaused()) Age(*this, lifeFrames);
-  FollowPause(*this, lastPaused);
+  ElementSprite::OnStart();
 }
 
 }  // namespace Brenlow

@@ -1,28 +1,18 @@
 #pragma once
-// Lightning: lives 119 unpaused updates; its animation stops while paused.
+// Lightning: an element (brenlow_ElementSprite.h) that starts with its
+// collision layers set.
 
-#include <cstdint>
-#include <tuple>
-
-#include "game/brenlow_GameSprite.h"
+#include "game/brenlow_ElementSprite.h"
 
 namespace Brenlow {
 
-class LightningClass : public GameSprite<LightningClass> {
+class LightningClass : public ElementSprite<LightningClass> {
   HVX_DECLARE_CLASS(LightningClass)
 
 public:
-  using GameSprite::GameSprite;
-  LightningClass() = default;
-  // A clone starts the element's life.
-  LightningClass(const LightningClass& other) : GameSprite(other), lifeFrames(120) {}
-  auto SavedFields() { return std::tie(lifeFrames, lastPaused); }
+  using ElementSprite::ElementSprite;
 
   void OnStart() override;
-  void Update(float dt) override;
-
-  std::int32_t lifeFrames = 0;
-  std::int32_t lastPaused = 0;
 };
 
 }  // namespace Brenlow

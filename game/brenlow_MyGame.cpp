@@ -14,8 +14,8 @@ namespace Brenlow {
 namespace {
 
 // Engine key codes of the keys the game answers every frame.
-constexpr int kKeyF11 = 109;
-constexpr int kKeyF12 = 110;
+constexpr int kKeyF11 = Input::EngineKey::Function(11);
+constexpr int kKeyF12 = Input::EngineKey::Function(12);
 constexpr int kKeyPadPlus = Input::EngineKey::kAdd;
 constexpr int kKeyPadMinus = Input::EngineKey::kSubtract;
 constexpr int kKeyPadStar = Input::EngineKey::kMultiply;

@@ -82,6 +82,18 @@ std::int32_t ScreenHeight() {
   return game ? static_cast<std::int32_t>(game->GetResolutionHeight()) : 0;
 }
 
+bool CursorLeftOfCentre() {
+  int x = 0, y = 0;
+  CursorPosition(x, y);
+  return x < ScreenWidth() / 2;
+}
+
+bool CursorRightOfCentre() {
+  int x = 0, y = 0;
+  CursorPosition(x, y);
+  return x > ScreenWidth() / 2;
+}
+
 Math::Vector2D AimFrom(float x, float y) {
   (void)x;  // the camera keeps the player's x on the middle column
   const std::int32_t py = static_cast<std::int32_t>(y);

@@ -60,6 +60,10 @@ void CursorPosition(int& x, int& y);
 // The game's resolution (1024 x 768 in this game).
 std::int32_t ScreenWidth();
 std::int32_t ScreenHeight();
+// Whether the cursor is left or right of the window's middle column, where
+// the player and the gun turn to face it (on the column it is neither).
+bool CursorLeftOfCentre();
+bool CursorRightOfCentre();
 
 // The unit direction from the start point (x, y - 10) of an object at
 // (x, y) to the cursor's point in the world: the camera keeps the player's

@@ -23,16 +23,6 @@ HVX_REGISTER_CLASS(PlayerClass, "PlayerClass")
 
 namespace {
 
-using State = Halvex::State<PlayerClass>;
-using Base = Halvex::StateBase<PlayerClass>;
-
-Core::SmartPtr<Base> NewState(const char* name, State::StateCallback enter) {
-  Core::SmartPtr<State> state = new (__FILE__, __LINE__) State(0.0f);
-  state->SetName(name);
-  state->SetOnEnter(enter);
-  return Core::SmartPtr<Base>(state.Get());
-}
-
 template <typename T>
 T* Find(const char* name) {
   return FindObject<T>(name);
@@ -56,25 +46,14 @@ bool ValidColor(std::int32_t color) { return color >= kRed && color <= kYellow; 
 }  // namespace
 
 Core::SmartPtr<PlayerClass::Machine> CreatePlayerAnimateMachine(PlayerClass* owner) {
-  Core::SmartPtr<Base> movingState = NewState("Moving", &PlayerClass::EnterMoving);
-  Core::SmartPtr<Base> idleState = NewState("Idle", &PlayerClass::EnterIdle);
-  movingState->AddTransition(1, &PlayerClass::IsIdle, 0.0f);
-  idleState->AddTransition(0, &PlayerClass::IsMoving, 0.0f);
-  Core::SmartPtr<PlayerClass::Machine> machine =
-      new (__FILE__, __LINE__) PlayerClass::Machine({movingState, idleState}, 1, 0.0f, owner);
-  machine->SetName("animate");
-  return machine;
+  return SwingMachine<PlayerClass>("animate", {"Moving", 0.0f, &PlayerClass::EnterMoving, &PlayerClass::IsIdle},
+                                   {"Idle", 0.0f, &PlayerClass::EnterIdle, &PlayerClass::IsMoving}, 1, owner);
 }
 
 Core::SmartPtr<PlayerClass::Machine> CreatePlayerFlipMachine(PlayerClass* owner) {
-  Core::SmartPtr<Base> right = NewState("RIGHT", &PlayerClass::EnterRight);
-  Core::SmartPtr<Base> left = NewState("LEFT", &PlayerClass::EnterLeft);
-  right->AddTransition(1, &PlayerClass::IsCursorLeftOfCentre, 0.0f);
-  left->AddTransition(0, &PlayerClass::IsCursorRightOfCentre, 0.0f);
-  Core::SmartPtr<PlayerClass::Machine> machine =
-      new (__FILE__, __LINE__) PlayerClass::Machine({right, left}, 0, 0.0f, owner);
-  machine->SetName("flip");
-  return machine;
+  return SwingMachine<PlayerClass>("flip", {"RIGHT", 0.0f, &PlayerClass::EnterRight, &PlayerClass::IsCursorLeftOfCentre},
+                                   {"LEFT", 0.0f, &PlayerClass::EnterLeft, &PlayerClass::IsCursorRightOfCentre}, 0,
+                                   owner);
 }
 
 Core::String ReclaimText(std::int32_t reclaimCooldown) {
@@ -370,19 +349,9 @@ bool PlayerClass::IsMoving(float dt) {
   return moving != 0;
 }
 
-bool PlayerClass::IsCursorLeftOfCentre(float dt) {
-  (void)dt;
-  int x = 0, y = 0;
-  CursorPosition(x, y);
-  return x < ScreenWidth() / 2;
-}
+bool PlayerClass::IsCursorLeftOfCentre(float) { return CursorLeftOfCentre(); }
 
-bool PlayerClass::IsCursorRightOfCentre(float dt) {
-  (void)dt;
-  int x = 0, y = 0;
-  CursorPosition(x, y);
-  return x > ScreenWidth() / 2;
-}
+bool PlayerClass::IsCursorRightOfCentre(float) { return CursorRightOfCentre(); }
 
 // ---- Death -----------------------------------------------------------------------------
 

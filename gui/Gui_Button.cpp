@@ -6,6 +6,7 @@
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_ResourceFolders.h"
+#include "gui/Internal_Streams.h"
 #include "renderer/Renderer_Texture.h"
 #include "input/Input_Mouse.h"
 
@@ -159,11 +160,13 @@ void Button::Save(Core::File& file) {
 }
 
 void Button::Load(Core::File& file) {
-  Control::Load(file);
+  Internal::StagedRecord record(file);
+  ReadControlPart(record);
   for (std::uint32_t* value : {&normalFrame_, &pressedFrame_, &hoverFrame_, &disabledFrame_, &focusedFrame_, &state_})
-    *value = Core::ReadU32(file);
-  image_ = ReadLinked<GuiImage>(file);
-  if (file.Failed()) return;
+    record.Read(*value);
+  record.Read(image_);
+  if (!record.Commit()) return;
+  ControlPartLoaded();
   LoadArrows();
 }
 

@@ -7,17 +7,11 @@
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_ResourceFolders.h"
 #include "gui/Internal_ControlLists.h"
+#include "input/Input_KeyCodes.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 
 namespace GUI {
-
-namespace {
-
-constexpr int kKeyTab = 7;
-constexpr int kKeyEnter = 9;
-
-}  // namespace
 
 using namespace Internal;
 
@@ -487,8 +481,8 @@ void Control::Update(float dt) {
   mousePosition_ = GetMousePosition();
 
   const Input::Keyboard* keyboard = Input::Keyboard::GetCurrent();
-  if (!parent_ && IsActiveForm() && keyboard && keyboard->IsTriggered(kKeyTab)) FocusNextTabStop();
-  if (!IsBlocked() && focused_ && enterClicks_ && keyboard && keyboard->IsTriggered(kKeyEnter)) OnClick();
+  if (!parent_ && IsActiveForm() && keyboard && keyboard->IsTriggered(Input::EngineKey::kTab)) FocusNextTabStop();
+  if (!IsBlocked() && focused_ && enterClicks_ && keyboard && keyboard->IsTriggered(Input::EngineKey::kReturn)) OnClick();
 
   const bool hovered = IsHovered();
   Control* pressedControl = hud ? hud->GetPressedControl() : nullptr;

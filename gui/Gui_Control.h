@@ -22,6 +22,10 @@
 
 namespace GUI {
 
+namespace Internal {
+class StagedRecord;
+}  // namespace Internal
+
 class Control : public Core::Object {
   HVX_DECLARE_CLASS(Control)
 public:
@@ -193,6 +197,11 @@ public:
   EventHandlerList sizeChangedHandlers;
 
 protected:
+  // A derived class's record is this part, then its own fields, read into
+  // one staged record that is handed over whole or not at all; once it is,
+  // ControlPartLoaded finds the font again.
+  void ReadControlPart(Internal::StagedRecord& record);
+  void ControlPartLoaded();
   // True when a modal form exists and it is neither this control nor its
   // parent.
   bool IsBlocked() const;

@@ -8,7 +8,7 @@
 
 namespace GUI {
 
-using Internal::ReadList;
+using Internal::StagedRecord;
 using Internal::WriteList;
 
 // ---- Streams --------------------------------------------------------------------
@@ -55,46 +55,47 @@ void Control::Save(Core::File& file) {
 }
 
 void Control::Load(Core::File& file) {
-  position_ = Math::ReadVector2D(file);
-  file >> rectangle_ >> clientRectangle_ >> visibleRectangle_ >> visibleClientRectangle_;
-  ReadList(file, children_);
-  ReadList(file, childrenToRemove_);
-  parent_ = ReadLinked<Control>(file);
-  lastAddedChild_ = ReadLinked<Control>(file);
-  lastSelectedChild_ = ReadLinked<Control>(file);
-  file >> name_;
-  cursor_ = ReadLinked<Cursor>(file);
-  file >> modulationColor_ >> textModulationColor_;
-  opacity_ = Core::ReadF32(file);
-  visible_ = Core::ReadU8(file);
-  enabled_ = Core::ReadU8(file);
-  tabStop_ = Core::ReadU8(file);
-  focused_ = Core::ReadU8(file);
-  needsFirstUpdate_ = Core::ReadU8(file);
-  tabIndex_ = Core::ReadU32(file);
-  file >> text_ >> fontName_ >> skinName_;
-  depth_ = Core::ReadF32(file);
-  clipMode_ = Core::ReadU32(file);
-  tabCursor_ = Core::ReadI32(file);
-  previousTabCursor_ = Core::ReadI32(file);
-  userData_ = ReadLinked<Core::Object>(file);
-  ReadList(file, tabStops_);
-  width_ = Core::ReadF32(file);
-  height_ = Core::ReadF32(file);
-  previousMousePosition_ = Math::ReadVector2D(file);
-  entered_ = Core::ReadU8(file);
-  pressed_ = Core::ReadU8(file);
-  delegatesFocusToParent_ = Core::ReadU8(file);
-  clickPending_ = Core::ReadU8(file);
-  doubleClickMinimum_ = Core::ReadF32(file);
-  doubleClickMaximum_ = Core::ReadF32(file);
-  clickTimer_ = Core::ReadF32(file);
-  enterClicks_ = Core::ReadU8(file);
-  mouseOver_ = Core::ReadU8(file);
-  mousePosition_ = Math::ReadVector2D(file);
-  childToFront_ = ReadLinked<Control>(file);
+  StagedRecord record(file);
+  ReadControlPart(record);
+  if (record.Commit()) ControlPartLoaded();
+}
+
+void Control::ReadControlPart(StagedRecord& record) {
+  record.Read(position_);
+  for (NRectangle* rectangle : {&rectangle_, &clientRectangle_, &visibleRectangle_, &visibleClientRectangle_})
+    record.Read(*rectangle);
+  record.Read(children_);
+  record.Read(childrenToRemove_);
+  for (Control** link : {&parent_, &lastAddedChild_, &lastSelectedChild_}) record.Read(*link);
+  record.Read(name_);
+  record.Read(cursor_);
+  record.Read(modulationColor_);
+  record.Read(textModulationColor_);
+  record.Read(opacity_);
+  for (std::uint8_t* flag : {&visible_, &enabled_, &tabStop_, &focused_, &needsFirstUpdate_}) record.Read(*flag);
+  record.Read(tabIndex_);
+  for (Core::String* text : {&text_, &fontName_, &skinName_}) record.Read(*text);
+  record.Read(depth_);
+  record.Read(clipMode_);
+  record.Read(tabCursor_);
+  record.Read(previousTabCursor_);
+  record.Read(userData_);
+  record.Read(tabStops_);
+  record.Read(width_);
+  record.Read(height_);
+  record.Read(previousMousePosition_);
+  for (std::uint8_t* flag : {&entered_, &pressed_, &delegatesFocusToParent_, &clickPending_}) record.Read(*flag);
+  for (float* value : {&doubleClickMinimum_, &doubleClickMaximum_, &clickTimer_}) record.Read(*value);
+  record.Read(enterClicks_);
+  record.Read(mouseOver_);
+  record.Read(mousePosition_);
+  record.Read(childToFront_);
+}
+
+// The font is found again by its name rather than saved.
+void Control::ControlPartLoaded() {
   font_ = nullptr;
-  if (!file.Failed() && !fontName_.empty()) {
+  if (!fontName_.empty()) {
     if (Engine::FontCache* cache = Engine::FontCache::GetInstance()) font_ = cache->GetFont(GetFontPath(fontName_));
   }
 }

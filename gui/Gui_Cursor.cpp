@@ -51,13 +51,12 @@ void Cursor::Save(Core::File& file) {
 }
 
 void Cursor::Load(Core::File& file) {
-  hotSpot_ = Math::ReadVector2D(file);
+  const Math::Vector2D hotSpot = Math::ReadVector2D(file);
   Core::String path;
   file >> path;
-  if (path.size() > kMaxPathLength) {
-    file.SetFailed();
-    path.clear();
-  }
+  if (path.size() > kMaxPathLength) file.SetFailed();
+  if (file.Failed()) return;
+  hotSpot_ = hotSpot;
   picturePath_ = path;
   LoadPicture();
   context_ = HVX_NEW Engine::TextRenderContext();
@@ -79,6 +78,9 @@ void CursorManager::Draw(float elapsed) {
 
 void CursorManager::Save(Core::File& file) { file.WriteObject(current_.Get()); }
 
-void CursorManager::Load(Core::File& file) { current_ = file.ReadObjectAs<Cursor>(); }
+void CursorManager::Load(Core::File& file) {
+  Core::SmartPtr<Cursor> cursor = file.ReadObjectAs<Cursor>();
+  if (!file.Failed()) current_ = cursor;
+}
 
 }  // namespace GUI

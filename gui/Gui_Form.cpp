@@ -366,25 +366,24 @@ void Form::Save(Core::File& file) {
 }
 
 void Form::Load(Core::File& file) {
-  Control::Load(file);
+  Internal::StagedRecord record(file);
+  ReadControlPart(record);
   for (Core::SmartPtr<GuiImage>* image : {&captionImage_, &bottomImage_, &leftImage_, &rightImage_})
-    *image = ReadLinked<GuiImage>(file);
-  closeButton_ = ReadLinked<Button>(file);
+    record.Read(*image);
+  record.Read(closeButton_);
   Core::String picture;
   file >> picture;
   if (picture.size() > kMaxPathLength) file.SetFailed();
   for (std::uint8_t* flag : {&closeButtonVisible_, &showOnlyControls_, &flashing_, &flashPhase_, &modal_})
-    *flag = Core::ReadU8(file);
-  flashPhaseTimer_ = Core::ReadF32(file);
-  flashTimer_ = Core::ReadF32(file);
-  captionHeight_ = Core::ReadF32(file);
-  bottomBorderHeight_ = Core::ReadF32(file);
-  leftBorderWidth_ = Core::ReadF32(file);
-  rightBorderWidth_ = Core::ReadF32(file);
-  file >> inactiveModulationColor_;
-  dragging_ = Core::ReadU8(file);
-  dragOffset_ = Math::ReadVector2D(file);
-  if (file.Failed()) return;
+    record.Read(*flag);
+  for (float* value : {&flashPhaseTimer_, &flashTimer_, &captionHeight_, &bottomBorderHeight_, &leftBorderWidth_,
+                       &rightBorderWidth_})
+    record.Read(*value);
+  record.Read(inactiveModulationColor_);
+  record.Read(dragging_);
+  record.Read(dragOffset_);
+  if (!record.Commit()) return;
+  ControlPartLoaded();
   SetPicture(picture);
   if (closeButton_) closeButton_->clickHandlers.Add(this, &Form::OnCloseButtonClick);
 }

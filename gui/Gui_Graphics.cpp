@@ -5,6 +5,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_RenderQueue.h"
 #include "gui/Gui_ResourceFolders.h"
+#include "gui/Internal_Streams.h"
 #include "renderer/Renderer_Texture.h"
 #include "renderer/Renderer_BuiltInEffects.h"
 #include "renderer/Renderer_IRenderer.h"
@@ -203,19 +204,17 @@ void Graphics::Save(Core::File& file) {
 }
 
 void Graphics::Load(Core::File& file) {
-  file >> modulationColor_;
-  file >> clip_;
-  depth_ = Core::ReadF32(file);
-  opacity_ = Core::ReadF32(file);
-  stippleFactor_ = Core::ReadU32(file);
-  stipplePattern_ = Core::ReadU16(file);
-  stippleEnabled_ = Core::ReadU8(file);
-  flipHorizontal_ = Core::ReadU8(file);
-  flipVertical_ = Core::ReadU8(file);
-  smoothImages_ = Core::ReadU8(file);
+  Internal::StagedRecord record(file);
+  record.Read(modulationColor_);
+  record.Read(clip_);
+  record.Read(depth_);
+  record.Read(opacity_);
+  record.Read(stippleFactor_);
+  record.Read(stipplePattern_);
+  for (std::uint8_t* flag : {&stippleEnabled_, &flipHorizontal_, &flipVertical_, &smoothImages_}) record.Read(*flag);
   Core::String fontName;
   file >> fontName;
-  if (file.Failed() || fontName.size() > kMaxFontNameLength) return;
+  if (!record.Commit() || fontName.size() > kMaxFontNameLength) return;
   // Save writes the name the font was loaded from, which is already a full
   // base path: the cache is asked for it as it stands. Every text draw sets
   // its font anyway, so only the saved value is at stake.

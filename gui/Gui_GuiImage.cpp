@@ -175,28 +175,23 @@ void GuiImage::Save(Core::File& file) {
 }
 
 void GuiImage::Load(Core::File& file) {
+  Internal::StagedRecord record(file);
   Core::String path;
   file >> path;
   if (path.size() > kMaxPathLength) file.SetFailed();
-  for (TRectangle& part : parts_) ReadTRectangle(file, part);
-  borders_.left = Core::ReadF32(file);
-  borders_.right = Core::ReadF32(file);
-  borders_.top = Core::ReadF32(file);
-  borders_.bottom = Core::ReadF32(file);
-  textureWidth_ = Core::ReadF32(file);
-  textureHeight_ = Core::ReadF32(file);
-  visible_ = Core::ReadU8(file);
-  file >> modulationColor_;
-  opacity_ = Core::ReadF32(file);
-  width_ = Core::ReadF32(file);
-  height_ = Core::ReadF32(file);
-  depth_ = Core::ReadF32(file);
-  position_ = Math::ReadVector2D(file);
-  currentFrame_ = Core::ReadU32(file);
+  for (TRectangle& part : parts_) record.Read(part);
+  for (float* value : {&borders_.left, &borders_.right, &borders_.top, &borders_.bottom, &textureWidth_,
+                       &textureHeight_})
+    record.Read(*value);
+  record.Read(visible_);
+  record.Read(modulationColor_);
+  for (float* value : {&opacity_, &width_, &height_, &depth_}) record.Read(*value);
+  record.Read(position_);
+  record.Read(currentFrame_);
   std::vector<SkinRecord> frames;
   if (!ReadSkinFrames(file, frames)) file.SetFailed();
-  file >> lastClip_;
-  if (file.Failed()) return;
+  record.Read(lastClip_);
+  if (!record.Commit()) return;
   skinPath_ = path;
   frames_ = std::move(frames);
   // The parts come from the stream; only the picture is loaded again.

@@ -3,6 +3,7 @@
 #include "core/Core_File.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_ResourceFolders.h"
+#include "gui/Internal_Streams.h"
 
 namespace GUI {
 
@@ -112,9 +113,11 @@ void RadioButton::Save(Core::File& file) {
 }
 
 void RadioButton::Load(Core::File& file) {
-  Control::Load(file);
-  image_ = ReadLinked<GuiImage>(file);
-  checked_ = Core::ReadU8(file);
+  Internal::StagedRecord record(file);
+  ReadControlPart(record);
+  record.Read(image_);
+  record.Read(checked_);
+  if (record.Commit()) ControlPartLoaded();
 }
 
 }  // namespace GUI

@@ -62,11 +62,16 @@ Core::File& operator<<(Core::File& file, const NRectangle& rectangle) {
   return file;
 }
 
+// A failed read keeps the rectangle as it was, as the vector and colour
+// readers keep theirs.
 Core::File& operator>>(Core::File& file, NRectangle& rectangle) {
-  rectangle.left = Core::ReadF32(file);
-  rectangle.bottom = Core::ReadF32(file);
-  rectangle.width = Core::ReadF32(file);
-  rectangle.height = Core::ReadF32(file);
+  float read[4];
+  for (float& value : read) value = Core::ReadF32(file);
+  if (file.Failed()) return file;
+  rectangle.left = read[0];
+  rectangle.bottom = read[1];
+  rectangle.width = read[2];
+  rectangle.height = read[3];
   return file;
 }
 
@@ -76,8 +81,10 @@ void WriteTRectangle(Core::File& file, const TRectangle& rectangle) {
 }
 
 void ReadTRectangle(Core::File& file, TRectangle& rectangle) {
-  file >> static_cast<NRectangle&>(rectangle);
-  for (Math::Vector2D& uv : rectangle.texCoords) uv = Math::ReadVector2D(file);
+  TRectangle read = rectangle;
+  file >> static_cast<NRectangle&>(read);
+  for (Math::Vector2D& uv : read.texCoords) uv = Math::ReadVector2D(file);
+  if (!file.Failed()) rectangle = read;
 }
 
 }  // namespace GUI

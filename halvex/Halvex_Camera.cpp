@@ -1,5 +1,7 @@
 #include "halvex/Halvex_Camera.h"
 
+#include <utility>
+
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
@@ -134,10 +136,16 @@ void Camera::Save(Core::File& file) {
   SaveScriptPart(file);
 }
 
+// As every record: one cut short leaves the camera as it was.
 void Camera::Load(Core::File& file) {
-  LoadGameObjectPart(file);
-  released_ = Core::ReadU8(file);
-  fieldOfView_ = Core::ReadF32(file);
+  GameObjectPart part;
+  ReadGameObjectPart(file, part);
+  const std::uint8_t released = Core::ReadU8(file);
+  const float fieldOfView = Core::ReadF32(file);
+  if (file.Failed()) return;
+  CommitGameObjectPart(std::move(part));
+  released_ = released;
+  fieldOfView_ = fieldOfView;
   camera_->SetFOV(fieldOfView_);
   LoadScriptPart(file);
 }

@@ -1,5 +1,7 @@
 #include "halvex/Halvex_Circle.h"
 
+#include <utility>
+
 #include "core/Core_File.h"
 
 namespace Halvex {
@@ -47,9 +49,14 @@ void Circle::Save(Core::File& file) {
   SaveScriptPart(file);
 }
 
+// As every record: one cut short leaves the circle as it was.
 void Circle::Load(Core::File& file) {
-  LoadGameObjectPart(file);
-  radius_ = Core::ReadF32(file);
+  GameObjectPart part;
+  ReadGameObjectPart(file, part);
+  const float radius = Core::ReadF32(file);
+  if (file.Failed()) return;
+  CommitGameObjectPart(std::move(part));
+  radius_ = radius;
   if (circle_) GetNode()->RemoveChild(Core::SmartPtr<Engine::Node>(circle_.Get()));
   circle_ = new (__FILE__, __LINE__) Engine::Circle(radius_, kAngleStep);
   GetNode()->AddChild(Core::SmartPtr<Engine::Node>(circle_.Get()));

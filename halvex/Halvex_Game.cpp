@@ -84,11 +84,11 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   gameInstance = this;
   levelFactory_ = factory;
   lastTime_ = Core::GetTime();
-  frameTime_ = 0.0;
+  fields_.frameTime = 0.0;
   sceneGraph_ = new (__FILE__, __LINE__) Engine::SceneGraph(GetRenderer());
   const std::uint32_t count = levelFactory_ ? levelFactory_->GetLevelsCount() : 0;
-  startingLevelIndex_ = startingLevelIndex < count ? startingLevelIndex : 0;
-  currentLevelIndex_ = startingLevelIndex_;
+  fields_.startingLevelIndex = startingLevelIndex < count ? startingLevelIndex : 0;
+  fields_.currentLevelIndex = fields_.startingLevelIndex;
   collisionEngine_ = new Collision2D::CollisionEngine();
   physicsEngine_ = new (__FILE__, __LINE__) Physics2D::PhysicsEngine();
   physicsEngine_->AddReference();  // owned outright, deleted at shutdown
@@ -98,8 +98,8 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
   CreateNetworkEngine();
-  resolutionWidth_ = settings.width;
-  resolutionHeight_ = settings.height;
+  fields_.resolutionWidth = settings.width;
+  fields_.resolutionHeight = settings.height;
 
   Internal::EngineSet& engines = Internal::Engines();
   engines.collision = collisionEngine_;
@@ -206,8 +206,8 @@ void Game::ReleaseCollisionAssets() { Internal::ReleaseCollisionActors(collision
 
 void Game::RequestLevel(std::uint32_t index) {
   if (!levelFactory_ || index >= levelFactory_->GetLevelsCount()) return;
-  pendingLevelIndex_ = index;
-  levelSwitchPending_ = 1;
+  fields_.pendingLevelIndex = index;
+  fields_.levelSwitchPending = 1;
 }
 
 void Game::GoToLevel(std::uint32_t index) { RequestLevel(index); }
@@ -218,14 +218,14 @@ void Game::GoToLevel(const Core::String& name) {
 }
 
 void Game::GoToNextLevel() {
-  if (currentLevelIndex_ + 1 != 0) RequestLevel(currentLevelIndex_ + 1);
+  if (fields_.currentLevelIndex + 1 != 0) RequestLevel(fields_.currentLevelIndex + 1);
 }
 
 void Game::GoToPreviousLevel() {
-  if (currentLevelIndex_ > 0) RequestLevel(currentLevelIndex_ - 1);
+  if (fields_.currentLevelIndex > 0) RequestLevel(fields_.currentLevelIndex - 1);
 }
 
-void Game::RestartLevel() { RequestLevel(currentLevelIndex_); }
+void Game::RestartLevel() { RequestLevel(fields_.currentLevelIndex); }
 
 // Steps 1 to 8 of a switch, shared with the unload before a load: the HUD,
 // the old level and everything that belongs to it.
@@ -261,15 +261,15 @@ void Game::SwitchLevel() {
   }
   TearDownLevel();
   // Read only now: an OnEnd above may have retargeted the switch.
-  currentLevelIndex_ = pendingLevelIndex_;
+  fields_.currentLevelIndex = fields_.pendingLevelIndex;
   levelFactory_->Reset();
   if (IsNetworkGame()) GetNetworkLink()->ClearBaseNetObjects();
   GameObject::ResetIDCounter();
   Mark(FrameStage::kSwitchBuild);
-  currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
+  currentLevel_ = levelFactory_->CreateLevel(fields_.currentLevelIndex);
   Mark(FrameStage::kSwitchStart);
   if (currentLevel_) currentLevel_->OnStart();
-  levelSwitchPending_ = 0;
+  fields_.levelSwitchPending = 0;
   // The replicas went with the old level: a client asks for the new one's.
   if (IsNetworkGame() && !IsServer()) GetNetworkLink()->RequestFullState();
   retainedTextures_ = std::move(inUse);
@@ -281,7 +281,7 @@ void Game::PrepareForLoad() {
   TearDownLevel();
   if (levelFactory_) levelFactory_->Reset();
   GameObject::ResetIDCounter();
-  levelSwitchPending_ = 0;
+  fields_.levelSwitchPending = 0;
   lastTime_ = Core::GetTime();
 }
 
@@ -289,17 +289,17 @@ void Game::PrepareForLoad() {
 
 void Game::RunFrame() {
   if (!currentLevel_ && levelFactory_) {
-    currentLevel_ = levelFactory_->CreateLevel(currentLevelIndex_);
+    currentLevel_ = levelFactory_->CreateLevel(fields_.currentLevelIndex);
     OnGameStart();
     if (currentLevel_) currentLevel_->OnStart();
     lastTime_ = Core::GetTime();
   }
   // The clock's own step: a stall longer than the longest step (a suspended
   // process) plays as the longest step.
-  const float dt = static_cast<float>(std::clamp(frameTime_ / 1000.0, 0.0, static_cast<double>(kMaxFrameStep)));
+  const float dt = static_cast<float>(std::clamp(fields_.frameTime / 1000.0, 0.0, static_cast<double>(kMaxFrameStep)));
   if (dt != 0.0f) Update(dt);
   const double now = Core::GetTime();
-  frameTime_ = now - lastTime_;
+  fields_.frameTime = now - lastTime_;
   lastTime_ = now;
 }
 
@@ -314,7 +314,7 @@ void Game::Update(float dt) {
   Mark(FrameStage::kClearFileRequest);
   fileRequest_ = 0;
   Mark(FrameStage::kLevelSwitch);
-  if (levelSwitchPending_) SwitchLevel();
+  if (fields_.levelSwitchPending) SwitchLevel();
   Mark(FrameStage::kInput);
   if (!replaying_) {
     if (Input::Mouse* mouse = GetMouse()) mouse->Update();
@@ -325,7 +325,7 @@ void Game::Update(float dt) {
   Mark(FrameStage::kHudUpdate);
   if (hud_) hud_->Update(dt);
   Mark(FrameStage::kRecordInput);
-  if (recording_ && !replaying_) RecordReplayFrame(dt);
+  if (fields_.recording && !replaying_) RecordReplayFrame(dt);
   Mark(FrameStage::kPreUpdate);
   PreUpdate(dt);
   // The factory answers a level for every valid index, so one exists here.
@@ -521,7 +521,7 @@ void Game::CarryOutFileRequest() {
       const bool saved = SaveTo(saveGamePath_);
       if (LoadFrom(loadGamePath_)) {
         // The saved game was made while recording was on.
-        recording_ = 0;
+        fields_.recording = 0;
       } else {
         replaying_ = 0;
       }

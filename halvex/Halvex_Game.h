@@ -13,6 +13,7 @@
 #include "core/Core_String.h"
 #include "engine/Engine_Application.h"
 #include "engine/Engine_SceneGraph.h"
+#include "halvex/Halvex_GameFields.h"
 #include "halvex/net/Halvex_HvxBroadcast.h"
 #include "input/Input_KeyState.h"
 #include "input/Input_Mouse.h"
@@ -201,10 +202,10 @@ public:
   Engine::SceneGraph* GetSceneGraph() const { return sceneGraph_.Get(); }
   LevelFactory* GetLevelFactory() const { return levelFactory_.Get(); }
   Level* GetCurrentLevel() const { return currentLevel_.Get(); }
-  std::uint32_t GetCurrentLevelIndex() const { return currentLevelIndex_; }
-  std::uint32_t GetStartingLevelIndex() const { return startingLevelIndex_; }
-  std::uint32_t GetResolutionWidth() const { return resolutionWidth_; }
-  std::uint32_t GetResolutionHeight() const { return resolutionHeight_; }
+  std::uint32_t GetCurrentLevelIndex() const { return fields_.currentLevelIndex; }
+  std::uint32_t GetStartingLevelIndex() const { return fields_.startingLevelIndex; }
+  std::uint32_t GetResolutionWidth() const { return fields_.resolutionWidth; }
+  std::uint32_t GetResolutionHeight() const { return fields_.resolutionHeight; }
   const std::vector<HvxBroadcast>& GetOnlineSessions() const { return onlineSessions_; }
 
   void SetTitle(const Core::String& title);
@@ -238,7 +239,7 @@ public:
   void GoToNextLevel();
   void GoToPreviousLevel();
   void RestartLevel();
-  bool IsLevelSwitchPending() const { return levelSwitchPending_ != 0; }
+  bool IsLevelSwitchPending() const { return fields_.levelSwitchPending != 0; }
   // The tear-down of a switch without a new level, before a saved game is
   // read: no level exists afterwards, no switch is pending and object ids
   // start from 0 again.
@@ -266,7 +267,7 @@ public:
   void ReplayRecordingStop();
   bool ReplayStart(const Core::String& name);
   void ReplayStop();
-  bool IsRecording() const { return recording_ != 0; }
+  bool IsRecording() const { return fields_.recording != 0; }
   bool IsReplaying() const { return replaying_ != 0; }
   const std::vector<ReplayFrame>& GetReplayFrames() const { return replayFrames_; }
 
@@ -332,13 +333,8 @@ private:
   std::uint16_t networkListenPort_ = 0;
   Core::SmartPtr<Level> currentLevel_;
   double lastTime_ = 0.0;
-  double frameTime_ = 0.0;
-  std::uint32_t resolutionWidth_ = 0;
-  std::uint32_t resolutionHeight_ = 0;
-  std::uint32_t currentLevelIndex_ = 0;
-  std::uint32_t startingLevelIndex_ = 0;
-  std::uint32_t pendingLevelIndex_ = 0;
-  std::uint8_t levelSwitchPending_ = 0;
+  // What a saved game keeps of the game itself.
+  GameFields fields_;
   // Saved-game and replay requests: 0 none, 1 save, 2 load, 3 write replay
   // data, 4 start a replay.
   std::uint32_t fileRequest_ = 0;
@@ -355,7 +351,6 @@ private:
   std::vector<ReplayFrame> replayFrames_;
   Core::String replayPath_;
   FileResult lastFileResult_ = FileResult::kNone;
-  std::uint8_t recording_ = 0;
   std::uint8_t replaying_ = 0;
   std::uint32_t replayFrameIndex_ = 0;
   GUI::HUD* hud_ = nullptr;

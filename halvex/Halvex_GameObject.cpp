@@ -42,9 +42,7 @@ GameObject::GameObject() : node_(new (__FILE__, __LINE__) Engine::Transformation
 
 GameObject::GameObject(const GameObject& other)
     : Core::Object(other),
-      scriptFileName_(other.scriptFileName_),
-      scriptEnabled_(other.scriptEnabled_),
-      scriptStarted_(other.scriptStarted_),
+      ScriptHolder(other),
       node_(new (__FILE__, __LINE__) Engine::TransformationGroup()),
       position_(other.position_),
       center_(other.center_),

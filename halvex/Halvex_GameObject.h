@@ -15,11 +15,11 @@
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "engine/Engine_TransformationGroup.h"
+#include "halvex/net/Halvex_NetLink.h"  // the devices and players a network object names
+#include "halvex/script/Halvex_ScriptHolder.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
 #include "physics2d/Physics2D_MassProperties.h"
-
-class LuaScript;
 
 namespace Collision2D {
 class CollisionResults;
@@ -37,16 +37,9 @@ namespace Physics2D {
 class RigidBody;
 }
 
-namespace Input {
-class Keyboard;
-class Mouse;
-}  // namespace Input
-
 namespace Halvex {
 
-class GameObject;
 class HvxComponentManager;
-class HvxPlayer;
 class Layer;
 class NetObjectID;
 
@@ -100,7 +93,7 @@ private:
   Collision2D::CollisionResults* results_ = nullptr;
 };
 
-class GameObject : public Core::Object {
+class GameObject : public Core::Object, public ScriptHolder {
   HVX_DECLARE_CLASS(GameObject)
 
 public:
@@ -261,27 +254,11 @@ public:
 
   static void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out);
 
-  // ---- Script -----------------------------------------------------------------
-  // The file name only: the file is "Resources/Scripts/<name>" under the
-  // game's folder.
-  void SetScript(const Core::String& fileName) { scriptFileName_ = fileName; }
-  const Core::String& GetScriptFileName() const { return scriptFileName_; }
+  // ---- Script (the file and flags are the ScriptHolder's) ----------------------
   // Gives the object its script and runs it (then "Constructor" unless
   // skipped). Does nothing while no script state exists, and refuses a
   // file name that is not a plain name in the scripts folder.
   void RunScript(bool skipConstructor = false);
-  LuaScript* GetLuaScript() const { return script_; }
-  LuaScript* GetSourceScript() const { return sourceScript_; }
-  bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
-  bool IsScriptStarted() const { return scriptStarted_ != 0; }
-  bool IsScriptCopied() const { return scriptCopied_ != 0; }
-  // The two flags a saved record carries, for code that builds a scripted
-  // object the way a loaded level would give it (tools, tests): the hooks
-  // run only while enabled, and a save restarts only a started script.
-  void SetScriptFlags(bool enabled, bool started) {
-    scriptEnabled_ = enabled ? 1 : 0;
-    scriptStarted_ = started ? 1 : 0;
-  }
   // A copy's own script runs the source's chunk with the copy as "self",
   // then (callOnClone) its "OnClone" hook gets the source. Does nothing
   // unless the copy was given a script that has not run yet; the classes
@@ -304,13 +281,9 @@ protected:
   // The copy-constructor part of the script fields (a script of its own
   // and clones of the managed objects when the source ran one).
   void CopyScriptFrom(const GameObject& other);
-  // The managed objects' records and the "Save" / "Load" hooks of a
-  // running script, after the game-object record.
-  void SaveScriptPart(Core::File& file);
+  // After the game-object record, ScriptHolder::SaveScriptPart's
+  // counterpart: restarts a script that ran and reads its managed objects.
   void LoadScriptPart(Core::File& file);
-  // Whether SaveScriptPart writes anything: the same test a reader makes
-  // from the record (enabled, started, a file name), and a running script.
-  bool WritesScriptPart() const;
   // A network hook, with the stream as the object's network file meanwhile.
   void CallNetworkHook(Core::File& file, const char* name);
 
@@ -337,10 +310,7 @@ protected:
     std::uint8_t destroyRequested = 0;
     std::uint8_t transformationEnabled = 1;
     std::uint8_t resourcesReleased = 0;
-    std::uint8_t scriptEnabled = 0;
-    Core::String scriptFileName;
-    std::uint8_t scriptCopied = 0;
-    std::uint8_t scriptStarted = 0;
+    ScriptFields script;
   };
 
   // Saves and reads the game-object record that subclasses extend. A
@@ -361,14 +331,6 @@ private:
   void MoveEngines(bool old);
   void TurnEngines(bool old);
 
-  std::vector<Core::Object*> managedObjects_;
-  std::vector<Core::String> managedObjectNames_;
-  std::uint8_t scriptCopied_ = 0;
-  LuaScript* sourceScript_ = nullptr;
-  LuaScript* script_ = nullptr;
-  Core::String scriptFileName_;
-  std::uint8_t scriptEnabled_ = 0;
-  std::uint8_t scriptStarted_ = 0;
   Core::File* networkFile_ = nullptr;
   Core::SmartPtr<Engine::TransformationGroup> node_;
   Core::SmartPtr<HvxComponentManager> componentManager_;

@@ -30,28 +30,29 @@ namespace Halvex {
 
 namespace {
 
-// The dynamic object (or tile map) a collision id names in the game's
-// collision engine, looked up through the id's layer byte and slot.
-Collision2D::DynamicObject* DynamicObjectOf(std::uint32_t id) {
+// The collision layer of the game's collision engine that a collision id's
+// layer byte names, and the id's code (its kind and slot), or null.
+Collision2D::CollisionLayer* CollisionLayerOf(std::uint32_t id, std::uint32_t& code) {
   Collision2D::CollisionEngine* engine = Internal::GameCollision();
   if (!engine) return nullptr;
-  std::uint32_t code;
   std::uint8_t layerIndex, z;
   Collision2D::SplitCollisionId(id, code, layerIndex, z);
-  if (code <= Collision2D::kDynamicObjectBase) return nullptr;
-  Collision2D::CollisionLayer* layer = engine->GetLayer(layerIndex);
-  return layer ? layer->GetDynamicObject(code - Collision2D::kDynamicObjectBase) : nullptr;
+  return engine->GetLayer(layerIndex);
+}
+
+// The dynamic object (or tile map) a collision id names.
+Collision2D::DynamicObject* DynamicObjectOf(std::uint32_t id) {
+  std::uint32_t code = 0;
+  Collision2D::CollisionLayer* layer = CollisionLayerOf(id, code);
+  if (!layer || code <= Collision2D::kDynamicObjectBase) return nullptr;
+  return layer->GetDynamicObject(code - Collision2D::kDynamicObjectBase);
 }
 
 Collision2D::TileMap* TileMapOf(std::uint32_t id) {
-  Collision2D::CollisionEngine* engine = Internal::GameCollision();
-  if (!engine) return nullptr;
-  std::uint32_t code;
-  std::uint8_t layerIndex, z;
-  Collision2D::SplitCollisionId(id, code, layerIndex, z);
-  if (code <= Collision2D::kTileMapBase || code >= Collision2D::kDynamicObjectBase) return nullptr;
-  Collision2D::CollisionLayer* layer = engine->GetLayer(layerIndex);
-  return layer ? layer->GetTileMap(code - Collision2D::kTileMapBase) : nullptr;
+  std::uint32_t code = 0;
+  Collision2D::CollisionLayer* layer = CollisionLayerOf(id, code);
+  if (!layer || code <= Collision2D::kTileMapBase || code >= Collision2D::kDynamicObjectBase) return nullptr;
+  return layer->GetTileMap(code - Collision2D::kTileMapBase);
 }
 
 }  // namespace

@@ -73,12 +73,7 @@ void GameObject::SaveGameObjectPart(Core::File& file) {
   Core::WriteU8(file, destroyRequested_);
   Core::WriteU8(file, transformationEnabled_);
   Core::WriteU8(file, resourcesReleased_);
-  Core::WriteU8(file, scriptEnabled_);
-  file << scriptFileName_;
-  Core::WriteU8(file, scriptCopied_);
-  // A record says its script started only when its script part follows:
-  // a reader restarts such a script and reads its managed objects next.
-  Core::WriteU8(file, scriptStarted_ && (WritesScriptPart() || !scriptEnabled_ || scriptFileName_.empty()) ? 1 : 0);
+  WriteScriptFields(file);
   // Managed objects and the "Save" hook follow only for a running script.
 }
 
@@ -114,11 +109,7 @@ bool GameObject::ReadGameObjectPart(Core::File& file, GameObjectPart& part) {
   part.destroyRequested = Core::ReadU8(file);
   part.transformationEnabled = Core::ReadU8(file);
   part.resourcesReleased = Core::ReadU8(file);
-  part.scriptEnabled = Core::ReadU8(file);
-  file >> part.scriptFileName;
-  part.scriptCopied = Core::ReadU8(file);
-  part.scriptStarted = Core::ReadU8(file);
-  return !file.Failed();
+  return ReadScriptFields(file, part.script);
 }
 
 void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
@@ -143,11 +134,7 @@ void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
   destroyRequested_ = part.destroyRequested;
   transformationEnabled_ = part.transformationEnabled;
   resourcesReleased_ = part.resourcesReleased;
-  scriptEnabled_ = part.scriptEnabled;
-  scriptFileName_ = std::move(part.scriptFileName);
-  scriptCopied_ = part.scriptCopied;
-  scriptStarted_ = part.scriptStarted;
-  sourceScript_ = nullptr;
+  CommitScriptFields(std::move(part.script));
   node_->SetVisible(part.visible, true);
 }
 
@@ -166,6 +153,29 @@ void WriteNetworkPose(Core::File& file, const Core::String& name, const Math::Ve
   Core::WriteF32(file, scale[0]);
   Core::WriteF32(file, scale[1]);
   Core::WriteU8(file, visible);
+}
+
+struct NetworkPose {
+  Core::String name;
+  Math::Vector2D position;
+  Math::Vector2D center;
+  float rotation = 0.0f;
+  float scale[2] = {0.0f, 0.0f};
+  bool visible = false;
+};
+
+// What WriteNetworkPose wrote; the caller applies it only once its whole
+// record has been read.
+NetworkPose ReadNetworkPose(Core::File& file) {
+  NetworkPose pose;
+  file >> pose.name;
+  pose.position = Internal::ReadVector(file);
+  pose.center = Internal::ReadVector(file);
+  pose.rotation = Core::ReadF32(file);
+  pose.scale[0] = Core::ReadF32(file);
+  pose.scale[1] = Core::ReadF32(file);
+  pose.visible = Core::ReadU8(file) != 0;
+  return pose;
 }
 
 }  // namespace
@@ -224,14 +234,7 @@ Input::Mouse* GameObject::GetNetworkMouse() const {
 // short one (the reader gives zeros) must not move the object to the
 // origin or blank its name.
 void GameObject::NetworkLoad(Core::File& file) {
-  Core::String name;
-  file >> name;
-  const Math::Vector2D position = Internal::ReadVector(file);
-  const Math::Vector2D center = Internal::ReadVector(file);
-  const float angle = Core::ReadF32(file);
-  const float scaleX = Core::ReadF32(file);
-  const float scaleY = Core::ReadF32(file);
-  const bool visible = Core::ReadU8(file) != 0;
+  NetworkPose pose = ReadNetworkPose(file);
   const float lifeTime = Core::ReadF32(file);
   const float age = Core::ReadF32(file);
   const float zOrder = Core::ReadF32(file);
@@ -256,16 +259,16 @@ void GameObject::NetworkLoad(Core::File& file) {
   if (file.Failed()) return;
 
   // Through the setter: a filed object's layer finds it by its name.
-  SetName(name);
-  position_ = position;
-  networkTargetPosition_ = position;
-  center_ = center;
-  rotationAngle_ = angle;
-  networkTargetAngle_ = angle;
+  SetName(pose.name);
+  position_ = pose.position;
+  networkTargetPosition_ = pose.position;
+  center_ = pose.center;
+  rotationAngle_ = pose.rotation;
+  networkTargetAngle_ = pose.rotation;
   firstSyncPending_ = 1;
-  scale_[0] = scaleX;
-  scale_[1] = scaleY;
-  node_->SetVisible(visible, true);
+  scale_[0] = pose.scale[0];
+  scale_[1] = pose.scale[1];
+  node_->SetVisible(pose.visible, true);
   lifeTime_ = lifeTime;
   age_ = age;
   zOrder_ = zOrder;
@@ -290,14 +293,7 @@ void GameObject::NetworkSyncSend(Core::File& file) {
 }
 
 void GameObject::NetworkSyncReceive(Core::File& file) {
-  Core::String name;
-  file >> name;
-  const Math::Vector2D target = Internal::ReadVector(file);
-  const Math::Vector2D center = Internal::ReadVector(file);
-  const float targetAngle = Core::ReadF32(file);
-  const float scaleX = Core::ReadF32(file);
-  const float scaleY = Core::ReadF32(file);
-  const bool visible = Core::ReadU8(file) != 0;
+  NetworkPose pose = ReadNetworkPose(file);
   const Math::Color color = Internal::ReadColor(file);
   // As in NetworkLoad: the peer's script fields are read past.
   const std::uint8_t enabled = Core::ReadU8(file);
@@ -308,10 +304,10 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   }
   if (file.Failed()) return;
 
-  SetName(name);
-  networkTargetPosition_ = target;
-  center_ = center;
-  networkTargetAngle_ = targetAngle;
+  SetName(pose.name);
+  networkTargetPosition_ = pose.position;
+  center_ = pose.center;
+  networkTargetAngle_ = pose.rotation;
   if (firstSyncPending_) {
     // The first sync places the replica; later ones only move its target,
     // which the per-frame update closes in on.
@@ -321,9 +317,9 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
     SetRotationAngle(rotationAngle_);
     firstSyncPending_ = 0;
   }
-  scale_[0] = scaleX;
-  scale_[1] = scaleY;
-  node_->SetVisible(visible, true);
+  scale_[0] = pose.scale[0];
+  scale_[1] = pose.scale[1];
+  node_->SetVisible(pose.visible, true);
   color_ = color;
   if (enabled && started && scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSyncReceive");
 }

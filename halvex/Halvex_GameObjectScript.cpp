@@ -81,26 +81,10 @@ void GameObject::StartCopiedScript(const GameObject& source, bool callOnClone) {
   if (callOnClone) Internal::CallScriptHook(script_, "OnClone", const_cast<GameObject*>(&source));
 }
 
-bool GameObject::WritesScriptPart() const {
-  return scriptEnabled_ && scriptStarted_ && !scriptFileName_.empty() && Internal::ScriptReady(script_);
-}
-
-void GameObject::SaveScriptPart(Core::File& file) {
-  if (!WritesScriptPart()) return;
-  for (Core::Object* object : managedObjects_) {
-    if (object) object->Save(file);
-  }
-  CallScriptHook("Save");
-}
-
 void GameObject::LoadScriptPart(Core::File& file) {
-  if (file.Failed() || !scriptEnabled_ || scriptFileName_.empty() || !scriptStarted_) return;
+  if (!RestartsScript(file)) return;
   RunScript(false);
-  if (!Internal::ScriptReady(script_)) return;
-  for (Core::Object* object : managedObjects_) {
-    if (object && !file.Failed()) object->Load(file);
-  }
-  CallScriptHook("Load");
+  LoadManagedObjects(file);
 }
 
 bool GameObject::AddManagedObject(Core::Object* object, const Core::String& name) {

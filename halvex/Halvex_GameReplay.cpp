@@ -15,7 +15,7 @@ namespace Halvex {
 
 bool Game::ReplayRecordingStart(const Core::String& name) {
   if (replaying_ || !Internal::IsValidSaveName(name)) return false;
-  recording_ = 1;
+  fields_.recording = 1;
   replayFrames_.clear();
   replayPath_ = name;
   Save(name + Internal::kGameSavedSuffix);
@@ -23,8 +23,8 @@ bool Game::ReplayRecordingStart(const Core::String& name) {
 }
 
 void Game::ReplayRecordingStop() {
-  if (!recording_ || replaying_) return;
-  recording_ = 0;
+  if (!fields_.recording || replaying_) return;
+  fields_.recording = 0;
   if (IsNetworkGame()) return;
   fileRequest_ = Internal::kRequestWriteReplay;
   replayPath_ = GetSavesFolder() + "/" + replayPath_ + Internal::kReplayDataSuffix;

@@ -50,15 +50,8 @@ void Game::Save(Core::File& file) {
   source.listener = Camera::GetActiveListener();
   source.physics = physicsEngine_;
   Internal::SavedGameFields& f = source.fields;
-  f.frameTime = frameTime_;
-  f.resolutionWidth = resolutionWidth_;
-  f.resolutionHeight = resolutionHeight_;
-  f.currentLevelIndex = currentLevelIndex_;
-  f.startingLevelIndex = startingLevelIndex_;
-  f.pendingLevelIndex = pendingLevelIndex_;
-  f.levelSwitchPending = levelSwitchPending_;
+  f.game = fields_;
   f.oneWayCollision = GetOneWayCollision() ? 1 : 0;
-  f.recording = recording_;
   f.title = GetTitle();
   f.idCounter = GameObject::GetIDCounter();
   f.contactCallback = physicsEngine_->GetContactListUpdate() == &Game::ContactCallback ? 1 : 0;
@@ -83,17 +76,12 @@ void Game::Load(Core::File& file) {
   }
   currentLevel_ = state.level;
   const Internal::SavedGameFields& f = state.fields;
-  frameTime_ = f.frameTime;
-  resolutionWidth_ = f.resolutionWidth;
-  resolutionHeight_ = f.resolutionHeight;
-  currentLevelIndex_ = f.currentLevelIndex;
-  startingLevelIndex_ = f.startingLevelIndex;
+  fields_ = f.game;
   // A switch pending to a level this factory does not have is dropped.
   const std::uint32_t count = levelFactory_ ? levelFactory_->GetLevelsCount() : 0;
-  pendingLevelIndex_ = f.pendingLevelIndex;
-  levelSwitchPending_ = f.levelSwitchPending && f.pendingLevelIndex < count ? 1 : 0;
+  fields_.levelSwitchPending = f.game.levelSwitchPending && f.game.pendingLevelIndex < count ? 1 : 0;
+  fields_.recording = f.game.recording ? 1 : 0;
   SetOneWayCollision(f.oneWayCollision != 0);
-  recording_ = f.recording ? 1 : 0;
   SetTitle(f.title);
   loadedListener_ = state.listener;
   GameObject::SetIDCounter(f.idCounter);
@@ -131,7 +119,7 @@ bool Game::LoadFrom(const Core::String& path) {
     lastFileResult_ = FileResult::kRefused;
     return false;
   }
-  const std::uint32_t levelIndex = currentLevelIndex_;
+  const std::uint32_t levelIndex = fields_.currentLevelIndex;
   PrepareForLoad();
   Core::MemoryFile file(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   bytes = std::vector<std::uint8_t>();
@@ -150,7 +138,7 @@ bool Game::LoadFrom(const Core::String& path) {
 // level that was running is built anew, as a restart would.
 void Game::RestartAfterFailedLoad(std::uint32_t levelIndex) {
   if (!levelFactory_ || levelIndex >= levelFactory_->GetLevelsCount()) levelIndex = 0;
-  pendingLevelIndex_ = levelIndex;
+  fields_.pendingLevelIndex = levelIndex;
   if (levelFactory_ && levelFactory_->GetLevelsCount() > 0) {
     SwitchLevel();
   } else {

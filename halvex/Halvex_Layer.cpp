@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 #include <set>
 
 #include "collision2d/Collision_CollisionEngine.h"
@@ -18,6 +19,7 @@
 #include "halvex/Halvex_Line.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_StaticCollisionReader.h"
+#include "halvex/Internal_StreamValues.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Matrix4x4.h"
@@ -441,40 +443,49 @@ void Layer::Save(Core::File& file) {
   for (const ObjectRef& object : pendingRemovals_) file.WriteObject(object.Get());
   Core::WriteU8(file, visibleCollisionData_);
   Core::WriteU8(file, visibleLayerPartition_);
-  for (const Math::Color* c : {&collisionDataColor_, &layerPartitionColor_}) {
-    Core::WriteF32(file, c->r);
-    Core::WriteF32(file, c->g);
-    Core::WriteF32(file, c->b);
-    Core::WriteF32(file, c->a);
-  }
-  Core::WriteF32(file, collisionOrigin_.x);
-  Core::WriteF32(file, collisionOrigin_.y);
+  Internal::WriteColor(file, collisionDataColor_);
+  Internal::WriteColor(file, layerPartitionColor_);
+  Internal::WriteVector(file, collisionOrigin_);
   Core::WriteI32(file, collisionWidth_);
   Core::WriteI32(file, collisionHeight_);
   Core::WriteI32(file, collisionCellSize_);
 }
 
+namespace {
+
+// A counted list of objects; each takes at least its one-byte record.
+template <class List>
+void ReadObjectList(Core::File& file, List& list) {
+  const std::uint32_t count = file.ReadCount(1u << 24, 1);
+  for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
+    if (GameObject* object = file.ReadObjectAs<GameObject>()) list.push_back(object);
+  }
+}
+
+}  // namespace
+
+// The layer's own fields are read whole before any is applied, so a record
+// cut short leaves them as they were. The objects go into the lists as they
+// are read: a stream may name an object that is still being read further
+// up (an object's record names its layer), and a count taken here and
+// dropped on a failure would delete it under its own reader.
 void Layer::Load(Core::File& file) {
-  file >> name_;
-  zOrder_ = Core::ReadF32(file);
-  scale_[0] = Core::ReadF32(file);
-  scale_[1] = Core::ReadF32(file);
-  rotation_ = Core::ReadF32(file);
-  index_ = Core::ReadU32(file);
-  resourcesReleased_ = Core::ReadU8(file);
-  collisionLayerIndex_ = Core::ReadU8(file);
-  UpdateTransformation();
-  // Every listed entry takes at least a length word and a count word; every
-  // object at least its one-byte record.
+  Core::String name;
+  file >> name;
+  const float zOrder = Core::ReadF32(file);
+  float scale[2];
+  scale[0] = Core::ReadF32(file);
+  scale[1] = Core::ReadF32(file);
+  const float rotation = Core::ReadF32(file);
+  const std::uint32_t index = Core::ReadU32(file);
+  const std::uint8_t resourcesReleased = Core::ReadU8(file);
+  const std::uint8_t collisionLayerIndex = Core::ReadU8(file);
+  // Every listed entry takes at least a length word and a count word.
   const std::uint32_t names = file.ReadCount(1u << 24, 8);
   for (std::uint32_t i = 0; i < names && !file.Failed(); ++i) {
-    Core::String name;
-    file >> name;
-    std::list<ObjectRef>& list = objectsByName_[name];
-    const std::uint32_t count = file.ReadCount(1u << 24, 1);
-    for (std::uint32_t k = 0; k < count && !file.Failed(); ++k) {
-      if (GameObject* object = file.ReadObjectAs<GameObject>()) list.push_back(object);
-    }
+    Core::String listName;
+    file >> listName;
+    ReadObjectList(file, objectsByName_[listName]);
   }
   const std::uint32_t registered = file.ReadCount(1u << 24, 5);
   for (std::uint32_t i = 0; i < registered && !file.Failed(); ++i) {
@@ -484,25 +495,35 @@ void Layer::Load(Core::File& file) {
       node_->AddChild(Core::SmartPtr<Engine::Node>(object->GetNode()));
     }
   }
-  for (std::vector<ObjectRef>* pending : {&pendingAdditions_, &pendingRemovals_}) {
-    const std::uint32_t count = file.ReadCount(1u << 24, 1);
-    for (std::uint32_t i = 0; i < count && !file.Failed(); ++i) {
-      if (GameObject* object = file.ReadObjectAs<GameObject>()) pending->push_back(object);
-    }
-  }
-  visibleCollisionData_ = Core::ReadU8(file);
-  visibleLayerPartition_ = Core::ReadU8(file);
-  for (Math::Color* c : {&collisionDataColor_, &layerPartitionColor_}) {
-    c->r = Core::ReadF32(file);
-    c->g = Core::ReadF32(file);
-    c->b = Core::ReadF32(file);
-    c->a = Core::ReadF32(file);
-  }
-  collisionOrigin_.x = Core::ReadF32(file);
-  collisionOrigin_.y = Core::ReadF32(file);
-  collisionWidth_ = Core::ReadI32(file);
-  collisionHeight_ = Core::ReadI32(file);
-  collisionCellSize_ = Core::ReadI32(file);
+  ReadObjectList(file, pendingAdditions_);
+  ReadObjectList(file, pendingRemovals_);
+  const std::uint8_t visibleCollisionData = Core::ReadU8(file);
+  const std::uint8_t visibleLayerPartition = Core::ReadU8(file);
+  const Math::Color collisionDataColor = Internal::ReadColor(file);
+  const Math::Color layerPartitionColor = Internal::ReadColor(file);
+  const Math::Vector2D collisionOrigin = Internal::ReadVector(file);
+  const std::int32_t collisionWidth = Core::ReadI32(file);
+  const std::int32_t collisionHeight = Core::ReadI32(file);
+  const std::int32_t collisionCellSize = Core::ReadI32(file);
+  if (file.Failed()) return;
+
+  name_ = std::move(name);
+  zOrder_ = zOrder;
+  scale_[0] = scale[0];
+  scale_[1] = scale[1];
+  rotation_ = rotation;
+  index_ = index;
+  resourcesReleased_ = resourcesReleased;
+  collisionLayerIndex_ = collisionLayerIndex;
+  UpdateTransformation();
+  visibleCollisionData_ = visibleCollisionData;
+  visibleLayerPartition_ = visibleLayerPartition;
+  collisionDataColor_ = collisionDataColor;
+  layerPartitionColor_ = layerPartitionColor;
+  collisionOrigin_ = collisionOrigin;
+  collisionWidth_ = collisionWidth;
+  collisionHeight_ = collisionHeight;
+  collisionCellSize_ = collisionCellSize;
 }
 
 }  // namespace Halvex

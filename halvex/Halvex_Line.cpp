@@ -1,6 +1,9 @@
 #include "halvex/Halvex_Line.h"
 
+#include <utility>
+
 #include "core/Core_File.h"
+#include "halvex/Internal_StreamValues.h"
 #include "math/Math_Vector3D.h"
 
 namespace Halvex {
@@ -61,22 +64,20 @@ void Line::ApplyRenderState(float dt) {
 
 void Line::Save(Core::File& file) {
   SaveGameObjectPart(file);
-  const Math::Vector2D start = GetStartPoint();
-  const Math::Vector2D end = GetEndPoint();
-  Core::WriteF32(file, start.x);
-  Core::WriteF32(file, start.y);
-  Core::WriteF32(file, end.x);
-  Core::WriteF32(file, end.y);
+  Internal::WriteVector(file, GetStartPoint());
+  Internal::WriteVector(file, GetEndPoint());
   SaveScriptPart(file);
 }
 
+// The whole record is read before any of it is applied: one cut short
+// leaves the line as it was.
 void Line::Load(Core::File& file) {
-  LoadGameObjectPart(file);
-  Math::Vector2D start, end;
-  start.x = Core::ReadF32(file);
-  start.y = Core::ReadF32(file);
-  end.x = Core::ReadF32(file);
-  end.y = Core::ReadF32(file);
+  GameObjectPart part;
+  ReadGameObjectPart(file, part);
+  const Math::Vector2D start = Internal::ReadVector(file);
+  const Math::Vector2D end = Internal::ReadVector(file);
+  if (file.Failed()) return;
+  CommitGameObjectPart(std::move(part));
   Build(start, end);
   SetVisible(GetVisible());
   LoadScriptPart(file);

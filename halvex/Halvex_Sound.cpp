@@ -1,6 +1,8 @@
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_Sound.h"
 
+#include <utility>
+
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
@@ -169,34 +171,47 @@ void Sound::InternalUpdate(float dt) {
 
 // ---- Saved state ----------------------------------------------------------------------
 
+void Sound::WritePlayback(Core::File& file, const Playback& playback) {
+  Core::WriteF32(file, playback.volume);
+  Core::WriteF32(file, playback.pitch);
+  Core::WriteF32(file, playback.intensity);
+  Core::WriteU8(file, playback.looping);
+  Core::WriteU8(file, playback.playing);
+}
+
+Sound::Playback Sound::ReadPlayback(Core::File& file) {
+  Playback playback;
+  playback.volume = Core::ReadF32(file);
+  playback.pitch = Core::ReadF32(file);
+  playback.intensity = Core::ReadF32(file);
+  playback.looping = Core::ReadU8(file);
+  playback.playing = Core::ReadU8(file);
+  return playback;
+}
+
 void Sound::Save(Core::File& file) {
   SaveGameObjectPart(file);
   file << Core::GetFileName(fileName_);
   Core::WriteU32(file, mode_);
   Core::WriteF32(file, loopFraction_);
   Core::WriteU8(file, forceFixed_);
-  Core::WriteF32(file, GetVolume());
-  Core::WriteF32(file, GetPitch());
-  Core::WriteF32(file, intensity_);
-  Core::WriteU8(file, looping_);
-  Core::WriteU8(file, PlayingFlag());
+  WritePlayback(file, CurrentPlayback());
   SaveScriptPart(file);
 }
 
 void Sound::Load(Core::File& file) {
-  LoadGameObjectPart(file);
+  GameObjectPart part;
+  ReadGameObjectPart(file, part);
   Core::String name;
   file >> name;
   const std::uint32_t mode = Core::ReadU32(file);
   const float loopFraction = Core::ReadF32(file);
   const std::uint8_t forceFixed = Core::ReadU8(file);
-  const float volume = Core::ReadF32(file);
-  const float pitch = Core::ReadF32(file);
-  const float intensity = Core::ReadF32(file);
-  const std::uint8_t looping = Core::ReadU8(file);
-  const std::uint8_t playing = Core::ReadU8(file);
+  const Playback playback = ReadPlayback(file);
   if (file.Failed()) return;
+  const auto [volume, pitch, intensity, looping, playing] = playback;
 
+  CommitGameObjectPart(std::move(part));
   DropSource();
   if (Internal::IsBareFileName(name)) {
     LoadData(Game::GetDirectory() + "\\Resources\\Sounds\\" + name, mode, intensity, looping, loopFraction,
@@ -217,21 +232,14 @@ void Sound::Load(Core::File& file) {
 
 void Sound::NetworkSyncSend(Core::File& file) {
   GameObject::NetworkSyncSend(file);
-  Core::WriteF32(file, GetVolume());
-  Core::WriteF32(file, GetPitch());
-  Core::WriteF32(file, intensity_);
-  Core::WriteU8(file, looping_);
-  Core::WriteU8(file, PlayingFlag());
+  WritePlayback(file, CurrentPlayback());
 }
 
 void Sound::NetworkSyncReceive(Core::File& file) {
   GameObject::NetworkSyncReceive(file);
-  const float volume = Core::ReadF32(file);
-  const float pitch = Core::ReadF32(file);
-  const float intensity = Core::ReadF32(file);
-  const std::uint8_t looping = Core::ReadU8(file);
-  const std::uint8_t playing = Core::ReadU8(file);
+  const Playback playback = ReadPlayback(file);
   if (file.Failed()) return;
+  const auto [volume, pitch, intensity, looping, playing] = playback;
   SetLooping(looping != 0);
   intensity_ = intensity;
   SetVolume(volume);

@@ -87,6 +87,19 @@ private:
   void DropSource();
   std::uint8_t PlayingFlag() const { return IsPlaying() ? 1 : 0; }
 
+  // How the sound plays now: the tail of its saved record and its whole
+  // network sync.
+  struct Playback {
+    float volume = 0.0f;
+    float pitch = 0.0f;
+    float intensity = 0.0f;
+    std::uint8_t looping = 0;
+    std::uint8_t playing = 0;
+  };
+  Playback CurrentPlayback() const { return {GetVolume(), GetPitch(), intensity_, looping_, PlayingFlag()}; }
+  static void WritePlayback(Core::File& file, const Playback& playback);
+  static Playback ReadPlayback(Core::File& file);
+
   ::Sound::SoundData* soundData_ = nullptr;
   ::Sound::SoundSource* source_ = nullptr;
   Core::String fileName_;

@@ -114,15 +114,15 @@ void WriteSavedGame(Core::File& file, const SavedGameSource& source) {
   source.collision->Save(file);
   file.WriteObject(source.level);
   const SavedGameFields& f = source.fields;
-  Core::WriteF64(file, f.frameTime);
-  Core::WriteU32(file, f.resolutionWidth);
-  Core::WriteU32(file, f.resolutionHeight);
-  Core::WriteU32(file, f.currentLevelIndex);
-  Core::WriteU32(file, f.startingLevelIndex);
-  Core::WriteU32(file, f.pendingLevelIndex);
-  Core::WriteU8(file, f.levelSwitchPending);
+  Core::WriteF64(file, f.game.frameTime);
+  Core::WriteU32(file, f.game.resolutionWidth);
+  Core::WriteU32(file, f.game.resolutionHeight);
+  Core::WriteU32(file, f.game.currentLevelIndex);
+  Core::WriteU32(file, f.game.startingLevelIndex);
+  Core::WriteU32(file, f.game.pendingLevelIndex);
+  Core::WriteU8(file, f.game.levelSwitchPending);
   Core::WriteU8(file, f.oneWayCollision);
-  Core::WriteU8(file, f.recording);
+  Core::WriteU8(file, f.game.recording);
   source.hud->Save(file);
   file << f.title;
   file.WriteObject(source.listener);
@@ -160,17 +160,17 @@ bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameSta
   }
   SavedGameFields& f = state.fields;
   if (ok) {
-    f.frameTime = Core::ReadF64(file);
-    f.resolutionWidth = Core::ReadU32(file);
-    f.resolutionHeight = Core::ReadU32(file);
-    f.currentLevelIndex = Core::ReadU32(file);
-    f.startingLevelIndex = Core::ReadU32(file);
-    f.pendingLevelIndex = Core::ReadU32(file);
-    f.levelSwitchPending = Core::ReadU8(file);
+    f.game.frameTime = Core::ReadF64(file);
+    f.game.resolutionWidth = Core::ReadU32(file);
+    f.game.resolutionHeight = Core::ReadU32(file);
+    f.game.currentLevelIndex = Core::ReadU32(file);
+    f.game.startingLevelIndex = Core::ReadU32(file);
+    f.game.pendingLevelIndex = Core::ReadU32(file);
+    f.game.levelSwitchPending = Core::ReadU8(file);
     f.oneWayCollision = Core::ReadU8(file);
-    f.recording = Core::ReadU8(file);
+    f.game.recording = Core::ReadU8(file);
     // The step the next frame takes: in milliseconds here.
-    ok = !file.Failed() && IsAcceptedFrameStep(f.frameTime / 1000.0) && target.hud->Load(file);
+    ok = !file.Failed() && IsAcceptedFrameStep(f.game.frameTime / 1000.0) && target.hud->Load(file);
   }
   if (ok) {
     file >> f.title;

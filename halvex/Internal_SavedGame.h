@@ -16,24 +16,10 @@
 
 #include "core/Core_File.h"
 #include "core/Core_String.h"
+#include "halvex/Halvex_Game.h"  // declares the engines and classes the file holds
+#include "halvex/Halvex_GameFields.h"
 
-namespace Collision2D {
-class CollisionActor;
-class CollisionEngine;
-}  // namespace Collision2D
-namespace GUI {
-class HUD;
-}
-namespace Physics2D {
-class PhysicsEngine;
-}
-
-namespace Halvex {
-
-class Camera;
-class Level;
-
-namespace Internal {
+namespace Halvex::Internal {
 
 constexpr std::uint32_t kSavedGameTag = 0x53585648u;  // "HVXS" in file order
 // Raised whenever a record inside the file changes shape (2: sprites keep
@@ -45,17 +31,11 @@ constexpr std::uint32_t kSavedGameFormat = 2;
 constexpr std::uint64_t kMaxSavedGameBytes = 256ull << 20;
 constexpr std::uint32_t kMaxSavedActors = 4096;
 
-// The game's own fields, in file order.
+// The game's fields (its own, then those it keeps elsewhere: the collision
+// rule, the window title, the object id counter and the physics callback).
 struct SavedGameFields {
-  double frameTime = 0.0;
-  std::uint32_t resolutionWidth = 0;
-  std::uint32_t resolutionHeight = 0;
-  std::uint32_t currentLevelIndex = 0;
-  std::uint32_t startingLevelIndex = 0;
-  std::uint32_t pendingLevelIndex = 0;
-  std::uint8_t levelSwitchPending = 0;
+  GameFields game;
   std::uint8_t oneWayCollision = 0;
-  std::uint8_t recording = 0;
   Core::String title;
   std::uint32_t idCounter = 0;
   std::uint32_t contactCallback = 0;  // 1: the game's contact callback is installed
@@ -146,5 +126,4 @@ bool ReadWholeFile(const Core::String& path, std::uint64_t maxBytes, std::vector
 // so a failed write leaves the old file as it was. False on any failure.
 bool WriteFileAtomically(const Core::String& path, const std::vector<std::uint8_t>& bytes);
 
-}  // namespace Internal
-}  // namespace Halvex
+}  // namespace Halvex::Internal

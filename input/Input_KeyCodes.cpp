@@ -50,6 +50,10 @@ static_assert(kTable[131] == 0xA0 && kTable[155] == 0xBA && kTable[165] == 0xDE 
 static_assert(kTable[174] == 0xE9 && kTable[195] == 0xFE);
 static_assert(kTable[EngineKey::kControl] == 0x11 && kTable[EngineKey::kF1] == 0x70);
 static_assert(kTable[EngineKey::Digit(9)] == 0x39 && kTable[EngineKey::Letter('Z')] == 0x5A);
+static_assert(kTable[EngineKey::kShift] == 0x10 && kTable[EngineKey::kAlt] == 0x12);
+static_assert(kTable[EngineKey::kTab] == 0x09 && kTable[EngineKey::kReturn] == 0x0D);
+static_assert(kTable[EngineKey::Function(11)] == 0x7A && kTable[EngineKey::Function(12)] == 0x7B);
+static_assert(kTable[EngineKey::kLeft] == 0x25 && kTable[EngineKey::kDown] == 0x28);
 
 }  // namespace
 

@@ -5,6 +5,10 @@
 
 #include "core/Core_Memory.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Math {
 
 namespace {
@@ -60,6 +64,31 @@ const BoundingBox& BoxOf(const BoundingBox* box) { return *box; }
 // one loop, so their minima and maxima agree to the bit.
 template <class Boxes>
 void CornerBounds(const Boxes& boxes, Vector3D& lo, Vector3D& hi) {
+#if defined(__SSE2__)
+  // The same walk with x, y and z in three lanes. minps(p, lo) is
+  // p < lo ? p : lo and maxps(p, hi) is p > hi ? p : hi, which is what
+  // std::min(lo, p) and std::max(hi, p) give, NaNs and zero signs included;
+  // the order of the corners is kept, so the bits agree with the loop below.
+  // Each coordinate is loaded alone: the corners were mostly written a
+  // moment ago one float at a time, and a wider load across those stores
+  // would wait for them to reach the cache.
+  const auto load = [](const Vector3D& p) { return _mm_set_ps(0.0f, p.z, p.y, p.x); };
+  __m128 low = load(BoxOf(*std::begin(boxes)).corners[0]);
+  __m128 high = low;
+  for (const auto& entry : boxes) {
+    for (const Vector3D& p : BoxOf(entry).corners) {
+      const __m128 point = load(p);
+      low = _mm_min_ps(point, low);
+      high = _mm_max_ps(point, high);
+    }
+  }
+  alignas(16) float l[4];
+  alignas(16) float h[4];
+  _mm_store_ps(l, low);
+  _mm_store_ps(h, high);
+  lo = Vector3D(l[0], l[1], l[2]);
+  hi = Vector3D(h[0], h[1], h[2]);
+#else
   lo = BoxOf(*std::begin(boxes)).corners[0];
   hi = lo;
   for (const auto& entry : boxes) {
@@ -72,6 +101,7 @@ void CornerBounds(const Boxes& boxes, Vector3D& lo, Vector3D& hi) {
       hi.z = std::max(hi.z, p.z);
     }
   }
+#endif
 }
 
 Vector3D CentreOf(const Vector3D& lo, const Vector3D& hi) {

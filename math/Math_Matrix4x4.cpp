@@ -4,6 +4,10 @@
 
 #include "core/Core_File.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Math {
 
 namespace {
@@ -52,6 +56,24 @@ void Matrix4x4::SetIdentity() {
 
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& other) const {
   Matrix4x4 out;
+#if defined(__SSE2__)
+  // A column at a time, four rows in the lanes: every element takes the same
+  // products summed in the same order as below, so both give the same bits
+  // (the scene graph composes one of these per transformation group each
+  // update).
+  const __m128 a0 = _mm_loadu_ps(m);
+  const __m128 a1 = _mm_loadu_ps(m + 4);
+  const __m128 a2 = _mm_loadu_ps(m + 8);
+  const __m128 a3 = _mm_loadu_ps(m + 12);
+  for (int c = 0; c < 4; ++c) {
+    const float* b = other.m + 4 * c;
+    __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(b[0]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(b[1])));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[2])));
+    sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[3])));
+    _mm_storeu_ps(out.m + 4 * c, sum);
+  }
+#else
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
       float sum = m[r] * other.m[4 * c];
@@ -59,6 +81,7 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& other) const {
       out.m[4 * c + r] = sum;
     }
   }
+#endif
   return out;
 }
 

@@ -1,11 +1,34 @@
 #include "network/Network_EventDispatcher.h"
 
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+
 #include "core/Core_Memory.h"
 #include "core/Core_Time.h"
 
 namespace Network {
 
 using PAL::ThreadManager;
+
+namespace {
+// Waits on the condition for at most ms milliseconds. Conditions are made
+// with the default attributes, which time their waits on the real-time
+// clock; a wait cut short or stretched by a clock step only ends a pass
+// early or late.
+void WaitConditionFor(PAL::ConditionHandle condition, PAL::MutexHandle mutex, std::uint32_t ms) {
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_sec += static_cast<time_t>(ms / 1000);
+  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  pthread_cond_timedwait(condition, mutex, &until);
+}
+}  // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
@@ -87,8 +110,10 @@ bool EventDispatcher::Push(const NetworkEvent& event, PAL::ThreadRecord* produce
     return false;
   }
   queue_.push_back(event);
-  ThreadManager::SignalCondition(workCondition_, true);
   ThreadManager::UnlockMutex(queueMutex_);
+  // Woken after the unlock: a waiter woken under the lock would run only to
+  // block on it again, one more switch per hand-off.
+  ThreadManager::SignalCondition(workCondition_, true);
   return true;
 }
 
@@ -102,8 +127,8 @@ bool EventDispatcher::PushAll(const std::vector<NetworkEvent>& events, PAL::Thre
     return false;
   }
   queue_.insert(queue_.end(), events.begin(), events.end());
-  ThreadManager::SignalCondition(workCondition_, true);
   ThreadManager::UnlockMutex(queueMutex_);
+  ThreadManager::SignalCondition(workCondition_, true);  // after the unlock, as in Push
   return true;
 }
 
@@ -183,8 +208,16 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
       callback_(&event);  // with no lock held
       ++delivered;
     } else {
-      if (elapsed() >= idleWaitMs) return;
-      ThreadManager::Sleep(idleSleepMs_);
+      const std::uint32_t idle = elapsed();
+      if (idle >= idleWaitMs) return;
+      // Waits on the queue's condition rather than sleeping: an event
+      // pushed meanwhile ends the wait at once instead of at the next
+      // pass, and the thread leaves the processor to the select thread.
+      std::uint32_t slice = std::min(idleWaitMs - idle, idleSleepMs_);
+      if (slice == 0) slice = 1;
+      ThreadManager::LockMutex(queueMutex_);
+      if (queue_.empty() && !stopping_) WaitConditionFor(workCondition_, queueMutex_, slice);
+      ThreadManager::UnlockMutex(queueMutex_);
     }
   } while (elapsed() < budgetMs);
 }

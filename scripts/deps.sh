@@ -19,6 +19,9 @@ set -euo pipefail
 # Optional, only with `--box2d` or HALVEX_BENCH_BOX2D=ON in the environment:
 #   box2d        Box2D, for the physics benchmark's comparison (CMake option
 #                HALVEX_BENCH_BOX2D, off by default; CI never needs it)
+# Optional, only with `--love` or HALVEX_BENCH_LOVE=ON in the environment:
+#   love         LÖVE, for the sprite scene's comparison (CMake option
+#                HALVEX_BENCH_LOVE, off by default; CI never needs it)
 HALVEX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
@@ -33,17 +36,25 @@ HALVEX_PACKAGES=(
 )
 
 box2d=0
+love=0
 for arg in "$@"; do
   case "$arg" in
     --box2d) box2d=1 ;;
-    *) echo "deps: unknown option $arg (known: --box2d)" >&2; exit 2 ;;
+    --love) love=1 ;;
+    *) echo "deps: unknown option $arg (known: --box2d, --love)" >&2; exit 2 ;;
   esac
 done
 case "${HALVEX_BENCH_BOX2D:-}" in
   ON|on|1|TRUE|true|YES|yes) box2d=1 ;;
 esac
+case "${HALVEX_BENCH_LOVE:-}" in
+  ON|on|1|TRUE|true|YES|yes) love=1 ;;
+esac
 if [ "$box2d" -eq 1 ]; then
   HALVEX_PACKAGES+=(libbox2d-dev)
+fi
+if [ "$love" -eq 1 ]; then
+  HALVEX_PACKAGES+=(love)
 fi
 
 missing=()

@@ -12,7 +12,7 @@
 #include "engine/Engine_SceneGraph.h"
 #include "pal/PAL_Window.h"
 #include "renderer/Renderer_BuiltInEffects.h"
-#include "tests/engine/RecordingRenderer.h"
+#include "tests/engine/RecordingRendererSupport.h"
 
 namespace {
 

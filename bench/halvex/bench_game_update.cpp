@@ -52,7 +52,7 @@
 #include "halvex/Internal_EngineSet.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/common/FakeTexture.h"
-#include "tests/engine/RecordingRenderer.h"
+#include "tests/engine/RecordingRendererSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Core_Initializer.h"
@@ -173,7 +174,10 @@ void RawSocketBaseline(benchmark::State& state) {
 BENCHMARK(RawSocketBaseline)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // One message out, the server's dispatcher thread echoes it from inside its
-// callback, the client drains in a tight loop.
+// callback, the client waits for it in DeliverEvents as a program waiting
+// for a reply does (budget 0: at most one event or one wait of at most its
+// idle sleep per call). A client spinning on an empty queue instead would
+// hold a processor the engine's own threads need to answer it.
 void RoundTrip(benchmark::State& state) {
   Pair pair(22100, &Echo, true);
   if (pair.error) {
@@ -194,11 +198,62 @@ void RoundTrip(benchmark::State& state) {
         state.SkipWithError(echoFailures.load() ? "the server's echo Send failed" : "no echo within the limit");
         return;
       }
-      pair.client->DeliverEvents(1, 0, delivered, waiting);
+      pair.client->DeliverEvents(0, 1, delivered, waiting);
     }
   }
 }
 BENCHMARK(RoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// Baseline for RoundTrip: the same 72 bytes out and back over a bare
+// loopback TCP pair, a second thread echoing them with blocking reads.
+void RawRoundTrip(benchmark::State& state) {
+  constexpr std::size_t kSize = 64 + 8;
+  const int port = 22300;
+  PAL::Socket listener(PAL::NetOpenSocket(1));
+  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
+  Network::NetAddress address("127.0.0.1", port);
+  PAL::Socket client(PAL::NetOpenSocket(1));
+  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
+      PAL::NetConnect(client.Get(), address.GetSockaddr()) != 0) {
+    state.SkipWithError("could not connect the raw pair");
+    return;
+  }
+  PAL::Socket server(PAL::NetAccept(listener.Get(), nullptr, false));
+  if (!server.IsValid()) {
+    state.SkipWithError("could not accept the raw pair");
+    return;
+  }
+  PAL::NetSetOption(client.Get(), PAL::NetOption::NoDelay, true);
+  PAL::NetSetOption(server.Get(), PAL::NetOption::NoDelay, true);
+  const int waitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
+  // Reads exactly kSize bytes, each wait bounded; false on close or time-out.
+  auto readMessage = [waitMs](int fd, std::uint8_t* into) {
+    std::size_t have = 0;
+    while (have < kSize) {
+      if (PAL::NetWaitFor(fd, PAL::NetReadable, waitMs) <= 0) return false;
+      ssize_t got = PAL::NetReceive(fd, into + have, kSize - have, true);
+      if (got == 0) return false;
+      if (got > 0) have += static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  std::thread echo([&] {
+    std::uint8_t buffer[kSize];
+    while (readMessage(server.Get(), buffer) && PAL::NetSendAll(server.Get(), buffer, kSize, waitMs)) {
+    }
+  });
+  std::uint8_t message[kSize] = {};
+  std::uint8_t reply[kSize];
+  for (auto _ : state) {
+    if (!PAL::NetSendAll(client.Get(), message, kSize, waitMs) || !readMessage(client.Get(), reply)) {
+      state.SkipWithError("raw echo lost");
+      break;
+    }
+  }
+  PAL::NetShutdown(client.Get());  // the echo thread's read ends
+  echo.join();
+}
+BENCHMARK(RawRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // Reassembly alone: one read holding many small messages, cut in one pass.
 void ReassemblySmallMessages(benchmark::State& state) {

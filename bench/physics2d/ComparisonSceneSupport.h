@@ -13,7 +13,7 @@
 
 #include "core/Core_Memory.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
-#include "tests/physics2d/BoxScene.h"
+#include "tests/physics2d/BoxSceneSupport.h"
 
 namespace PhysicsBench {
 

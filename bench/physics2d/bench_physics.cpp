@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Core_Initializer.h"
-#include "tests/physics2d/BoxScene.h"
+#include "tests/physics2d/BoxSceneSupport.h"
 
 namespace {
 

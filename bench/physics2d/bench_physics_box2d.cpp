@@ -25,7 +25,7 @@
 
 #include "bench/physics2d/ComparisonSceneSupport.h"
 #include "core/Core_Initializer.h"
-#include "tests/physics2d/BoxScene.h"
+#include "tests/physics2d/BoxSceneSupport.h"
 
 namespace {
 

@@ -27,27 +27,20 @@ bool HvxGroup::AddPlayer(HvxPlayer* player) {
   return true;
 }
 
-bool HvxGroup::RemovePlayer(const Core::String& name) {
-  for (auto it = players_.begin(); it != players_.end(); ++it) {
-    if ((*it)->GetName() != name) continue;
-    players_.erase(it);
-    --count_;
-    Sort();
-    return true;
-  }
-  return false;
+bool HvxGroup::ErasePlayer(const HvxPlayer* player) {
+  if (!player) return false;
+  const auto it = std::find_if(players_.begin(), players_.end(),
+                               [player](const Core::SmartPtr<HvxPlayer>& p) { return p.Get() == player; });
+  if (it == players_.end()) return false;
+  players_.erase(it);
+  --count_;
+  Sort();
+  return true;
 }
 
-bool HvxGroup::RemovePlayer(std::uint32_t id) {
-  for (auto it = players_.begin(); it != players_.end(); ++it) {
-    if ((*it)->GetID() != id) continue;
-    players_.erase(it);
-    --count_;
-    Sort();
-    return true;
-  }
-  return false;
-}
+bool HvxGroup::RemovePlayer(const Core::String& name) { return ErasePlayer(QueryPlayer(name)); }
+
+bool HvxGroup::RemovePlayer(std::uint32_t id) { return ErasePlayer(QueryPlayer(id)); }
 
 HvxPlayer* HvxGroup::QueryPlayer(const Core::String& name) const {
   for (const auto& player : players_)

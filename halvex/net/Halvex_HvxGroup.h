@@ -39,6 +39,8 @@ public:
 
 private:
   void Sort();
+  // Both removals find the player first and take out that one.
+  bool ErasePlayer(const HvxPlayer* player);
 
   Core::String name_;
   std::uint32_t id_;

@@ -27,6 +27,9 @@ namespace {
 // How long the session's own synchronous reads wait (its default).
 constexpr std::uint32_t kReceiveTimeoutMs = 10000;
 
+// Picks of a system-chosen host port before hosting gives up.
+constexpr int kHostPortAttempts = 8;
+
 bool IsZero(const NetAddress& address) { return address.GetIPv4() == 0 && address.GetPort() == 0; }
 
 }  // namespace
@@ -147,16 +150,25 @@ bool HvxNet::HostSession(const Core::String& playerName, std::uint32_t maxPlayer
   if (Wire::registeredNet != this || !session_ || !isServer_ || isHosting_) return false;
   NetAddress listenAt = IsZero(hostAddressOverride_) ? session_->GetLocalHostAddress() : hostAddressOverride_;
   listenAt.SetPort(listenPort_);
-  if (!session_->Host(listenAt, maxPlayers)) return false;
-  maxPlayers_ = maxPlayers;
-  session_->GetLocalAddress(kServerStreamRole, serverAddress_);
-  serverAddress_.SetHostFromAddress();
-  if (!session_->OpenSocket(kServerDatagramRole, Network::SocketDatagram, serverAddress_, Network::PollRead,
-                            Network::OptNonBlocking)) {
-    ++ownCloses_[kServerStreamRole];
-    session_->StopHosting(true);
-    return false;
+  // The datagram socket takes the stream socket's port number. When the
+  // system picked that port, another program may already hold the same
+  // number for datagrams: then another pick is tried, as a player asked for
+  // no port in particular. A port the player chose is tried once.
+  const int attempts = listenPort_ == 0 ? kHostPortAttempts : 1;
+  bool opened = false;
+  for (int attempt = 0; attempt < attempts && !opened; ++attempt) {
+    if (!session_->Host(listenAt, maxPlayers)) return false;
+    session_->GetLocalAddress(kServerStreamRole, serverAddress_);
+    serverAddress_.SetHostFromAddress();
+    opened = session_->OpenSocket(kServerDatagramRole, Network::SocketDatagram, serverAddress_, Network::PollRead,
+                                  Network::OptNonBlocking) != nullptr;
+    if (!opened) {
+      ++ownCloses_[kServerStreamRole];
+      session_->StopHosting(true);
+    }
   }
+  if (!opened) return false;
+  maxPlayers_ = maxPlayers;
   broadcastPeriod_ = broadcastPeriod;
   broadcastMode_ = broadcastMode;
   const std::vector<std::uint8_t> advertisement = BuildAdvertisement(1);

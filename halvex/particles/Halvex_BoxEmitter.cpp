@@ -19,18 +19,18 @@ void BoxEmitter::SetRectangle(float x, float y, float width, float height) {
 }
 
 void BoxEmitter::Save(Core::File& file) {
-  SaveEmitterPart(file);
+  WriteScriptFields(file);
   for (const Math::Vector2D& corner : corners_) Internal::WriteVector(file, corner);
   SaveScriptPart(file);
 }
 
 void BoxEmitter::Load(Core::File& file) {
-  ScriptPart part;
-  ReadEmitterPart(file, part);
+  ScriptFields part;
+  ReadScriptFields(file, part);
   Math::Vector2D corners[4];
   for (Math::Vector2D& corner : corners) corner = Internal::ReadVector(file);
   if (file.Failed()) return;
-  CommitEmitterPart(std::move(part));
+  CommitScriptFields(std::move(part));
   for (int i = 0; i < 4; ++i) corners_[i] = corners[i];
   LoadScriptPart(file);
 }

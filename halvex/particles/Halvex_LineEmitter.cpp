@@ -31,19 +31,19 @@ void LineEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direct
 }
 
 void LineEmitter::Save(Core::File& file) {
-  SaveEmitterPart(file);
+  WriteScriptFields(file);
   Internal::WriteVector(file, first_);
   Internal::WriteVector(file, second_);
   SaveScriptPart(file);
 }
 
 void LineEmitter::Load(Core::File& file) {
-  ScriptPart part;
-  ReadEmitterPart(file, part);
+  ScriptFields part;
+  ReadScriptFields(file, part);
   const Math::Vector2D first = Internal::ReadVector(file);
   const Math::Vector2D second = Internal::ReadVector(file);
   if (file.Failed()) return;
-  CommitEmitterPart(std::move(part));
+  CommitScriptFields(std::move(part));
   first_ = first;
   second_ = second;
   LoadScriptPart(file);

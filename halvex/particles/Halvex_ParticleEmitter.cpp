@@ -21,12 +21,7 @@ bool Finite(const Math::Vector2D& v) { return std::isfinite(v.x) && std::isfinit
 ParticleEmitter::ParticleEmitter() = default;
 
 ParticleEmitter::ParticleEmitter(const ParticleEmitter& other)
-    : Core::Object(other),
-      scriptCopied_(0),
-      scriptStarted_(other.scriptStarted_),
-      sourceScript_(other.script_),
-      scriptFileName_(other.scriptFileName_),
-      scriptEnabled_(other.scriptEnabled_) {}
+    : Core::Object(other), ScriptHolder(other) {}
 
 ParticleEmitter::~ParticleEmitter() {
   for (Core::Object* object : managedObjects_) {
@@ -104,64 +99,21 @@ void ParticleEmitter::AddManagedObject(Core::Object* object, const Core::String&
 }
 
 void ParticleEmitter::Save(Core::File& file) {
-  SaveEmitterPart(file);
+  WriteScriptFields(file);
   SaveScriptPart(file);
 }
 
 void ParticleEmitter::Load(Core::File& file) {
-  ScriptPart part;
-  if (!ReadEmitterPart(file, part)) return;
-  CommitEmitterPart(std::move(part));
+  ScriptFields fields;
+  if (!ReadScriptFields(file, fields)) return;
+  CommitScriptFields(std::move(fields));
   LoadScriptPart(file);
 }
 
-void ParticleEmitter::SaveEmitterPart(Core::File& file) {
-  Core::WriteU8(file, scriptEnabled_);
-  file << scriptFileName_;
-  Core::WriteU8(file, scriptCopied_);
-  // The restart flag stays set only where the script part follows, which a
-  // reader that restarts the script reads next.
-  Core::WriteU8(file, scriptStarted_ && (WritesScriptPart() || !scriptEnabled_ || scriptFileName_.empty()) ? 1 : 0);
-}
-
-bool ParticleEmitter::ReadEmitterPart(Core::File& file, ScriptPart& part) {
-  part.enabled = Core::ReadU8(file);
-  file >> part.fileName;
-  part.copied = Core::ReadU8(file);
-  part.started = Core::ReadU8(file);
-  return !file.Failed();
-}
-
-void ParticleEmitter::CommitEmitterPart(ScriptPart&& part) {
-  scriptEnabled_ = part.enabled;
-  scriptFileName_ = std::move(part.fileName);
-  scriptCopied_ = part.copied;
-  scriptStarted_ = part.started;
-  sourceScript_ = nullptr;
-}
-
-// Written only where the reader restarts the script and so finds the
-// managed objects to read the records into.
-bool ParticleEmitter::WritesScriptPart() const {
-  return scriptEnabled_ && scriptStarted_ && !scriptFileName_.empty() && Internal::ScriptReady(script_);
-}
-
-void ParticleEmitter::SaveScriptPart(Core::File& file) {
-  if (!WritesScriptPart()) return;
-  for (Core::Object* object : managedObjects_) {
-    if (object) object->Save(file);
-  }
-  Internal::CallScriptHook(script_, "Save");
-}
-
 void ParticleEmitter::LoadScriptPart(Core::File& file) {
-  if (file.Failed() || !scriptEnabled_ || !scriptStarted_ || scriptFileName_.empty()) return;
+  if (!RestartsScript(file)) return;
   RunScript();
-  if (!Internal::ScriptReady(script_)) return;
-  for (Core::Object* object : managedObjects_) {
-    if (object && !file.Failed()) object->Load(file);
-  }
-  Internal::CallScriptHook(script_, "Load");
+  LoadManagedObjects(file);
 }
 
 }  // namespace Halvex

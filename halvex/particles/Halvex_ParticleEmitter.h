@@ -12,13 +12,12 @@
 #include "core/Core_File.h"
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
+#include "halvex/script/Halvex_ScriptHolder.h"
 #include "math/Math_Vector2D.h"
-
-class LuaScript;
 
 namespace Halvex {
 
-class ParticleEmitter : public Core::Object {
+class ParticleEmitter : public Core::Object, public ScriptHolder {
   HVX_DECLARE_CLASS(ParticleEmitter)
 
 public:
@@ -52,60 +51,28 @@ public:
     Emit(t, position, direction);
   }
 
-  // ---- Script ----------------------------------------------------------
-  void SetScript(const Core::String& fileName) { scriptFileName_ = fileName; }
-  const Core::String& GetScriptFileName() const { return scriptFileName_; }
+  // ---- Script (the file and flags are the ScriptHolder's) ---------------
   // Gives the emitter its script and runs it with the emitter as "self",
   // then its "Constructor"; the hooks then run and a save restarts it.
   // Does nothing while no script state exists, and refuses a file name
   // that is not a plain name in the scripts folder.
   void RunScript();
-  LuaScript* GetLuaScript() const { return script_; }
   // The emitter takes a counted reference to the object and releases it
   // when destroyed; its script sees it under that global name.
   void AddManagedObject(Core::Object* object, const Core::String& name);
   std::uint32_t GetManagedObjectCount() const { return static_cast<std::uint32_t>(managedObjects_.size()); }
-  bool IsScriptEnabled() const { return scriptEnabled_ != 0; }
-  bool IsScriptStarted() const { return scriptStarted_ != 0; }
-  bool IsScriptCopied() const { return scriptCopied_ != 0; }
-  void SetScriptFlags(bool enabled, bool started) {
-    scriptEnabled_ = enabled ? 1 : 0;
-    scriptStarted_ = started ? 1 : 0;
-  }
 
 protected:
-  // The base part of the stream: script enabled, script file name, script
-  // copied, script started.
-  struct ScriptPart {
-    std::uint8_t enabled = 0;
-    Core::String fileName;
-    std::uint8_t copied = 0;
-    std::uint8_t started = 0;
-  };
-  void SaveEmitterPart(Core::File& file);
-  // Reads the base part without changing the emitter; false when the
-  // stream has failed.
-  bool ReadEmitterPart(Core::File& file, ScriptPart& part);
-  void CommitEmitterPart(ScriptPart&& part);
-  // The end of every record: a running script's managed objects and its
-  // "Save" / "Load" hooks (the load restarts the script first).
-  void SaveScriptPart(Core::File& file);
+  // The base part of the stream is the script fields (WriteScriptFields,
+  // ReadScriptFields, CommitScriptFields). The end of every record: a
+  // running script's managed objects and its "Save" / "Load" hooks
+  // (SaveScriptPart; the load restarts the script first).
   void LoadScriptPart(Core::File& file);
-  bool WritesScriptPart() const;
   // The end of every Clone: a source whose script runs gives the copy a
   // script of its own running the same chunk, clones of its managed
   // objects, and then calls the copy's "OnClone" with the source.
   Core::Object* FinishClone(ParticleEmitter* copy) const;
 
-private:
-  std::vector<Core::Object*> managedObjects_;
-  std::vector<Core::String> managedObjectNames_;
-  std::uint8_t scriptCopied_ = 0;
-  std::uint8_t scriptStarted_ = 0;
-  LuaScript* sourceScript_ = nullptr;
-  LuaScript* script_ = nullptr;
-  Core::String scriptFileName_;
-  std::uint8_t scriptEnabled_ = 0;
 };
 
 }  // namespace Halvex

@@ -139,13 +139,17 @@ void ParticleSystem::FillParticle(Particle& particle) {
   particle.velocity = Math::Vector2D(0.0f, 0.0f);
   if (emitter_) emitter_->GetPositionAndDirection(0.0f, particle.origin, particle.velocity);
   particle.velocity = particle.velocity * Math::RandomFloat(speedMinimum_, speedMaximum_);
+  DrawLifeAndLook(particle);
+  particle.rotationSpeed = 0.0f;
+  particle.alive = 0;
+}
+
+void ParticleSystem::DrawLifeAndLook(Particle& particle) {
   particle.life = Math::RandomFloat(lifeMinimum_, lifeMaximum_);
   particle.startScale = Math::RandomVector2D(startingScale_[0], startingScale_[1]);
   particle.endScale = Math::RandomVector2D(endingScale_[0], endingScale_[1]);
   particle.startColor = Math::RandomColor(startingColor_[0], startingColor_[1]);
   particle.endColor = Math::RandomColor(endingColor_[0], endingColor_[1]);
-  particle.rotationSpeed = 0.0f;
-  particle.alive = 0;
 }
 
 void ParticleSystem::CopyToNode(std::uint32_t index) {
@@ -222,11 +226,7 @@ void ParticleSystem::InternalUpdate(float dt) {
       } else {
         p.velocity = p.velocity * Math::RandomFloat(speedMinimum_, speedMaximum_);
       }
-      p.life = Math::RandomFloat(lifeMinimum_, lifeMaximum_);
-      p.startScale = Math::RandomVector2D(startingScale_[0], startingScale_[1]);
-      p.endScale = Math::RandomVector2D(endingScale_[0], endingScale_[1]);
-      p.startColor = Math::RandomColor(startingColor_[0], startingColor_[1]);
-      p.endColor = Math::RandomColor(endingColor_[0], endingColor_[1]);
+      DrawLifeAndLook(p);
       p.alive = 1;
       if (directionMode_ == 1) p.rotationSpeed = Math::RandomFloat(rotationSpeedMinimum_, rotationSpeedMaximum_);
       ++emittedCount_;

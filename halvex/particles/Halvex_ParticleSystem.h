@@ -129,6 +129,9 @@ private:
   // Fresh origin, velocity, life, scales and colours, as a new or reset
   // system draws them (the emitter asked with t = 0).
   void FillParticle(Particle& particle);
+  // A new particle's life, scales and colours, drawn from the ranges in this
+  // order (a seeded run depends on it).
+  void DrawLifeAndLook(Particle& particle);
   void CopyToNode(std::uint32_t index);
 
   std::vector<Particle> particles_;

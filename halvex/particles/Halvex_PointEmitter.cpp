@@ -34,7 +34,7 @@ void PointEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& direc
 }
 
 void PointEmitter::Save(Core::File& file) {
-  SaveEmitterPart(file);
+  WriteScriptFields(file);
   Internal::WriteVector(file, position_);
   Core::WriteF32(file, minimumAngle_);
   Core::WriteF32(file, maximumAngle_);
@@ -42,13 +42,13 @@ void PointEmitter::Save(Core::File& file) {
 }
 
 void PointEmitter::Load(Core::File& file) {
-  ScriptPart part;
-  ReadEmitterPart(file, part);
+  ScriptFields part;
+  ReadScriptFields(file, part);
   const Math::Vector2D position = Internal::ReadVector(file);
   const float minimum = Core::ReadF32(file);
   const float maximum = Core::ReadF32(file);
   if (file.Failed()) return;
-  CommitEmitterPart(std::move(part));
+  CommitScriptFields(std::move(part));
   position_ = position;
   minimumAngle_ = minimum;
   maximumAngle_ = maximum;

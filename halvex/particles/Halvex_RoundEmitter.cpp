@@ -17,19 +17,19 @@ void RoundEmitter::EmitAlong(float distance, Math::Vector2D& position, Math::Vec
 }
 
 void RoundEmitter::Save(Core::File& file) {
-  SaveEmitterPart(file);
+  WriteScriptFields(file);
   Internal::WriteVector(file, center_);
   Core::WriteF32(file, radius_);
   SaveScriptPart(file);
 }
 
 void RoundEmitter::Load(Core::File& file) {
-  ScriptPart part;
-  ReadEmitterPart(file, part);
+  ScriptFields part;
+  ReadScriptFields(file, part);
   const Math::Vector2D center = Internal::ReadVector(file);
   const float radius = Core::ReadF32(file);
   if (file.Failed()) return;
-  CommitEmitterPart(std::move(part));
+  CommitScriptFields(std::move(part));
   center_ = center;
   radius_ = radius;
   LoadScriptPart(file);

@@ -19,6 +19,7 @@ lua_State* Lua::MainState = nullptr;
 std::vector<LuaScript*> Lua::Scripts;
 
 namespace {
+namespace script_local {
 
 // Script files are small; a larger one is refused instead of read whole.
 constexpr std::uintmax_t kMaxScriptFileBytes = 16u << 20;
@@ -129,11 +130,13 @@ int GetTableField(lua_State* state) {
   return 1;
 }
 
+}  // namespace script_local
 }  // namespace
 
 // ---- LuaScript --------------------------------------------------------------------------
 
 LuaScript::LuaScript() {
+  using namespace script_local;
   lua_State* main = Lua::MainState;
   if (!main) return;
   lua_checkstack(main, 100);
@@ -155,6 +158,7 @@ LuaScript::LuaScript() {
 }
 
 LuaScript::~LuaScript() {
+  using namespace script_local;
   lua_State* main = Lua::MainState;
   if (!main || !thread_) return;
   lua_pushlightuserdata(main, thread_);
@@ -171,6 +175,7 @@ LuaScript::~LuaScript() {
 }
 
 void LuaScript::Resume() {
+  using namespace script_local;
   started_ = 1;
   if (!thread_) {
     failed_ = true;
@@ -198,6 +203,7 @@ void LuaScript::Resume() {
 }
 
 bool LuaScript::CompileText(std::string_view text, const std::string& chunkName, std::string& error) {
+  using namespace script_local;
   if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
     error = chunkName + ": precompiled chunks are not accepted";
     return false;
@@ -221,6 +227,7 @@ bool LuaScript::CompileText(std::string_view text, const std::string& chunkName,
 }
 
 bool LuaScript::Compile(const Core::String& path) {
+  using namespace script_local;
   chunk_.clear();
   compileFailed_ = false;
   if (!thread_) return false;
@@ -240,6 +247,7 @@ bool LuaScript::Compile(const Core::String& path) {
 }
 
 void LuaScript::LoadText(std::string_view text, const char* chunkName) {
+  using namespace script_local;
   chunk_.clear();
   compileFailed_ = false;
   if (!thread_) return;
@@ -260,6 +268,7 @@ void LuaScript::LoadFile(const Core::String& path) {
 }
 
 void LuaScript::RunCompiledChunk(const LuaScript& source) {
+  using namespace script_local;
   if (!thread_) return;
   compileFailed_ = false;
   if (source.chunk_.empty()) {
@@ -291,6 +300,7 @@ void LuaScript::SetGlobalObject(const char* name, Core::Object* object) {
 }
 
 namespace {
+namespace script_local {
 
 // Calls the global function `name` of thread on the argCount values on its
 // top. When it runs, its resultCount results are left on top; otherwise the
@@ -319,9 +329,11 @@ bool CallGlobal(lua_State* thread, const char* name, int argCount, int resultCou
   return true;
 }
 
+}  // namespace script_local
 }  // namespace
 
 bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) {
+  using namespace script_local;
   lua_State* thread = thread_;
   if (!thread) return false;
   const int base = lua_gettop(thread) - argCount;
@@ -335,6 +347,7 @@ bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) 
 }
 
 bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) {
+  using namespace script_local;
   lua_State* thread = thread_;
   if (!thread) return false;
   const int base = lua_gettop(thread) - argCount;
@@ -348,10 +361,13 @@ bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) 
 // ---- The script list --------------------------------------------------------------------
 
 namespace {
+namespace script_local {
 std::unordered_set<const LuaScript*> liveScripts;
-}
+}  // namespace script_local
+}  // namespace
 
 LuaScript* Lua::CreateScript() {
+  using namespace script_local;
   if (!MainState) return nullptr;
   auto* script = new (__FILE__, __LINE__) LuaScript();
   Scripts.push_back(script);
@@ -359,7 +375,9 @@ LuaScript* Lua::CreateScript() {
   return script;
 }
 
-bool Lua::IsLiveScript(const LuaScript* script) { return script != nullptr && liveScripts.count(script) != 0; }
+bool Lua::IsLiveScript(const LuaScript* script) {
+  return script != nullptr && script_local::liveScripts.count(script) != 0;
+}
 
 LuaScript* Lua::FindScript(const Core::String& path) {
   for (LuaScript* script : Scripts) {
@@ -369,6 +387,7 @@ LuaScript* Lua::FindScript(const Core::String& path) {
 }
 
 void Lua::RemoveScript(LuaScript* script) {
+  using namespace script_local;
   auto it = std::find(Scripts.begin(), Scripts.end(), script);
   if (it == Scripts.end()) return;
   script->MarkRemoved();
@@ -390,6 +409,7 @@ bool Lua::ScriptPath(const Core::String& fileName, Core::String& path) {
 // ---- Main state -------------------------------------------------------------------------------
 
 void Lua::OpenSafeLibraries(lua_State* state) {
+  using namespace script_local;
   const luaL_Reg libraries[] = {{"", luaopen_base},           {LUA_TABLIBNAME, luaopen_table},
                                 {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math}};
   for (const luaL_Reg& library : libraries) {
@@ -407,6 +427,7 @@ void Lua::OpenSafeLibraries(lua_State* state) {
 }
 
 lua_State* Lua::OpenMainState() {
+  using namespace script_local;
   if (MainState) return MainState;
   lua_State* state = luaL_newstate();
   if (!state) return nullptr;
@@ -423,6 +444,7 @@ lua_State* Lua::OpenMainState() {
 }
 
 void Lua::CloseMainState() {
+  using namespace script_local;
   while (!Scripts.empty()) RemoveScript(Scripts.back());
   pendingReleases.clear();
   ReleaseScriptMade();
@@ -433,9 +455,10 @@ void Lua::CloseMainState() {
 
 // ---- Reports ----------------------------------------------------------------------------------
 
-void Lua::SetErrorSink(ErrorSink sink) { errorSink = std::move(sink); }
+void Lua::SetErrorSink(ErrorSink sink) { script_local::errorSink = std::move(sink); }
 
 void Lua::ReportError(std::string_view message) {
+  using namespace script_local;
   if (errorSink) {
     errorSink(message);
     return;
@@ -443,11 +466,12 @@ void Lua::ReportError(std::string_view message) {
   std::fprintf(stderr, "script: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-void Lua::SetInstructionBudget(std::uint64_t instructions) { instructionBudget = instructions; }
+void Lua::SetInstructionBudget(std::uint64_t instructions) { script_local::instructionBudget = instructions; }
 
 // ---- Converters -------------------------------------------------------------------------------
 
 bool Lua::GetFieldProtected(lua_State* state, int index, const char* name) {
+  using namespace script_local;
   if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
   if (!lua_checkstack(state, 4)) return false;
   lua_pushcfunction(state, GetTableField);
@@ -461,6 +485,7 @@ bool Lua::GetFieldProtected(lua_State* state, int index, const char* name) {
 }
 
 namespace {
+namespace script_local {
 
 bool NumberField(lua_State* state, int index, const char* name, double& out) {
   if (!Lua::GetFieldProtected(state, index, name)) return false;
@@ -508,9 +533,11 @@ int PushMade(lua_State* state, const char* constructor, const char* className, c
   return lua_gettop(state);
 }
 
+}  // namespace script_local
 }  // namespace
 
 Math::Vector2D Lua::GetVector2D(lua_State* state, int index) {
+  using namespace script_local;
   double v[2] = {0, 0};
   ReadFields(state, index, kXY, v, 2);
   return Math::Vector2D(ToF32(v[0]), ToF32(v[1]));
@@ -519,6 +546,7 @@ Math::Vector2D Lua::GetVector2D(lua_State* state, int index) {
 Math::Vector2D Lua::GetPoint2D(lua_State* state, int index) { return GetVector2D(state, index); }
 
 Math::Color Lua::GetColor(lua_State* state, int index) {
+  using namespace script_local;
   double v[4] = {0, 0, 0, 1};
   if (!ReadFields(state, index, kRGBA, v, 4) && lua_type(state, Absolute(state, index)) != LUA_TTABLE) {
     return Math::Color{0.0f, 0.0f, 0.0f, 1.0f};
@@ -527,6 +555,7 @@ Math::Color Lua::GetColor(lua_State* state, int index) {
 }
 
 bool Lua::ReadVector2D(lua_State* state, int index, Math::Vector2D& out) {
+  using namespace script_local;
   double v[2];
   if (!ReadFields(state, index, kXY, v, 2)) return false;
   out = Math::Vector2D(ToF32(v[0]), ToF32(v[1]));
@@ -534,6 +563,7 @@ bool Lua::ReadVector2D(lua_State* state, int index, Math::Vector2D& out) {
 }
 
 bool Lua::ReadColor(lua_State* state, int index, Math::Color& out) {
+  using namespace script_local;
   double v[4];
   if (!ReadFields(state, index, kRGBA, v, 4)) return false;
   out = Math::Color{ToF32(v[0]), ToF32(v[1]), ToF32(v[2]), ToF32(v[3])};
@@ -541,16 +571,19 @@ bool Lua::ReadColor(lua_State* state, int index, Math::Color& out) {
 }
 
 int Lua::PushVector2D(lua_State* state, double x, double y) {
+  using namespace script_local;
   const double v[2] = {x, y};
   return PushMade(state, "CreateVector", "Vector2D", kXY, v, 2);
 }
 
 int Lua::PushPoint2D(lua_State* state, double x, double y) {
+  using namespace script_local;
   const double v[2] = {x, y};
   return PushMade(state, "CreatePoint", "Point2D", kXY, v, 2);
 }
 
 int Lua::PushColor(lua_State* state, double r, double g, double b, double a) {
+  using namespace script_local;
   const double v[4] = {r, g, b, a};
   return PushMade(state, "CreateColor", "Color", kRGBA, v, 4);
 }
@@ -585,6 +618,7 @@ int Lua::SetIntProperty(lua_State* state, void* field) {
 // ---- Copying between threads --------------------------------------------------------------
 
 int Lua::CopyValues(lua_State* from, lua_State* to, int first, int count) {
+  using namespace script_local;
   const int top = lua_gettop(from);
   if (!lua_checkstack(to, top + 1)) return 0;
   int begin = 1;
@@ -658,6 +692,7 @@ int Lua::CopyValues(lua_State* from, lua_State* to, int first, int count) {
 }
 
 int Lua::CallObjectFunction(lua_State* state, LuaScript* script) {
+  using namespace script_local;
   if (lua_gettop(state) < 1 || !lua_isstring(state, 1)) return 0;
   if (!IsLiveScript(script) || !script->IsReady()) return 0;
   lua_State* thread = script->GetThread();

@@ -13,6 +13,7 @@
 namespace Lua {
 
 namespace {
+namespace binding_local {
 
 // Marks the metatables of this layer (their "__hvxkind" field), so a
 // userdata of another library is never read as one of ours.
@@ -262,6 +263,7 @@ int HandleEquals(lua_State* state) {
   return 1;
 }
 
+}  // namespace binding_local
 }  // namespace
 
 std::vector<const ScriptClass*>& ScriptClasses() {
@@ -284,6 +286,7 @@ const ScriptClass* FindScriptClass(std::string_view name) {
 }
 
 void RegisterScriptClass(lua_State* state, const ScriptClass& scriptClass) {
+  using namespace binding_local;
   luaL_newmetatable(state, scriptClass.name);
   lua_pushstring(state, "__hvxkind");
   lua_pushlightuserdata(state, const_cast<char*>(KindMarkOf(scriptClass)));
@@ -335,6 +338,7 @@ void RegisterScriptClass(lua_State* state, const ScriptClass& scriptClass) {
 }
 
 namespace {
+namespace binding_local {
 
 // The metatable of a class, built on first use when the state does not
 // have it yet (a class without a table gets one without methods).
@@ -352,6 +356,7 @@ void PushMetatable(lua_State* state, const char* name, bool value, bool slots = 
   luaL_getmetatable(state, name);
 }
 
+}  // namespace binding_local
 }  // namespace
 
 void RegisterScriptClasses(lua_State* state) {
@@ -359,6 +364,7 @@ void RegisterScriptClasses(lua_State* state) {
 }
 
 int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) {
+  using namespace binding_local;
   if (!object) {
     lua_pushnil(state);
     return 1;
@@ -377,6 +383,7 @@ int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) 
 }
 
 int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* scriptClass) {
+  using namespace binding_local;
   if (!object) {
     lua_pushnil(state);
     return 1;
@@ -394,12 +401,14 @@ int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* sc
 }
 
 std::uint64_t LiveSlotsSerial(const Collision2D::ScriptSlots* object) {
+  using namespace binding_local;
   std::lock_guard<std::mutex> lock(liveMutex);
   auto it = liveSlots.find(object);
   return it == liveSlots.end() ? 0 : it->second;
 }
 
 Collision2D::ScriptSlots* ToSlots(lua_State* state, int index) {
+  using namespace binding_local;
   if (KindOf(state, index) != &kSlotsKind) return nullptr;
   if (lua_objlen(state, index) != sizeof(SlotsHandle)) return nullptr;
   const auto* handle = static_cast<const SlotsHandle*>(lua_touserdata(state, index));
@@ -407,6 +416,7 @@ Collision2D::ScriptSlots* ToSlots(lua_State* state, int index) {
 }
 
 void MarkScriptMade(Core::Object* object) {
+  using namespace binding_local;
   if (!object) return;
   SerialOf(object);  // tracked from now on, so its death is seen
   std::lock_guard<std::mutex> lock(liveMutex);
@@ -414,11 +424,13 @@ void MarkScriptMade(Core::Object* object) {
 }
 
 bool AdoptScriptMade(Core::Object* object) {
+  using namespace binding_local;
   std::lock_guard<std::mutex> lock(liveMutex);
   return scriptMade.erase(object) != 0;
 }
 
 void ReleaseScriptMade() {
+  using namespace binding_local;
   std::vector<Core::Object*> left;
   {
     std::lock_guard<std::mutex> lock(liveMutex);
@@ -433,6 +445,7 @@ void ReleaseScriptMade() {
 }
 
 Core::Object* ToObject(lua_State* state, int index) {
+  using namespace binding_local;
   if (KindOf(state, index) != &kObjectKind) return nullptr;
   if (lua_objlen(state, index) != sizeof(ObjectHandle)) return nullptr;
   const auto* handle = static_cast<const ObjectHandle*>(lua_touserdata(state, index));
@@ -440,12 +453,14 @@ Core::Object* ToObject(lua_State* state, int index) {
 }
 
 bool IsLiveObject(const Core::Object* object) {
+  using namespace binding_local;
   if (!object) return false;
   std::lock_guard<std::mutex> lock(liveMutex);
   return liveObjects.count(object) != 0;
 }
 
 void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, void (*destroy)(void*), ValueCopy copy) {
+  using namespace binding_local;
   auto* header = static_cast<ValueHeader*>(lua_newuserdata(state, kValueOffset + size));
   header->destroy = nullptr;
   header->copy = copy;
@@ -461,6 +476,7 @@ void* PushValue(lua_State* state, std::size_t size, const char* scriptClass, voi
 }
 
 void* ToValue(lua_State* state, int index, const char* scriptClass) {
+  using namespace binding_local;
   if (KindOf(state, index) != &kValueKind) return nullptr;
   lua_getmetatable(state, index);
   luaL_getmetatable(state, scriptClass);
@@ -473,6 +489,7 @@ void* ToValue(lua_State* state, int index, const char* scriptClass) {
 }
 
 int CopyUserdata(lua_State* from, int index, lua_State* to) {
+  using namespace binding_local;
   const void* kind = KindOf(from, index);
   if (kind != &kObjectKind && kind != &kSlotsKind && kind != &kValueKind) return 0;
   // The class name stands in the metatable's __metatable field (set when
@@ -510,6 +527,7 @@ int CopyUserdata(lua_State* from, int index, lua_State* to) {
 }
 
 int ArgumentError(const char* format, ...) {
+  using namespace binding_local;
   va_list args;
   va_start(args, format);
   std::vsnprintf(argumentError, sizeof(argumentError), format, args);
@@ -518,11 +536,13 @@ int ArgumentError(const char* format, ...) {
 }
 
 bool NoEffect() {
+  using namespace binding_local;
   noEffect = true;
   return false;
 }
 
 bool TakeNoEffect() {
+  using namespace binding_local;
   const bool was = noEffect;
   noEffect = false;
   return was;

@@ -13,6 +13,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace camera_local {
 
 // ---- Camera ----
 
@@ -22,9 +23,11 @@ int UpdateFromKeyboard(lua_State* state, Camera& c) {
   return 0;
 }
 
+}  // namespace camera_local
 }  // namespace
 
 const Lua::ScriptClass& CameraClass() {
+  using namespace camera_local;
   static const Lua::ScriptClass scriptClass{
       "Camera", DerivedRecords({
                     {"SetFOV", &Forward<&Camera::SetFOV>},
@@ -38,5 +41,7 @@ const Lua::ScriptClass& CameraClass() {
 }
 
 #define LV(f) &Typed<Level, &f>
+
+#undef LV
 
 }  // namespace Halvex::ScriptTables

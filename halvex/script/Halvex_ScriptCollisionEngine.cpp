@@ -22,6 +22,7 @@ namespace Halvex::ScriptTables {
 using Dynamic = C2::DynamicObject;
 
 namespace {
+namespace collision_engine_local {
 
 // ---- CollisionEngine ----
 
@@ -163,9 +164,11 @@ int EngGetRect(lua_State* state, Engine& e) {
 
 #undef HVX_ID
 
+}  // namespace collision_engine_local
 }  // namespace
 
 const Lua::ScriptClass& CollisionEngineClass() {
+  using namespace collision_engine_local;
   static const Lua::ScriptClass scriptClass{
       "CollisionEngine",
       {
@@ -204,5 +207,7 @@ const Lua::ScriptClass& CollisionEngineClass() {
       true};
   return scriptClass;
 }
+
+#undef ENG
 
 }  // namespace Halvex::ScriptTables

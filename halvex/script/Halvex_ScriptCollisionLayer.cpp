@@ -20,6 +20,7 @@
 namespace Halvex::ScriptTables {
 
 namespace {
+namespace collision_layer_local {
 
 // ---- CollisionLayer ----
 
@@ -31,6 +32,7 @@ int LayGetCircles(lua_State* state, Layer& l) { return PushStaticCircles(state, 
 int LayGetLineSegmentsNumber(lua_State* state, Layer& l) { return PushNumber(state, l.GetLineSegmentsNumber()); }
 int LayGetCirclesNumber(lua_State* state, Layer& l) { return PushNumber(state, l.GetCirclesNumber()); }
 
+}  // namespace collision_layer_local
 }  // namespace
 
 template <class Static, Static* (C2::CollisionLayer::*Get)(std::uint32_t) const,
@@ -57,6 +59,7 @@ int PushStaticCircles(lua_State* state, const C2::CollisionLayer& layer) {
 }
 
 const Lua::ScriptClass& CollisionLayerClass() {
+  using namespace collision_layer_local;
   static const Lua::ScriptClass scriptClass{"CollisionLayer",
                                             {
                                                 {"GetLineSegments", nullptr, CLY(LayGetLineSegments)},
@@ -68,5 +71,7 @@ const Lua::ScriptClass& CollisionLayerClass() {
                                             true};
   return scriptClass;
 }
+
+#undef CLY
 
 }  // namespace Halvex::ScriptTables

@@ -25,6 +25,7 @@ namespace Halvex::ScriptTables {
 using Segment = LineSegment2D;
 
 namespace {
+namespace collision_primitives_local {
 
 // ---- Dynamic primitives ----
 
@@ -148,21 +149,25 @@ Lua::ScriptClass StaticClass(const char* name, const char* property, const char*
                           {{property, &StaticShapeGet<Static, Shape>, &StaticShapeSet<Static, Shape>}}};
 }
 
+}  // namespace collision_primitives_local
 }  // namespace
 
 const Lua::ScriptClass& DynamicCollisionCircleClass() {
+  using namespace collision_primitives_local;
   static const Lua::ScriptClass scriptClass =
       DynamicShapeClass<C2::DynamicCollisionCircle, Circle2D>("DynamicCollisionCircle", "circle");
   return scriptClass;
 }
 
 const Lua::ScriptClass& DynamicCollisionLineSegmentClass() {
+  using namespace collision_primitives_local;
   static const Lua::ScriptClass scriptClass =
       DynamicShapeClass<C2::DynamicCollisionLineSegment, Segment>("DynamicCollisionLineSegment", "lineSegment");
   return scriptClass;
 }
 
 const Lua::ScriptClass& DynamicCollisionHotSpotClass() {
+  using namespace collision_primitives_local;
   using H = C2::DynamicCollisionHotSpot;
   static const Lua::ScriptClass scriptClass{"DynamicCollisionHotSpot",
                                             {
@@ -181,12 +186,14 @@ const Lua::ScriptClass& DynamicCollisionHotSpotClass() {
 }
 
 const Lua::ScriptClass& StaticCollisionCircleClass() {
+  using namespace collision_primitives_local;
   static const Lua::ScriptClass scriptClass =
       StaticClass<C2::StaticCollisionCircle, Circle2D>("StaticCollisionCircle", "circle", "SetCircle", "GetCircle");
   return scriptClass;
 }
 
 const Lua::ScriptClass& StaticCollisionLineSegmentClass() {
+  using namespace collision_primitives_local;
   static const Lua::ScriptClass scriptClass = StaticClass<C2::StaticCollisionLineSegment, Segment>(
       "StaticCollisionLineSegment", "lineSegment", "SetLineSegment", "GetLineSegment");
   return scriptClass;

@@ -12,6 +12,7 @@
 namespace Collision2D {
 
 namespace {
+namespace collision_records_local {
 
 // A new table from the script global name (called with no arguments), or a
 // plain table when that global is missing, fails or gives something else.
@@ -134,9 +135,11 @@ void SetTileEntryBase(lua_State* state, int t, const TMAP_DATA_BASE& r) {
   SetNumber(state, t, "hotSpotIndex", r.hotSpotIndex);
 }
 
+}  // namespace collision_records_local
 }  // namespace
 
 int PushHvxRect(lua_State* state, const HvxRect& r) {
+  using namespace collision_records_local;
   lua_createtable(state, 0, 0);
   const int t = lua_gettop(state);
   SetNumber(state, t, "top", r.top);
@@ -147,18 +150,22 @@ int PushHvxRect(lua_State* state, const HvxRect& r) {
 }
 
 int PushPointArray(lua_State* state, const Math::Vector2D* points) {
+  using namespace collision_records_local;
   return FixedArray(state, [&](int i) { Lua::PushPoint2D(state, points[i].x, points[i].y); });
 }
 
 int PushVectorArray(lua_State* state, const Math::Vector2D* vectors) {
+  using namespace collision_records_local;
   return FixedArray(state, [&](int i) { Lua::PushVector2D(state, vectors[i].x, vectors[i].y); });
 }
 
 int PushIdArray(lua_State* state, const std::uint32_t* ids) {
+  using namespace collision_records_local;
   return FixedArray(state, [&](int i) { lua_pushnumber(state, ids[i]); });
 }
 
 int CreateBRECT_C(lua_State* state, const BRECT_C* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 16)) return -1;
   const int t = NewRecordTable(state, "CreateBRECT_C");
   SetNumber(state, t, "id", SignedId(r->id));
@@ -170,6 +177,7 @@ int CreateBRECT_C(lua_State* state, const BRECT_C* r) {
 }
 
 int CreateCIR_C(lua_State* state, const CIR_C* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 16)) return -1;
   const int t = NewRecordTable(state, "CreateCIR_C");
   SetShapeHitFields(state, t, *r);
@@ -177,6 +185,7 @@ int CreateCIR_C(lua_State* state, const CIR_C* r) {
 }
 
 int CreateLNS_C(lua_State* state, const LNS_C* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 16)) return -1;
   const int t = NewRecordTable(state, "CreateLNS_C");
   SetShapeHitFields(state, t, *r);
@@ -184,6 +193,7 @@ int CreateLNS_C(lua_State* state, const LNS_C* r) {
 }
 
 int CreateDGEO_C(lua_State* state, const DGEO_C* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 16)) return -1;
   const int t = NewRecordTable(state, "CreateDGEO_C");
   SetNumber(state, t, "id", SignedId(r->id));
@@ -202,6 +212,7 @@ int CreateDGEO_C(lua_State* state, const DGEO_C* r) {
 }
 
 int CreateTMAP_DATA_BASE(lua_State* state, const TMAP_DATA_BASE* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 8)) return -1;
   const int t = NewRecordTable(state, "CreateTMAP_DATA_BASE");
   SetTileEntryBase(state, t, *r);
@@ -209,6 +220,7 @@ int CreateTMAP_DATA_BASE(lua_State* state, const TMAP_DATA_BASE* r) {
 }
 
 int CreateTMAP_DATA(lua_State* state, const TMAP_DATA* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 8)) return -1;
   const int t = NewRecordTable(state, "CreateTMAP_DATA");
   SetTileEntryBase(state, t, *r);
@@ -219,6 +231,7 @@ int CreateTMAP_DATA(lua_State* state, const TMAP_DATA* r) {
 }
 
 int CreateTMAP_C(lua_State* state, const TMAP_C* r) {
+  using namespace collision_records_local;
   if (!r || !lua_checkstack(state, 16)) return -1;
   const int t = NewRecordTable(state, "CreateTMAP_C");
   SetNumber(state, t, "id", SignedId(r->id));

@@ -19,11 +19,13 @@
 
 namespace Halvex::ScriptTables {
 
+using Dynamic = C2::DynamicObject;
+
 namespace {
+namespace dynamic_object_local {
 
 // ---- DynamicObject ----
 
-using Dynamic = C2::DynamicObject;
 #define DYN(f) &TypedSlots<Dynamic, &f>
 
 template <auto Set>
@@ -111,6 +113,7 @@ int DynGetCanCollid(lua_State* state, Dynamic& o) {
   return PushBool(state, o.GetCanCollid(static_cast<std::uint8_t>(Lua::ToU32(z))) != 0);
 }
 
+}  // namespace dynamic_object_local
 }  // namespace
 
 int DynGetCircles(lua_State* state, Dynamic& o) {
@@ -129,6 +132,7 @@ int DynGetCurrentLineSegments(lua_State* state, Dynamic& o) {
 int DynGetCurrentHotSpots(lua_State* state, Dynamic& o) { return PushPointList(state, o.GetCurrentHotSpots()); }
 
 const Lua::ScriptClass& DynamicObjectClass() {
+  using namespace dynamic_object_local;
   static const Lua::ScriptClass scriptClass{
       "DynamicObject",
       {
@@ -162,5 +166,7 @@ const Lua::ScriptClass& DynamicObjectClass() {
       true};
   return scriptClass;
 }
+
+#undef DYN
 
 }  // namespace Halvex::ScriptTables

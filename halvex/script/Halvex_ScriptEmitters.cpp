@@ -17,6 +17,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace emitters_local {
 
 // ---- Emitters ----
 
@@ -58,14 +59,16 @@ int EmitterAddManagedObject(lua_State* state, ParticleEmitter& e) {
   return 0;
 }
 
+}  // namespace emitters_local
 }  // namespace
 
 const Lua::ScriptClass& EmitterClass(int which) {
+  using namespace emitters_local;
   static const std::vector<MethodRecord> records = {
       {"ObjectFunction", EM(EmitterObjectFunction)},
       {"GetPositionAndDirection", EM(GetPositionAndDirection)},
       {"Clone", EM(EmitterClone)},
-      {"SetScript", &Forward<&ParticleEmitter::SetScript>},
+      {"SetScript", &Forward<&ParticleEmitter::SetScript, ParticleEmitter>},
       {"RunScript", EM(EmitterRunScript)},
       {"AddManagedObject", EM(EmitterAddManagedObject)},
   };
@@ -76,5 +79,7 @@ const Lua::ScriptClass& EmitterClass(int which) {
   };
   return classes[std::clamp(which, 0, kEmitterClassCount - 1)];
 }
+
+#undef EM
 
 }  // namespace Halvex::ScriptTables

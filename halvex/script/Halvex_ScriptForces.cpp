@@ -19,6 +19,7 @@ using Physics2D::Forces;
 using Physics2D::RigidBody;
 
 namespace {
+namespace forces_local {
 
 int PushFlag(lua_State* state, bool value) {
   lua_pushnumber(state, value ? 1 : 0);
@@ -48,9 +49,11 @@ int PushForces(lua_State* state, const Forces& forces) {
   return Lua::PushObject(state, body, "Forces");
 }
 
+}  // namespace forces_local
 }  // namespace
 
 const Lua::ScriptClass& ForcesClass() {
+  using namespace forces_local;
   static const Lua::ScriptClass scriptClass{"Forces",
                                             {
                                                 {"SetBody", FS(SetBody)},
@@ -64,8 +67,11 @@ const Lua::ScriptClass& ForcesClass() {
 }
 
 void AddForcesScriptClass() {
+  using namespace forces_local;
   Forces::SetScriptPusher(&PushForces);
   Lua::AddScriptClass(&ForcesClass());
 }
+
+#undef FS
 
 }  // namespace Halvex::ScriptTables

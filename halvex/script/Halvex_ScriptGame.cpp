@@ -28,6 +28,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace game_local {
 
 // ---- Game ----
 
@@ -230,11 +231,13 @@ int MasterVolume(lua_State* state, Game& g) {
   return 0;
 }
 
+}  // namespace game_local
 }  // namespace
 
 #define GM(f) &Typed<Game, &f>
 
 const Lua::ScriptClass& GameClass() {
+  using namespace game_local;
   static const Lua::ScriptClass scriptClass{
       "Game",
       {
@@ -302,5 +305,7 @@ const Lua::ScriptClass& GameClass() {
       }};
   return scriptClass;
 }
+
+#undef GM
 
 }  // namespace Halvex::ScriptTables

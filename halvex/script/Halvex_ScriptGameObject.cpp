@@ -33,6 +33,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace game_object_local {
 
 constexpr double kRadiansToDegrees = 57.29578;
 
@@ -532,11 +533,13 @@ int Clone(lua_State* state, GameObject& o) {
   return 1;
 }
 
+}  // namespace game_object_local
 }  // namespace
 
 #define GO(f) &Typed<GameObject, &f>
 
 std::vector<MethodRecord> GameObjectRecords(bool sprite) {
+  using namespace game_object_local;
   std::vector<MethodRecord> records = {
       {"ObjectFunction", GO(ObjectFunction)},
       {"AddManagedObject", GO(AddManagedObject)},
@@ -653,7 +656,7 @@ std::vector<MethodRecord> GameObjectRecords(bool sprite) {
        GO((CollidedData<Collision2D::TMAP_C, &CollisionResultsHandle::GetCollidedTileMapData,
                         &Collision2D::CreateTMAP_C>))},
       {"GetCollidedSpriteData", GO(CollidedSpriteData)},
-      {"SetScript", &Forward<&GameObject::SetScript>},
+      {"SetScript", &Forward<&GameObject::SetScript, GameObject>},
       {"RunScript", GO(RunScript)},
   };
   if (sprite) {
@@ -676,6 +679,7 @@ std::vector<MethodRecord> GameObjectRecords(bool sprite) {
 }
 
 std::vector<MethodRecord> DerivedRecords(std::vector<MethodRecord> own) {
+  using namespace game_object_local;
   std::vector<MethodRecord> records;
   for (const MethodRecord& record : GameObjectRecords(false)) {
     const std::string_view name = record.name;
@@ -691,13 +695,15 @@ std::vector<MethodRecord> DerivedRecords(std::vector<MethodRecord> own) {
   return records;
 }
 
-Lua::MethodRecord GameObjectCloneRecord() { return {"Clone", GO(Clone)}; }
-Lua::MethodRecord SaveNetworkDataRecord() { return {"SaveNetworkData", GO(SaveNetworkData)}; }
-Lua::MethodRecord LoadNetworkDataRecord() { return {"LoadNetworkData", GO(LoadNetworkData)}; }
+Lua::MethodRecord GameObjectCloneRecord() { return {"Clone", GO(game_object_local::Clone)}; }
+Lua::MethodRecord SaveNetworkDataRecord() { return {"SaveNetworkData", GO(game_object_local::SaveNetworkData)}; }
+Lua::MethodRecord LoadNetworkDataRecord() { return {"LoadNetworkData", GO(game_object_local::LoadNetworkData)}; }
 
 const Lua::ScriptClass& GameObjectClass() {
   static const Lua::ScriptClass scriptClass{"GameObject", GameObjectRecords(false)};
   return scriptClass;
 }
+
+#undef GO
 
 }  // namespace Halvex::ScriptTables

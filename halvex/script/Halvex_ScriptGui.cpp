@@ -33,6 +33,7 @@ using Lua::Typed;
 using Lua::TypedValue;
 
 namespace {
+namespace gui_local {
 
 using GUI::Control;
 using GUI::Form;
@@ -71,9 +72,11 @@ bool SizeField(lua_State* state, int index, const char* name, double& out) {
   return ok;
 }
 
+}  // namespace gui_local
 }  // namespace
 
 bool ReadSize(lua_State* state, int index, float& width, float& height) {
+  using namespace gui_local;
   width = height = 0.0f;
   if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
   if (lua_type(state, index) != LUA_TTABLE) return false;
@@ -109,6 +112,7 @@ int PushSize(lua_State* state, double width, double height) {
 }
 
 namespace {
+namespace gui_local {
 
 // ---- Control ----
 
@@ -473,14 +477,17 @@ std::vector<MethodRecord> ControlTail(std::vector<MethodRecord> head, std::initi
   return head;
 }
 
+}  // namespace gui_local
 }  // namespace
 
 const Lua::ScriptClass& ControlClass() {
+  using namespace gui_local;
   static const Lua::ScriptClass scriptClass{"Control", ControlRecords()};
   return scriptClass;
 }
 
 const Lua::ScriptClass& FormClass() {
+  using namespace gui_local;
   static const Lua::ScriptClass scriptClass{
       "Form", ControlTail(
                   {
@@ -513,6 +520,7 @@ const Lua::ScriptClass& FormClass() {
 }
 
 const Lua::ScriptClass& ButtonClass() {
+  using namespace gui_local;
   // SetModulationColor, SetPosition and SetVisible reach the button's own
   // (its image follows) through the control's virtual operations.
   static const Lua::ScriptClass scriptClass{
@@ -530,6 +538,7 @@ const Lua::ScriptClass& ButtonClass() {
 }
 
 const Lua::ScriptClass& RadioButtonClass() {
+  using namespace gui_local;
   static const Lua::ScriptClass scriptClass{
       "RadioButton", ControlTail(
                          {
@@ -547,6 +556,7 @@ const Lua::ScriptClass& RadioButtonClass() {
 }
 
 const Lua::ScriptClass& NRectangleClass() {
+  using namespace gui_local;
   static const Lua::ScriptClass scriptClass{
       "NRectangle",
       {
@@ -575,6 +585,7 @@ const Lua::ScriptClass& NRectangleClass() {
 }
 
 const Lua::ScriptClass& HUDClass() {
+  using namespace gui_local;
   static const Lua::ScriptClass scriptClass{"HUD",
                                             {
                                                 {"ShowCursor", nullptr, &HudCall<&HudShowCursor>},
@@ -588,6 +599,7 @@ const Lua::ScriptClass& HUDClass() {
 }
 
 int PushHUDToken(lua_State* state) {
+  using namespace gui_local;
   Lua::PushValueCopy(state, HudToken{}, "HUD");
   return 1;
 }
@@ -598,5 +610,9 @@ void AddGuiScriptClasses() {
     Lua::AddScriptClass(scriptClass);
   }
 }
+
+#undef CT
+#undef FM
+#undef RC
 
 }  // namespace Halvex::ScriptTables

@@ -22,6 +22,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace hvx_net_local {
 
 // ---- Broadcast record ----
 
@@ -156,6 +157,7 @@ int NetNothing(lua_State* state, void* self) {
   return 0;
 }
 
+}  // namespace hvx_net_local
 }  // namespace
 
 const Lua::ScriptClass& HvxPlayerClass() {
@@ -171,6 +173,7 @@ const Lua::ScriptClass& HvxPlayerClass() {
 }
 
 const Lua::ScriptClass& HvxGroupClass() {
+  using namespace hvx_net_local;
   static const Lua::ScriptClass scriptClass{"HvxGroup",
                                             {
                                                 {"GetName", &Forward<&HvxGroup::GetName>},
@@ -185,6 +188,7 @@ const Lua::ScriptClass& HvxGroupClass() {
 }
 
 const Lua::ScriptClass& HvxNetClass() {
+  using namespace hvx_net_local;
   static const Lua::ScriptClass scriptClass{
       "HvxNet",
       {
@@ -209,11 +213,13 @@ const Lua::ScriptClass& HvxNetClass() {
 
 // The token scripts hold for the game's network object.
 int PushNetworkToken(lua_State* state) {
+  using namespace hvx_net_local;
   Lua::PushValueCopy(state, NetworkToken{}, "HvxNet");
   return 1;
 }
 
 const Lua::ScriptClass& BroadcastClass() {
+  using namespace hvx_net_local;
   using B = HvxBroadcast;
   static const Lua::ScriptClass scriptClass{
       "HvxBroadcast",
@@ -228,5 +234,8 @@ const Lua::ScriptClass& BroadcastClass() {
       true};
   return scriptClass;
 }
+
+#undef PL
+#undef GR
 
 }  // namespace Halvex::ScriptTables

@@ -13,6 +13,7 @@ using Lua::Forward;
 using Lua::Typed;
 
 namespace {
+namespace input_local {
 
 // The first key of that kind, or no result when none is.
 template <bool (Input::Keyboard::*Get)(int&) const>
@@ -29,9 +30,11 @@ int MousePosition(lua_State* state, Input::Mouse& m) {
   return 1;
 }
 
+}  // namespace input_local
 }  // namespace
 
 const Lua::ScriptClass& KeyboardClass() {
+  using namespace input_local;
   using K = Input::Keyboard;
   static const Lua::ScriptClass scriptClass{"KeyboardImp",
                                             {
@@ -48,6 +51,7 @@ const Lua::ScriptClass& KeyboardClass() {
 }
 
 const Lua::ScriptClass& MouseClass() {
+  using namespace input_local;
   using M = Input::Mouse;
   static const Lua::ScriptClass scriptClass{
       "MouseImp",

@@ -16,6 +16,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace juke_box_local {
 
 // ---- JukeBox ----
 
@@ -45,9 +46,11 @@ int JukeBoxDo(lua_State* state, JukeBox& j) {
   return 0;
 }
 
+}  // namespace juke_box_local
 }  // namespace
 
 const Lua::ScriptClass& JukeBoxClass() {
+  using namespace juke_box_local;
   static const Lua::ScriptClass scriptClass{"JukeBox",
                                             {
                                                 {"PlayMusic", JB(PlayMusic)},
@@ -70,5 +73,7 @@ const Lua::ScriptClass& JukeBoxClass() {
                                             }};
   return scriptClass;
 }
+
+#undef JB
 
 }  // namespace Halvex::ScriptTables

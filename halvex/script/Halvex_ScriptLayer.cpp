@@ -19,6 +19,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace layer_local {
 
 // ---- Layer ----
 
@@ -98,9 +99,11 @@ int LayerGetGameObjects(lua_State* state, Layer& l) {
   return PushObjectList(state, objects);
 }
 
+}  // namespace layer_local
 }  // namespace
 
 const Lua::ScriptClass& LayerClass() {
+  using namespace layer_local;
   static const Lua::ScriptClass scriptClass{
       "Layer",
       {
@@ -134,5 +137,7 @@ const Lua::ScriptClass& LayerClass() {
       }};
   return scriptClass;
 }
+
+#undef LY
 
 }  // namespace Halvex::ScriptTables

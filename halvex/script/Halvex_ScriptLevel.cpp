@@ -17,6 +17,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace level_local {
 
 // ---- Level ----
 
@@ -93,11 +94,13 @@ int LevelRunScript(lua_State* state, Level& l) {
   return 0;
 }
 
+}  // namespace level_local
 }  // namespace
 
 #define LV(f) &Typed<Level, &f>
 
 const Lua::ScriptClass& LevelClass() {
+  using namespace level_local;
   static const Lua::ScriptClass scriptClass{
       "Level",
       {
@@ -125,5 +128,7 @@ const Lua::ScriptClass& LevelClass() {
       }};
   return scriptClass;
 }
+
+#undef LV
 
 }  // namespace Halvex::ScriptTables

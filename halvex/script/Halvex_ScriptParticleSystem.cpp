@@ -19,6 +19,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace particle_system_local {
 
 // ---- Particle system ----
 
@@ -104,9 +105,11 @@ int WarmUp(lua_State* state, ParticleSystem& p) {
   return 0;
 }
 
+}  // namespace particle_system_local
 }  // namespace
 
 const Lua::ScriptClass& ParticleSystemClass() {
+  using namespace particle_system_local;
   using P = ParticleSystem;
   using B = ParticleSystemBase;
   static const Lua::ScriptClass scriptClass{
@@ -154,5 +157,7 @@ const Lua::ScriptClass& ParticleSystemClass() {
       })};
   return scriptClass;
 }
+
+#undef PS
 
 }  // namespace Halvex::ScriptTables

@@ -32,6 +32,7 @@ using Physics2D::PhysicsEngine;
 using Physics2D::RigidBody;
 
 namespace {
+namespace physics_local {
 
 int PushFlag(lua_State* state, bool value) {
   lua_pushnumber(state, value ? 1 : 0);
@@ -388,6 +389,7 @@ int ForceGetTimeToLive(lua_State* state, Force& f) { return PushNumber(state, f.
 int ForceGetEvaluatedForce(lua_State* state, Force& f) { return PushVector(state, f.GetEvaluatedForce()); }
 int ForceGetEvaluatedTorque(lua_State* state, Force& f) { return PushNumber(state, f.GetEvaluatedTorque()); }
 
+}  // namespace physics_local
 }  // namespace
 
 int BodyAddForce(lua_State* state, RigidBody& b) {
@@ -399,6 +401,7 @@ int BodyAddForce(lua_State* state, RigidBody& b) {
   return PushNumber(state, id);
 }
 int BodyRemoveForce(lua_State* state, RigidBody& b) {
+  using namespace physics_local;
   if (Top(state) < 1) return 0;
   HVX_NUMBER(id, 1);
   std::uint32_t forceId = 0;
@@ -406,6 +409,7 @@ int BodyRemoveForce(lua_State* state, RigidBody& b) {
 }
 
 const Lua::ScriptClass& PhysicsEngineClass() {
+  using namespace physics_local;
   using E = PhysicsEngine;
   static const Lua::ScriptClass scriptClass{
       "PhysicsEngine",
@@ -454,6 +458,7 @@ const Lua::ScriptClass& PhysicsEngineClass() {
 }
 
 const Lua::ScriptClass& RigidBodyClass() {
+  using namespace physics_local;
   using B = RigidBody;
   static const Lua::ScriptClass scriptClass{"RigidBody",
                                             {
@@ -481,6 +486,7 @@ const Lua::ScriptClass& RigidBodyClass() {
 }
 
 std::vector<Lua::MethodRecord> MassPropertiesRecords() {
+  using namespace physics_local;
   return {
       {"SetMass", nullptr, MP(MassSetMass)},
       {"GetMass", nullptr, MP(MassGetMass)},
@@ -494,6 +500,7 @@ std::vector<Lua::MethodRecord> MassPropertiesRecords() {
 }
 
 const Lua::ScriptClass& JointClass() {
+  using namespace physics_local;
   static const Lua::ScriptClass scriptClass{"Joint",
                                             {
                                                 {"SetActive", JT(JointSetActive)},
@@ -506,6 +513,7 @@ const Lua::ScriptClass& JointClass() {
 }
 
 const Lua::ScriptClass& ForceClass() {
+  using namespace physics_local;
   static const Lua::ScriptClass scriptClass{"Force",
                                             {
                                                 {"Initialize", FC(ForceInitialize)},
@@ -535,5 +543,11 @@ const Lua::ScriptClass& MassPropertiesClass() {
   static const Lua::ScriptClass scriptClass{"MassProperties", MassPropertiesRecords(), true};
   return scriptClass;
 }
+
+#undef PE
+#undef RB
+#undef MP
+#undef JT
+#undef FC
 
 }  // namespace Halvex::ScriptTables

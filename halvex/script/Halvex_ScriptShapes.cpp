@@ -25,6 +25,7 @@
 namespace Halvex::ScriptTables {
 
 namespace {
+namespace shapes_local {
 
 // ---- LineSegment2D ----
 
@@ -322,9 +323,11 @@ int RectSet(lua_State* state, void* self) {
   return Lua::SetFloatProperty(state, &(static_cast<C2::HvxRect*>(self)->*Field));
 }
 
+}  // namespace shapes_local
 }  // namespace
 
 const Lua::ScriptClass& LineSegment2DClass() {
+  using namespace shapes_local;
   static const Lua::ScriptClass scriptClass{
       "LineSegment2D",
       {
@@ -347,6 +350,7 @@ const Lua::ScriptClass& LineSegment2DClass() {
 }
 
 const Lua::ScriptClass& Circle2DClass() {
+  using namespace shapes_local;
   static const Lua::ScriptClass scriptClass{"Circle2D",
                                             {
                                                 {"GetCenter", nullptr, CIR(CirGetCenter)},
@@ -361,6 +365,7 @@ const Lua::ScriptClass& Circle2DClass() {
 }
 
 const Lua::ScriptClass& Ray2DClass() {
+  using namespace shapes_local;
   static const Lua::ScriptClass scriptClass{"Ray2D",
                                             {
                                                 {"GetOrigin", nullptr, RAY(RayGetOrigin)},
@@ -381,6 +386,7 @@ const Lua::ScriptClass& Ray2DClass() {
 }
 
 const Lua::ScriptClass& Line2DClass() {
+  using namespace shapes_local;
   static const Lua::ScriptClass scriptClass{"Line2D",
                                             {
                                                 {"GetPoint", nullptr, LIN(LineGetPoint)},
@@ -401,6 +407,7 @@ const Lua::ScriptClass& Line2DClass() {
 }
 
 const Lua::ScriptClass& HvxRectClass() {
+  using namespace shapes_local;
   using R = C2::HvxRect;
   static const Lua::ScriptClass scriptClass{"HvxRect",
                                             {},
@@ -414,5 +421,10 @@ const Lua::ScriptClass& HvxRectClass() {
                                             }};
   return scriptClass;
 }
+
+#undef SEG
+#undef CIR
+#undef RAY
+#undef LIN
 
 }  // namespace Halvex::ScriptTables

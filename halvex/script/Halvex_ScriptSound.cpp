@@ -14,6 +14,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace sound_local {
 
 // ---- Sound ----
 
@@ -30,9 +31,11 @@ int SoundDo(lua_State* state, Sound& s) {
   return 0;
 }
 
+}  // namespace sound_local
 }  // namespace
 
 const Lua::ScriptClass& SoundClass() {
+  using namespace sound_local;
   static const Lua::ScriptClass scriptClass{"Sound", DerivedRecords({
                                                          {"GetFileName", &Forward<&Sound::GetFileName>},
                                                          {"Play", SD(SoundPlay)},
@@ -52,5 +55,7 @@ const Lua::ScriptClass& SoundClass() {
                                                      })};
   return scriptClass;
 }
+
+#undef SD
 
 }  // namespace Halvex::ScriptTables

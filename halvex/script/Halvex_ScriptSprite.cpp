@@ -19,6 +19,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace sprite_local {
 
 // ---- Sprite ----
 
@@ -93,11 +94,13 @@ int SetCollisionActorIndex(lua_State* state, Sprite& s) {
   return 0;
 }
 
+}  // namespace sprite_local
 }  // namespace
 
 #define SP(f) &Typed<Sprite, &f>
 
 const Lua::ScriptClass& SpriteClass() {
+  using namespace sprite_local;
   static const Lua::ScriptClass scriptClass = [] {
     std::vector<MethodRecord> records = GameObjectRecords(true);
     const std::vector<MethodRecord> own = {
@@ -150,5 +153,7 @@ const Lua::ScriptClass& SpriteClass() {
   }();
   return scriptClass;
 }
+
+#undef SP
 
 }  // namespace Halvex::ScriptTables

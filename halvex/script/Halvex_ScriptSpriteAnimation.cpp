@@ -14,6 +14,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace sprite_animation_local {
 
 // ---- Sprite animation ----
 
@@ -32,9 +33,11 @@ int AnimationGetFrameDelay(lua_State* state, SpriteAnimation& a) {
   return PushNumber(state, a.GetFrameDelay(SpriteAnimation::FrameIndexFromNumber(frame)));
 }
 
+}  // namespace sprite_animation_local
 }  // namespace
 
 const Lua::ScriptClass& SpriteAnimationClass() {
+  using namespace sprite_animation_local;
   using A = SpriteAnimation;
   static const Lua::ScriptClass scriptClass{
       "SpriteAnimation",
@@ -52,5 +55,7 @@ const Lua::ScriptClass& SpriteAnimationClass() {
       }};
   return scriptClass;
 }
+
+#undef SA
 
 }  // namespace Halvex::ScriptTables

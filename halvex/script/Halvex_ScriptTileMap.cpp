@@ -28,6 +28,7 @@ using C2::Tile;
 using C2::TileMap;
 
 namespace {
+namespace tile_map_local {
 
 constexpr std::int32_t kNoIndex = -1;
 
@@ -272,9 +273,11 @@ int CellSetIndex(lua_State* state, void* self) {
 
 #define TM(f) &TypedSlots<TileMap, &f>
 
+}  // namespace tile_map_local
 }  // namespace
 
 const Lua::ScriptClass& CollisionTileMapClass() {
+  using namespace tile_map_local;
   static const Lua::ScriptClass scriptClass{
       "CollisionTileMap",
       {
@@ -302,6 +305,7 @@ const Lua::ScriptClass& CollisionTileMapClass() {
 }
 
 const Lua::ScriptClass& TileClass() {
+  using namespace tile_map_local;
   static const Lua::ScriptClass scriptClass{"Tile",
                                             {
                                                 {"CurrentId", nullptr, &TypedSlots<Tile, &TileCurrentId>},
@@ -314,6 +318,7 @@ const Lua::ScriptClass& TileClass() {
 }
 
 const Lua::ScriptClass& CellClass() {
+  using namespace tile_map_local;
   static const Lua::ScriptClass scriptClass{"Cell",
                                             {
                                                 {"Id", nullptr, &TypedSlots<Cell, &CellId>},
@@ -328,5 +333,7 @@ const Lua::ScriptClass& CellClass() {
                                             }};
   return scriptClass;
 }
+
+#undef TM
 
 }  // namespace Halvex::ScriptTables

@@ -15,6 +15,7 @@ using Lua::Nothing;
 using Lua::Typed;
 
 namespace {
+namespace viewport_local {
 
 // ---- Viewport ----
 
@@ -82,9 +83,11 @@ int ViewportSetBackground(lua_State* state, Viewport& v) {
   return 0;
 }
 
+}  // namespace viewport_local
 }  // namespace
 
 const Lua::ScriptClass& ViewportClass() {
+  using namespace viewport_local;
   static const Lua::ScriptClass scriptClass{
       "Viewport",
       {
@@ -111,5 +114,7 @@ const Lua::ScriptClass& ViewportClass() {
       }};
   return scriptClass;
 }
+
+#undef VP
 
 }  // namespace Halvex::ScriptTables

@@ -5,6 +5,7 @@
 // the same time on the shared display cannot disturb them, nor they those.
 // The server ends with the object.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <string>
 
+#include "tests/common/SpawnSupport.h"
+
 namespace HalvexTest {
 
 class OwnXServer {
@@ -20,14 +23,13 @@ public:
   OwnXServer() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    // Only the server holds the write end: it closes when the server ends.
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    SpawnRequest request;
+    request.program = "Xvfb";
+    request.searchPath = true;
+    request.arguments = {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    pid_ = Spawn(request);
     close(fds[1]);
     // The server writes its display number once it accepts clients.
     std::string number;

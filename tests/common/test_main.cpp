@@ -6,7 +6,7 @@
 
 #include "core/Core_Initializer.h"
 #include "pal/PAL_System.h"
-#include "tests/common/TestHooks.h"
+#include "tests/common/StartupHookSupport.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

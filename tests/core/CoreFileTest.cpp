@@ -4,10 +4,11 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Core_File.h"
-#include "tests/core/CoreTestClasses.h"
+#include "tests/core/CoreClassesSupport.h"
 
 using HalvexTest::Leaf;
 using HalvexTest::Link;
@@ -462,4 +463,114 @@ TEST(ObjectStream, IdsOutOfOrderStillNameTheirObjects) {
     EXPECT_EQ(read[5].Get(), read[2].Get());  // id 9
     for (const auto& leaf : read) EXPECT_NE(leaf.Get(), written[0].Get());
   }
+}
+
+TEST(MemoryFile, ANewFileAfterEndedOnesStartsItsOwnGraph) {
+  // Files that end leave their storage to the next file on the thread; the
+  // next stream must still give every object a body and ids from 1, and a
+  // reader must not find objects or ids of a reader that has ended.
+  const auto leaves = MakeLeaves(3000);  // well past the byte buffer kept
+  Bytes expected;
+  {
+    Core::MemoryFile first;
+    WriteLeaves(first, leaves);
+    expected = first.Bytes();
+  }
+  const auto others = MakeLeaves(50);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Core::MemoryFile file;
+    Core::MemoryFile alongside;  // alive at the same time: its own storage
+    WriteLeaves(alongside, others);
+    WriteLeaves(file, leaves);
+    EXPECT_EQ(file.Bytes(), expected);
+    if (round == 1) {
+      Core::MemoryFile small;
+      small.WriteObject(leaves[0].Get());
+    }
+  }
+
+  // Ids out of order (read through the id map), then a reader of another
+  // stream using the same ids for new objects.
+  Bytes outOfOrder;
+  for (std::uint32_t id : {9u, 4u}) {
+    Append(outOfOrder, {1});
+    AppendName(outOfOrder, "HalvexTest::Leaf");
+    AppendU32(outOfOrder, id);
+    AppendU32(outOfOrder, id * 10);
+  }
+  Bytes again;
+  Append(again, {1});
+  AppendName(again, "HalvexTest::Leaf");
+  AppendU32(again, 9);
+  AppendU32(again, 77);
+  Append(again, {1});
+  AppendName(again, "HalvexTest::Leaf");
+  AppendU32(again, 9);
+  std::vector<Core::SmartPtr<Leaf>> kept;
+  for (const Bytes* stream : {&expected, &outOfOrder}) {
+    Core::MemoryFile reader = FileOf(*stream);
+    while (reader.Remaining() > 0) kept.emplace_back(static_cast<Leaf*>(reader.ReadObject()));
+    ASSERT_FALSE(reader.Failed());
+    ASSERT_TRUE(kept.back());
+  }
+  Core::MemoryFile reader = FileOf(again);
+  Core::SmartPtr<Leaf> fresh = reader.ReadObjectAs<Leaf>();
+  Core::SmartPtr<Leaf> reference = reader.ReadObjectAs<Leaf>();
+  ASSERT_TRUE(fresh && reference);
+  EXPECT_EQ(fresh->value, 77u);
+  EXPECT_EQ(reference.Get(), fresh.Get());
+  for (const auto& leaf : kept) EXPECT_NE(leaf.Get(), fresh.Get());
+}
+
+TEST(MemoryFile, BytesOfTheFileItselfAreAppendedWhileItGrows) {
+  Core::MemoryFile file;
+  Bytes expected;
+  for (int i = 0; i < 100; ++i) {
+    const auto byte = static_cast<std::uint8_t>(i * 7);
+    file.Write(&byte, 1);
+    expected.push_back(byte);
+  }
+  for (int doubling = 0; doubling < 12; ++doubling) {
+    const Bytes before = expected;
+    expected.insert(expected.end(), before.begin(), before.end());
+    file.Write(file.Bytes().data(), static_cast<std::uint32_t>(file.Bytes().size()));
+  }
+  EXPECT_EQ(file.Bytes(), expected);
+}
+
+TEST(IndexMap, AgreesWithAPlainMapThroughInsertsErasesAndClears) {
+  // Keys that collide in their home slots (multiples of a large power of
+  // two) and spread ones, erased in runs and cleared many times over.
+  Core::Internal::IndexMap map;
+  std::unordered_map<std::uint64_t, std::size_t> plain;
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 33;
+  };
+  for (int step = 0; step < 40000; ++step) {
+    const std::uint64_t r = next();
+    const std::uint64_t key = (r % 2) ? (r % 300) << 40 : r % 3000;
+    switch (next() % 16) {
+      case 0:
+        if (next() % 50 == 0) {
+          map.Clear();
+          plain.clear();
+        }
+        break;
+      case 1: case 2: case 3: case 4: case 5:
+        map.Erase(key);
+        plain.erase(key);
+        break;
+      default:
+        map.Insert(key, static_cast<std::size_t>(step));
+        plain.emplace(key, static_cast<std::size_t>(step));
+        break;
+    }
+    const auto found = plain.find(key);
+    ASSERT_EQ(map.Find(key), found == plain.end() ? Core::Internal::IndexMap::kAbsent : found->second) << step;
+    ASSERT_EQ(map.Size(), plain.size()) << step;
+  }
+  for (const auto& [key, index] : plain) EXPECT_EQ(map.Find(key), index);
 }

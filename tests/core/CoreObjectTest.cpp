@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Core_Object.h"
-#include "tests/core/CoreTestClasses.h"
+#include "tests/core/CoreClassesSupport.h"
 
 using HalvexTest::Leaf;
 using HalvexTest::Link;

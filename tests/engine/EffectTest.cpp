@@ -7,7 +7,7 @@
 
 #include "renderer/Renderer_BuiltInEffects.h"
 #include "renderer/Renderer_Effect.h"
-#include "tests/engine/RecordingRenderer.h"
+#include "tests/engine/RecordingRendererSupport.h"
 
 namespace {
 

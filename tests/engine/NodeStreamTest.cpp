@@ -10,7 +10,7 @@
 #include "engine/Engine_Group.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
-#include "tests/engine/RecordingRenderer.h"
+#include "tests/engine/RecordingRendererSupport.h"
 
 namespace {
 

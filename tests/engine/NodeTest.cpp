@@ -11,8 +11,8 @@
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
 #include "renderer/Renderer_BuiltInEffects.h"
-#include "tests/engine/RecordingRenderer.h"
-#include "tests/engine/TestNodes.h"
+#include "tests/engine/RecordingRendererSupport.h"
+#include "tests/engine/StandInNodesSupport.h"
 
 namespace {
 
@@ -90,11 +90,17 @@ TEST(Node, BoundingVolumeCornersAreTheMatrixTimesEachLocalCornerToTheBit) {
   for (const Math::BoundingBox& box : boxes) {
     Engine::BoundingVolume volume;
     volume.SetBox(box);
-    for (const Math::Matrix4x4& matrix : matrices) {
-      volume.Transform(matrix);
-      for (int i = 0; i < 8; ++i) {
-        const Math::Vector3D expected = matrix * box.corners[i];
-        EXPECT_EQ(std::memcmp(&volume.GetBox().corners[i], &expected, sizeof expected), 0) << "corner " << i;
+    // Copies and assignments keep what Transform reads of the local box.
+    Engine::BoundingVolume copy(volume);
+    Engine::BoundingVolume assigned;
+    assigned = volume;
+    for (Engine::BoundingVolume* transformed : {&volume, &copy, &assigned}) {
+      for (const Math::Matrix4x4& matrix : matrices) {
+        transformed->Transform(matrix);
+        for (int i = 0; i < 8; ++i) {
+          const Math::Vector3D expected = matrix * box.corners[i];
+          EXPECT_EQ(std::memcmp(&transformed->GetBox().corners[i], &expected, sizeof expected), 0) << "corner " << i;
+        }
       }
     }
   }

@@ -11,8 +11,8 @@
 #include "engine/Engine_TransformationGroup.h"
 #include "engine/Engine_Viewport.h"
 #include "renderer/Renderer_BuiltInEffects.h"
-#include "tests/engine/RecordingRenderer.h"
-#include "tests/engine/TestNodes.h"
+#include "tests/engine/RecordingRendererSupport.h"
+#include "tests/engine/StandInNodesSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "renderer/Renderer_BuiltInEffects.h"
 #include "renderer/Renderer_Texture.h"
 #include "tests/common/GlTestSupport.h"
-#include "tests/engine/TestNodes.h"
+#include "tests/engine/StandInNodesSupport.h"
 
 namespace {
 

@@ -44,6 +44,17 @@ Core::SmartPtr<Brenlow::MyGame> MakeGameAt(std::uint32_t levelIndex) {
   return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), levelIndex);
 }
 
+Core::SmartPtr<Brenlow::MyGame> MakeGameWithSavesAt(std::uint32_t levelIndex) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::create_directories(here / "Saves");
+  // The real folder, not the one an earlier game of this process was given.
+  Halvex::Game::SetDirectoryForTesting(Core::String());
+  const std::filesystem::path real = Core::ToStdString(Halvex::Game::GetDirectory());
+  std::filesystem::create_directory_symlink(real / "Resources", here / "Resources");
+  Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
+  return MakeGameAt(levelIndex);
+}
+
 Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyLevels() {
   Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) EmptyLevelsFactory();
   return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), Brenlow::kStartingLevel);

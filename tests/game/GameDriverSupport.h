@@ -48,6 +48,13 @@ protected:
 // first. For tests about a stage, not about the way there.
 Core::SmartPtr<Brenlow::MyGame> MakeGameAt(std::uint32_t levelIndex);
 
+// MakeGameAt for a maker of GameDriver, with the game's folder the driver's
+// temporary one: an empty saves folder of its own beside the real
+// resources, linked in, so that parallel runs never share saved games or
+// replays. Set Halvex::Game::SetDirectoryForTesting back to "" once the
+// driver has gone.
+Core::SmartPtr<Brenlow::MyGame> MakeGameWithSavesAt(std::uint32_t levelIndex);
+
 // The game as the application makes it, at its starting level, on an
 // EmptyLevelsFactory: the window, the GL context, the engines and the game
 // classes for a test that builds the levels it looks at on a factory of its

@@ -25,20 +25,19 @@ constexpr NamedKey kNamedKeys[] = {
     {"space", Input::EngineKey::kSpace},
     {"enter", Input::EngineKey::kReturn},
     {"tab", Input::EngineKey::kTab},
-    {"shift", 10},
-    {"ctrl", 11},
-    {"alt", 12},
-    {"left", 32},
-    {"up", 33},
-    {"right", 34},
-    {"down", 35},
+    {"shift", Input::EngineKey::kShift},
+    {"ctrl", Input::EngineKey::kControl},
+    {"alt", Input::EngineKey::kAlt},
+    {"left", Input::EngineKey::kLeft},
+    {"up", Input::EngineKey::kUp},
+    {"right", Input::EngineKey::kRight},
+    {"down", Input::EngineKey::kDown},
     {"semicolon", Input::EngineKey::kOem1},
     {"numadd", Input::EngineKey::kAdd},
     {"numsubtract", Input::EngineKey::kSubtract},
     {"nummultiply", Input::EngineKey::kMultiply},
 };
 
-constexpr int kF1 = 99;
 
 // Virtual keys of the mouse buttons: the platform layer reports a held
 // button among the keys as well.
@@ -153,7 +152,7 @@ int EngineKeyOfName(std::string_view name) {
   }
   int n = 0;
   if (lower.size() >= 2 && lower[0] == 'f' && ReadInt(std::string_view(lower).substr(1), n) && n >= 1 && n <= 12) {
-    return kF1 + n - 1;
+    return Input::EngineKey::Function(n);
   }
   return -1;
 }

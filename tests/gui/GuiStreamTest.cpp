@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "core/Core_File.h"
 #include "gui/Gui_Button.h"
+#include "gui/Gui_Cursor.h"
 #include "gui/Gui_Form.h"
+#include "gui/Gui_Graphics.h"
+#include "gui/Gui_GuiImage.h"
 #include "gui/Gui_RadioButton.h"
+#include "gui/Gui_Rectangle.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
@@ -192,5 +202,186 @@ TEST_F(StreamTest, AControlListedTwiceFailsTheLoad) {
     EXPECT_TRUE(hud->GetForms().empty());
   }
 }
+
+// One rule for every reader of a GUI record: a read that fails, at whatever
+// byte the stream ends or on a stream that had failed already, changes
+// nothing, so a refused record leaves its object as it was. The object's
+// own record before the failed read and after it must be the same bytes.
+// (The HUD itself is the exception by design: a refused HUD is emptied,
+// TruncatedStreamsFailAndLeaveAnEmptyHud above.) The streams keep what they
+// create until the read is over, as the saved-game reader does: a record
+// read here as a root, not through the object table, names its root's
+// copy inside itself, and a refused copy must not release the objects
+// still being read.
+
+// A value, or the HUD's drawing state, behind an object's Save and Load, so
+// that they sit in the same table as the objects' records.
+template <class Value>
+class Held : public Core::Object {
+public:
+  Held(std::function<void(Core::File&, Value&)> write, std::function<void(Core::File&, Value&)> read,
+       std::unique_ptr<Value> value)
+      : write_(std::move(write)), read_(std::move(read)), value_(std::move(value)) {}
+  void Save(Core::File& file) override { write_(file, *value_); }
+  void Load(Core::File& file) override { read_(file, *value_); }
+
+private:
+  std::function<void(Core::File&, Value&)> write_;
+  std::function<void(Core::File&, Value&)> read_;
+  std::unique_ptr<Value> value_;
+};
+
+std::vector<std::uint8_t> Record(Core::Object& object) {
+  Core::MemoryFile out;
+  object.Save(out);
+  EXPECT_FALSE(out.Failed());
+  return out.Bytes();
+}
+
+// Two objects of one class in different states: variant 0 and variant 1.
+struct GuiReader {
+  const char* name;
+  std::function<Core::SmartPtr<Core::Object>(int variant)> make;
+};
+
+void PrintTo(const GuiReader& reader, std::ostream* os) { *os << reader.name; }
+
+// The fields every control record carries, set apart by the variant.
+void Vary(Control& control, int v) {
+  control.SetName(v ? "moved" : "still");
+  control.SetText(v ? "other words" : "words");
+  control.SetPosition(v ? Vector2D(40, -12) : Vector2D(1, 2));
+  control.SetModulationColor(v ? Math::Color{0.5f, 0.25f, 1.0f, 0.75f} : Math::Color::White);
+  control.SetTextModulationColor(v ? Math::Color{0.1f, 0.2f, 0.3f, 0.4f} : Math::Color::Black);
+  control.SetOpacity(v ? 0.5f : 1.0f);
+  control.SetTabIndex(v ? 3u : 0u);
+  control.SetClipMode(v ? Control::kClipNone : Control::kClipToParentClient);
+  control.SetTabStop(v == 0);
+  control.SetControlSize(v ? 120.0f : 64.0f, v ? 30.0f : 64.0f);
+  control.SetDoubleClickWindow(v ? 0.2f : 0.1f, v ? 0.7f : 0.5f);
+}
+
+template <class T>
+Core::SmartPtr<Core::Object> MakeControl(int v) {
+  Core::SmartPtr<T> control(HVX_NEW T());
+  Vary(*control, v);
+  return Core::SmartPtr<Core::Object>(control.Get());
+}
+
+template <class Value>
+Core::SmartPtr<Core::Object> Hold(std::function<void(Core::File&, Value&)> write,
+                                  std::function<void(Core::File&, Value&)> read, std::unique_ptr<Value> value) {
+  return Core::SmartPtr<Core::Object>(HVX_NEW Held<Value>(std::move(write), std::move(read), std::move(value)));
+}
+
+const std::vector<GuiReader>& GuiReaders() {
+  static const std::vector<GuiReader> readers = {
+      {"NRectangle",
+       [](int v) {
+         return Hold<GUI::NRectangle>([](Core::File& f, GUI::NRectangle& r) { f << r; },
+                                      [](Core::File& f, GUI::NRectangle& r) { f >> r; },
+                                      std::make_unique<GUI::NRectangle>(v ? 5.0f : 0.0f, 6, v ? 70.0f : 7.0f, 8));
+       }},
+      {"TRectangle",
+       [](int v) {
+         auto rectangle = std::make_unique<GUI::TRectangle>(1, 2, 3, v ? 40.0f : 4.0f);
+         if (v) rectangle->SetTexCoord(GUI::TRectangle::kTopRight, Vector2D(0.25f, 0.75f));
+         return Hold<GUI::TRectangle>(&GUI::WriteTRectangle, &GUI::ReadTRectangle, std::move(rectangle));
+       }},
+      {"Graphics",
+       [](int v) {
+         auto graphics = std::make_unique<GUI::Graphics>();
+         graphics->SetModulationColor(v ? Math::Color{0.5f, 0.25f, 1.0f, 0.75f} : Math::Color::White);
+         graphics->SetClipRectangle(GUI::NRectangle(v ? 5.0f : 0.0f, 6, 70, 8));
+         graphics->SetDepth(v ? 2.0f : 0.0f);
+         graphics->SetOpacity(v ? 0.5f : 1.0f);
+         graphics->SetSmoothImages(v != 0);
+         graphics->SetFlipVertical(v != 0);
+         return Hold<GUI::Graphics>([](Core::File& f, GUI::Graphics& g) { g.Save(f); },
+                                    [](Core::File& f, GUI::Graphics& g) { g.Load(f); }, std::move(graphics));
+       }},
+      {"Cursor",
+       [](int v) -> Core::SmartPtr<Core::Object> {
+         Core::SmartPtr<GUI::Cursor> cursor(HVX_NEW GUI::Cursor(v ? "Hand.png" : "Arrow.png"));
+         cursor->SetHotSpot(v ? Vector2D(3, 4) : Vector2D(0, 0));
+         return Core::SmartPtr<Core::Object>(cursor.Get());
+       }},
+      {"CursorManager",
+       [](int v) -> Core::SmartPtr<Core::Object> {
+         Core::SmartPtr<GUI::CursorManager> manager(HVX_NEW GUI::CursorManager());
+         if (v) manager->SetCursor(Core::SmartPtr<GUI::Cursor>(HVX_NEW GUI::Cursor("Hand.png")));
+         return Core::SmartPtr<Core::Object>(manager.Get());
+       }},
+      {"GuiImage",
+       [](int v) -> Core::SmartPtr<Core::Object> {
+         Core::SmartPtr<GUI::GuiImage> image(HVX_NEW GUI::GuiImage("", v ? 80.0f : 32.0f, v ? 20.0f : 32.0f));
+         image->SetPosition(v ? Vector2D(40, -12) : Vector2D(1, 2));
+         image->SetModulationColor(v ? Math::Color{0.5f, 0.25f, 1.0f, 0.75f} : Math::Color::White);
+         image->SetOpacity(v ? 0.5f : 1.0f);
+         image->SetDepth(v ? 2.0f : 0.0f);
+         image->SetVisible(v == 0);
+         return Core::SmartPtr<Core::Object>(image.Get());
+       }},
+      {"Control", &MakeControl<Control>},
+      {"Button",
+       [](int v) {
+         Core::SmartPtr<Core::Object> made = MakeControl<Button>(v);
+         static_cast<Button*>(made.Get())->SetHoverFrame(v ? 7u : 2u);
+         return made;
+       }},
+      {"RadioButton",
+       [](int v) {
+         Core::SmartPtr<Core::Object> made = MakeControl<RadioButton>(v);
+         static_cast<RadioButton*>(made.Get())->SetChecked(v != 0);
+         return made;
+       }},
+      {"Form",
+       [](int v) {
+         Core::SmartPtr<Core::Object> made = MakeControl<Form>(v);
+         auto* form = static_cast<Form*>(made.Get());
+         form->SetCaptionHeight(v ? 20.0f : 32.0f);
+         form->SetInactiveModulationColor(v ? Math::Color{0.1f, 0.2f, 0.3f, 0.4f} : Math::Color::Black);
+         form->SetModal(v != 0);
+         return made;
+       }},
+  };
+  return readers;
+}
+
+class GuiFailedReadTest : public GuiTest::GuiFixture, public ::testing::WithParamInterface<GuiReader> {};
+
+// The other variant's record, cut at every byte, read into the object.
+TEST_P(GuiFailedReadTest, ARecordCutAnywhereLeavesTheObjectAsItWas) {
+  Core::SmartPtr<Core::Object> target = GetParam().make(0);
+  Core::SmartPtr<Core::Object> other = GetParam().make(1);
+  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> incoming = Record(*other);
+  ASSERT_NE(before, incoming) << "the two variants must differ for the check to mean anything";
+  for (std::size_t cut = 0; cut < incoming.size(); ++cut) {
+    std::vector<Core::SmartPtr<Core::Object>> created;
+    Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(cut));
+    in.KeepCreatedObjects(&created);
+    target->Load(in);
+    ASSERT_TRUE(in.Failed()) << "cut at " << cut << " of " << incoming.size();
+    ASSERT_EQ(Record(*target), before) << "cut at " << cut << " of " << incoming.size();
+  }
+}
+
+TEST_P(GuiFailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
+  Core::SmartPtr<Core::Object> target = GetParam().make(0);
+  Core::SmartPtr<Core::Object> other = GetParam().make(1);
+  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> incoming = Record(*other);
+  std::vector<Core::SmartPtr<Core::Object>> created;
+  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
+  in.KeepCreatedObjects(&created);
+  in.SetFailed();
+  target->Load(in);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(Record(*target), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, GuiFailedReadTest, ::testing::ValuesIn(GuiReaders()),
+                         [](const ::testing::TestParamInfo<GuiReader>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// One rule for every reader of a record with vectors or colours in it: a
+// One rule for every reader of a record with vectors or colours in it (and
+// every halvex record that opens with a game object's or emitter's part): a
 // read that fails, at whatever byte the stream ends or on a stream that had
 // failed already, changes nothing, so a refused record leaves its object as
 // it was. Checked the same way over every reader that needs no window: the
@@ -18,9 +19,20 @@
 #include "engine/Engine_Sprite.h"
 #include "engine/Engine_SpriteAnimation.h"
 #include "engine/Engine_Text.h"
+#include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Circle.h"
 #include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Line.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/Halvex_Viewport.h"
+#include "halvex/particles/Halvex_CircleEmitter.h"
+#include "halvex/particles/Halvex_DiskEmitter.h"
+#include "halvex/particles/Halvex_FilledRectangleEmitter.h"
+#include "halvex/particles/Halvex_LineEmitter.h"
+#include "halvex/particles/Halvex_ParticleEmitter.h"
+#include "halvex/particles/Halvex_PointEmitter.h"
+#include "halvex/particles/Halvex_RectangleEmitter.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
 #include "tests/halvex/HalvexTestSupport.h"
@@ -62,6 +74,23 @@ SmartPtr<Engine::SpriteAnimation> EngineStrip(std::uint32_t frames) {
 }
 
 void PrintTo(const Reader& reader, std::ostream* os) { *os << reader.name; }
+
+// The game-object part of the halvex records differs between the variants
+// too, so that a read failing in the shape's own fields after it has read
+// that part shows whether the part was applied early.
+template <class T>
+SmartPtr<Core::Object> Placed(T* object, int v) {
+  object->SetName(v ? "moved" : "still");
+  object->SetPosition(v ? 40.0f : 1.0f, v ? -12.0f : 2.0f);
+  return SmartPtr<Core::Object>(object);
+}
+
+// Likewise the script fields every emitter's record opens with.
+template <class T>
+SmartPtr<Core::Object> Scripted(T* emitter, int v) {
+  if (v) emitter->SetScript("emitter.lua");
+  return SmartPtr<Core::Object>(emitter);
+}
 
 const std::vector<Reader>& Readers() {
   static const std::vector<Reader> readers = {
@@ -112,6 +141,44 @@ const std::vector<Reader>& Readers() {
          text->SetPosition(v ? 40.0f : 1.0f, v ? -12.0f : 2.0f);
          return SmartPtr<Core::Object>(text.Get());
        }},
+      {"Halvex::Line",
+       [](int v) {
+         return Placed(v ? new Halvex::Line(Math::Vector2D(-5.0f, 3.0f), Math::Vector2D(20.0f, 9.0f))
+                         : new Halvex::Line(Math::Vector2D(0.0f, 0.0f), Math::Vector2D(1.0f, 1.0f)),
+                       v);
+       }},
+      {"Halvex::Circle", [](int v) { return Placed(new Halvex::Circle(v ? 12.5f : 3.0f), v); }},
+      {"Halvex::Camera", [](int v) { return Placed(new Halvex::Camera(v ? 75.0f : 45.0f), v); }},
+      // A layer's own fields; the objects it lists join it as they are read.
+      {"Halvex::Layer",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Halvex::Layer> layer = new Halvex::Layer(v ? 3.0f : 1.0f);
+         layer->SetName(v ? "front" : "back");
+         if (v) {
+           layer->SetScale(2.0f, 0.5f);
+           layer->SetCollisionDataColor(Math::Color{0.5f, 0.25f, 1.0f, 0.75f});
+           layer->SetLayerPartitionColor(Math::Color{0.1f, 0.2f, 0.3f, 0.4f});
+           layer->SetCollisionProperties(Math::Vector2D(-64.0f, 32.0f), 8, 4, 16);
+         }
+         return SmartPtr<Core::Object>(layer.Get());
+       }},
+      {"Halvex::ParticleEmitter", [](int v) { return Scripted(new Halvex::ParticleEmitter(), v); }},
+      {"Halvex::PointEmitter",
+       [](int v) {
+         return Scripted(new Halvex::PointEmitter(Math::Vector2D(v ? 7.0f : 0.0f, 2.0f), v ? 10.0f : 0.0f, 90.0f), v);
+       }},
+      {"Halvex::LineEmitter",
+       [](int v) {
+         return Scripted(new Halvex::LineEmitter(Math::Vector2D(0.0f, 0.0f), Math::Vector2D(v ? 9.0f : 1.0f, 4.0f)), v);
+       }},
+      {"Halvex::CircleEmitter",
+       [](int v) { return Scripted(new Halvex::CircleEmitter(Math::Vector2D(1.0f, 2.0f), v ? 8.0f : 2.0f), v); }},
+      {"Halvex::DiskEmitter",
+       [](int v) { return Scripted(new Halvex::DiskEmitter(Math::Vector2D(1.0f, 2.0f), v ? 8.0f : 2.0f), v); }},
+      {"Halvex::RectangleEmitter",
+       [](int v) { return Scripted(new Halvex::RectangleEmitter(0.0f, 0.0f, v ? 30.0f : 10.0f, 10.0f), v); }},
+      {"Halvex::FilledRectangleEmitter",
+       [](int v) { return Scripted(new Halvex::FilledRectangleEmitter(0.0f, 0.0f, v ? 30.0f : 10.0f, 10.0f), v); }},
   };
   return readers;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "math/Math_Matrix3x3.h"
 #include "math/Math_Matrix4x4.h"
 #include "tests/math/MathTestSupport.h"
@@ -81,6 +85,44 @@ TEST(Matrix4x4, DeterminantTransposeAndMultiply) {
   Math::Multiply(scaled, Math::TranslationMatrix(1, 2, 3), 2.0f);
   EXPECT_EQ(scaled.m[0], 2.0f);
   EXPECT_EQ(scaled.m[14], 6.0f);
+}
+
+// Every element of a product is m[r] * o[4c], then the products of k = 1,
+// 2, 3 added one at a time: scene transforms and the physics that reads
+// them depend on those bits, whatever instructions compute them. Rounding
+// shows any other order; zeros of both signs and NaNs ride along.
+TEST(Matrix4x4, ProductSumsEachElementInColumnOrderToTheBit) {
+  Matrix4x4 rounding;
+  for (int i = 0; i < 16; ++i) rounding.m[i] = (i % 2 ? 1e8f : 1.0f) / static_cast<float>(3 + i);
+  Matrix4x4 cancelling;
+  for (int i = 0; i < 16; ++i) cancelling.m[i] = (i % 3 ? -1.0f : 1.0f) * (1e7f + static_cast<float>(i) * 0.37f);
+  Matrix4x4 special = Math::TranslationMatrix(-0.0f, 0.0f, 5.0f);
+  special.m[5] = std::numeric_limits<float>::quiet_NaN();
+  special.m[10] = -0.0f;
+  special.m[3] = std::numeric_limits<float>::infinity();
+  const Matrix4x4 turned = Math::TranslationMatrix(3.25f, -7.5f, 0.125f) * Math::RotationMatrixZ(33.0f);
+  const Matrix4x4 matrices[] = {Math::IdentityMatrix(), rounding, cancelling, special, turned};
+  for (const Matrix4x4& a : matrices) {
+    for (const Matrix4x4& b : matrices) {
+      const Matrix4x4 product = a * b;
+      for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+          volatile float sum = a.m[r] * b.m[4 * c];  // one rounding per step
+          for (int k = 1; k < 4; ++k) sum = sum + a.m[4 * k + r] * b.m[4 * c + k];
+          const float expected = sum;
+          const float actual = product.m[4 * c + r];
+          // Which NaN comes out is the compiler's choice of operand order
+          // (it may swap an addition's); that one comes out is not.
+          if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(actual)) << "row " << r << " column " << c << ": " << actual;
+            continue;
+          }
+          EXPECT_EQ(std::memcmp(&actual, &expected, sizeof expected), 0)
+              << "row " << r << " column " << c << ": " << actual << " against " << expected;
+        }
+      }
+    }
+  }
 }
 
 TEST(Matrix4x4, InverseUndoesAGeneralTransform) {

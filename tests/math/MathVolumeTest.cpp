@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "math/Math_BoundingBox.h"
@@ -150,6 +152,67 @@ TEST(BoundingBox, MergeCornersGivesMergesCentreAndCornersToTheBit) {
     for (const BoundingBox* box : {&out, &inPlace}) {
       EXPECT_EQ(std::memcmp(&box->center, &merged.center, sizeof merged.center), 0);
       EXPECT_EQ(std::memcmp(box->corners, merged.corners, sizeof merged.corners), 0);
+    }
+  }
+}
+
+// The merge walks the first box's corners, then the second's, keeping the
+// least and greatest as std::min(lo, p) and std::max(hi, p) do: the first
+// of equal values stays (a zero keeps its sign) and a NaN met after the
+// start is passed over. Corners set one by one, not from extents, so that
+// the order shows.
+TEST(BoundingBox, MergeCornersWalksTheCornersInOrderToTheBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Vector3D a[8];
+    Vector3D b[8];
+  };
+  const Case cases[] = {
+      {"zeros of both signs",
+       {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}, {-0.0f, -0.0f, -0.0f},
+        {0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.0f}, {-0.0f, -0.0f, 0.0f}},
+       {{-0.0f, 0.0f, 0.0f}, {0.0f, -0.0f, -0.0f}, {-0.0f, -0.0f, 0.0f}, {0.0f, 0.0f, -0.0f},
+        {-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.0f}}},
+      {"a NaN after the start",
+       {{1, 2, 3}, {nan, -4, 5}, {-6, nan, 7}, {8, 9, nan}, {-1, -2, -3}, {4, 5, 6}, {0, 0, 0}, {2, 2, 2}},
+       {{nan, nan, nan}, {-9, 9, -9}, {3, 3, 3}, {1e30f, -1e30f, 0.5f}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}},
+      {"a NaN at the start",
+       {{nan, 1, 2}, {-1, -1, -1}, {5, 5, 5}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}},
+       {{-7, 7, -7}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}}},
+      {"turned boxes",
+       {{1.5f, 2.25f, -1}, {-3.125f, 0.5f, -1}, {-2.5f, -4, 0}, {2, -1.75f, 0}, {1.5f, 2.25f, 0},
+        {-3.125f, 0.5f, 0}, {-2.5f, -4, -1}, {2, -1.75f, -1}},
+       {{10, 10, 10}, {-10, 10, 10}, {-10, -10, 10}, {10, -10, 10}, {10, 10, -10}, {-10, 10, -10},
+        {-10, -10, -10}, {10, -10, -10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoundingBox a;
+    BoundingBox b;
+    std::copy(std::begin(c.a), std::end(c.a), a.corners);
+    std::copy(std::begin(c.b), std::end(c.b), b.corners);
+    Vector3D lo = a.corners[0];
+    Vector3D hi = lo;
+    for (const BoundingBox* box : {&a, &b}) {
+      for (const Vector3D& p : box->corners) {
+        lo = Vector3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+      }
+    }
+    const Vector3D low(lo.x - 0.0f, lo.y - 0.0f, lo.z - 0.0f);
+    const Vector3D high(hi.x + 0.0f, hi.y + 0.0f, hi.z + 0.0f);
+    const Vector3D expected[8] = {{high.x, high.y, high.z}, {low.x, high.y, high.z}, {low.x, high.y, low.z},
+                                  {high.x, high.y, low.z},  {high.x, low.y, high.z}, {low.x, low.y, high.z},
+                                  {low.x, low.y, low.z},    {high.x, low.y, low.z}};
+    const Vector3D centre((hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f);
+    BoundingBox out;
+    BoundingBox::MergeCorners(a, b, out);
+    BoundingBox inPlace = a;
+    BoundingBox::MergeCorners(inPlace, b, inPlace);
+    for (const BoundingBox* box : {&out, &inPlace}) {
+      EXPECT_EQ(std::memcmp(box->corners, expected, sizeof expected), 0);
+      EXPECT_EQ(std::memcmp(&box->center, &centre, sizeof centre), 0);
     }
   }
 }

@@ -125,6 +125,25 @@ TEST_F(DispatcherTest, PushAllQueuesEveryEventInOrderOrNone) {
   EXPECT_EQ(log.ids, (std::vector<std::int32_t>{0, 1, 2, 3}));
 }
 
+TEST_F(DispatcherTest, AnEventPushedWhileDrainWaitsEndsTheWaitAtOnce) {
+  // An idle sleep of a minute and a clock that stands still until the
+  // callback: only the push itself can end the wait.
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 60000));
+  std::thread pusher([&dispatcher] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dispatcher.Push(Numbered(5), nullptr);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  std::uint32_t count = 0, waiting = 0;
+  dispatcher.Drain(1, 1, count, waiting);
+  const auto took = std::chrono::steady_clock::now() - start;
+  pusher.join();
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(log.ids, (std::vector<std::int32_t>{5}));
+  EXPECT_LT(took, std::chrono::seconds(30));
+}
+
 TEST_F(DispatcherTest, DrainOnAnEmptyQueueReturnsAtOnceWithoutTouchingWaiting) {
   EventDispatcher dispatcher;
   ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));

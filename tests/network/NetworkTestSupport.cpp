@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
-#include "tests/common/TestHooks.h"
+#include "tests/common/StartupHookSupport.h"
 
 namespace NetTest {
 
@@ -104,11 +105,20 @@ std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
 }
 
-int TestPort(int port) {
-  constexpr int kFirstBlock = 23000;  // above the fixed ports of the benchmarks,
-  constexpr int kBlockSize = 200;     // below the system's ephemeral range
-  constexpr int kBlocks = (32768 - kFirstBlock) / kBlockSize;
+namespace {
+constexpr int kFirstBlock = 23000;  // above the fixed ports of the benchmarks,
+constexpr int kBlockSize = 200;     // below the system's ephemeral range
+constexpr int kBlocks = (32768 - kFirstBlock) / kBlockSize;
+constexpr const char* kInheritedBlock = "HALVEX_TEST_PORT_BLOCK";
+
+int PortBlock() {
   static const int base = [] {
+    // A peer process that a test started shares the test's block: the test
+    // told it the ports to use before it ran.
+    if (const char* inherited = std::getenv(kInheritedBlock)) {
+      const int block = std::atoi(inherited);
+      if (block >= kFirstBlock && block < kFirstBlock + kBlocks * kBlockSize) return block;
+    }
     // A block is ours while we listen on its first port: another process
     // doing the same cannot bind it and moves on to the next block.
     static PAL::Socket lease;
@@ -123,9 +133,16 @@ int TestPort(int port) {
     }
     return kFirstBlock + 1;  // every block taken: share one rather than fail
   }();
-  EXPECT_TRUE(port >= 21000 && port < 21000 + kBlockSize - 1) << port;
-  return base + (port - 21000);
+  return base;
 }
+}  // namespace
+
+int TestPort(int port) {
+  EXPECT_TRUE(port >= 21000 && port < 21000 + kBlockSize - 1) << port;
+  return PortBlock() + (port - 21000);
+}
+
+std::string TestPortsForChild() { return std::string(kInheritedBlock) + "=" + std::to_string(PortBlock()); }
 
 Network::NetAddress Loopback(int port) { return Network::NetAddress("127.0.0.1", port); }
 

@@ -65,6 +65,9 @@ void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms);
 // ports that this process holds alone, so that test runs of other build
 // trees on the same machine never meet on a port.
 int TestPort(int port);
+// The environment entry that gives a process this one starts the same
+// block of ports.
+std::string TestPortsForChild();
 
 std::string Bytes(const void* data, std::size_t size);
 Network::NetAddress Loopback(int port);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tests/physics2d/BoxScene.h"
+#include "tests/physics2d/BoxSceneSupport.h"
 #include "tests/physics2d/PhysicsTestSupport.h"
 
 using namespace Physics2D;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "physics2d/Physics2D_JointNail.h"
-#include "tests/physics2d/BoxScene.h"
+#include "tests/physics2d/BoxSceneSupport.h"
 #include "tests/physics2d/PhysicsTestSupport.h"
 
 using namespace Physics2D;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Core_File.h"
@@ -76,17 +77,19 @@ std::vector<Core::SmartPtr<Halvex::SpriteAnimation>> OneAnimation() {
                                       1, {0.1f})};
 }
 
-// A sprite class with the fields the case lists.
-template <typename T, typename... M>
+// A sprite class with the fields the case lists; Class names it where the
+// fields are declared in a base it shares with other classes.
+template <typename Class = void, typename T, typename... M>
 FieldsCase Fields(const char* className, M T::*... fields) {
-  return {className, [] { return Core::SmartPtr<Core::Object>(new T(OneAnimation())); },
+  using Made = std::conditional_t<std::is_void_v<Class>, T, Class>;
+  return {className, [] { return Core::SmartPtr<Core::Object>(new Made(OneAnimation())); },
           [=](Core::Object& o) {
-            T& t = dynamic_cast<T&>(o);
+            Made& t = dynamic_cast<Made&>(o);
             int next = 1;
             (Fill(t.*fields, next), ...);
           },
           [=](Core::Object& o) {
-            T& t = dynamic_cast<T&>(o);
+            Made& t = dynamic_cast<Made&>(o);
             std::string out;
             (Show(out, t.*fields), ...);
             return out;
@@ -118,7 +121,7 @@ TEST_F(GameClassStreamTest, GameplayFieldsComeBackFromTheSavedRecord) {
       Fields("GunClass", &GunClass::facingLeft, &GunClass::shootRequest, &GunClass::lastPaused),
       Fields("IceClass", &IceClass::landed, &IceClass::fallSpeed, &IceClass::active, &IceClass::meltFrames,
              &IceClass::lastPaused, &IceClass::landGrace),
-      Fields("LightningClass", &LightningClass::lifeFrames, &LightningClass::lastPaused),
+      Fields<LightningClass>("LightningClass", &LightningClass::lifeFrames, &LightningClass::lastPaused),
       Fields("MissileClass", &MissileClass::active),
       Fields("MissileExClass", &MissileExClass::age),
       Fields("PickClass", &PickClass::lifeFrames),
@@ -129,7 +132,7 @@ TEST_F(GameClassStreamTest, GameplayFieldsComeBackFromTheSavedRecord) {
              &PlayerClass::developerMode, &PlayerClass::mouseCycle, &PlayerClass::gameMode,
              &PlayerClass::groundGrace, &PlayerClass::regenTimer, &PlayerClass::lastPaused, &PlayerClass::helpShown,
              &PlayerClass::walkSoundCooldown, &PlayerClass::deathSoundPlayed, &PlayerClass::deathFrames),
-      Fields("RainClass", &RainClass::lifeFrames, &RainClass::lastPaused),
+      Fields<RainClass>("RainClass", &RainClass::lifeFrames, &RainClass::lastPaused),
       Fields("SkeletonClass", &SkeletonClass::deathCountdown, &SkeletonClass::lastPaused),
       Fields("Sparkwire1_1Class", &Sparkwire1_1Class::lastPaused),
       Fields("Sparkwire1_2aClass", &Sparkwire1_2aClass::lastPaused),

@@ -100,14 +100,8 @@ class SavedFileFixtureTest : public ::testing::TestWithParam<Stage> {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    const std::string resources = Core::ToStdString(Halvex::Game::GetDirectory()) + "/Resources";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [resources, index = GetParam().index] {
-      const std::filesystem::path here = std::filesystem::current_path();
-      std::filesystem::create_directory_symlink(resources, here / "Resources");
-      std::filesystem::create_directory(here / "Saves");
-      Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
-      return GameTest::MakeGameAt(index);
-    });
+    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions),
+                                           [index = GetParam().index] { return GameTest::MakeGameWithSavesAt(index); });
     driver_->FirstUpdate();
     driver_->Frame();
     ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), GetParam().index);

@@ -82,17 +82,8 @@ class StagePlay : public ::testing::TestWithParam<StageCase> {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [index = GetParam().index] {
-      // Saved games and replays go to a saves folder of this test's own,
-      // beside the real resources, so parallel runs never share files.
-      const std::filesystem::path here = std::filesystem::current_path();
-      std::filesystem::create_directories(here / "Saves");
-      const Core::String real = Halvex::Game::GetDirectory();
-      std::filesystem::create_directory_symlink(std::filesystem::path(std::string(real.data(), real.size())) / "Resources",
-                                                here / "Resources");
-      Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
-      return GameTest::MakeGameAt(index);
-    });
+    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions),
+                                           [index = GetParam().index] { return GameTest::MakeGameWithSavesAt(index); });
     // Built on the first frame and updated on the next two, as two frames
     // after a switch to it.
     driver_->FirstUpdate();

@@ -127,14 +127,8 @@ protected:
     Halvex::Game::SetFrameProbe(nullptr);
     driver_.reset();
     Halvex::Game::SetDirectoryForTesting(Core::String());
-    const std::string resources = Core::ToStdString(Halvex::Game::GetDirectory()) + "/Resources";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions), [resources, index = GetParam()] {
-      const std::filesystem::path here = std::filesystem::current_path();
-      std::filesystem::create_directory_symlink(resources, here / "Resources");
-      std::filesystem::create_directory(here / "Saves");
-      Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(here.string()));
-      return GameTest::MakeGameAt(index);
-    });
+    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions),
+                                           [index = GetParam()] { return GameTest::MakeGameWithSavesAt(index); });
     // Built on the first frame and updated on the next two, as two frames
     // after a switch to it.
     driver_->FirstUpdate();

@@ -9,23 +9,78 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "pal/PAL_Net.h"
+#include "tests/common/SpawnSupport.h"
+#include "tests/network/NetworkTestSupport.h"
 
 namespace NetApiTest {
 
 namespace {
 
-// Every pipe end this process holds toward a peer: a new peer closes the
-// ones that are not its own.
-std::vector<int>& OpenEnds() {
-  static std::vector<int> ends;
-  return ends;
+// A peer is a new process running this executable again, filtered to the
+// running test: it goes through the test from its start up to the point
+// where the test starts the peer, and there runs the peer's body and exits.
+// A fork of this process instead would copy the locks its other threads
+// held at that moment (the allocator's, the sanitizers'), and a copy that
+// needs one of them waits forever. The test starts its peers before it
+// starts anything of its own, so that the prelude the child repeats touches
+// no network.
+constexpr const char* kRoleVariable = "HALVEX_NET_PEER";
+
+struct PeerRole {
+  int index = -1;  // -1: the test itself
+  int readFd = -1;
+  int writeFd = -1;
+};
+
+const PeerRole& ThisProcessRole() {
+  static const PeerRole role = [] {
+    PeerRole found;
+    const char* text = std::getenv(kRoleVariable);
+    if (!text) return found;
+    if (std::sscanf(text, "%d %d %d", &found.index, &found.readFd, &found.writeFd) != 3) found = {};
+    return found;
+  }();
+  return role;
 }
 
-void Forget(int fd) {
-  auto& ends = OpenEnds();
-  ends.erase(std::remove(ends.begin(), ends.end(), fd), ends.end());
+// A peer process that gets through its test without reaching its peer (the
+// test changed the order of its peers, or failed before them) must not pass
+// for a peer that served and quit.
+[[maybe_unused]] const bool kPeerWatch = [] {
+  if (ThisProcessRole().index >= 0)
+    std::atexit([] {
+      std::fprintf(stderr, "network peer %d: the test ended before it started this peer\n", ThisProcessRole().index);
+      std::_Exit(5);
+    });
+  return true;
+}();
+
+// The peers a test has started so far, counted the same way in the test
+// and in each peer's process, from zero at every test's start (a repeated
+// test's too).
+class PeerCount : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const ::testing::TestInfo&) override { started = 0; }
+  int started = 0;
+};
+
+PeerCount* const peerCount = [] {
+  auto* count = new PeerCount;  // the listener list owns it
+  ::testing::UnitTest::GetInstance()->listeners().Append(count);
+  return count;
+}();
+
+int NextPeerIndex() { return peerCount->started++; }
+
+std::string SelfPath() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("/proc/self/exe");
 }
 
 std::string Describe(Halvex::NetMessage* message) {
@@ -104,6 +159,19 @@ bool Channel::Poll(std::string& line) {
 
 Peer::Peer(const std::function<int(Channel&)>& body) {
   ::signal(SIGPIPE, SIG_IGN);
+  const int index = NextPeerIndex();
+  if (const PeerRole& role = ThisProcessRole(); role.index >= 0) {
+    // This process was started to be one peer of the test: earlier ones
+    // stay unstarted here, and this one's body is all it runs.
+    if (index != role.index) return;
+    Log() = {};  // the peer's game has been told nothing yet
+    Channel own;
+    own.readFd = role.readFd;
+    own.writeFd = role.writeFd;
+    ::fcntl(own.readFd, F_SETFL, O_NONBLOCK);
+    const int code = body(own);
+    ::_exit(code);
+  }
   int toPeer[2];
   int fromPeer[2];
   if (::pipe(toPeer) != 0) return;
@@ -112,36 +180,34 @@ Peer::Peer(const std::function<int(Channel&)>& body) {
     ::close(toPeer[1]);
     return;
   }
-  pid = ::fork();
-  if (pid == 0) {
-    Log() = {};  // the peer's game has been told nothing yet
-    for (int fd : OpenEnds()) ::close(fd);
-    OpenEnds().clear();
-    ::close(toPeer[1]);
-    ::close(fromPeer[0]);
-    Channel own;
-    own.readFd = toPeer[0];
-    own.writeFd = fromPeer[1];
-    ::fcntl(own.readFd, F_SETFL, O_NONBLOCK);
-    const int code = body(own);
-    ::_exit(code);
-  }
+  // The peer inherits only its own two ends; this process's ends are
+  // closed in every program it starts, so that a peer's end of the pipe
+  // closes when the test's side lets go of it.
+  ::fcntl(toPeer[1], F_SETFD, FD_CLOEXEC);
+  ::fcntl(fromPeer[0], F_SETFD, FD_CLOEXEC);
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  HalvexTest::SpawnRequest request;
+  request.program = SelfPath();
+  request.arguments = {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  // The child runs the one test, whatever this run was asked to repeat,
+  // shuffle or write results to.
+  request.dropPrefixes = {"GTEST_"};
+  request.environment = {std::string(kRoleVariable) + "=" + std::to_string(index) + " " + std::to_string(toPeer[0]) +
+                             " " + std::to_string(fromPeer[1]),
+                         NetTest::TestPortsForChild()};
+  request.quietOutput = true;  // GoogleTest's lines for the test's prelude
+  pid = HalvexTest::Spawn(request);
   ::close(toPeer[0]);
   ::close(fromPeer[1]);
   channel.readFd = fromPeer[0];
   channel.writeFd = toPeer[1];
   ::fcntl(channel.readFd, F_SETFL, O_NONBLOCK);
-  OpenEnds().push_back(channel.readFd);
-  OpenEnds().push_back(channel.writeFd);
 }
 
 Peer::~Peer() {
   if (pid > 0 && status == -1) Finish();
-  for (int fd : {channel.readFd, channel.writeFd}) {
-    if (fd < 0) continue;
-    Forget(fd);
-    ::close(fd);
-  }
+  for (int fd : {channel.readFd, channel.writeFd})
+    if (fd >= 0) ::close(fd);
 }
 
 void Peer::Drain() {

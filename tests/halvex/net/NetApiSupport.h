@@ -1,7 +1,8 @@
 #pragma once
 // Network API tests: a journal of what the network object told the game,
-// and peers in forked processes (only one network object may be started in
-// a process) that talk to the test over a pipe, one line per message.
+// and peers in processes of their own (only one network object may be
+// started in a process) that talk to the test over a pipe, one line per
+// message.
 
 #include <sys/types.h>
 
@@ -30,6 +31,11 @@ bool RecordMessage(Halvex::NetMessage* message);
 
 class Peer;
 
+// The longest wait on a peer. Under the sanitizers, with every core busy
+// (sixteen such suites at once), a peer can take many seconds to start,
+// answer or quit; a wait that ends sooner in a passing run costs nothing.
+constexpr int kPeerWaitMs = 40000;
+
 // One end of the pipe pair between the test and a peer.
 class Channel {
 public:
@@ -47,8 +53,10 @@ private:
 
 class Peer {
 public:
-  // Forks; the child runs body and leaves with its answer as exit status
-  // (never returning into the test).
+  // Starts a new process of this executable that runs the test up to this
+  // peer and then body, and leaves with body's answer as exit status (never
+  // returning into the test). A test starts its peers before it starts
+  // anything of its own: the peer's process repeats what comes before.
   explicit Peer(const std::function<int(Channel&)>& body);
   ~Peer();
   Peer(const Peer&) = delete;
@@ -62,7 +70,7 @@ public:
   void Tell(const std::string& line) { channel.Send(line); }
   // Tells the peer to quit and waits (bounded) for its exit status; -1
   // when it had to be killed.
-  int Finish(int timeoutMs = 10000);
+  int Finish(int timeoutMs = kPeerWaitMs);
 
   Channel channel;
   std::vector<std::string> lines;
@@ -75,9 +83,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Frames of net (null: none) until done holds, reading every peer's lines
 // on the way; false after timeoutMs (a guard against hanging only).
 bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::function<bool()>& done,
-              int timeoutMs = 10000);
+              int timeoutMs = kPeerWaitMs);
 
-// The body of a forked peer: frames of net, forwarding new journal lines
+// The body of a peer: frames of net, forwarding new journal lines
 // as "j <line>" and handing other commands to onCommand, until "quit" or
 // the test's end of the pipe closes; then a shutdown. Answers 0, or 3 when
 // anything tried to leave the loopback range.

@@ -1,5 +1,5 @@
 // Sessions between network objects in different processes (one may be
-// started per process): a forked peer runs a host or a client and reports
+// started per process): a peer process runs a host or a client and reports
 // what its game was told, one line at a time.
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ protected:
     });
   }
 
-  // A client peer, forked before this process starts its own network
+  // A client peer, started before this process starts its own network
   // object. Commands: "join <port> <name> [password]" (it says
   // "join ok <id>" or "join no"), "text-all <t>", "shutdown"; it says
   // "listed" and "unlisted" as its list of sessions fills and empties.
@@ -87,6 +87,7 @@ protected:
       HvxNet::ResetCountersForTesting();
       HvxNet net;
       if (!StartClient(net, broadcastPort)) channel.Send("failed");
+      net.SetJoinTimeout(kJoinWaitMs);
       bool listed = false;
       return Serve(
           net, channel,
@@ -117,16 +118,13 @@ protected:
     });
   }
 
-  // The waits on a forked host are generous: under the sanitizers, with
-  // every core busy, a fork can take many seconds to start and answer. A
-  // passing run takes no longer for them.
-  static constexpr int kForkedHostWaitMs = 40000;
+  // A join waits as generously as the other waits on a peer (kPeerWaitMs):
+  // an answered join takes no longer for it.
   static constexpr std::uint32_t kJoinWaitMs = 20000;
 
   static int PortOf(Peer& host) {
     std::string port;
-    if (!RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); },
-                  kForkedHostWaitMs))
+    if (!RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); }))
       return 0;
     return host.Said("failed") ? 0 : std::stoi(port);
   }
@@ -151,13 +149,14 @@ TEST_F(NetSession, AnAdvertisementIsListedThenAgesOut) {
   EXPECT_EQ(Core::ToStdString(session.GetAddress().GetHost()), "127.0.0.1");
 
   host->Tell("shutdown");
-  ASSERT_TRUE(RunUntil(&client, {host.get()}, [&] { return host->Said("down"); }));
+  // The client's time stands still while the shutdown is awaited: on a
+  // loaded machine that wait can be longer than the entry lives.
+  ASSERT_TRUE(RunUntil(nullptr, {host.get()}, [&] { return host->Said("down"); }));
   // Advertisements already on their way are taken in with no time passing.
   for (int i = 0; i < 30; ++i) client.Update(0.0f);
   ASSERT_EQ(client.broadcasts.size(), 1u);
-  // The last advertisement may have come in while the shutdown was awaited
-  // (a loaded machine takes many frames for it): the entry goes once 0.5 s
-  // have passed since then, and not a step earlier.
+  // The entry goes once 0.5 s have passed since the last advertisement,
+  // and not a step earlier.
   float passed = client.broadcasts[0].age;
   ASSERT_LT(passed, 0.5f);
   int steps = 0;
@@ -356,6 +355,7 @@ TEST_F(NetSession, ALongFrameSendsOneTick) {
     HvxNet net;
     net.SetLocalInput(nullptr, mouse.Get());
     if (!StartClient(net, broadcastPort)) return 1;
+    net.SetJoinTimeout(kJoinWaitMs);
     std::string command;
     for (;;) {
       if (!channel.Poll(command)) {
@@ -383,8 +383,14 @@ TEST_F(NetSession, ALongFrameSendsOneTick) {
   ASSERT_TRUE(RunUntil(&host, {client.get()}, [&] { return client->Said("joined") && host.GetPlayers().size() == 2; }));
   const std::uint64_t before = host.GetHandledMessages(HvxNet::MessageId::MouseState);
   client->Tell("frame");
-  ASSERT_TRUE(RunUntil(&host, {client.get()}, [&] { return host.GetHandledMessages(HvxNet::MessageId::MouseState) > before; }));
-  RunUntil(&host, {client.get()}, [] { return false; }, 200);
+  // Once the client has said "framed", everything its long frame sent is
+  // already waiting on this end of the loopback; a count of frames, not a
+  // span of time, then takes all of it in, however slow the machine is.
+  ASSERT_TRUE(RunUntil(&host, {client.get()}, [&] {
+    return client->Said("framed") && host.GetHandledMessages(HvxNet::MessageId::MouseState) > before;
+  }));
+  int frames = 0;
+  RunUntil(&host, {client.get()}, [&] { return ++frames > 30; });
   EXPECT_EQ(host.GetHandledMessages(HvxNet::MessageId::MouseState), before + 1);
   EXPECT_EQ(client->Finish(), 0);
   host.NetworkShutdown();

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/common/OwnXServerSupport.h"
+#include "tests/common/SpawnSupport.h"
 
 // Last: Xlib's macros (None, Bool, ...) would clash with names in headers.
 #include <X11/Xlib.h>
@@ -87,15 +88,11 @@ protected:
 class Game : public Child {
 public:
   Game(const fs::path& folder, const std::string& displayName) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.c_str()) != 0) _exit(126);
-      setenv("DISPLAY", displayName.c_str(), 1);
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      execl(HALVEX_BRENLOW_EXE, HALVEX_BRENLOW_EXE, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    HalvexTest::SpawnRequest request;
+    request.program = HALVEX_BRENLOW_EXE;
+    request.folder = folder.string();
+    request.environment = {"DISPLAY=" + displayName, "ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy"};
+    pid_ = HalvexTest::Spawn(request);
   }
 };
 

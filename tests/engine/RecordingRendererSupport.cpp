@@ -1,4 +1,4 @@
-#include "tests/engine/RecordingRenderer.h"
+#include "tests/engine/RecordingRendererSupport.h"
 
 #include <cstring>
 

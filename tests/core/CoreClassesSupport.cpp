@@ -1,4 +1,4 @@
-#include "tests/core/CoreTestClasses.h"
+#include "tests/core/CoreClassesSupport.h"
 
 namespace HalvexTest {
 

@@ -1,0 +1,177 @@
+// The sprite scene against LÖVE (Debian's `love`, installed by
+// `scripts/deps.sh --love`): for each count and size, the same scene once in
+// Lua under LÖVE (bench/engine/love_sprite_scene, in a process of its own)
+// and once on the engine with its renderer's batching, one after the other.
+// Each side times its own frames (LÖVE under Xvfb reports none, so the Lua
+// loop times itself) and reports the median frame; the engine's run also
+// reports its ratio to the LÖVE run just before it. A frame is the moves,
+// the scene's update and drawing, and the present.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2 bench_sprite_love
+//
+// Built only with -DHALVEX_BENCH_LOVE=ON; the LÖVE binary and the Lua folder
+// are the ones found when configuring.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/engine/SpriteSceneSupport.h"
+#include "core/Core_Initializer.h"
+#include "pal/PAL_Window.h"
+#include "renderer/opengl/Internal_OGLRenderer.h"
+
+namespace {
+
+using SpriteSceneBench::kHeight;
+using SpriteSceneBench::kWidth;
+using SpriteSceneBench::SpriteScene;
+
+constexpr int kTimedFrames = 120;
+constexpr int kWarmUpFrames = 10;
+
+struct FrameTimes {
+  double median = 0.0;  // milliseconds
+  double p99 = 0.0;
+};
+
+FrameTimes Summarise(std::vector<double> frames) {
+  FrameTimes out;
+  if (frames.empty()) return out;
+  std::sort(frames.begin(), frames.end());
+  out.median = frames[(frames.size() - 1) / 2];
+  out.p99 = frames[std::min(frames.size() - 1, static_cast<std::size_t>(frames.size() * 0.99))];
+  return out;
+}
+
+// The LÖVE median of each {count, size}, for the engine run after it.
+std::map<std::pair<int, int>, double>& LoveMedians() {
+  static std::map<std::pair<int, int>, double> medians;
+  return medians;
+}
+
+// Runs the Lua scene; false with the reason when LÖVE did not report.
+bool RunLove(int count, int size, FrameTimes& out, std::string& error) {
+  const std::string command = std::string("'") + HALVEX_LOVE_EXECUTABLE + "' '" + HALVEX_LOVE_SCENE_DIR + "' " +
+                              std::to_string(count) + " " + std::to_string(size) + " " +
+                              std::to_string(kTimedFrames) + " " + std::to_string(kWarmUpFrames) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    error = "cannot start love";
+    return false;
+  }
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  const std::size_t at = output.find("love frame ms:");
+  if (status != 0 || at == std::string::npos ||
+      std::sscanf(output.c_str() + at, "love frame ms: median %lf p99 %lf", &out.median, &out.p99) != 2) {
+    error = "love reported no frame times: " + output.substr(0, 300);
+    return false;
+  }
+  return true;
+}
+
+void BM_Love(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int size = static_cast<int>(state.range(1));
+  FrameTimes times;
+  for (auto _ : state) {
+    std::string error;
+    if (!RunLove(count, size, times, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    state.SetIterationTime(times.median / 1000.0);
+  }
+  LoveMedians()[{count, size}] = times.median;
+  state.counters["median_ms"] = times.median;
+  state.counters["p99_ms"] = times.p99;
+}
+
+void BM_Engine(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int size = static_cast<int>(state.range(1));
+  PAL::Window window(kWidth, kHeight);
+  if (!window.IsValid()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  window.Show(true);
+  Renderer::RendererSettings settings;
+  settings.window = &window;
+  Core::SmartPtr<Renderer::IRenderer> renderer;
+  Renderer::CreateOGLRenderer(renderer, settings);
+  auto* gl = dynamic_cast<Renderer::OGLRenderer*>(renderer.Get());
+  if (!gl) {
+    state.SkipWithError("no OpenGL renderer");
+    return;
+  }
+  gl->SetBatching(true);
+  FrameTimes times;
+  {
+    SpriteScene scene(renderer.Get(), count, static_cast<float>(size));
+    auto frame = [&] {
+      scene.Move();
+      scene.Update();
+      scene.Render();
+      renderer->Present();
+    };
+    for (auto _ : state) {
+      for (int i = 0; i < kWarmUpFrames; ++i) frame();
+      std::vector<double> frames;
+      frames.reserve(kTimedFrames);
+      for (int i = 0; i < kTimedFrames; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        frame();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+      }
+      times = Summarise(std::move(frames));
+      state.SetIterationTime(times.median / 1000.0);
+    }
+  }
+  renderer.Reset();
+  state.counters["median_ms"] = times.median;
+  state.counters["p99_ms"] = times.p99;
+  const auto love = LoveMedians().find({count, size});
+  if (love != LoveMedians().end() && love->second > 0.0) state.counters["vs_love"] = times.median / love->second;
+}
+
+// LÖVE then the engine for each {count, size}: the two alternate.
+void Register() {
+  for (int size : {64, 1}) {
+    for (int count : {300, 1000, 3000, 10000}) {
+      benchmark::RegisterBenchmark("BM_Love", BM_Love)
+          ->Args({count, size})
+          ->ArgNames({"n", "px"})
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("BM_Engine", BM_Engine)
+          ->Args({count, size})
+          ->ArgNames({"n", "px"})
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Core::Initializer core;
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
