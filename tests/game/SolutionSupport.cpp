@@ -5,7 +5,9 @@
 #include <limits>
 #include <sstream>
 
+#include "game/brenlow_DoorClass.h"
 #include "game/brenlow_MyGame.h"
+#include "game/brenlow_PlayerClass.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Level.h"
 
@@ -71,6 +73,32 @@ Halvex::GameObject* ObjectWithId(GameDriver& driver, const char* name, std::uint
     if (o->GetID() == id) return o;
   }
   return nullptr;
+}
+
+bool InPlay(GameDriver& driver, const char* name) {
+  for (Halvex::GameObject* o : ObjectsNamed(driver, name)) {
+    if (o->GetPositionY() > -420.0f) return true;
+  }
+  return false;
+}
+
+std::int32_t DoorOpen(GameDriver& driver, const char* name) {
+  const std::vector<Halvex::GameObject*> doors = ObjectsNamed(driver, name);
+  auto* door = doors.empty() ? nullptr : dynamic_cast<Brenlow::DoorClass*>(doors[0]);
+  return door ? door->open : -1;
+}
+
+PlayerMoment ReadPlayer(GameDriver& driver) {
+  PlayerMoment m;
+  m.level = driver.Game().GetCurrentLevelIndex();
+  const std::vector<Halvex::GameObject*> players = ObjectsNamed(driver, "player");
+  if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
+    m.dead = p->dead != 0;
+    m.x = p->GetPositionX();
+    m.y = p->GetPositionY();
+    m.onGround = p->onGround;
+  }
+  return m;
 }
 
 }  // namespace GameTest

@@ -35,5 +35,19 @@ std::vector<Halvex::GameObject*> ObjectsNamed(GameDriver& driver, const char* na
 std::uint32_t IdNear(GameDriver& driver, const char* name, float x, float y);
 // The object of that name and id, null once it is gone.
 Halvex::GameObject* ObjectWithId(GameDriver& driver, const char* name, std::uint32_t id);
+// Whether an object of that name is inside the play band (prototypes are
+// stored below it).
+bool InPlay(GameDriver& driver, const char* name);
+// The open state of the first door of that name, -1 when there is none.
+std::int32_t DoorOpen(GameDriver& driver, const char* name);
+
+// What a stage's step-by-step checks read of the player in one frame.
+struct PlayerMoment {
+  bool dead = false;
+  float x = 0.0f, y = 0.0f;
+  std::int32_t onGround = 0;
+  std::uint32_t level = 0;
+};
+PlayerMoment ReadPlayer(GameDriver& driver);
 
 }  // namespace GameTest

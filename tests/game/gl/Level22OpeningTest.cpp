@@ -32,11 +32,7 @@ constexpr std::uint32_t kLevel22 = 6;
 constexpr int kFrames = 1100;
 
 // What the checks read of one frame.
-struct Moment {
-  bool dead = false;
-  float x = 0.0f, y = 0.0f;
-  std::int32_t onGround = 0;
-  std::uint32_t level = 0;
+struct Moment : GameTest::PlayerMoment {
   bool firstTurret = false;   // the top on the ledge past the fire still stands
   bool secondTurret = false;  // the top on the floor below the long platform
   bool explosion = false, rain = false, fire = false, missile = false;
@@ -56,29 +52,12 @@ protected:
   void TearDown() override { GameTest::EndSolutionDriver(driver_); }
 
   std::vector<Halvex::GameObject*> Named(const char* name) { return GameTest::ObjectsNamed(*driver_, name); }
-  // Objects of that name inside the play band (prototypes are stored below it).
-  bool InPlay(const char* name) {
-    for (Halvex::GameObject* o : Named(name)) {
-      if (o->GetPositionY() > -420.0f) return true;
-    }
-    return false;
-  }
-  std::int32_t DoorOpen(const char* name) {
-    const std::vector<Halvex::GameObject*> found = Named(name);
-    auto* door = found.empty() ? nullptr : dynamic_cast<Brenlow::DoorClass*>(found[0]);
-    return door ? door->open : -1;
-  }
+  bool InPlay(const char* name) { return GameTest::InPlay(*driver_, name); }
+  std::int32_t DoorOpen(const char* name) { return GameTest::DoorOpen(*driver_, name); }
 
   Moment Take() {
     Moment m;
-    m.level = driver_->Game().GetCurrentLevelIndex();
-    const std::vector<Halvex::GameObject*> players = Named("player");
-    if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
-      m.dead = p->dead != 0;
-      m.x = p->GetPositionX();
-      m.y = p->GetPositionY();
-      m.onGround = p->onGround;
-    }
+    static_cast<GameTest::PlayerMoment&>(m) = GameTest::ReadPlayer(*driver_);
     for (Halvex::GameObject* o : Named("turrettop")) {
       m.firstTurret = m.firstTurret || (o->GetPositionX() == 410.0f && o->GetPositionY() == 99.0f);
       m.secondTurret = m.secondTurret || (o->GetPositionX() == 1345.0f && o->GetPositionY() == -214.0f);

@@ -53,11 +53,7 @@ constexpr std::size_t kLedgeFrame = 960;
 constexpr float kBossReach = 147.0f * 1.3f;
 
 // What the checks read of one frame.
-struct Moment {
-  bool dead = false;
-  float x = 0.0f, y = 0.0f;
-  std::int32_t onGround = 0;
-  std::uint32_t level = 0;
+struct Moment : GameTest::PlayerMoment {
   float bossX = 0.0f;
   bool hangingIce = false;     // the ice block built across the upper corridor
   std::uint32_t hangingAnimation = 0;
@@ -109,14 +105,7 @@ protected:
 
   Moment Take() {
     Moment m;
-    m.level = driver_->Game().GetCurrentLevelIndex();
-    const std::vector<Halvex::GameObject*> players = Named("player");
-    if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
-      m.dead = p->dead != 0;
-      m.x = p->GetPositionX();
-      m.y = p->GetPositionY();
-      m.onGround = p->onGround;
-    }
+    static_cast<GameTest::PlayerMoment&>(m) = GameTest::ReadPlayer(*driver_);
     for (Halvex::GameObject* o : Named("boss")) m.bossX = o->GetPositionX();
     if (auto* ice = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "ice", hangingIce_))) {
       m.hangingIce = true;

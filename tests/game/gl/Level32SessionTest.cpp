@@ -61,11 +61,7 @@ constexpr float kStandHeight = 45.0f;
 bool StandsOn(float y, float top) { return y > top + kStandHeight - 0.5f && y < top + kStandHeight + 0.5f; }
 
 // What the checks read of one frame.
-struct Moment {
-  bool dead = false;
-  float x = 0.0f, y = 0.0f;
-  std::int32_t onGround = 0;
-  std::uint32_t level = 0;
+struct Moment : GameTest::PlayerMoment {
   float bossX = 0.0f;
   bool fire = false, rain = false, explosion = false, lightning = false;
   bool firstTurret = false;         // the turret on the step before the wall
@@ -105,29 +101,12 @@ protected:
   void TearDown() override { GameTest::EndSolutionDriver(driver_); }
 
   std::vector<Halvex::GameObject*> Named(const char* name) { return GameTest::ObjectsNamed(*driver_, name); }
-  bool InPlay(const char* name) {
-    for (Halvex::GameObject* o : Named(name)) {
-      if (o->GetPositionY() > -420.0f) return true;
-    }
-    return false;
-  }
-
-  std::int32_t DoorOpen(const char* name) {
-    const std::vector<Halvex::GameObject*> doors = Named(name);
-    auto* door = doors.empty() ? nullptr : dynamic_cast<Brenlow::DoorClass*>(doors[0]);
-    return door ? door->open : -1;
-  }
+  bool InPlay(const char* name) { return GameTest::InPlay(*driver_, name); }
+  std::int32_t DoorOpen(const char* name) { return GameTest::DoorOpen(*driver_, name); }
 
   Moment Take() {
     Moment m;
-    m.level = driver_->Game().GetCurrentLevelIndex();
-    const std::vector<Halvex::GameObject*> players = Named("player");
-    if (auto* p = players.empty() ? nullptr : dynamic_cast<Brenlow::PlayerClass*>(players[0])) {
-      m.dead = p->dead != 0;
-      m.x = p->GetPositionX();
-      m.y = p->GetPositionY();
-      m.onGround = p->onGround;
-    }
+    static_cast<GameTest::PlayerMoment&>(m) = GameTest::ReadPlayer(*driver_);
     for (Halvex::GameObject* o : Named("boss")) m.bossX = o->GetPositionX();
     m.fire = GameTest::ObjectWithId(*driver_, "fire", fire_) != nullptr;
     m.firstTurret = GameTest::ObjectWithId(*driver_, "turrettop", firstTurret_) != nullptr;
@@ -362,6 +341,18 @@ TEST_F(Level32Session, InputAloneGoesFromTheStartThroughBothSwitchDoorsOverTheSp
   // The replay, played back from the recording's start, ends where the
   // session did.
   ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level32", kFrames, states));
+}
+
+// Stage 3-2 as a whole, kept as a pending solution: the session reaches
+// door3 (x 4988), which opens only when rain touches its wire at
+// (4419, 288), in a cup under the ceiling of the skeleton room above the
+// corridor. The player cannot enter that room; shots enter only through the
+// gap above the block at x 4682-4730, and the three balls must meet at
+// x 4296-4548, y 227 or higher. One ice block, or two stacked, reach about
+// y 225: no way up to the wire has been found yet.
+TEST(StageSolutionPending, level32) {
+  GTEST_SKIP() << "stage 3-2's session reaches door3 (x 4988) but not yet rain on its wire at (4419, 288): "
+                  "three balls must meet at x 4296-4548, y >= 227, and stacked ice has reached only y 225";
 }
 
 }  // namespace Level32SessionTest
