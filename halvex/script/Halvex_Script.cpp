@@ -130,6 +130,35 @@ int GetTableField(lua_State* state) {
   return 1;
 }
 
+std::unordered_set<const LuaScript*> liveScripts;
+
+// Calls the global function `name` of thread on the argCount values on its
+// top. When it runs, its resultCount results are left on top; otherwise the
+// stack is set back to below the arguments. A missing function is no error;
+// a failed call and a call too deep are reported.
+bool CallGlobal(lua_State* thread, const char* name, int argCount, int resultCount) {
+  const int base = lua_gettop(thread) - argCount;
+  Entry entry;
+  if (!entry.Ok()) {
+    lua_settop(thread, base);
+    Lua::ReportError(std::string(name) + ": not called, scripts call each other too deeply");
+    return false;
+  }
+  if (!Lua::GetFieldProtected(thread, LUA_GLOBALSINDEX, name) || !lua_isfunction(thread, -1)) {
+    lua_settop(thread, base);
+    return false;
+  }
+  lua_insert(thread, base + 1);
+  // The script may lead to its own deletion; only locals are used after
+  // the call (the thread itself outlives the call, see the destructor).
+  if (lua_pcall(thread, argCount, resultCount, 0) != 0) {
+    Lua::ReportError(std::string(name) + ": " + TopMessage(thread));
+    lua_settop(thread, base);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace script_local
 }  // namespace
 
@@ -299,39 +328,6 @@ void LuaScript::SetGlobalObject(const char* name, Core::Object* object) {
   lua_setfield(thread_, LUA_GLOBALSINDEX, name);
 }
 
-namespace {
-namespace script_local {
-
-// Calls the global function `name` of thread on the argCount values on its
-// top. When it runs, its resultCount results are left on top; otherwise the
-// stack is set back to below the arguments. A missing function is no error;
-// a failed call and a call too deep are reported.
-bool CallGlobal(lua_State* thread, const char* name, int argCount, int resultCount) {
-  const int base = lua_gettop(thread) - argCount;
-  Entry entry;
-  if (!entry.Ok()) {
-    lua_settop(thread, base);
-    Lua::ReportError(std::string(name) + ": not called, scripts call each other too deeply");
-    return false;
-  }
-  if (!Lua::GetFieldProtected(thread, LUA_GLOBALSINDEX, name) || !lua_isfunction(thread, -1)) {
-    lua_settop(thread, base);
-    return false;
-  }
-  lua_insert(thread, base + 1);
-  // The script may lead to its own deletion; only locals are used after
-  // the call (the thread itself outlives the call, see the destructor).
-  if (lua_pcall(thread, argCount, resultCount, 0) != 0) {
-    Lua::ReportError(std::string(name) + ": " + TopMessage(thread));
-    lua_settop(thread, base);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace script_local
-}  // namespace
-
 bool LuaScript::CallFunction(const char* name, int argCount, bool requireReady) {
   using namespace script_local;
   lua_State* thread = thread_;
@@ -359,12 +355,6 @@ bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) 
 }
 
 // ---- The script list --------------------------------------------------------------------
-
-namespace {
-namespace script_local {
-std::unordered_set<const LuaScript*> liveScripts;
-}  // namespace script_local
-}  // namespace
 
 LuaScript* Lua::CreateScript() {
   using namespace script_local;
