@@ -29,6 +29,13 @@ using FakeTexture = HalvexTest::FakeTexture;
 // Size of the fake picture of a file name (32 x 32 unless set).
 std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>& FakeTextureSizes();
 Core::SmartPtr<Renderer::ITexture> FakeTextureLoader(const Core::String& fileName, bool mipmaps);
+// Pictures of known sizes, no files read, for as long as the scope lives.
+struct FakePictures {
+  FakePictures() { Renderer::SetTextureSource(&FakeTextureLoader); }
+  ~FakePictures() { Renderer::SetTextureSource(nullptr); }
+  FakePictures(const FakePictures&) = delete;
+  FakePictures& operator=(const FakePictures&) = delete;
+};
 
 // Writes basePath + ".gui" and, when asked, a placeholder basePath + ".png".
 void WriteSkin(const std::string& basePath, const std::vector<GUI::SkinRecord>& frames, bool withPicture = true);

@@ -192,11 +192,7 @@ TEST_F(ScriptTest, EveryEngineClassMethodGivenTooFewArgumentsDoesNothing) {
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
   Collision2D::TileMap tileMap;
   ASSERT_TRUE(tileMap.ReadInformationText(CollisionTest::MapText(2, 2, 16, {{{"1"}, {0}, {5}}}, {{1, 1, 0}})));
-  // Pictures of known sizes, no files read.
-  struct FakePictures {
-    FakePictures() { Renderer::SetTextureSource(&GuiTest::FakeTextureLoader); }
-    ~FakePictures() { Renderer::SetTextureSource(nullptr); }
-  } pictures;
+  GuiTest::FakePictures pictures;
   GUI::HUD hud;
   Core::SmartPtr<GUI::Form> form = new GUI::Form();
   Core::SmartPtr<GUI::Control> control = new GUI::Control();

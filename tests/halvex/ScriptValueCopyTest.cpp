@@ -102,10 +102,7 @@ TEST_F(ScriptValueCopyTest, EveryEngineClassArrivesUnderItsOwnTable) {
   ASSERT_NE(body, nullptr);
   Core::SmartPtr<Physics2D::Force> force = new Physics2D::GravityForce();
   force->SetTimeToLive(4);
-  struct FakePictures {
-    FakePictures() { Renderer::SetTextureSource(&GuiTest::FakeTextureLoader); }
-    ~FakePictures() { Renderer::SetTextureSource(nullptr); }
-  } pictures;
+  GuiTest::FakePictures pictures;
   GUI::HUD hud;
   Core::SmartPtr<GUI::Form> form = new GUI::Form();
   Core::SmartPtr<GUI::Control> control = new GUI::Control();

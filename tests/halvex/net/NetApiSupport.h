@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "halvex/net/Halvex_HvxNet.h"
 
 namespace NetApiTest {
+
+// A little-endian 32-bit value as it stands in a message.
+inline std::vector<std::uint8_t> U32(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 24)};
+}
 
 // What the game was told, one line each: "hosted", "joined", "ask <name>",
 // "reply <code>", "added <id> <name>", "removed <id> <name>",

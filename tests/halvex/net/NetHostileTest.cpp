@@ -27,10 +27,7 @@ using Network::NetAddress;
 using Bytes = std::vector<std::uint8_t>;
 using Id = HvxNet::MessageId;
 
-Bytes U32(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 24)};
-}
+using NetApiTest::U32;
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());

@@ -9,6 +9,7 @@
 #include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/net/Halvex_NetworkFile.h"
 #include "halvex/net/Internal_NetWire.h"
+#include "tests/halvex/net/NetApiSupport.h"
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {
@@ -19,7 +20,7 @@ using namespace Halvex::Internal;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
-Bytes U32(std::uint32_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}; }
+using NetApiTest::U32;
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
