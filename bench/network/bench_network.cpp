@@ -122,7 +122,10 @@ void Throughput(benchmark::State& state) {
 }
 BENCHMARK(Throughput)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
-// Baseline: the same bytes through a bare loopback TCP pair in one thread.
+// Baseline: the same bytes through a bare loopback TCP pair set up as the
+// engine's is: the sender asks for no delay and makes one send per message,
+// and a second thread reads in large chunks as they come (the engine's
+// select thread), while the sending thread waits for the count.
 void RawSocketBaseline(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0)) + 8;
   const int port = 22200 + static_cast<int>(state.range(0) % 100);
@@ -140,34 +143,42 @@ void RawSocketBaseline(benchmark::State& state) {
     state.SkipWithError("could not accept the raw pair");
     return;
   }
-  std::vector<std::uint8_t> message(size, 0x5A), sink(1 << 16);
-  constexpr int kBatch = 256;
-  for (auto _ : state) {
-    std::size_t pending = 0;
-    auto drain = [&](int waitMs) {
-      while (pending > 0) {
-        ssize_t got = PAL::NetReceive(reader.Get(), sink.data(), sink.size(), true);
-        if (got > 0) {
-          pending -= static_cast<std::size_t>(got);
-          continue;
-        }
-        if (got == 0 || waitMs == 0 || PAL::NetWaitFor(reader.Get(), PAL::NetReadable, waitMs) <= 0) return;
+  PAL::NetSetOption(writer.Get(), PAL::NetOption::NoDelay, true);
+  PAL::NetSetNonBlocking(writer.Get(), true);
+  std::atomic<std::uint64_t> arrived{0};
+  std::atomic<bool> stop{false};
+  std::thread readerThread([&] {
+    std::vector<std::uint8_t> sink(64 * 1024);
+    while (!stop.load(std::memory_order_relaxed)) {
+      ssize_t got = PAL::NetReceive(reader.Get(), sink.data(), sink.size(), true);
+      if (got > 0) {
+        arrived.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_release);
+        continue;
       }
-    };
-    for (int i = 0; i < kBatch; ++i) {
-      if (!PAL::NetSendAll(writer.Get(), message.data(), size, 1000)) {
-        state.SkipWithError("raw send failed");
-        return;
-      }
-      pending += size;
-      drain(0);
+      if (got == 0) return;
+      PAL::NetWaitFor(reader.Get(), PAL::NetReadable, 100);  // short, so that stop is seen
     }
-    drain(static_cast<int>(std::chrono::milliseconds(kWaitLimit).count()));
-    if (pending > 0) {
-      state.SkipWithError("raw bytes lost");
-      return;
+  });
+  std::vector<std::uint8_t> message(size, 0x5A);
+  constexpr int kBatch = 256;
+  std::uint64_t sent = 0;
+  const char* error = nullptr;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch && !error; ++i) {
+      if (!PAL::NetSendAll(writer.Get(), message.data(), size, 1000)) error = "raw send failed";
+      sent += size;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!error && arrived.load(std::memory_order_acquire) < sent)
+      if (std::chrono::steady_clock::now() > deadline) error = "raw bytes lost";
+    if (error) {
+      state.SkipWithError(error);
+      break;
     }
   }
+  stop.store(true);
+  PAL::NetShutdown(writer.Get());  // the reader's wait ends
+  readerThread.join();
   state.SetItemsProcessed(state.iterations() * kBatch);
   state.SetBytesProcessed(state.iterations() * kBatch * static_cast<std::int64_t>(size));
 }
