@@ -28,6 +28,10 @@ void WaitConditionFor(PAL::ConditionHandle condition, PAL::MutexHandle mutex, st
   }
   pthread_cond_timedwait(condition, mutex, &until);
 }
+
+// How long an idle dispatcher thread watches the sockets before it looks
+// again at which ones to watch. A push or Stop ends the watch sooner.
+constexpr std::uint32_t kDispatcherWatchMs = 50;
 }  // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -60,6 +64,9 @@ bool EventDispatcher::Start(DispatchCallback callback, bool threaded, std::uint3
   callback_ = callback;
   idleSleepMs_ = idleSleepMs;
   stopping_ = false;
+  // Mode 2's event threads never watch. Without its wake descriptor a
+  // watching consumer could miss a push: it waits on the condition instead.
+  if (watcher_ && ((threaded && maxEventThreads > 0) || !watcherWake_.Open())) watcher_ = nullptr;
   if (!threaded) {
     mode_ = 0;
     started_ = true;
@@ -87,6 +94,7 @@ void EventDispatcher::Stop() {
     return;
   }
   stopping_ = true;
+  WakeWatcherLocked(true);
   threads_.StopThread(dispatcherThread_, false);
   ThreadManager::SignalCondition(workCondition_, true);
   ThreadManager::UnlockMutex(queueMutex_);
@@ -110,6 +118,7 @@ bool EventDispatcher::Push(const NetworkEvent& event, PAL::ThreadRecord* produce
     return false;
   }
   queue_.push_back(event);
+  WakeWatcherLocked(false);
   ThreadManager::UnlockMutex(queueMutex_);
   // Woken after the unlock: a waiter woken under the lock would run only to
   // block on it again, one more switch per hand-off.
@@ -127,6 +136,7 @@ bool EventDispatcher::PushAll(const std::vector<NetworkEvent>& events, PAL::Thre
     return false;
   }
   queue_.insert(queue_.end(), events.begin(), events.end());
+  WakeWatcherLocked(false);
   ThreadManager::UnlockMutex(queueMutex_);
   ThreadManager::SignalCondition(workCondition_, true);  // after the unlock, as in Push
   return true;
@@ -138,9 +148,38 @@ void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   queue_.insert(queue_.begin(), events.begin(), events.end());
   events.clear();
   if (locked) {
+    WakeWatcherLocked(true);
     ThreadManager::SignalCondition(workCondition_, true);
     ThreadManager::UnlockMutex(queueMutex_);
   }
+}
+
+void EventDispatcher::WakeWatcherLocked(bool evenOwnThread) {
+  // The watching thread's own pushes need no wake: it looks at the queue as
+  // soon as its watch returns.
+  if (!watching_ || watcherWoken_ || (!evenOwnThread && pthread_equal(watchingThread_, pthread_self()))) return;
+  watcherWoken_ = true;
+  watcherWake_.Notify();
+}
+
+bool EventDispatcher::WatchIdle(std::uint32_t ms) {
+  if (!watcher_ || !queueMutex_) return false;
+  ThreadManager::LockMutex(queueMutex_);
+  if (!queue_.empty() || stopping_ || watching_) {
+    ThreadManager::UnlockMutex(queueMutex_);
+    return false;
+  }
+  watching_ = true;
+  watchingThread_ = pthread_self();
+  ThreadManager::UnlockMutex(queueMutex_);
+  const bool waited = watcher_(watcherContext_, ms, watcherWake_.Fd());
+  ThreadManager::LockMutex(queueMutex_);
+  watching_ = false;
+  // Cleared under the lock: a later watcher's wake cannot be eaten here.
+  if (watcherWoken_) watcherWake_.Clear();
+  watcherWoken_ = false;
+  ThreadManager::UnlockMutex(queueMutex_);
+  return waited;
 }
 
 NetworkEvent EventDispatcher::PopFront() {
@@ -215,9 +254,11 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
       // pass, and the thread leaves the processor to the select thread.
       std::uint32_t slice = std::min(idleWaitMs - idle, idleSleepMs_);
       if (slice == 0) slice = 1;
-      ThreadManager::LockMutex(queueMutex_);
-      if (queue_.empty() && !stopping_) WaitConditionFor(workCondition_, queueMutex_, slice);
-      ThreadManager::UnlockMutex(queueMutex_);
+      if (!WatchIdle(slice)) {
+        ThreadManager::LockMutex(queueMutex_);
+        if (queue_.empty() && !stopping_) WaitConditionFor(workCondition_, queueMutex_, slice);
+        ThreadManager::UnlockMutex(queueMutex_);
+      }
     }
   } while (elapsed() < budgetMs);
 }
@@ -225,6 +266,9 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
 void EventDispatcher::DispatchThread(PAL::ThreadRecord* record) {
   auto* self = static_cast<EventDispatcher*>(record->argument);
   for (;;) {
+    // Idle, it reads the sockets itself while there are any to read; after
+    // a watch it looks at the queue (and watches again) first.
+    if (ThreadManager::IsThreadRunning(record) && self->WatchIdle(kDispatcherWatchMs)) continue;
     ThreadManager::LockMutex(self->queueMutex_);
     while (self->queue_.empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
       ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);

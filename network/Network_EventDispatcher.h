@@ -10,6 +10,16 @@
 // close sockets or push without deadlocking against the select thread.
 // Each event leaves the queue with its inbound credit returned (see
 // InboundCredit), which lets the select thread read its socket again.
+//
+// A consumer with nothing to deliver (the owner in Drain, the dispatcher
+// thread in mode 1) may wait by reading the session's sockets itself through
+// the idle watcher, instead of waiting for the select thread to read them
+// and wake it: one thread switch per message instead of two. The events it
+// reads go through the queue like every other, so the order holds. One
+// consumer watches at a time; a push from another thread while it watches
+// ends its wait through a wake descriptor it polls.
+
+#include <pthread.h>
 
 #include <cstdint>
 #include <deque>
@@ -17,9 +27,15 @@
 
 #include "network/Internal_ThreadLatch.h"
 #include "network/Network_NetworkEvent.h"
+#include "pal/PAL_Net.h"
 #include "pal/PAL_ThreadManager.h"
 
 namespace Network {
+
+// Waits up to ms for the sockets it watches, polling wakeFd beside them,
+// and queues what it reads. Answers false at once, without waiting, when it
+// has nothing to watch.
+using IdleWatcher = bool (*)(void* context, std::uint32_t ms, int wakeFd);
 
 class EventDispatcher {
 public:
@@ -36,6 +52,11 @@ public:
   // Ends the dispatcher thread and every event thread and waits until they
   // have left. Events still queued stay. Nothing in mode 0.
   void Stop();
+  // Set before Start; used in modes 0 and 1.
+  void SetIdleWatcher(IdleWatcher watcher, void* context) {
+    watcher_ = watcher;
+    watcherContext_ = context;
+  }
 
   // Queues a copy; the queue then owns its packet. Refused when stopping,
   // not started, or when the producer thread has been told to stop (a null
@@ -75,6 +96,12 @@ private:
   void DestroyLocks();
   // Takes the first event; the caller holds the queue mutex.
   NetworkEvent PopFront();
+  // Waits up to ms through the idle watcher while the queue is empty and no
+  // other consumer watches. False when it did not wait (the caller waits on
+  // the condition then).
+  bool WatchIdle(std::uint32_t ms);
+  // Ends a watching consumer's wait; the caller holds the queue mutex.
+  void WakeWatcherLocked(bool evenOwnThread);
 
   std::deque<NetworkEvent> queue_;
   std::uint32_t mode_ = 0;
@@ -91,6 +118,14 @@ private:
   std::uint32_t idleEventThreads_ = 0;   // waiting for an event
   std::uint32_t maxEventThreads_ = 0;
   std::uint32_t idleSleepMs_ = 0;
+  IdleWatcher watcher_ = nullptr;
+  void* watcherContext_ = nullptr;
+  PAL::WakeSignal watcherWake_;
+  // Under the queue mutex: a consumer is in the watcher, which thread, and
+  // whether its wake descriptor was raised (and must be cleared).
+  bool watching_ = false;
+  pthread_t watchingThread_{};
+  bool watcherWoken_ = false;
 };
 
 }  // namespace Network

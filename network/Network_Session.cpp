@@ -1,6 +1,8 @@
 #include "network/Network_Session.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "core/Core_Memory.h"
@@ -11,6 +13,28 @@
 namespace Network {
 
 using PAL::ThreadManager;
+
+namespace {
+// How long a stream stays with the consumer that watched it once its watch
+// is over: long enough that the owner's next call to deliver events, coming
+// back at once, finds it still its own (the select thread's poll is not
+// rebuilt around it every time), short enough that a consumer gone off to
+// other work leaves the socket unread for no longer than a poll period.
+constexpr long long kWatchLeaseMs = 2;
+constexpr long long kWatchedNow = std::numeric_limits<long long>::max();
+
+// Holds a session's read mutex for a scope.
+class ReadHold {
+public:
+  explicit ReadHold(PAL::MutexHandle mutex) : mutex_(mutex) { ThreadManager::LockMutex(mutex_); }
+  ~ReadHold() { ThreadManager::UnlockMutex(mutex_); }
+  ReadHold(const ReadHold&) = delete;
+  ReadHold& operator=(const ReadHold&) = delete;
+
+private:
+  PAL::MutexHandle mutex_;
+};
+}  // namespace
 
 Hvx_Session::Hvx_Session() = default;
 
@@ -28,6 +52,7 @@ Hvx_Session::~Hvx_Session() {
     selectExit_.Destroy(*threads_);
     beaconExit_.Destroy(*threads_);
     threads_->DestroyRWLock(listLock_);
+    threads_->DestroyMutex(readMutex_);
     threads_->DestroyCondition(closeCondition_);
     threads_->DestroyMutex(closeMutex_);
   }
@@ -56,12 +81,14 @@ bool Hvx_Session::Start(const char* name, const char* password, bool hasPassword
   if (running_ || threads_) return false;
   if (!ResolveLocalHost()) return false;
   PAL::ThreadManager& threads = dispatcher_.GetThreadManager();
+  dispatcher_.SetIdleWatcher(&WatchSockets, this);
   if (!dispatcher_.Start(&DispatchEvent, threaded, maxEventThreads, threadPriority, idleSleepMs)) return false;
   threads_ = &threads;
   listLock_ = threads.CreateRWLock();
+  readMutex_ = threads.CreateMutex();
   closeMutex_ = threads.CreateMutex();
   closeCondition_ = threads.CreateCondition();
-  bool made = listLock_ && closeMutex_ && closeCondition_ && selectExit_.Create(threads) &&
+  bool made = listLock_ && readMutex_ && closeMutex_ && closeCondition_ && selectExit_.Create(threads) &&
               beaconExit_.Create(threads) && wake_.Open();
   callback_ = callback;
   threadPriority_ = threadPriority;
@@ -194,6 +221,63 @@ void Hvx_Session::Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* pr
   events.clear();
 }
 
+// ---- A consumer reading in the select thread's place ------------------------------
+
+bool Hvx_Session::WatchSockets(void* session, std::uint32_t ms, int wakeFd) {
+  return static_cast<Hvx_Session*>(session)->Watch(ms, wakeFd);
+}
+
+bool Hvx_Session::IsWatchable(const SocketRecord& socket) const {
+  // Only the plain case: a connected stream read as it comes. Whatever needs
+  // more (held back at the inbound bound, whole messages already read and
+  // waiting, connecting, listening, datagrams) stays the select thread's.
+  if (socket.closing || !socket.handle.IsValid() || !socket.IsStream() || socket.listening ||
+      socket.connectInProgress || !socket.connected || !(socket.eventFlags & PollRead))
+    return false;
+  return socket.credit && socket.credit->HasRoom() && !socket.reassembly.HasWholeMessage();
+}
+
+bool Hvx_Session::Watch(std::uint32_t ms, int wakeFd) {
+  if (!running_.load()) return false;
+  thread_local std::vector<PAL::NetPollEntry> fds;
+  thread_local std::vector<SocketRecord*> watched;
+  thread_local std::vector<NetworkEvent> events;
+  fds.clear();
+  watched.clear();
+  events.clear();
+  fds.push_back(PAL::NetPollEntry{wakeFd, PAL::NetReadable, 0});
+  {
+    ReadHold reading(readMutex_);
+    ListLock lock(listLock_, false);
+    for (auto* list : {&sockets_, &connections_}) {
+      for (SocketRecord* socket : *list) {
+        if (!IsWatchable(*socket)) continue;
+        // The use keeps the record (and its descriptor) while this thread
+        // waits on it without a lock; a close shuts it down, which ends the
+        // wait.
+        socket->AddUse();
+        socket->watchedUntil.store(kWatchedNow);
+        fds.push_back(PAL::NetPollEntry{socket->GetHandle(), PAL::NetReadable, 0});
+        watched.push_back(socket);
+      }
+    }
+  }
+  if (watched.empty()) return false;
+  const int ready = PAL::NetPoll(fds.data(), fds.size(), static_cast<int>(ms));
+  ReadHold reading(readMutex_);
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    SocketRecord* socket = watched[i];
+    if (ready > 0 && fds[i + 1].ready && !socket->closing) ReadConnected(socket, events);
+  }
+  Queue(events, nullptr);
+  const long long leaseEnds = NowMs() + kWatchLeaseMs;
+  for (SocketRecord* socket : watched) {
+    socket->watchedUntil.store(leaseEnds);
+    socket->ReleaseUse();  // the last touch: the record may go from here on
+  }
+  return true;
+}
+
 // ---- The select thread -----------------------------------------------------------
 
 void Hvx_Session::SelectThread(PAL::ThreadRecord* record) {
@@ -225,7 +309,9 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
   fds.push_back(PAL::NetPollEntry{wake_.Fd(), PAL::NetReadable, 0});
   owners.push_back(nullptr);
   bool haveSends;
+  long long watchEnds = kWatchedNow;  // the first lease of a consumer to run out
   {
+    ReadHold reading(readMutex_);
     ListLock lock(listLock_, true);
     CarryOutCloseRequests(events, closed);
     StartPendingConnects(events);
@@ -249,6 +335,13 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
             socket->partialSince = 0;  // not the peer's delay
           } else if (socket->IsStream()) {
             cutReady = socket->reassembly.HasWholeMessage();
+            // A consumer reads it (or will again in a moment): polling it
+            // here as well would only wake this thread for nothing.
+            const long long watchedUntil = socket->watchedUntil.load();
+            if (!cutReady && socket->connected && watchedUntil > now) {
+              wanted = 0;
+              watchEnds = std::min(watchEnds, watchedUntil);
+            }
           }
         }
       }
@@ -273,8 +366,10 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
     for (SocketRecord* socket : sockets_) add(socket);
     for (SocketRecord* socket : connections_) add(socket);
     haveSends = !queuedSends_.empty();
+    // Under the read mutex: a consumer must not queue data of a socket
+    // connected in this pass before its ConnectResult.
+    Queue(events, record);
   }
-  Queue(events, record);
   // Waiters are released only once the closed events are queued.
   if (!closed.empty()) WakeCloseWaiters(closed);
   if (haveSends) {
@@ -282,11 +377,17 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
     Queue(events, record);
   }
 
-  int ready = PAL::NetPoll(fds.data(), fds.size(), forced.empty() ? static_cast<int>(pollPeriodMs_) : 0);
+  long long timeout = pollPeriodMs_;
+  if (!forced.empty())
+    timeout = 0;
+  else if (watchEnds != kWatchedNow)
+    timeout = std::clamp(watchEnds - NowMs(), 1LL, timeout);  // then the socket is this thread's again
+  int ready = PAL::NetPoll(fds.data(), fds.size(), static_cast<int>(timeout));
   if (ready < 0) {
     wakeSeen = true;
     return;
   }
+  ReadHold reading(readMutex_);
   wakeSeen = fds[0].ready != 0;
   for (std::size_t index : forced) fds[index].ready |= PAL::NetReadable;
   // Records stay valid to the end of the pass: only this thread frees them.

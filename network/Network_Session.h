@@ -163,6 +163,13 @@ private:
   void ReadConnected(SocketRecord* record, std::vector<NetworkEvent>& out);
   void ReadDatagrams(SocketRecord* record, std::vector<NetworkEvent>& out);
   void Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer);
+  // The dispatcher's idle watcher: a consumer with nothing to deliver polls
+  // the connected streams itself, for up to ms, and queues what it reads.
+  static bool WatchSockets(void* session, std::uint32_t ms, int wakeFd);
+  bool Watch(std::uint32_t ms, int wakeFd);
+  // Whether an idle consumer may read this stream; the caller holds the read
+  // mutex and the socket-list lock.
+  bool IsWatchable(const SocketRecord& record) const;
   bool RequestClose(std::int32_t id, const NetAddress* peer, bool wait);
   // The select thread's own close of a record it found dead.
   void RequestCloseRecord(SocketRecord* record);
@@ -212,6 +219,11 @@ private:
   std::list<NetworkEvent> queuedSends_;
   PAL::ThreadRecord* selectThread_ = nullptr;
   PAL::RWLockHandle listLock_ = nullptr;
+  // Held by whoever reads the sockets (the select thread, or a watching
+  // consumer) from the look at a socket's read state until the events it
+  // read are queued: so the messages of one socket are queued in the order
+  // they came, whoever read them. Taken before the socket-list lock.
+  PAL::MutexHandle readMutex_ = nullptr;
   ThreadLatch selectExit_;
   ThreadLatch beaconExit_;
   PAL::MutexHandle closeMutex_ = nullptr;

@@ -106,6 +106,10 @@ public:
   // When the message now being assembled began arriving (monotonic ms), 0
   // when none is incomplete or reading is held back.
   long long partialSince = 0;
+  // Until when (monotonic ms) an idle consumer reads this socket in the
+  // select thread's place (see Hvx_Session::Watch); the select thread
+  // leaves it alone until then. The largest value while one is watching.
+  std::atomic<long long> watchedUntil{0};
   // When the peer last completed a message (monotonic ms; the accept time
   // until then). Written by the select thread and by ReceiveNow's caller.
   std::atomic<long long> lastMessageAt{0};
