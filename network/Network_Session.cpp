@@ -275,7 +275,9 @@ bool Hvx_Session::Watch(std::uint32_t ms, int wakeFd) {
     socket->watchedUntil.store(leaseEnds);
     socket->ReleaseUse();  // the last touch: the record may go from here on
   }
-  return true;
+  // A poll that failed did not wait: the caller waits on its condition
+  // rather than coming straight back.
+  return ready >= 0;
 }
 
 // ---- The select thread -----------------------------------------------------------
@@ -338,7 +340,7 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
             // A consumer reads it (or will again in a moment): polling it
             // here as well would only wake this thread for nothing.
             const long long watchedUntil = socket->watchedUntil.load();
-            if (!cutReady && socket->connected && watchedUntil > now) {
+            if (!cutReady && watchedUntil > now) {
               wanted = 0;
               watchEnds = std::min(watchEnds, watchedUntil);
             }

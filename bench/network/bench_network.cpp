@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -183,6 +184,72 @@ void RawSocketBaseline(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBatch * static_cast<std::int64_t>(size));
 }
 BENCHMARK(RawSocketBaseline)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// The floor under both: the same sends on one thread, which reads what
+// arrived only when the sending side is full and at the end, so no thread
+// is ever woken. No program that hands messages on as they come can go
+// faster through the same sockets.
+void RawSocketOneThread(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0)) + 8;
+  const int port = 22400 + static_cast<int>(state.range(0) % 100);
+  PAL::Socket listener(PAL::NetOpenSocket(1));
+  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
+  Network::NetAddress address("127.0.0.1", port);
+  PAL::Socket writer(PAL::NetOpenSocket(1));
+  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
+      PAL::NetConnect(writer.Get(), address.GetSockaddr()) != 0) {
+    state.SkipWithError("could not connect the raw pair");
+    return;
+  }
+  PAL::Socket reader(PAL::NetAccept(listener.Get(), nullptr, true));
+  if (!reader.IsValid()) {
+    state.SkipWithError("could not accept the raw pair");
+    return;
+  }
+  PAL::NetSetOption(writer.Get(), PAL::NetOption::NoDelay, true);
+  PAL::NetSetNonBlocking(writer.Get(), true);
+  std::vector<std::uint8_t> message(size, 0x5A), sink(64 * 1024);
+  constexpr int kBatch = 256;
+  std::size_t pending = 0;
+  // Takes what is there; with waitMs, waits (bounded) until nothing is pending.
+  auto drain = [&](int waitMs) {
+    while (pending > 0) {
+      ssize_t got = PAL::NetReceive(reader.Get(), sink.data(), sink.size(), true);
+      if (got > 0) {
+        pending -= static_cast<std::size_t>(got);
+        continue;
+      }
+      if (got == 0 || waitMs == 0 || PAL::NetWaitFor(reader.Get(), PAL::NetReadable, waitMs) <= 0) return;
+    }
+  };
+  const int waitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
+  for (auto _ : state) {
+    const char* error = nullptr;
+    for (int i = 0; i < kBatch && !error; ++i) {
+      std::size_t done = 0;
+      while (done < size && !error) {
+        ssize_t sent = PAL::NetSendSome(writer.Get(), message.data() + done, size - done);
+        if (sent > 0) {
+          done += static_cast<std::size_t>(sent);
+          pending += static_cast<std::size_t>(sent);
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && pending > 0) {
+          drain(0);  // the receiving side is full: make room
+        } else {
+          error = "raw send failed";
+        }
+      }
+    }
+    if (!error) drain(waitMs);
+    if (!error && pending > 0) error = "raw bytes lost";
+    if (error) {
+      state.SkipWithError(error);
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetBytesProcessed(state.iterations() * kBatch * static_cast<std::int64_t>(size));
+}
+BENCHMARK(RawSocketOneThread)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // One message out, the server's dispatcher thread echoes it from inside its
 // callback, the client waits for it in DeliverEvents as a program waiting
