@@ -123,7 +123,18 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  std::int32_t mipmapFilter = 0;
+  if (CouldDropMipmaps()) {
+    corners_.resize(vertices);
+    for (std::size_t v = 0; v < vertices; ++v) {
+      const float* p = &batchPositions_[v * 4];
+      const float* t = &batchTexCoords_[v * 4];
+      corners_[v] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
+    }
+    mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
+  }
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
+  RestoreMipmaps(mipmapFilter);
   glDisableClientState(GL_COLOR_ARRAY);
 
   // Leave everything as the last item drawn alone would have.

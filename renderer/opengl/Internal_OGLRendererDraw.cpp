@@ -95,6 +95,7 @@ void OGLRenderer::SetShortIndexArray(const std::uint16_t* indices) {
 void OGLRenderer::RunPrimitiveDraw() {
   GLenum mode;
   if (!ModeOf(primitiveType_, mode)) return;
+  const std::int32_t mipmapFilter = DropMipmapsForArrays();
   if (!indexArray_) {
     glDrawArrays(mode, static_cast<GLint>(drawFirst_), static_cast<GLsizei>(drawCount_));
   } else if (shortIndices_) {
@@ -104,6 +105,7 @@ void OGLRenderer::RunPrimitiveDraw() {
     glDrawElements(mode, static_cast<GLsizei>(drawCount_), GL_UNSIGNED_INT,
                    static_cast<const std::uint32_t*>(indexArray_) + drawFirst_);
   }
+  RestoreMipmaps(mipmapFilter);
 }
 
 void OGLRenderer::Draw(std::uint32_t count) {
