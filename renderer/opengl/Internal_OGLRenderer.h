@@ -199,6 +199,12 @@ public:
   bool IsMipmapShortcut() const { return mipmapShortcut_; }
   // Draw calls that went out without their mipmaps so far.
   std::uint64_t GetMipmapShortcutDraws() const { return mipmapShortcutDraws_; }
+  // Off, a texture of one colour is sampled like any other; on, draws that
+  // would only carry its one texel to every pixel take it as their colour
+  // instead. The pixels of the two ways are compared in the tests.
+  void SetFlatTextureShortcut(bool on) { flatShortcut_ = on; }
+  bool IsFlatTextureShortcut() const { return flatShortcut_; }
+  std::uint64_t GetFlatTextureShortcutDraws() const { return flatShortcutDraws_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -224,6 +230,18 @@ private:
   // The same for the draw the arrays and range in place describe.
   std::int32_t DropMipmapsForArrays();
   void RestoreMipmaps(std::int32_t minification);
+  // Whether unit 0's texture, bound and alone, is one texel over and over
+  // and the texture environment hands that texel on as it is (replace) or
+  // times the colour (modulate: then the colour must be white). rgba gets
+  // the texel.
+  bool FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const;
+  // Texturing off and the colour set to the texel for a single draw, when
+  // the draw would only show the texel; false changes nothing.
+  bool BeginFlatDraw();
+  void EndFlatDraw();
+  static bool IsWhite(const Math::Color& color) {
+    return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
+  }
 
   RendererSettings settings_;
   bool multitexture_ = false;
@@ -285,6 +303,8 @@ private:
   bool batching_ = true;
   bool mipmapShortcut_ = true;
   std::uint64_t mipmapShortcutDraws_ = 0;
+  bool flatShortcut_ = true;
+  std::uint64_t flatShortcutDraws_ = 0;
   std::vector<MappedCorner> corners_;  // kept for its storage
   // The batch's vertices carried to clip space, kept for their storage.
   std::vector<float> batchPositions_;

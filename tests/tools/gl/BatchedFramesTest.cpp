@@ -1,5 +1,6 @@
 // The real game's frames with the renderer's batching on and off, and with
-// its mipmap shortcut on and off: every stage's first frame, and one a few
+// its fill shortcuts (mipmaps skipped on draws that never shrink them,
+// textures of one colour drawn as that colour) on and off: every stage's first frame, and one a few
 // updates later, must read back byte for byte the same. Two sessions from
 // the same seed play the same frames.
 
@@ -36,7 +37,7 @@ std::size_t PixelsThatDiffer(const Image& a, const Image& b) {
 
 struct Drawing {
   bool batching = true;
-  bool mipmapShortcut = true;
+  bool fillShortcuts = true;
 };
 
 // Each level's first frame and its frame kLaterFrame updates in.
@@ -50,13 +51,21 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_NE(gl, nullptr);
   if (!gl) return pictures;
   gl->SetBatching(drawing.batching);
-  gl->SetMipmapShortcut(drawing.mipmapShortcut);
+  gl->SetMipmapShortcut(drawing.fillShortcuts);
+  gl->SetFlatTextureShortcut(drawing.fillShortcuts);
+  const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
+  const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
   for (std::uint32_t level = 0; level < Brenlow::kLevelCount; ++level) {
     pictures.push_back(session.Take(level, 1));
     pictures.push_back(session.Run(kLaterFrame - 1));
   }
+  // The shortcuts are taken in the game's frames, or the comparison says
+  // nothing.
+  EXPECT_EQ(gl->GetMipmapShortcutDraws() > mipmapShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetFlatTextureShortcutDraws() > flatShortcuts, drawing.fillShortcuts);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
+  gl->SetFlatTextureShortcut(true);
   return pictures;
 }
 
@@ -75,7 +84,7 @@ TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutBatching) {
   ExpectSamePixels(PlayEveryLevel({false, true}), PlayEveryLevel({true, true}));
 }
 
-TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutTheMipmapShortcut) {
+TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutTheFillShortcuts) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   ExpectSamePixels(PlayEveryLevel({true, false}), PlayEveryLevel({true, true}));
 }

@@ -1,7 +1,8 @@
-// A mipmapped texture drawn no smaller than it is goes out without its
-// mipmaps: the pixels must be those of the texture's own filter, drawn one
-// by one and batched, and any draw that shrinks the texture anywhere keeps
-// its mipmaps.
+// The renderer's fill shortcuts, drawn one by one and batched, must read
+// back the pixels of the plain way: a mipmapped texture drawn no smaller
+// than it is goes out without its mipmaps (and any draw that shrinks it
+// anywhere keeps them); a texture of one colour is drawn as that colour
+// where the texture environment would hand on nothing else.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -11,7 +12,7 @@
 
 #include "tests/renderer/RendererTestSupport.h"
 
-namespace RendererMipmapShortcutTest {
+namespace RendererFillShortcutTest {
 
 using namespace Renderer;
 using RendererTest::kHeight;
@@ -19,7 +20,7 @@ using RendererTest::kWidth;
 
 constexpr std::uint32_t kSide = 16;  // the picture's side in texels
 
-class RendererMipmapShortcut : public RendererTest::GlFixture {
+class RendererFillShortcut : public RendererTest::GlFixture {
 protected:
   void SetUp() override {
     GlFixture::SetUp();
@@ -56,12 +57,17 @@ protected:
   // The quad at each place, in one draw each or in one batch, with the
   // texture's linear filter and mipmaps.
   std::vector<std::uint8_t> Draw(const std::vector<Math::Matrix4x4>& places, bool batched) {
-    renderer_->ClearBuffers(Math::Color(0, 0, 0, 1), 1.0f, 0);
-    renderer_->SetTexture(0, texture_);
+    return Draw(places, batched, texture_, kTextureReplace, Math::Color(1, 1, 1, 1));
+  }
+  std::vector<std::uint8_t> Draw(const std::vector<Math::Matrix4x4>& places, bool batched,
+                                 const Core::SmartPtr<ITexture>& texture, std::uint32_t environment,
+                                 const Math::Color& color) {
+    renderer_->ClearBuffers(Math::Color(0.2f, 0.4f, 0.6f, 1), 1.0f, 0);
+    renderer_->SetTexture(0, texture);
     TextureUnit0State unit;
     unit.enabled = true;
     unit.filter = kFilterLinear;
-    unit.environmentMode = kTextureReplace;
+    unit.environmentMode = environment;
     unit.wrapS = unit.wrapT = kWrapClampToEdge;
     renderer_->SetTextureUnit0State(unit);
     renderer_->SetPrimitiveType(kTriangles);
@@ -71,10 +77,11 @@ protected:
     const Math::Matrix4x4 sameTexture = Math::IdentityMatrix();
     if (batched) {
       std::vector<BatchDraw> draws;
-      for (const Math::Matrix4x4& place : places) draws.push_back(BatchDraw{&place, &sameTexture});
+      for (const Math::Matrix4x4& place : places) draws.push_back(BatchDraw{&place, &sameTexture, color});
       renderer_->DrawBatch(draws.data(), static_cast<std::uint32_t>(draws.size()), 0, 5);
     } else {
       renderer_->SetTextureMatrix(0, sameTexture);
+      renderer_->SetCurrentColor(color);
       for (const Math::Matrix4x4& place : places) {
         renderer_->SetWorldMatrix(place);
         renderer_->DrawRange(0, 5);
@@ -92,6 +99,17 @@ protected:
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
     renderer_->SetTexture(0, nullptr);
     return filter;
+  }
+
+  // A picture of kSide x kSide texels all of one colour.
+  Core::SmartPtr<ITexture> OneColour(const char* name, const std::uint8_t rgba[4], bool mipmaps) {
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i) pixels.insert(pixels.end(), rgba, rgba + 4);
+    const std::string path = RendererTest::TempPath(name);
+    RendererTest::WritePicture(path, kSide, kSide, pixels);
+    Core::SmartPtr<ITexture> texture = GetTexture(Core::ToCoreString(path), mipmaps);
+    std::remove(path.c_str());
+    return texture;
   }
 
   std::string path_;
@@ -113,7 +131,7 @@ std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vecto
   return count;
 }
 
-TEST_F(RendererMipmapShortcut, DrawsThatNeverShrinkTheTextureReadBackTheSamePixelsWithoutMipmaps) {
+TEST_F(RendererFillShortcut, DrawsThatNeverShrinkTheTextureReadBackTheSamePixelsWithoutMipmaps) {
   struct Case {
     const char* what;
     std::vector<Math::Matrix4x4> places;
@@ -145,7 +163,7 @@ TEST_F(RendererMipmapShortcut, DrawsThatNeverShrinkTheTextureReadBackTheSamePixe
   }
 }
 
-TEST_F(RendererMipmapShortcut, TheFixtureShowsAShrunkDrawWithoutMipmapsAsDifferent) {
+TEST_F(RendererFillShortcut, TheFixtureShowsAShrunkDrawWithoutMipmapsAsDifferent) {
   // What the shortcut must never do: the shrunk quad drawn from the full
   // picture alone differs from the mipmapped one.
   const std::vector<Math::Matrix4x4> shrunk = {Place(60, 50, 0, 0.6f, 0.6f)};
@@ -167,4 +185,53 @@ TEST_F(RendererMipmapShortcut, TheFixtureShowsAShrunkDrawWithoutMipmapsAsDiffere
   EXPECT_GT(BytesThatDiffer(mipmapped, fullPicture), 0u);
 }
 
-}  // namespace RendererMipmapShortcutTest
+TEST_F(RendererFillShortcut, TexturesOfOneColourDrawAsThatColourWhereNothingElseWouldShow) {
+  const std::uint8_t solid[4] = {201, 37, 90, 255};
+  const std::uint8_t seeThrough[4] = {12, 219, 131, 127};
+  renderer_->SetAlphaBlendingState([] {
+    AlphaBlendingState blending;
+    blending.enabled = true;
+    return blending;
+  }());
+  struct Case {
+    const char* what;
+    const std::uint8_t* texel;
+    bool mipmaps;
+    std::uint32_t environment;
+    Math::Color color;
+    bool shortcut;
+  };
+  const Math::Color white(1, 1, 1, 1);
+  const Math::Color tinted(0.5f, 0.8f, 1.0f, 0.75f);
+  const Case cases[] = {
+      {"opaque, modulating white", solid, true, kTextureModulate, white, true},
+      {"see-through, modulating white, blended", seeThrough, false, kTextureModulate, white, true},
+      {"opaque, replacing a tint", solid, false, kTextureReplace, tinted, true},
+      {"see-through, replacing a tint, blended", seeThrough, true, kTextureReplace, tinted, true},
+      {"modulating a tint: the tint shows", solid, true, kTextureModulate, tinted, false},
+      {"decal: the colour shows", seeThrough, false, kTextureDecal, white, false},
+  };
+  // Larger, smaller and turned: no place samples anything but the texel.
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(90, 50, 33, 0.3f, 1.7f),
+                                               Place(64, 20, 0, 20, 0.5f)};
+  for (const Case& c : cases) {
+    const Core::SmartPtr<ITexture> texture = OneColour("one colour.png", c.texel, c.mipmaps);
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetFlatTextureShortcut(false);
+      const std::vector<std::uint8_t> sampled = Draw(places, batched, texture, c.environment, c.color);
+      gl_->SetFlatTextureShortcut(true);
+      const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+      const std::vector<std::uint8_t> flat = Draw(places, batched, texture, c.environment, c.color);
+      const std::uint64_t taken = gl_->GetFlatTextureShortcutDraws() - before;
+      EXPECT_EQ(taken, c.shortcut ? (batched ? 1u : places.size()) : 0u);
+      EXPECT_EQ(BytesThatDiffer(sampled, flat), 0u);
+    }
+  }
+  // A picture of more than one colour is always sampled.
+  const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+  Draw(places, true, texture_, kTextureReplace, white);
+  EXPECT_EQ(gl_->GetFlatTextureShortcutDraws(), before);
+}
+
+}  // namespace RendererFillShortcutTest
