@@ -18,6 +18,10 @@ bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
   if (!texture || !texture->GetUniformTexel(rgba)) return false;
   if (!glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_LIGHTING)) return false;
+  // A texture loaded since binds itself in the renderer's place.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  if (static_cast<std::uint32_t>(bound) != texture->GetTextureId()) return false;
   GLint environment = 0;
   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
