@@ -13,7 +13,8 @@
 // - BM_StageIdleFrames: update_median, update_p95 and update_p99 over 600
 //   frames with the player standing idle. The update is everything before
 //   the frame is drawn (input to the scene graph, kInput to
-//   kClearBackBuffer): no GL call is in it.
+//   kClearBackBuffer): no GL call is in it. frame_median and frame_p99 are
+//   the whole frames, as in BM_StagePlayFrames.
 // - BM_StagePlayFrames: the same over 600 frames of scripted play through
 //   injected keys and mouse (walk both ways, jump, pick each colour, shoot,
 //   reclaim), and frame_median and frame_p99: the whole frame, drawing and
@@ -195,11 +196,9 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play, bool fill 
   state.counters["update_p95"] = Percentile(update, 0.95);
   state.counters["update_p99"] = Percentile(update, 0.99);
   for (const Step& step : steps) state.counters[step.counter] = Percentile(step.ms, 0.5);
-  if (play) {
-    state.counters["frame_median"] = Percentile(frame, 0.5);
-    state.counters["frame_p99"] = Percentile(frame, 0.99);
-    state.counters["restarts"] = restarts;
-  }
+  state.counters["frame_median"] = Percentile(frame, 0.5);
+  state.counters["frame_p99"] = Percentile(frame, 0.99);
+  if (play) state.counters["restarts"] = restarts;
 }
 
 // The level indices of the eight stages (the menu is 0, the screens

@@ -303,6 +303,7 @@ void OGLRenderer::SetViewport(const ViewportRect& rect) {
       viewScaled_ ? PAL::LogicalToDrawable(drawableView_, static_cast<int>(settings_.width),
                                            static_cast<int>(settings_.height), rect.x, rect.y, rect.width, rect.height)
                   : PAL::ViewRect{rect.x, rect.y, rect.width, rect.height};
+  glViewport_ = placed;
   glViewport(placed.x, placed.y, placed.width, placed.height);
   glDepthRange(rect.nearDepth, rect.farDepth);
 }

@@ -33,6 +33,13 @@ public:
   bool flipHorizontally = false, flipVertically = false;
 };
 
+// A vertex as the fixed-function stage sees it: clip-space position and
+// texture coordinates after their matrices.
+struct MappedCorner {
+  float x = 0, y = 0, w = 1;
+  float s = 0, t = 0, q = 1;
+};
+
 class OGLRenderer : public IRenderer {
 public:
   static constexpr std::uint32_t kTextureSlots = 32;
@@ -186,6 +193,18 @@ public:
   // compared in the tests.
   void SetBatching(bool on) { batching_ = on; }
   bool IsBatching() const { return batching_; }
+  // Off, mipmapped textures keep their minification filter on draws that
+  // never shrink them: the pixels of the two ways are compared in the tests.
+  void SetMipmapShortcut(bool on) { mipmapShortcut_ = on; }
+  bool IsMipmapShortcut() const { return mipmapShortcut_; }
+  // Draw calls that went out without their mipmaps so far.
+  std::uint64_t GetMipmapShortcutDraws() const { return mipmapShortcutDraws_; }
+  // Off, a texture of one colour is sampled like any other; on, draws that
+  // would only carry its one texel to every pixel take it as their colour
+  // instead. The pixels of the two ways are compared in the tests.
+  void SetFlatTextureShortcut(bool on) { flatShortcut_ = on; }
+  bool IsFlatTextureShortcut() const { return flatShortcut_; }
+  std::uint64_t GetFlatTextureShortcutDraws() const { return flatShortcutDraws_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -201,6 +220,28 @@ private:
   void ApplyScissor(const ScissorState& state);
   // Whether the state in place lets DrawBatch draw in one call.
   bool CanBatch() const;
+  // Whether the state in place lets a draw of unit 0's texture skip its
+  // mipmaps when no triangle shrinks it (the geometry still to be looked at).
+  bool CouldDropMipmaps() const;
+  // The bound texture's minification filter is set to its magnification
+  // filter when no triangle of the list (count corners) maps more than a
+  // texel to a pixel; returns the filter to put back, 0 when none changed.
+  std::int32_t DropMipmapsIfMagnified(const MappedCorner* corners, std::size_t count);
+  // The same for the draw the arrays and range in place describe.
+  std::int32_t DropMipmapsForArrays();
+  void RestoreMipmaps(std::int32_t minification);
+  // Whether unit 0's texture, bound and alone, is one texel over and over
+  // and the texture environment hands that texel on as it is (replace) or
+  // times the colour (modulate: then the colour must be white). rgba gets
+  // the texel.
+  bool FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const;
+  // Texturing off and the colour set to the texel for a single draw, when
+  // the draw would only show the texel; false changes nothing.
+  bool BeginFlatDraw();
+  void EndFlatDraw();
+  static bool IsWhite(const Math::Color& color) {
+    return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
+  }
 
   RendererSettings settings_;
   bool multitexture_ = false;
@@ -211,6 +252,7 @@ private:
   Math::Matrix4x4 textureMatrices_[kTextureMatrices];
   ViewportRect viewport_;
   PAL::ViewRect drawableView_;
+  PAL::ViewRect glViewport_;  // the viewport as GL has it, in drawable pixels
   bool viewScaled_ = false;
   std::int32_t activeUnit_ = 0;
   Core::SmartPtr<BufferObject> vertexBuffers_[kStreams];
@@ -259,6 +301,11 @@ private:
   std::int32_t stippleFactor_ = 1;
   std::vector<Core::String> extensions_;
   bool batching_ = true;
+  bool mipmapShortcut_ = true;
+  std::uint64_t mipmapShortcutDraws_ = 0;
+  bool flatShortcut_ = true;
+  std::uint64_t flatShortcutDraws_ = 0;
+  std::vector<MappedCorner> corners_;  // kept for its storage
   // The batch's vertices carried to clip space, kept for their storage.
   std::vector<float> batchPositions_;
   std::vector<float> batchTexCoords_;

@@ -12,6 +12,8 @@
 // matrix is handled the same way.
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
@@ -123,7 +125,31 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  // A texture of one colour: the texel as every vertex's colour, texturing
+  // off (see Internal_OGLRendererFlat.cpp).
+  std::uint8_t texel[4];
+  bool replace = false;
+  bool flat = FlatTexelInPlace(texel, replace);
+  for (std::uint32_t i = 0; flat && !replace && i < count; ++i) flat = IsWhite(draws[i].color);
+  if (flat) {
+    const float rgba[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
+    for (std::size_t v = 0; v < vertices; ++v) std::copy(rgba, rgba + 4, &batchColors_[v * 4]);
+    glDisable(GL_TEXTURE_2D);
+    ++flatShortcutDraws_;
+  }
+  std::int32_t mipmapFilter = 0;
+  if (!flat && CouldDropMipmaps()) {
+    corners_.resize(vertices);
+    for (std::size_t v = 0; v < vertices; ++v) {
+      const float* p = &batchPositions_[v * 4];
+      const float* t = &batchTexCoords_[v * 4];
+      corners_[v] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
+    }
+    mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
+  }
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
+  RestoreMipmaps(mipmapFilter);
+  if (flat) glEnable(GL_TEXTURE_2D);
   glDisableClientState(GL_COLOR_ARRAY);
 
   // Leave everything as the last item drawn alone would have.

@@ -95,6 +95,8 @@ void OGLRenderer::SetShortIndexArray(const std::uint16_t* indices) {
 void OGLRenderer::RunPrimitiveDraw() {
   GLenum mode;
   if (!ModeOf(primitiveType_, mode)) return;
+  const bool flat = BeginFlatDraw();
+  const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
   if (!indexArray_) {
     glDrawArrays(mode, static_cast<GLint>(drawFirst_), static_cast<GLsizei>(drawCount_));
   } else if (shortIndices_) {
@@ -104,6 +106,8 @@ void OGLRenderer::RunPrimitiveDraw() {
     glDrawElements(mode, static_cast<GLsizei>(drawCount_), GL_UNSIGNED_INT,
                    static_cast<const std::uint32_t*>(indexArray_) + drawFirst_);
   }
+  RestoreMipmaps(mipmapFilter);
+  if (flat) EndFlatDraw();
 }
 
 void OGLRenderer::Draw(std::uint32_t count) {

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -186,6 +187,7 @@ bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool no
       from = scaled.get();
     }
     ConvertPictureRows(from, w, h, rows.get());
+    NoteUniformLevel(rows.get(), static_cast<std::size_t>(w) * h);
     glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, rows.get());
     uploaded_.emplace_back(w, h);
@@ -193,8 +195,23 @@ bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool no
   return true;
 }
 
+void TextureOGL::NoteUniformLevel(const std::uint8_t* rgba, std::size_t texels) {
+  const bool first = uploaded_.empty();
+  if (!first && !uniform_) return;
+  uniform_ = texels > 0;
+  if (first && uniform_) std::memcpy(uniformTexel_, rgba, 4);
+  for (std::size_t i = 0; i < texels && uniform_; ++i) uniform_ = std::memcmp(rgba + i * 4, uniformTexel_, 4) == 0;
+}
+
+bool TextureOGL::GetUniformTexel(std::uint8_t rgba[4]) const {
+  if (!uniform_ || textureName_ == 0) return false;
+  std::memcpy(rgba, uniformTexel_, 4);
+  return true;
+}
+
 void TextureOGL::BeginUpload() {
   textureName_ = 0;
+  uniform_ = false;
   uploaded_.clear();
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -220,6 +237,8 @@ void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
   const std::uint32_t maxSize = limits.maxSize;
   const bool fits = width_ <= maxSize && height_ <= maxSize;
   if (fits && (limits.nonPowerOfTwo || (IsPowerOfTwo(width_) && IsPowerOfTwo(height_)))) {
+    NoteUniformLevel(static_cast<const std::uint8_t*>(surface->GetPixels()),
+                     static_cast<std::size_t>(width_) * height_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, surface->GetPixels());
     uploaded_.emplace_back(width_, height_);

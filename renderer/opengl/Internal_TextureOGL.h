@@ -37,10 +37,16 @@ public:
   // The sizes of the levels last uploaded, level 0 first (what OpenGL was
   // given).
   const std::vector<std::pair<std::uint32_t, std::uint32_t>>& GetUploadedLevels() const { return uploaded_; }
+  // Whether every texel of every level uploaded is the same; rgba is then
+  // that texel (red, green, blue, alpha bytes).
+  bool GetUniformTexel(std::uint8_t rgba[4]) const;
 
 private:
   // A new texture name, bound, with no level uploaded yet.
   void BeginUpload();
+  // Keeps the texel when the level's texels are all that texel (the first
+  // level's when none was kept yet); forgets it otherwise.
+  void NoteUniformLevel(const std::uint8_t* rgba, std::size_t texels);
 
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
@@ -49,6 +55,8 @@ private:
   Core::String fileName_;
   bool mipmapsRequested_ = false;
   bool hasMipmaps_ = false;
+  bool uniform_ = false;
+  std::uint8_t uniformTexel_[4] = {0, 0, 0, 0};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> uploaded_;
 };
 

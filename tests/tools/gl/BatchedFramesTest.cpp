@@ -1,6 +1,8 @@
-// The real game's frames with the renderer's batching on and off: every
-// stage's first frame, and one a few updates later, must read back byte for
-// byte the same. Two sessions from the same seed play the same frames.
+// The real game's frames with the renderer's batching on and off, and with
+// its fill shortcuts (mipmaps skipped on draws that never shrink them,
+// textures of one colour drawn as that colour) on and off: every stage's first frame, and one a few
+// updates later, must read back byte for byte the same. Two sessions from
+// the same seed play the same frames.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,13 @@ std::size_t PixelsThatDiffer(const Image& a, const Image& b) {
   return count;
 }
 
+struct Drawing {
+  bool batching = true;
+  bool fillShortcuts = true;
+};
+
 // Each level's first frame and its frame kLaterFrame updates in.
-std::vector<Image> PlayEveryLevel(bool batching) {
+std::vector<Image> PlayEveryLevel(Drawing drawing) {
   std::vector<Image> pictures;
   Core::SeedRand(1);
   Tools::ScreenshotSession session;
@@ -43,26 +50,43 @@ std::vector<Image> PlayEveryLevel(bool batching) {
   auto* gl = dynamic_cast<Renderer::OGLRenderer*>(session.Game()->GetRenderer());
   EXPECT_NE(gl, nullptr);
   if (!gl) return pictures;
-  gl->SetBatching(batching);
+  gl->SetBatching(drawing.batching);
+  gl->SetMipmapShortcut(drawing.fillShortcuts);
+  gl->SetFlatTextureShortcut(drawing.fillShortcuts);
+  const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
+  const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
   for (std::uint32_t level = 0; level < Brenlow::kLevelCount; ++level) {
     pictures.push_back(session.Take(level, 1));
     pictures.push_back(session.Run(kLaterFrame - 1));
   }
+  // The shortcuts are taken in the game's frames, or the comparison says
+  // nothing.
+  EXPECT_EQ(gl->GetMipmapShortcutDraws() > mipmapShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetFlatTextureShortcutDraws() > flatShortcuts, drawing.fillShortcuts);
   gl->SetBatching(true);
+  gl->SetMipmapShortcut(true);
+  gl->SetFlatTextureShortcut(true);
   return pictures;
+}
+
+void ExpectSamePixels(const std::vector<Image>& expected, const std::vector<Image>& actual) {
+  ASSERT_EQ(expected.size(), 2u * Brenlow::kLevelCount);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i / 2) + (i % 2 ? ", later frame" : ", first frame"));
+    ASSERT_EQ(expected[i].Width(), 1024u);
+    EXPECT_EQ(PixelsThatDiffer(expected[i], actual[i]), 0u);
+  }
 }
 
 TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutBatching) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  const std::vector<Image> single = PlayEveryLevel(false);
-  const std::vector<Image> batched = PlayEveryLevel(true);
-  ASSERT_EQ(single.size(), 2u * Brenlow::kLevelCount);
-  ASSERT_EQ(batched.size(), single.size());
-  for (std::size_t i = 0; i < single.size(); ++i) {
-    SCOPED_TRACE("level " + std::to_string(i / 2) + (i % 2 ? ", later frame" : ", first frame"));
-    ASSERT_EQ(single[i].Width(), 1024u);
-    EXPECT_EQ(PixelsThatDiffer(single[i], batched[i]), 0u);
-  }
+  ExpectSamePixels(PlayEveryLevel({false, true}), PlayEveryLevel({true, true}));
+}
+
+TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutTheFillShortcuts) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  ExpectSamePixels(PlayEveryLevel({true, false}), PlayEveryLevel({true, true}));
 }
 
 }  // namespace BatchedFramesTest

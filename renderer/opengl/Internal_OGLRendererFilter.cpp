@@ -1,0 +1,123 @@
+// Mipmapped textures drawn no smaller than they are. OpenGL picks the
+// magnification filter of the base level wherever the level of detail is at
+// most zero (the spec's lambda <= c with c >= 0), so a draw on which no
+// pixel takes in more than one texel along either window axis reads exactly
+// the texels of the magnification filter alone. Software GL still works out
+// a level of detail for every pixel and keeps the code of both levels on the
+// path, which costs it about a fifth of its fill: such a draw goes out with
+// the minification filter set to the magnification one, and the texture
+// gets its own filter back at once.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "renderer/opengl/Internal_OGLRenderer.h"
+
+namespace Renderer {
+
+namespace {
+
+bool IsMipmapFilter(GLint filter) {
+  return filter == GL_NEAREST_MIPMAP_NEAREST || filter == GL_LINEAR_MIPMAP_NEAREST ||
+         filter == GL_NEAREST_MIPMAP_LINEAR || filter == GL_LINEAR_MIPMAP_LINEAR;
+}
+
+// The largest texel step per window pixel along x and y, squared, that
+// still counts as one. Above one by a hair, so that a picture drawn at its
+// own size and turned (a step of one up to rounding) counts; a level of
+// detail this close to zero weighs the next level by far less than one
+// step of an 8-bit colour.
+constexpr double kMostTexelsSquared = 1.0 + 1e-4;
+
+// Whether the triangle's texels lie at least a pixel apart along both
+// window axes. Corners are in clip space (x, y, w) with texture
+// coordinates (s, t, q); w and q must be the same at all three corners,
+// so that the mapping is affine and its step the same over the triangle.
+bool TexelsNoDenserThanPixels(const MappedCorner& a, const MappedCorner& b, const MappedCorner& c,
+                              const double pixelsPerUnit[2], const double texelsPerUnit[2]) {
+  if (a.w != b.w || a.w != c.w || !(a.w > 0.0f)) return false;
+  if (a.q != b.q || a.q != c.q || a.q != 1.0f) return false;
+  const double toX = pixelsPerUnit[0] / a.w;
+  const double toY = pixelsPerUnit[1] / a.w;
+  const double x1 = (static_cast<double>(b.x) - a.x) * toX, y1 = (static_cast<double>(b.y) - a.y) * toY;
+  const double x2 = (static_cast<double>(c.x) - a.x) * toX, y2 = (static_cast<double>(c.y) - a.y) * toY;
+  const double det = x1 * y2 - x2 * y1;
+  // Too thin to be sure of: the caller keeps the mipmaps.
+  if (!(std::fabs(det) >= 1e-6)) return false;
+  const double s1 = (static_cast<double>(b.s) - a.s) * texelsPerUnit[0];
+  const double s2 = (static_cast<double>(c.s) - a.s) * texelsPerUnit[0];
+  const double t1 = (static_cast<double>(b.t) - a.t) * texelsPerUnit[1];
+  const double t2 = (static_cast<double>(c.t) - a.t) * texelsPerUnit[1];
+  // Texels per pixel along x and along y, each times det.
+  const double sx = s1 * y2 - s2 * y1, tx = t1 * y2 - t2 * y1;
+  const double sy = x1 * s2 - x2 * s1, ty = x1 * t2 - x2 * t1;
+  const double limit = kMostTexelsSquared * det * det;
+  return sx * sx + tx * tx <= limit && sy * sy + ty * ty <= limit;
+}
+
+}  // namespace
+
+bool OGLRenderer::CouldDropMipmaps() const {
+  if (!mipmapShortcut_ || primitiveType_ != kTriangles || activeUnit_ != 0) return false;
+  ITexture* texture = textures_[0].Get();
+  if (!texture || texture->GetKind() != 1 || !texture->HasMipmaps()) return false;
+  if (!glIsEnabled(GL_TEXTURE_2D)) return false;
+  // Generated coordinates would not be the ones the corners carry.
+  return !glIsEnabled(GL_TEXTURE_GEN_S) && !glIsEnabled(GL_TEXTURE_GEN_T) && !glIsEnabled(GL_TEXTURE_GEN_R) &&
+         !glIsEnabled(GL_TEXTURE_GEN_Q);
+}
+
+std::int32_t OGLRenderer::DropMipmapsIfMagnified(const MappedCorner* corners, std::size_t count) {
+  GLint minification = 0, magnification = 0, width = 0, height = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minification);
+  if (!IsMipmapFilter(minification)) return 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width <= 0 || height <= 0 || count < 3) return 0;
+  // Clip space spans two units across the viewport.
+  const double pixelsPerUnit[2] = {0.5 * glViewport_.width, 0.5 * glViewport_.height};
+  const double texelsPerUnit[2] = {static_cast<double>(width), static_cast<double>(height)};
+  for (std::size_t i = 0; i + 2 < count; i += 3) {
+    if (!TexelsNoDenserThanPixels(corners[i], corners[i + 1], corners[i + 2], pixelsPerUnit, texelsPerUnit)) return 0;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification);
+  ++mipmapShortcutDraws_;
+  return minification;
+}
+
+std::int32_t OGLRenderer::DropMipmapsForArrays() {
+  if (!vertexArray_ || !texCoordArray_ || drawCount_ == 0 || !CouldDropMipmaps()) return 0;
+  // Buffer objects hold offsets where the pointers would be.
+  if (indexBuffer_) return 0;
+  for (const auto& buffer : vertexBuffers_) {
+    if (buffer) return 0;
+  }
+  const Math::Matrix4x4 toClip = projection_ * modelView_;
+  const float* texture = textureMatrices_[0].m;
+  corners_.resize(drawCount_);
+  for (std::uint32_t k = 0; k < drawCount_; ++k) {
+    std::uint32_t index = drawFirst_ + k;
+    if (indexArray_) {
+      index = shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[index]
+                            : static_cast<const std::uint32_t*>(indexArray_)[index];
+    }
+    const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
+    const float* c = texCoordArray_ + static_cast<std::size_t>(index) * 2;
+    MappedCorner& corner = corners_[k];
+    const float* m = toClip.m;
+    corner.x = v[0] * m[0] + v[1] * m[4] + v[2] * m[8] + m[12];
+    corner.y = v[0] * m[1] + v[1] * m[5] + v[2] * m[9] + m[13];
+    corner.w = v[0] * m[3] + v[1] * m[7] + v[2] * m[11] + m[15];
+    corner.s = c[0] * texture[0] + c[1] * texture[4] + texture[12];
+    corner.t = c[0] * texture[1] + c[1] * texture[5] + texture[13];
+    corner.q = c[0] * texture[3] + c[1] * texture[7] + texture[15];
+  }
+  return DropMipmapsIfMagnified(corners_.data(), corners_.size());
+}
+
+void OGLRenderer::RestoreMipmaps(std::int32_t minification) {
+  if (minification != 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minification);
+}
+
+}  // namespace Renderer

@@ -1,0 +1,59 @@
+// Textures of one colour (the stages' walls: a 16 x 16 tile of one colour
+// stretched over much of the screen). Every sample of such a texture,
+// filtered or not, at any level, is its one texel, so a draw that replaces
+// the colour with the texel, or modulates a white colour by it, shows that
+// texel at every pixel it covers. Drawn as a plain colour it reads the same
+// bytes back, and software GL skips sampling, about half of what it spends
+// on a textured pixel.
+#include <GL/gl.h>
+
+#include "renderer/opengl/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_TextureOGL.h"
+#include "renderer/opengl/Renderer_Extensions.h"
+
+namespace Renderer {
+
+bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
+  if (!flatShortcut_ || activeUnit_ != 0) return false;
+  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
+  if (!texture || !texture->GetUniformTexel(rgba)) return false;
+  if (!glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_LIGHTING)) return false;
+  // A texture loaded since binds itself in the renderer's place.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  if (static_cast<std::uint32_t>(bound) != texture->GetTextureId()) return false;
+  GLint environment = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+  if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
+  replace = environment == GL_REPLACE;
+  // A second unit would combine its texture with what unit 0 hands on.
+  if (multitexture_) {
+    const auto& entry = GetExtensionEntryPoints();
+    bool others = false;
+    for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureSlots); ++unit) {
+      entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+      others = others || glIsEnabled(GL_TEXTURE_1D) || glIsEnabled(GL_TEXTURE_2D);
+    }
+    entry.glActiveTextureARB(GL_TEXTURE0_ARB);
+    if (others) return false;
+  }
+  return true;
+}
+
+bool OGLRenderer::BeginFlatDraw() {
+  if (colorArray_ || secondaryColorArray_) return false;
+  std::uint8_t rgba[4];
+  bool replace = false;
+  if (!FlatTexelInPlace(rgba, replace) || (!replace && !IsWhite(currentColor_))) return false;
+  glDisable(GL_TEXTURE_2D);
+  glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
+  ++flatShortcutDraws_;
+  return true;
+}
+
+void OGLRenderer::EndFlatDraw() {
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(currentColor_.r, currentColor_.g, currentColor_.b, currentColor_.a);
+}
+
+}  // namespace Renderer

@@ -1,0 +1,237 @@
+// The renderer's fill shortcuts, drawn one by one and batched, must read
+// back the pixels of the plain way: a mipmapped texture drawn no smaller
+// than it is goes out without its mipmaps (and any draw that shrinks it
+// anywhere keeps them); a texture of one colour is drawn as that colour
+// where the texture environment would hand on nothing else.
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/renderer/RendererTestSupport.h"
+
+namespace RendererFillShortcutTest {
+
+using namespace Renderer;
+using RendererTest::kHeight;
+using RendererTest::kWidth;
+
+constexpr std::uint32_t kSide = 16;  // the picture's side in texels
+
+class RendererFillShortcut : public RendererTest::GlFixture {
+protected:
+  void SetUp() override {
+    GlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Math::Matrix4x4 projection;
+    Math::OrthographicMatrix(projection, 0.0f, static_cast<float>(kWidth), 0.0f, static_cast<float>(kHeight));
+    renderer_->SetProjectionMatrix(projection);
+    // Neighbouring texels far apart in colour, so that a level made of
+    // their averages reads back differently from the picture itself.
+    std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+    }
+    path_ = RendererTest::TempPath("mipmapped.png");
+    RendererTest::WritePicture(path_, kSide, kSide, pixels);
+    texture_ = GetTexture(Core::ToCoreString(path_), true);
+    ASSERT_TRUE(texture_->HasMipmaps());
+
+    const float corners[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
+    const float coordinates[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    std::copy(std::begin(corners), std::end(corners), corners_);
+    std::copy(std::begin(coordinates), std::end(coordinates), coordinates_);
+    std::copy(std::begin(indices), std::end(indices), indices_);
+  }
+  void TearDown() override {
+    texture_.Reset();
+    if (!path_.empty()) std::remove(path_.c_str());
+    GlFixture::TearDown();
+  }
+
+  // The quad at each place, in one draw each or in one batch, with the
+  // texture's linear filter and mipmaps.
+  std::vector<std::uint8_t> Draw(const std::vector<Math::Matrix4x4>& places, bool batched) {
+    return Draw(places, batched, texture_, kTextureReplace, Math::Color(1, 1, 1, 1));
+  }
+  std::vector<std::uint8_t> Draw(const std::vector<Math::Matrix4x4>& places, bool batched,
+                                 const Core::SmartPtr<ITexture>& texture, std::uint32_t environment,
+                                 const Math::Color& color) {
+    renderer_->ClearBuffers(Math::Color(0.2f, 0.4f, 0.6f, 1), 1.0f, 0);
+    renderer_->SetTexture(0, texture);
+    TextureUnit0State unit;
+    unit.enabled = true;
+    unit.filter = kFilterLinear;
+    unit.environmentMode = environment;
+    unit.wrapS = unit.wrapT = kWrapClampToEdge;
+    renderer_->SetTextureUnit0State(unit);
+    renderer_->SetPrimitiveType(kTriangles);
+    renderer_->SetVertexArray(corners_);
+    renderer_->SetTexCoordArray(0, coordinates_);
+    renderer_->SetShortIndexArray(indices_);
+    const Math::Matrix4x4 sameTexture = Math::IdentityMatrix();
+    if (batched) {
+      std::vector<BatchDraw> draws;
+      for (const Math::Matrix4x4& place : places) draws.push_back(BatchDraw{&place, &sameTexture, color});
+      renderer_->DrawBatch(draws.data(), static_cast<std::uint32_t>(draws.size()), 0, 5);
+    } else {
+      renderer_->SetTextureMatrix(0, sameTexture);
+      renderer_->SetCurrentColor(color);
+      for (const Math::Matrix4x4& place : places) {
+        renderer_->SetWorldMatrix(place);
+        renderer_->DrawRange(0, 5);
+      }
+    }
+    renderer_->SetVertexArray(nullptr);
+    renderer_->SetTexCoordArray(0, nullptr);
+    renderer_->SetTexture(0, nullptr);
+    return ReadBack();
+  }
+
+  GLint MinificationFilter() {
+    renderer_->SetTexture(0, texture_);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    renderer_->SetTexture(0, nullptr);
+    return filter;
+  }
+
+  // A picture of kSide x kSide texels all of one colour.
+  Core::SmartPtr<ITexture> OneColour(const char* name, const std::uint8_t rgba[4], bool mipmaps) {
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < kSide * kSide; ++i) pixels.insert(pixels.end(), rgba, rgba + 4);
+    const std::string path = RendererTest::TempPath(name);
+    RendererTest::WritePicture(path, kSide, kSide, pixels);
+    Core::SmartPtr<ITexture> texture = GetTexture(Core::ToCoreString(path), mipmaps);
+    std::remove(path.c_str());
+    return texture;
+  }
+
+  std::string path_;
+  Core::SmartPtr<ITexture> texture_;
+  float corners_[12] = {};
+  float coordinates_[8] = {};
+  std::uint16_t indices_[6] = {};
+};
+
+// The quad at (x, y), turned, its sides kSide texels times the scales.
+Math::Matrix4x4 Place(float x, float y, float turn, float scaleX, float scaleY) {
+  return Math::TranslationMatrix(x, y, 0) * Math::RotationMatrixZ(turn) *
+         Math::ScaleMatrix(kSide * scaleX, kSide * scaleY, 1.0f);
+}
+
+std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t count = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+  return count;
+}
+
+TEST_F(RendererFillShortcut, DrawsThatNeverShrinkTheTextureReadBackTheSamePixelsWithoutMipmaps) {
+  struct Case {
+    const char* what;
+    std::vector<Math::Matrix4x4> places;
+    std::uint64_t oneByOne;  // draws that go without mipmaps
+    std::uint64_t batched;
+  };
+  const Case cases[] = {
+      {"at its own size on pixel centres", {Place(40, 40, 0, 1, 1)}, 1, 1},
+      {"at its own size between pixels", {Place(40.37f, 39.81f, 0, 1, 1), Place(90.5f, 60.5f, 0, 1, 1)}, 2, 1},
+      {"at its own size, turned", {Place(40, 40, 30, 1, 1), Place(90.2f, 50.7f, 127, 1, 1)}, 2, 1},
+      {"drawn larger, stretched and turned", {Place(30, 40, 0, 2.5f, 1.3f), Place(90, 50, 71, 1.7f, 3.0f)}, 2, 1},
+      {"one of several shrunk a little", {Place(30, 40, 0, 2, 2), Place(90, 50, 0, 0.9f, 1)}, 1, 0},
+      {"shrunk along one axis only", {Place(60, 50, 0, 3, 0.7f)}, 0, 0},
+      {"shrunk along a turned axis", {Place(60, 50, 45, 1.0f, 0.8f)}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetMipmapShortcut(false);
+      const std::vector<std::uint8_t> mipmapped = Draw(c.places, batched);
+      gl_->SetMipmapShortcut(true);
+      const std::uint64_t before = gl_->GetMipmapShortcutDraws();
+      const std::vector<std::uint8_t> shortcut = Draw(c.places, batched);
+      const std::uint64_t taken = gl_->GetMipmapShortcutDraws() - before;
+      EXPECT_EQ(taken, batched ? c.batched : c.oneByOne);
+      EXPECT_EQ(BytesThatDiffer(mipmapped, shortcut), 0u);
+      EXPECT_EQ(MinificationFilter(), GL_LINEAR_MIPMAP_LINEAR);  // the texture has its own back
+    }
+  }
+}
+
+TEST_F(RendererFillShortcut, TheFixtureShowsAShrunkDrawWithoutMipmapsAsDifferent) {
+  // What the shortcut must never do: the shrunk quad drawn from the full
+  // picture alone differs from the mipmapped one.
+  const std::vector<Math::Matrix4x4> shrunk = {Place(60, 50, 0, 0.6f, 0.6f)};
+  gl_->SetMipmapShortcut(false);
+  const std::vector<std::uint8_t> mipmapped = Draw(shrunk, false);
+  renderer_->SetTexture(0, texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  renderer_->ClearBuffers(Math::Color(0, 0, 0, 1), 1.0f, 0);
+  renderer_->SetWorldMatrix(shrunk[0]);
+  renderer_->SetTextureMatrix(0, Math::IdentityMatrix());
+  renderer_->SetPrimitiveType(kTriangles);
+  renderer_->SetVertexArray(corners_);
+  renderer_->SetTexCoordArray(0, coordinates_);
+  renderer_->SetShortIndexArray(indices_);
+  renderer_->DrawRange(0, 5);
+  const std::vector<std::uint8_t> fullPicture = ReadBack();
+  gl_->SetMipmapShortcut(true);
+  EXPECT_GT(BytesThatDiffer(mipmapped, fullPicture), 0u);
+}
+
+TEST_F(RendererFillShortcut, TexturesOfOneColourDrawAsThatColourWhereNothingElseWouldShow) {
+  const std::uint8_t solid[4] = {201, 37, 90, 255};
+  const std::uint8_t seeThrough[4] = {12, 219, 131, 127};
+  renderer_->SetAlphaBlendingState([] {
+    AlphaBlendingState blending;
+    blending.enabled = true;
+    return blending;
+  }());
+  struct Case {
+    const char* what;
+    const std::uint8_t* texel;
+    bool mipmaps;
+    std::uint32_t environment;
+    Math::Color color;
+    bool shortcut;
+  };
+  const Math::Color white(1, 1, 1, 1);
+  const Math::Color tinted(0.5f, 0.8f, 1.0f, 0.75f);
+  const Case cases[] = {
+      {"opaque, modulating white", solid, true, kTextureModulate, white, true},
+      {"see-through, modulating white, blended", seeThrough, false, kTextureModulate, white, true},
+      {"opaque, replacing a tint", solid, false, kTextureReplace, tinted, true},
+      {"see-through, replacing a tint, blended", seeThrough, true, kTextureReplace, tinted, true},
+      {"modulating a tint: the tint shows", solid, true, kTextureModulate, tinted, false},
+      {"decal: the colour shows", seeThrough, false, kTextureDecal, white, false},
+  };
+  // Larger, smaller and turned: no place samples anything but the texel.
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(90, 50, 33, 0.3f, 1.7f),
+                                               Place(64, 20, 0, 20, 0.5f)};
+  for (const Case& c : cases) {
+    const Core::SmartPtr<ITexture> texture = OneColour("one colour.png", c.texel, c.mipmaps);
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetFlatTextureShortcut(false);
+      const std::vector<std::uint8_t> sampled = Draw(places, batched, texture, c.environment, c.color);
+      gl_->SetFlatTextureShortcut(true);
+      const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+      const std::vector<std::uint8_t> flat = Draw(places, batched, texture, c.environment, c.color);
+      const std::uint64_t taken = gl_->GetFlatTextureShortcutDraws() - before;
+      EXPECT_EQ(taken, c.shortcut ? (batched ? 1u : places.size()) : 0u);
+      EXPECT_EQ(BytesThatDiffer(sampled, flat), 0u);
+    }
+  }
+  // A picture of more than one colour is always sampled.
+  const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+  Draw(places, true, texture_, kTextureReplace, white);
+  EXPECT_EQ(gl_->GetFlatTextureShortcutDraws(), before);
+}
+
+}  // namespace RendererFillShortcutTest
