@@ -11,12 +11,19 @@
 // explosion melts the ice on switch1 so that door4a opens again, ice blocks
 // bridge the spike floor, lightning bounced off a block's underside kills
 // the turret beyond it, ice blocks lift the player into the corridor, and
-// the player goes through it past its four floor traps to door3. The
-// session is tests/game/data/solutions/level32.txt; its replay must end
-// where the session did.
+// the player goes through it past its four floor traps to door3. Door3
+// opens on rain at its wire, in a cup under the ceiling of the skeleton
+// room above the corridor, which shots reach only over the room's right
+// wall: two ice blocks are made in the room, the second high on the first
+// and falling through it, a shot lies where it meets the falling block,
+// level with the cup, and two more make rain there. The player goes
+// through door3 onto the teleporter. The session is
+// tests/game/data/solutions/level32.txt; its replay must end where the
+// session did.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,7 +43,9 @@ namespace Level32SessionTest {
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kLevel32 = 10;
-constexpr int kFrames = 4540;
+constexpr int kFrames = 5040;
+// The player stands at door3 on this frame, through the corridor.
+constexpr int kAtDoor3 = 4540;
 // The opening ends on this frame, standing on the long ledge before the
 // walk along it.
 constexpr int kOpeningEnd = 1559;
@@ -54,6 +63,14 @@ constexpr float kTurretX = 1694.0f, kTurretY = -283.0f;
 constexpr float kLastTurretX = 3423.0f, kLastTurretY = -236.0f;
 // The spike floor, and the corridor's floor traps (x 3768 to 4505).
 constexpr float kSpikesFrom = 2597.0f, kSpikesTo = 3008.0f, kCorridorFrom = 3656.0f, kTrapsEnd = 4505.0f;
+// The skeleton room above the corridor, the part of it under the wire's
+// cup, the lowest a combination point may be for its rain to reach the
+// wire, and door3's far side.
+constexpr float kRoomFrom = 3656.0f, kRoomTo = 4682.0f, kRoomFloor = 106.0f;
+constexpr float kCupFrom = 4296.0f, kCupTo = 4548.0f, kRainFrom = 227.0f, kPastDoor3 = 5011.0f;
+constexpr float kWireX = 4419.0f, kWireY = 288.0f;
+// An ice block's top face, above its centre.
+constexpr float kIceTop = 61.0f;
 // The player's centre stands this far above the face it stands on.
 constexpr float kStandHeight = 45.0f;
 
@@ -79,6 +96,12 @@ struct Moment : GameTest::PlayerMoment {
   bool explosionNearSwitch = false;
   bool iceOnStep = false;           // an ice block on door4b's step, right of its trap
   std::int32_t iceOnShelf = 0;      // ice blocks on the shelf under the way up to the high ledge
+  std::int32_t iceInRoom = 0;       // ice blocks in the skeleton room
+  float roomIceTop = 0.0f;          // the highest top of those
+  bool ballByCup = false;           // a ball lying under the cup, high enough for rain to reach the wire
+  bool rainByCup = false;           // rain from a point under the cup that high
+  std::uint32_t cupWire = 0;        // door3's wire's animation
+  std::int32_t door3 = -1;
 };
 
 class Level32Session : public ::testing::Test {
@@ -96,7 +119,8 @@ protected:
     skeleton_ = GameTest::IdNear(*driver_, "skeleton", 1797.0f, -263.0f);
     switch_ = GameTest::IdNear(*driver_, "switch1", 1673.0f, 90.0f);
     lastTurret_ = GameTest::IdNear(*driver_, "turrettop", kLastTurretX, kLastTurretY);
-    for (std::uint32_t id : {turret_, skeleton_, switch_, lastTurret_}) ASSERT_NE(id, 0u);
+    cupWire_ = GameTest::IdNear(*driver_, "sparkwire", kWireX, kWireY);
+    for (std::uint32_t id : {turret_, skeleton_, switch_, lastTurret_, cupWire_}) ASSERT_NE(id, 0u);
   }
   void TearDown() override { GameTest::EndSolutionDriver(driver_); }
 
@@ -139,7 +163,26 @@ protected:
       m.iceOnStep = m.iceOnStep || (x > 2212.0f && x < 2298.0f && y > kStepTop && y < kStepTop + 40.0f);
       if (x > 1821.0f && x < 1981.0f && y > kShelfTop && y < kShelfTop + 60.0f) ++m.iceOnShelf;
       if (x > kSpikesFrom && x < kSpikesTo && y < -220.0f && y > -320.0f) ++m.iceOnSpikes;
+      if (x > kRoomFrom && x < kRoomTo && y > kRoomFloor) {
+        ++m.iceInRoom;
+        m.roomIceTop = std::max(m.roomIceTop, y + kIceTop);
+      }
     }
+    for (const char* name : {"redball2", "blueball2", "yellowball2"}) {
+      for (Halvex::GameObject* o : Named(name)) {
+        const float x = o->GetPositionX(), y = o->GetPositionY();
+        m.ballByCup = m.ballByCup || (x > kCupFrom && x < kCupTo && y >= kRainFrom);
+      }
+    }
+    // Rain falls from 25 above the point that made it.
+    for (Halvex::GameObject* o : Named("rain")) {
+      const float x = o->GetPositionX(), y = o->GetPositionY() - 25.0f;
+      m.rainByCup = m.rainByCup || (x > kCupFrom && x < kCupTo && y >= kRainFrom);
+    }
+    if (auto* wire = dynamic_cast<Halvex::Sprite*>(GameTest::ObjectWithId(*driver_, "sparkwire", cupWire_))) {
+      m.cupWire = wire->GetCurrentAnimationIndex();
+    }
+    m.door3 = DoorOpen("door3");
     return m;
   }
 
@@ -148,10 +191,10 @@ protected:
 private:
   std::unique_ptr<GameDriver> driver_;
   std::uint32_t fire_ = 0, firstTurret_ = 0, wire_ = 0, block_ = 0;
-  std::uint32_t turret_ = 0, skeleton_ = 0, switch_ = 0, lastTurret_ = 0;
+  std::uint32_t turret_ = 0, skeleton_ = 0, switch_ = 0, lastTurret_ = 0, cupWire_ = 0;
 };
 
-TEST_F(Level32Session, InputAloneGoesFromTheStartThroughBothSwitchDoorsOverTheSpikeFloorAndThroughTheCorridorToDoor3) {
+TEST_F(Level32Session, InputAloneGoesFromTheStartThroughBothSwitchDoorsOverTheSpikeFloorAndTheCorridorThroughDoor3) {
   std::vector<Moment> run;
   GameTest::EndStates states;
   const std::string session = std::string(BRENLOW_SOLUTIONS) + "/level32.txt";
@@ -331,28 +374,51 @@ TEST_F(Level32Session, InputAloneGoesFromTheStartThroughBothSwitchDoorsOverTheSp
             -1)
       << "a turret fired before the corridor";
 
-  // Through the corridor past its floor traps, to door3: the run ends there,
-  // on the corridor's floor.
-  EXPECT_GT(run.back().x, kTrapsEnd + 25.0f);
-  EXPECT_LT(run.back().x, 4950.0f);
-  EXPECT_TRUE(StandsOn(run.back().y, kCorridorFloor)) << run.back().y;
+  // Through the corridor past its floor traps, to door3, on the corridor's
+  // floor.
+  ASSERT_GT(run.size(), static_cast<std::size_t>(kAtDoor3));
+  const Moment& atDoor3 = run[static_cast<std::size_t>(kAtDoor3)];
+  EXPECT_GT(atDoor3.x, kTrapsEnd + 25.0f);
+  EXPECT_LT(atDoor3.x, 4950.0f);
+  EXPECT_TRUE(StandsOn(atDoor3.y, kCorridorFloor)) << atDoor3.y;
+  EXPECT_EQ(atDoor3.onGround, 1);
+  EXPECT_EQ(atDoor3.door3, 0);
+  EXPECT_EQ(GameTest::FirstFrame(std::vector<Moment>(run.begin(), run.begin() + kAtDoor3),
+                                 [](const Moment& m) { return m.iceInRoom > 0; }),
+            -1);
+
+  // Two ice blocks in the skeleton room, then a ball lying under the cup
+  // high enough for rain to reach the wire, then that rain: the wire goes
+  // live and door3 opens, before the player goes through it.
+  const int twoIce = GameTest::FirstFrame(run, [](const Moment& m) { return m.iceInRoom >= 2; });
+  const int ballByCup = GameTest::FirstFrame(run, [](const Moment& m) { return m.ballByCup; });
+  const int rainByCup = GameTest::FirstFrame(run, [](const Moment& m) { return m.rainByCup; });
+  const int cupWireLive = GameTest::FirstFrame(run, [](const Moment& m) { return m.cupWire == 2; });
+  const int door3Open = GameTest::FirstFrame(run, [](const Moment& m) { return m.door3 == 1; });
+  const int pastDoor3 = GameTest::FirstFrame(run, [](const Moment& m) { return m.x > kPastDoor3 && m.onGround; });
+  ASSERT_NE(twoIce, -1) << "no two ice blocks in the skeleton room";
+  ASSERT_NE(ballByCup, -1) << "no ball lying high enough under the cup";
+  ASSERT_NE(rainByCup, -1) << "no rain under the cup";
+  ASSERT_NE(cupWireLive, -1) << "door3's wire never went live";
+  ASSERT_NE(door3Open, -1) << "door3 never opened";
+  ASSERT_NE(pastDoor3, -1) << "never through door3";
+  EXPECT_LT(twoIce, ballByCup);
+  EXPECT_LT(ballByCup, rainByCup);
+  EXPECT_LE(rainByCup, cupWireLive);
+  EXPECT_LE(cupWireLive, door3Open);
+  EXPECT_LT(door3Open, pastDoor3);
+  // Ice at rest in the room holds no ball that high: the ball met the
+  // second block while it fell, and the block lies lower by the time the
+  // rain comes.
+  EXPECT_LT(run[static_cast<std::size_t>(rainByCup)].roomIceTop, kRainFrom - 20.0f);
+
+  // Down off the block beyond door3 onto the floor, by the teleporter.
+  EXPECT_GT(run.back().x, 5150.0f);
   EXPECT_EQ(run.back().onGround, 1);
 
   // The replay, played back from the recording's start, ends where the
   // session did.
   ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayEndsAlike(Driver(), "solution_level32", kFrames, states));
-}
-
-// Stage 3-2 as a whole, kept as a pending solution: the session reaches
-// door3 (x 4988), which opens only when rain touches its wire at
-// (4419, 288), in a cup under the ceiling of the skeleton room above the
-// corridor. The player cannot enter that room; shots enter only through the
-// gap above the block at x 4682-4730, and the three balls must meet at
-// x 4296-4548, y 227 or higher. One ice block, or two stacked, reach about
-// y 225: no way up to the wire has been found yet.
-TEST(StageSolutionPending, level32) {
-  GTEST_SKIP() << "stage 3-2's session reaches door3 (x 4988) but not yet rain on its wire at (4419, 288): "
-                  "three balls must meet at x 4296-4548, y >= 227, and stacked ice has reached only y 225";
 }
 
 }  // namespace Level32SessionTest

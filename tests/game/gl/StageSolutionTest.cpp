@@ -173,6 +173,25 @@ const std::vector<Stage>& Stages() {
            {"the low corridor's ice melted by an explosion", Sign::kAnimation, "ice", 4040, -74, 1},
            {"the last turret killed from beyond its range", Sign::kGone, "turretbase", 4881, -112},
        }},
+      {"level32",
+       10,
+       {
+           {"the fire put out by rain", Sign::kGone, "fire", 664, -192},
+           {"the first turret killed by an explosion", Sign::kGone, "turrettop", 992, -183},
+           {"the wire over the platform opened by lightning", Sign::kAnimation, "sparkwire", 412, 256, 1},
+           {"the wire over the platform made live by rain", Sign::kAnimation, "sparkwire", 412, 256, 2},
+           {"door2 opened", Sign::kDoorOpen, "door2"},
+           {"the low turret killed by lightning", Sign::kGone, "turrettop", 1694, -283},
+           {"the low skeleton killed by lightning", Sign::kAnimation, "skeleton", 1797, -263, 1},
+           {"switch1 held down by an ice block", Sign::kTouchedBy, "switch1", 1673, 90, 0, "ice"},
+           {"door4b opened", Sign::kDoorOpen, "door4b"},
+           {"the spike floor crossed on ice blocks", Sign::kPlayerBeyond, "", 3008, 0, 1},
+           {"the turret before the corridor killed by lightning", Sign::kGone, "turrettop", 3423, -236},
+           {"through the corridor past its floor traps", Sign::kPlayerBeyond, "", 4530, 0, 1},
+           {"the wire in the skeleton room's cup made live by rain", Sign::kAnimation, "sparkwire", 4419, 288, 2},
+           {"door3 opened", Sign::kDoorOpen, "door3"},
+           {"through door3", Sign::kPlayerBeyond, "", 5011, 0, 1},
+       }},
   };
   return stages;
 }
