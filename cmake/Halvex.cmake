@@ -25,12 +25,22 @@ endfunction()
 # halvex_test_compile_options(<target>)
 # Test bodies expand into much GoogleTest code that -O2 spends long on and
 # the suites never need fast; the libraries under test keep their level.
+# The sanitizer builds (clang) build it at their own level, -O0 unless set:
+# instrumented, the test code takes clang's optimizer about as long again
+# as its parsing, while the time the suites run goes to the libraries.
+# Clang's warnings come from its front end alone, so no level hides one;
+# gcc's flow warnings need the optimizer, which is why the plain build
+# keeps HALVEX_TEST_OPT_LEVEL.
 # In the fuzzing build the libraries carry libFuzzer's coverage
 # instrumentation; the tests' own code is never fuzzed, so it goes without
 # (about a tenth of its compile time).
 function(halvex_test_compile_options target)
-  if(NOT HALVEX_TEST_OPT_LEVEL STREQUAL "")
-    target_compile_options(${target} PRIVATE -O${HALVEX_TEST_OPT_LEVEL})
+  set(level "${HALVEX_TEST_OPT_LEVEL}")
+  if((HALVEX_SANITIZE OR HALVEX_TSAN) AND NOT HALVEX_SANITIZER_TEST_OPT_LEVEL STREQUAL "")
+    set(level "${HALVEX_SANITIZER_TEST_OPT_LEVEL}")
+  endif()
+  if(NOT level STREQUAL "")
+    target_compile_options(${target} PRIVATE -O${level})
   endif()
   if(HALVEX_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)

@@ -6,7 +6,8 @@ set -euo pipefail
 
 # What each group is for (the README lists the same):
 #   toolchain    build-essential cmake ninja-build pkg-config, clang with its
-#                sanitizer and libFuzzer runtimes (the asan and tsan builds)
+#                sanitizer and libFuzzer runtimes (the asan and tsan builds),
+#                lld (links every build several times faster than ld)
 #   tests        GoogleTest/GoogleMock, Google Benchmark
 #   platform     SDL2 and SDL2_image (window, input, picture decoding), Xlib
 #                (the size and place the X server granted a window) and
@@ -24,7 +25,7 @@ set -euo pipefail
 #                HALVEX_BENCH_LOVE, off by default; CI never needs it)
 HALVEX_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libx11-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
