@@ -1,5 +1,6 @@
 #include "tests/game/StageTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +59,12 @@ std::vector<Halvex::GameObject*> Held(Halvex::Layer* layer) {
   std::vector<Halvex::GameObject*> held;
   layer->GetHeldObjects(held);
   return held;
+}
+
+std::vector<Halvex::GameObject*> InBuildOrder(std::vector<Halvex::GameObject*> objects) {
+  std::sort(objects.begin(), objects.end(),
+            [](Halvex::GameObject* a, Halvex::GameObject* b) { return a->GetID() < b->GetID(); });
+  return objects;
 }
 
 std::map<std::string, int> NameCounts(const std::vector<Halvex::GameObject*>& objects) {

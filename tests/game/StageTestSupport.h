@@ -31,6 +31,9 @@ std::string Number(float v);
 // volume, body and HUD flag.
 std::string Describe(Halvex::GameObject* o);
 std::vector<Halvex::GameObject*> Held(Halvex::Layer* layer);
+// The objects in the order they were made (object ids count up with every
+// construction; a layer files its objects by name).
+std::vector<Halvex::GameObject*> InBuildOrder(std::vector<Halvex::GameObject*> objects);
 // How often each name occurs among the objects.
 std::map<std::string, int> NameCounts(const std::vector<Halvex::GameObject*>& objects);
 // Every name once, except those of `repeated`, which occur as often as it
@@ -108,6 +111,19 @@ protected:
 
 private:
   std::uint32_t levelIndex_;
+};
+
+// The two fixtures for one stage, to derive a stage's own fixture from or
+// to name in TEST_F through a using-declaration.
+template <std::uint32_t Index>
+class StageBuildAt : public StageBuildTest {
+protected:
+  StageBuildAt() : StageBuildTest(Index) {}
+};
+template <std::uint32_t Index>
+class StagePlayAt : public StagePlayTest {
+protected:
+  StagePlayAt() : StagePlayTest(Index) {}
 };
 
 // One pair asked of the game's collision rule. b null: the level's static
