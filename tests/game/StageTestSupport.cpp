@@ -198,6 +198,16 @@ std::uint32_t StagePlayTest::StaticSegments(std::uint32_t layer) {
   return statics ? statics->GetLineSegmentsNumber() : 0;
 }
 
+int StagePlayTest::FramesUntil(int limit, const std::function<bool()>& done, const std::function<void()>& each) {
+  int frames = 0;
+  while (!done() && frames < limit) {
+    if (each) each();
+    driver->Frame();
+    ++frames;
+  }
+  return frames;
+}
+
 std::uint32_t StagePlayTest::StaticCircles(std::uint32_t layer) {
   const Collision2D::CollisionLayer* statics =
       driver->Game().GetCollisionEngine()->GetLayer(Layer(layer)->GetCollisionId());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -15,6 +16,7 @@
 
 #include "core/Core_Object.h"
 #include "game/brenlow_LevelFactory.h"
+#include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
@@ -106,6 +108,19 @@ protected:
   // (slot 0 of the segments counts too).
   std::uint32_t StaticSegments(std::uint32_t layer);
   std::uint32_t StaticCircles(std::uint32_t layer);
+  // Runs frames until `done` holds or `limit` frames have run, calling
+  // `each` before every frame; answers how many ran.
+  int FramesUntil(int limit, const std::function<bool()>& done, const std::function<void()>& each = {});
+  // A copy of `model` on the play layer at `at`, set down there without a
+  // sweep, as the game's combination point makes one.
+  template <typename T>
+  Core::SmartPtr<T> AddCopyAt(const T& model, const Math::Vector2D& at) {
+    Core::SmartPtr<T> copy = Brenlow::CloneOf(&model);
+    if (!copy) return copy;
+    PlaceWithoutSweep(*copy, at);
+    Layer(1)->AddGameObject(copy.Get(), false, nullptr);
+    return copy;
+  }
 
   std::unique_ptr<GameDriver> driver;
 

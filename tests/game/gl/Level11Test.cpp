@@ -23,28 +23,16 @@ TEST_F(Level11PlayTest, IceOnTheSwitchOpensTheDoorUntilItIsTakenOff) {
   ASSERT_NE(ice, nullptr);
   ASSERT_NE(door, nullptr);
   ASSERT_EQ(door->open, 0);
-  const Math::Vector2D away = ice->GetPosition();
+  const Math::Vector2D on = plate->GetPosition(), away = ice->GetPosition();
+  const auto hold = [ice, on] { ice->SetPosition(on); };
 
-  int frames = 0;
-  while (door->open == 0 && frames < 10) {
-    ice->SetPosition(plate->GetPosition());
-    driver->Frame();
-    ++frames;
-  }
+  const int frames = FramesUntil(10, [door] { return door->open != 0; }, hold);
   ASSERT_EQ(door->open, 1) << "the switch never saw the ice";
-  for (int k = 0; k < 29; ++k) {
-    ice->SetPosition(plate->GetPosition());
-    driver->Frame();
-  }
+  FramesUntil(29, [] { return false; }, hold);
   EXPECT_EQ(door->GetCurrentAnimationIndex(), 1u);
   EXPECT_TRUE(door->IsPlaying());
 
-  int released = 0;
-  while (door->open == 1 && released < 20) {
-    ice->SetPosition(away);
-    driver->Frame();
-    ++released;
-  }
+  const int released = FramesUntil(20, [door] { return door->open != 1; }, [ice, away] { ice->SetPosition(away); });
   EXPECT_EQ(door->open, 0);
   EXPECT_EQ(released, 5 + frames - 1) << "the switch saw the ice after " << frames << " frame(s)";
 }

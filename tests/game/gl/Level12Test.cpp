@@ -93,18 +93,9 @@ TEST_F(Level12PlayTest, RainOnTheOpenCircuitMakesTheWireLiveAndOpensTheSecondDoo
   EXPECT_EQ(wire->GetCurrentAnimationIndex(), 1u) << "the model rain stands apart";
   EXPECT_EQ(door->open, 0);
 
-  Core::SmartPtr<Brenlow::RainClass> rain = Brenlow::CloneOf(model);
+  const Core::SmartPtr<Brenlow::RainClass> rain = AddCopyAt(*model, wire->GetPosition() + Math::Vector2D(0, 70));
   ASSERT_NE(rain.Get(), nullptr);
-  const Math::Vector2D over(wire->GetPosition().x, wire->GetPosition().y + 70.0f);
-  rain->SetOldPosition(over);
-  rain->SetPosition(over);
-  Layer(1)->AddGameObject(rain.Get(), false, nullptr);
-
-  int frames = 0;
-  while (wire->GetCurrentAnimationIndex() != 2 && frames < 10) {
-    driver->Frame();
-    ++frames;
-  }
+  const int frames = FramesUntil(10, [wire] { return wire->GetCurrentAnimationIndex() == 2; });
   EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u) << "after " << frames << " frames";
   EXPECT_EQ(door->open, 1);
   EXPECT_EQ(other->open, 0);

@@ -199,17 +199,9 @@ TEST_F(Level13PlayTest, RainOnTheSmallDoorWireOpensTheSmallDoorsAndTheirBlocksFa
   // A drop of rain just above the wire: the lower edge of the cloud crosses
   // the wire's outline (centred on it, the cloud would enclose the wire and
   // no edges would meet).
-  Core::SmartPtr<Brenlow::RainClass> drop = Brenlow::CloneOf(rain);
+  const Core::SmartPtr<Brenlow::RainClass> drop = AddCopyAt(*rain, wire->GetPosition() + Math::Vector2D(0, 70));
   ASSERT_NE(drop.Get(), nullptr);
-  const Math::Vector2D above = wire->GetPosition() + Math::Vector2D(0, 70);
-  drop->SetOldPosition(above);
-  drop->SetPosition(above);
-  Layer(1)->AddGameObject(drop.Get(), false, nullptr);
-  int frames = 0;
-  while (wire->GetCurrentAnimationIndex() != 2 && frames < 5) {
-    driver->Frame();
-    ++frames;
-  }
+  FramesUntil(5, [wire] { return wire->GetCurrentAnimationIndex() == 2; });
   EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u);
   for (Brenlow::DoorClass* door : doors) EXPECT_EQ(door->open, 1) << Name(door);
 

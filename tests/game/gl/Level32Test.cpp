@@ -103,12 +103,7 @@ TEST_F(Level32PlayTest, IceOnTheSwitchSwapsTheTwoDoorsUntilItIsTakenOff) {
   Core::SmartPtr<Brenlow::IceClass> ice(static_cast<Brenlow::IceClass*>(model->Clone()));
   ice->SetPosition(plate->GetPosition());
   Layer(1)->AddGameObject(ice.Get());
-  int frames = 0;
-  while (door4b->open == 0 && frames < 10) {
-    ice->SetPosition(plate->GetPosition());
-    driver->Frame();
-    ++frames;
-  }
+  FramesUntil(10, [door4b] { return door4b->open != 0; }, [&ice, plate] { ice->SetPosition(plate->GetPosition()); });
   ASSERT_EQ(door4b->open, 1) << "the switch never saw the ice";
   EXPECT_EQ(door4a->open, 0);
   for (int k = 0; k < 40; ++k) {
@@ -119,11 +114,7 @@ TEST_F(Level32PlayTest, IceOnTheSwitchSwapsTheTwoDoorsUntilItIsTakenOff) {
   EXPECT_EQ(door4b->GetCurrentAnimationIndex(), 1u);
   EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 0u);
   ice->Destroy();
-  int released = 0;
-  while (door4b->open == 1 && released < 20) {
-    driver->Frame();
-    ++released;
-  }
+  const int released = FramesUntil(20, [door4b] { return door4b->open != 1; });
   EXPECT_EQ(door4b->open, 0);
   EXPECT_EQ(door4a->open, 1);
   EXPECT_EQ(released, 5);
