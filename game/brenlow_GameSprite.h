@@ -5,7 +5,8 @@
 // which is the engine part, then the state machines the class names in
 // SavedMachines(), then the fields its SavedFields() names (each a std::tie
 // of the members, in the order they are saved; a class without one saves
-// nothing of its own).
+// nothing of its own). The whole record is read before any of it is
+// applied, so a record that fails anywhere leaves the object as it was.
 //
 // A class is `class IceClass : public GameSprite<IceClass>` with
 // HVX_DECLARE_CLASS(IceClass), `using GameSprite::GameSprite;` and its
@@ -86,8 +87,12 @@ public:
     return new (__FILE__, __LINE__) Derived(static_cast<const Derived&>(*this));
   }
 
-  void Save(Core::File& file) override {
-    Base::Save(file);
+protected:
+  // The class's part of its record, between the engine's fields and the
+  // script part: its machines, then its fields. Read into copies (a
+  // machine's read hands back its own commits) and applied with the engine
+  // part once the whole record has been read.
+  void SaveClassPart(Core::File& file) override {
     if constexpr (requires(Derived& d) { d.SavedMachines(); }) {
       std::apply([&file](auto&... machines) { (machines->Save(file), ...); }, Self().SavedMachines());
     }
@@ -96,20 +101,32 @@ public:
     }
   }
 
-  // A machine reads nothing from a stream that has failed already.
-  void Load(Core::File& file) override {
-    Base::Load(file);
+  bool ReadClassPart(Core::File& file) override {
+    pending_.clear();
     if constexpr (requires(Derived& d) { d.SavedMachines(); }) {
-      std::apply([&file](auto&... machines) { ((file.Failed() ? void() : machines->Load(file)), ...); },
-                 Self().SavedMachines());
+      std::apply(
+          [this, &file](auto&... machines) {
+            ((void)(file.Failed() || machines->ReadRecord(file, machines->StateCount(), pending_)), ...);
+          },
+          Self().SavedMachines());
     }
     if constexpr (requires(Derived& d) { d.SavedFields(); }) {
-      std::apply([&file](auto&... fields) { ReadFields(file, fields...); }, Self().SavedFields());
+      std::apply([this, &file](auto&... fields) { StageFields(file, pending_, fields...); }, Self().SavedFields());
     }
+    if (file.Failed()) pending_.clear();
+    return !file.Failed();
+  }
+
+  void CommitClassPart() override {
+    ReadCommits commits = std::move(pending_);
+    pending_.clear();
+    for (auto& commit : commits) commit();
   }
 
 private:
   Derived& Self() { return static_cast<Derived&>(*this); }
+
+  ReadCommits pending_;
 };
 
 }  // namespace Brenlow

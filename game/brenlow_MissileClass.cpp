@@ -30,6 +30,7 @@ constexpr const char* kTargets[] = {"player", "ice",   "fall",  "fall1",  "fall2
 // brings back with the missile's mounts.
 void MissileClass::Load(Core::File& file) {
   GameSprite::Load(file);
+  if (file.Failed()) return;
   smoke = nullptr;
   for (std::uint32_t i = 0; i < GetMountsCount() && !smoke; ++i) smoke = dynamic_cast<SmokeClass*>(GetMount(i));
 }

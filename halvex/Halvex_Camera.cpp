@@ -133,6 +133,7 @@ void Camera::Save(Core::File& file) {
   SaveGameObjectPart(file);
   Core::WriteU8(file, released_);
   Core::WriteF32(file, fieldOfView_);
+  SaveClassPart(file);
   SaveScriptPart(file);
 }
 
@@ -142,11 +143,12 @@ void Camera::Load(Core::File& file) {
   ReadGameObjectPart(file, part);
   const std::uint8_t released = Core::ReadU8(file);
   const float fieldOfView = Core::ReadF32(file);
-  if (file.Failed()) return;
+  if (file.Failed() || !ReadClassPart(file)) return;
   CommitGameObjectPart(std::move(part));
   released_ = released;
   fieldOfView_ = fieldOfView;
   camera_->SetFOV(fieldOfView_);
+  CommitClassPart();
   LoadScriptPart(file);
 }
 

@@ -323,6 +323,18 @@ protected:
   bool ReadGameObjectPart(Core::File& file, GameObjectPart& part);
   void CommitGameObjectPart(GameObjectPart&& part);
 
+  // A game's own class extends the record with fields of its own, between
+  // the engine's fields and the script part. The engine reads them in the
+  // same pass as its own, before it applies anything: ReadClassPart keeps
+  // what it read aside and answers false when the stream has failed, and
+  // CommitClassPart applies it once the whole record is known good, so a
+  // record that fails in the class's fields leaves the engine part as it
+  // was too. The sprite, the text, the camera and the particle system call
+  // them.
+  virtual void SaveClassPart(Core::File& file) { (void)file; }
+  virtual bool ReadClassPart(Core::File& file) { return !file.Failed(); }
+  virtual void CommitClassPart() {}
+
   // The dynamic object a collision id names in the game's collision engine,
   // or null.
   static Collision2D::DynamicObject* FindDynamicObject(std::uint32_t collisionId);

@@ -1,6 +1,8 @@
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/Halvex_JukeBox.h"
 
+#include <algorithm>
+
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
 #include "halvex/Halvex_Game.h"
@@ -148,19 +150,32 @@ int JukeBox::PushToScript(lua_State* state) { return Lua::PushObject(state, this
   for (::Sound::SoundData* data : music_) {
     if (data->GetName() == Core::ToStdString(path)) return data;
   }
+  if (loadingMusic_) {
+    for (::Sound::SoundData* data : *loadingMusic_) {
+      if (data->GetName() == Core::ToStdString(path)) return data;
+    }
+  }
   return nullptr;
 }
 
-void JukeBox::SetMusicFiles(const std::vector<Core::String>& paths) {
+void JukeBox::SetMusicFiles(const std::vector<Core::String>& paths) { TakeMusic(LoadMusic(paths), paths); }
+
+std::vector<::Sound::SoundData*> JukeBox::LoadMusic(const std::vector<Core::String>& paths) {
   ::Sound::SoundEngine* engine = MusicEngine();
+  std::vector<::Sound::SoundData*> music;
   for (const Core::String& path : paths) {
     ::Sound::SoundData* data = engine ? engine->LoadSound(path.c_str(), kStreamThreshold) : nullptr;
     if (data) {
-      music_.push_back(data);
+      music.push_back(data);
     } else {
       Internal::ReportUnusableResource(kMusic, path, "cannot be loaded; it is left out of every playlist");
     }
   }
+  return music;
+}
+
+void JukeBox::TakeMusic(const std::vector<::Sound::SoundData*>& music, const std::vector<Core::String>& paths) {
+  music_.insert(music_.end(), music.begin(), music.end());
   currentPlaylist_ = nullptr;
   currentTrack_ = -1;
   repeatsDone_ = 0;
@@ -459,10 +474,12 @@ void JukeBox::Load(Core::File& file) {
       Internal::ReportUnusableResource(kMusic, saved, "is not a path below the resources folder; it is left out");
     }
   }
-  // Loading adds a new "Default" before the saved playlists, the saved
-  // "Default" among them: every save and load of a JukeBox leaves one more.
-  SetMusicFiles(paths);
-
+  // The playlists' tracks name the music, so it is loaded first; it joins
+  // this JukeBox, as everything else the record holds, only once the whole
+  // record has been read.
+  const std::vector<::Sound::SoundData*> music = LoadMusic(paths);
+  loadingMusic_ = &music;
+  std::vector<Playlist*> playlists;
   const std::uint32_t playlistCount = file.ReadCount(kMaxPlaylists, 1);
   for (std::uint32_t i = 0; i < playlistCount && !file.Failed(); ++i) {
     // No count is taken before the playlist is accepted: a stream may name
@@ -475,17 +492,13 @@ void JukeBox::Load(Core::File& file) {
       DiscardStray(playlist);
       continue;
     }
-    playlists_.emplace_back(playlist);
+    playlists.push_back(playlist);
   }
   // No count taken: the current playlist must be one of the list.
   Playlist* current = file.ReadObjectAs<Playlist>();
-  bool listed = false;
-  for (const auto& playlist : playlists_) listed = listed || playlist.Get() == current;
-  if (listed) {
-    currentPlaylist_ = current;
-  } else {
-    DiscardStray(current);
-  }
+  const bool listed = std::find(playlists.begin(), playlists.end(), current) != playlists.end();
+  if (!listed) DiscardStray(current);
+  loadingMusic_ = nullptr;
 
   const std::int32_t currentTrack = Core::ReadI32(file);
   const std::int32_t repeatsDone = Core::ReadI32(file);
@@ -498,7 +511,19 @@ void JukeBox::Load(Core::File& file) {
   const float fadeOutRate = Core::ReadF32(file);
   const float elapsed = Core::ReadF32(file);
   const std::uint8_t sounding = Core::ReadU8(file);
-  if (file.Failed()) return;
+  if (file.Failed()) {
+    // The playlists read go with the record (one the stream named twice
+    // goes once).
+    std::sort(playlists.begin(), playlists.end());
+    playlists.erase(std::unique(playlists.begin(), playlists.end()), playlists.end());
+    for (Playlist* playlist : playlists) DiscardStray(playlist);
+    return;
+  }
+  // Loading adds a new "Default" before the saved playlists, the saved
+  // "Default" among them: every save and load of a JukeBox leaves one more.
+  TakeMusic(music, paths);
+  for (Playlist* playlist : playlists) playlists_.emplace_back(playlist);
+  if (listed) currentPlaylist_ = current;
   currentTrack_ = currentTrack;
   repeatsDone_ = repeatsDone;
   playing_ = playing ? 1 : 0;

@@ -137,6 +137,12 @@ public:
   float GetElapsed() const { return elapsed_; }
 
 private:
+  // The music of those paths as the music engine loads it; a path that
+  // cannot be loaded is reported and left out.
+  static std::vector<::Sound::SoundData*> LoadMusic(const std::vector<Core::String>& paths);
+  // SetMusicFiles once the music is loaded: it joins the list, and the
+  // player starts over on a new "Default" playlist of the paths.
+  void TakeMusic(const std::vector<::Sound::SoundData*>& music, const std::vector<Core::String>& paths);
   void ReleaseSource(::Sound::SoundSource*& source);
   // The fading source (if any) goes; the given one fades out in its place
   // at -gain / seconds per second (released at the next update for 0).
@@ -150,6 +156,9 @@ private:
   void UpdateGains(float dt);
 
   std::vector<::Sound::SoundData*> music_;
+  // While Load reads the playlists: the record's music, which the tracks
+  // name before it joins music_.
+  const std::vector<::Sound::SoundData*>* loadingMusic_ = nullptr;
   std::vector<Core::SmartPtr<Playlist>> playlists_;
   Playlist* currentPlaylist_ = nullptr;
   std::int32_t currentTrack_ = -1;

@@ -91,16 +91,17 @@ void Level::Load(Core::File& file) {
   file >> scriptFile;
   if (file.Failed()) return;
 
-  for (const auto& layer : layers) {
-    // One layer held twice would be indexed twice and released twice.
-    for (const auto& other : layers_) {
-      if (other.Get() == layer.Get()) {
-        file.SetFailed();
-        return;
-      }
+  // One layer held twice would be indexed twice and released twice: a
+  // record that names one the level holds, or one twice, is refused before
+  // any of its layers is added.
+  for (auto it = layers.begin(); it != layers.end(); ++it) {
+    const auto same = [&it](const Core::SmartPtr<Layer>& other) { return other.Get() == it->Get(); };
+    if (std::any_of(layers_.begin(), layers_.end(), same) || std::any_of(layers.begin(), it, same)) {
+      file.SetFailed();
+      return;
     }
-    AddLayer(layer.Get());
   }
+  for (const auto& layer : layers) AddLayer(layer.Get());
   viewports_.clear();
   for (const auto& viewport : viewports) AddViewport(viewport.Get());
   clearColor_ = clearColor;

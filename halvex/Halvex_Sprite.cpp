@@ -352,6 +352,7 @@ void Sprite::Save(Core::File& file) {
   for (const auto& circle : collisionCircles_) file.WriteObject(circle.Get());
   Core::WriteU32(file, static_cast<std::uint32_t>(collisionLines_.size()));
   for (const auto& line : collisionLines_) file.WriteObject(line.Get());
+  SaveClassPart(file);
   SaveScriptPart(file);
 }
 
@@ -432,6 +433,7 @@ void Sprite::Load(Core::File& file) {
     file.SetFailed();
     return;
   }
+  if (!ReadClassPart(file)) return;
 
   CommitGameObjectPart(std::move(record));
   AttachEngineSprite(HVX_NEW Engine::Sprite(animations));
@@ -465,6 +467,7 @@ void Sprite::Load(Core::File& file) {
   collisionDataColor_ = collisionDataColor;
   collisionCircles_ = std::move(circles);
   collisionLines_ = std::move(lines);
+  CommitClassPart();
   // Last, so that the script starts on a whole object and a record that
   // failed part way starts none.
   LoadScriptPart(file);

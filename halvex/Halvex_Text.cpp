@@ -69,6 +69,7 @@ void Text::Save(Core::File& file) {
   file << text_->GetText();
   file << GetFontName();
   Core::WriteU8(file, text_->hudObject);
+  SaveClassPart(file);
   SaveScriptPart(file);
 }
 
@@ -89,11 +90,13 @@ void Text::Load(Core::File& file) {
     file.SetFailed();
     return;
   }
+  if (!ReadClassPart(file)) return;
   CommitGameObjectPart(std::move(record));
   text_->SetText(text);
   text_->SetFont(font);
   SetVisible(GetVisible());
   text_->hudObject = hud ? 1 : 0;
+  CommitClassPart();
   LoadScriptPart(file);
 }
 

@@ -51,7 +51,7 @@
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_EngineSet.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 #include "tests/engine/RecordingRendererSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 

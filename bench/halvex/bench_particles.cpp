@@ -21,7 +21,7 @@
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
 #include "renderer/Renderer_Texture.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 
 namespace {
 

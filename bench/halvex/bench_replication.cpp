@@ -22,7 +22,7 @@
 #include "halvex/net/Internal_NetWire.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
-#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 
 namespace {
 

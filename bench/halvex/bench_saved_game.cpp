@@ -30,7 +30,7 @@
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_SavedGame.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 

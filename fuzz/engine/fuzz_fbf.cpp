@@ -7,7 +7,7 @@
 #include "core/Core_Initializer.h"
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_Text.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Core::Initializer core;

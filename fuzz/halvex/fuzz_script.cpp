@@ -73,7 +73,7 @@
 #include "halvex/Halvex_Sprite.h"
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 
 namespace {
 

@@ -307,6 +307,7 @@ void ParticleSystem::Save(Core::File& file) {
   Core::WriteU8(file, recycleParticles_);
   Core::WriteU8(file, destroyIfNotRecycling_);
   Core::WriteU8(file, firstUpdate_);
+  SaveClassPart(file);
   SaveScriptPart(file);
 }
 
@@ -337,7 +338,7 @@ void ParticleSystem::Load(Core::File& file) {
   const std::uint8_t recycle = Core::ReadU8(file);
   const std::uint8_t destroy = Core::ReadU8(file);
   const std::uint8_t firstUpdate = Core::ReadU8(file);
-  if (file.Failed()) return;
+  if (file.Failed() || !ReadClassPart(file)) return;
 
   CommitBasePart(std::move(base));
   particles_ = std::move(particles);
@@ -367,6 +368,7 @@ void ParticleSystem::Load(Core::File& file) {
   recycleParticles_ = recycle;
   destroyIfNotRecycling_ = destroy;
   firstUpdate_ = firstUpdate;
+  CommitClassPart();
   LoadScriptPart(file);
 }
 

@@ -10,7 +10,7 @@
 #include "core/Core_String.h"
 #include "engine/Engine_BitmapFont.h"
 #include "renderer/Renderer_Texture.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 
 namespace LeavesTest {
 

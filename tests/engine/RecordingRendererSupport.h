@@ -11,7 +11,7 @@
 #include "renderer/Renderer_Light.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 
 namespace EngineTest {
 

@@ -14,7 +14,7 @@
 #include "core/Core_Object.h"
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace GameTest {
 

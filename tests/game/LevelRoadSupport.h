@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/brenlow_MyGame.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace GameTest {
 

@@ -1,5 +1,6 @@
 #include "tests/game/StageTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +59,12 @@ std::vector<Halvex::GameObject*> Held(Halvex::Layer* layer) {
   std::vector<Halvex::GameObject*> held;
   layer->GetHeldObjects(held);
   return held;
+}
+
+std::vector<Halvex::GameObject*> InBuildOrder(std::vector<Halvex::GameObject*> objects) {
+  std::sort(objects.begin(), objects.end(),
+            [](Halvex::GameObject* a, Halvex::GameObject* b) { return a->GetID() < b->GetID(); });
+  return objects;
 }
 
 std::map<std::string, int> NameCounts(const std::vector<Halvex::GameObject*>& objects) {
@@ -189,6 +196,16 @@ std::uint32_t StagePlayTest::StaticSegments(std::uint32_t layer) {
       driver->Game().GetCollisionEngine()->GetLayer(Layer(layer)->GetCollisionId());
   EXPECT_NE(statics, nullptr) << layer;
   return statics ? statics->GetLineSegmentsNumber() : 0;
+}
+
+int StagePlayTest::FramesUntil(int limit, const std::function<bool()>& done, const std::function<void()>& each) {
+  int frames = 0;
+  while (!done() && frames < limit) {
+    if (each) each();
+    driver->Frame();
+    ++frames;
+  }
+  return frames;
 }
 
 std::uint32_t StagePlayTest::StaticCircles(std::uint32_t layer) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -15,6 +16,7 @@
 
 #include "core/Core_Object.h"
 #include "game/brenlow_LevelFactory.h"
+#include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
@@ -31,6 +33,9 @@ std::string Number(float v);
 // volume, body and HUD flag.
 std::string Describe(Halvex::GameObject* o);
 std::vector<Halvex::GameObject*> Held(Halvex::Layer* layer);
+// The objects in the order they were made (object ids count up with every
+// construction; a layer files its objects by name).
+std::vector<Halvex::GameObject*> InBuildOrder(std::vector<Halvex::GameObject*> objects);
 // How often each name occurs among the objects.
 std::map<std::string, int> NameCounts(const std::vector<Halvex::GameObject*>& objects);
 // Every name once, except those of `repeated`, which occur as often as it
@@ -103,11 +108,37 @@ protected:
   // (slot 0 of the segments counts too).
   std::uint32_t StaticSegments(std::uint32_t layer);
   std::uint32_t StaticCircles(std::uint32_t layer);
+  // Runs frames until `done` holds or `limit` frames have run, calling
+  // `each` before every frame; answers how many ran.
+  int FramesUntil(int limit, const std::function<bool()>& done, const std::function<void()>& each = {});
+  // A copy of `model` on the play layer at `at`, set down there without a
+  // sweep, as the game's combination point makes one.
+  template <typename T>
+  Core::SmartPtr<T> AddCopyAt(const T& model, const Math::Vector2D& at) {
+    Core::SmartPtr<T> copy = Brenlow::CloneOf(&model);
+    if (!copy) return copy;
+    PlaceWithoutSweep(*copy, at);
+    Layer(1)->AddGameObject(copy.Get(), false, nullptr);
+    return copy;
+  }
 
   std::unique_ptr<GameDriver> driver;
 
 private:
   std::uint32_t levelIndex_;
+};
+
+// The two fixtures for one stage, to derive a stage's own fixture from or
+// to name in TEST_F through a using-declaration.
+template <std::uint32_t Index>
+class StageBuildAt : public StageBuildTest {
+protected:
+  StageBuildAt() : StageBuildTest(Index) {}
+};
+template <std::uint32_t Index>
+class StagePlayAt : public StagePlayTest {
+protected:
+  StagePlayAt() : StagePlayTest(Index) {}
 };
 
 // One pair asked of the game's collision rule. b null: the level's static

@@ -19,8 +19,8 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "renderer/Renderer_Texture.h"
-#include "tests/common/FakeTexture.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/common/FakeTextureSupport.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace GuiTest {
 

@@ -16,7 +16,7 @@
 #include "input/Input_Keyboard.h"
 #include "math/Math_Vector3D.h"
 #include "pal/PAL_KeyMap.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {

@@ -22,7 +22,9 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Circle.h"
 #include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_JukeBox.h"
 #include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Line.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/Halvex_Viewport.h"
@@ -162,6 +164,33 @@ const std::vector<Reader>& Readers() {
          }
          return SmartPtr<Core::Object>(layer.Get());
        }},
+      // The player's settings; a load that went on past the music list
+      // would start the box over on a "Default" playlist of its own.
+      {"Halvex::JukeBox",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Halvex::JukeBox> box = new Halvex::JukeBox();
+         box->SetRepeat(v != 0);
+         box->SetShuffle(v != 0);
+         box->SetFadeTime(v ? 0.5f : 0.0f);
+         return SmartPtr<Core::Object>(box.Get());
+       }},
+      // A level's layers, viewports, JukeBox and own fields.
+      {"Halvex::Level",
+       [](int v) -> SmartPtr<Core::Object> {
+         SmartPtr<Halvex::Level> level = new Halvex::Level();
+         if (v) {
+           SmartPtr<Halvex::Layer> layer = new Halvex::Layer(3.0f);
+           layer->SetName("front");
+           level->AddLayer(layer.Get());
+           level->AddViewport(new Halvex::Viewport(5, 6, 300, 200));
+           SmartPtr<Halvex::JukeBox> box = new Halvex::JukeBox();
+           box->SetRepeat(true);
+           level->SetJukeBox(box.Get());
+           level->SetName("stage");
+           level->SetClearColor(Math::Color{0.5f, 0.25f, 1.0f, 0.75f});
+         }
+         return SmartPtr<Core::Object>(level.Get());
+       }},
       {"Halvex::ParticleEmitter", [](int v) { return Scripted(new Halvex::ParticleEmitter(), v); }},
       {"Halvex::PointEmitter",
        [](int v) {
@@ -209,6 +238,26 @@ TEST_P(FailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
   in.SetFailed();
   target->Load(in);
   EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(Record(*target), before);
+}
+
+class LevelRecordTest : public HalvexTest::EngineFixture {};
+
+// A level record that names one layer twice is refused whole: none of its
+// layers joins the level, not even the first of the two.
+TEST_F(LevelRecordTest, ARecordNamingOneLayerTwiceAddsNoLayer) {
+  SmartPtr<Halvex::Level> twice = new Halvex::Level();
+  SmartPtr<Halvex::Layer> front = new Halvex::Layer(1.0f);
+  SmartPtr<Halvex::Layer> back = new Halvex::Layer(2.0f);
+  for (Halvex::Layer* layer : {front.Get(), back.Get(), front.Get()}) twice->AddLayer(layer);
+  const std::vector<std::uint8_t> incoming = Record(*twice);
+
+  SmartPtr<Halvex::Level> target = new Halvex::Level();
+  const std::vector<std::uint8_t> before = Record(*target);
+  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
+  target->Load(in);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(target->GetLayersCount(), 0u);
   EXPECT_EQ(Record(*target), before);
 }
 

@@ -24,7 +24,7 @@
 #include "renderer/Renderer_Texture.h"
 #include "math/Math_Circle2D.h"
 #include "math/Math_LineSegment2D.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 #include "tests/halvex/ScriptSupport.h"
 #include "tests/halvex/SoundObjectSupport.h"
 

@@ -18,7 +18,7 @@
 #include "halvex/Halvex_Camera.h"
 #include "sound/Sound_SoundEngine.h"
 #include "tests/halvex/HalvexTestSupport.h"
-#include "tests/sound/SoundFixtures.h"
+#include "tests/sound/SoundFixtureSupport.h"
 
 namespace HalvexTest {
 

@@ -17,7 +17,7 @@
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_SpriteAnimation.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "input/Input_KeyCodes.h"
 #include "input/Input_KeyboardImp.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "input/Input_MouseImp.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace {
 

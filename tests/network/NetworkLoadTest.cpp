@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {

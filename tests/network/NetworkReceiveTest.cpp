@@ -1,7 +1,7 @@
 // Synchronous receiving and untrusted peers.
 #include <thread>
 
-#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "pal/PAL_ThreadManager.h"
 #include "sound/Sound_SoundEngine.h"
-#include "tests/sound/SoundFixtures.h"
+#include "tests/sound/SoundFixtureSupport.h"
 
 using namespace Sound;
 

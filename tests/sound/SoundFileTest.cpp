@@ -12,7 +12,7 @@
 #include "core/Core_Memory.h"
 #include "sound/Sound_SoundData.h"
 #include "sound/Sound_WavReader.h"
-#include "tests/sound/SoundFixtures.h"
+#include "tests/sound/SoundFixtureSupport.h"
 
 using namespace Sound;
 using SoundTest::Chunk;

@@ -18,7 +18,7 @@
 #include "game/brenlow_PlayRules.h"
 #include "input/Input_KeyCodes.h"
 #include "tests/game/MainLoopSupport.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace {
 

@@ -1,13 +1,17 @@
 // Every game class with gameplay fields brings them back from its own
 // saved record: a ball its remaining life, a block its fall, the player its
 // stocks and colour. Without them a loaded stage would not go on where it
-// was saved (shot balls would hang in the air as idle prototypes).
+// was saved (shot balls would hang in the air as idle prototypes). And
+// every game class keeps the engine's rule for its whole record: a read
+// that fails, at whatever byte the stream ends (the class's own fields
+// included) or on a stream that had failed already, changes nothing.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,14 +21,23 @@
 #include "game/brenlow_BallClass.h"
 #include "game/brenlow_BallClass2.h"
 #include "game/brenlow_BossClass.h"
+#include "game/brenlow_BoxClass.h"
+#include "game/brenlow_CameraClass.h"
+#include "game/brenlow_ClassList.h"
+#include "game/brenlow_CursorClass.h"
 #include "game/brenlow_DesClass.h"
 #include "game/brenlow_DoorClass.h"
+#include "game/brenlow_EraseClass.h"
 #include "game/brenlow_ExplosionClass.h"
 #include "game/brenlow_FallClass.h"
 #include "game/brenlow_FireClass.h"
+#include "game/brenlow_Framerate.h"
+#include "game/brenlow_GcolorClass.h"
 #include "game/brenlow_GunClass.h"
+#include "game/brenlow_HelpClass.h"
 #include "game/brenlow_IceClass.h"
 #include "game/brenlow_LightningClass.h"
+#include "game/brenlow_Menu.h"
 #include "game/brenlow_MissileClass.h"
 #include "game/brenlow_MissileExClass.h"
 #include "game/brenlow_MouseWheel.h"
@@ -33,6 +46,7 @@
 #include "game/brenlow_RainClass.h"
 #include "game/brenlow_SkeletonClass.h"
 #include "game/brenlow_SmokeClass.h"
+#include "game/brenlow_SoundClass.h"
 #include "game/brenlow_WireClasses.h"
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_SwitchClasses.h"
@@ -205,5 +219,121 @@ TEST_F(GameClassStreamTest, LoadedPlayerListensToTheWheel) {
   ASSERT_NE(p.wheelHook, nullptr);
   EXPECT_TRUE(p.wheelHook->IsInstalled());
 }
+
+// ---- A failed read changes nothing ------------------------------------------------------
+
+namespace game_class_failed_read {
+
+std::vector<std::uint8_t> Record(Core::Object& object) {
+  Core::MemoryFile out;
+  object.Save(out);
+  return out.Bytes();
+}
+
+// Two objects of one class in different states, variant 0 and variant 1:
+// their engine parts differ (name, place) and so do their own fields, so
+// that a read failing in the class's fields shows whether the engine part
+// was applied before it.
+struct ClassReader {
+  const char* name;
+  std::function<Core::SmartPtr<Core::Object>(int variant)> make;
+};
+
+void PrintTo(const ClassReader& reader, std::ostream* os) { *os << reader.name; }
+
+template <class Class>
+Core::SmartPtr<Core::Object> Varied(Class* made, int variant) {
+  Core::SmartPtr<Class> object(made);
+  object->SetName(variant ? "moved" : "still");
+  object->SetPosition(variant ? 40.0f : 1.0f, variant ? -12.0f : 2.0f);
+  if constexpr (requires { object->SavedFields(); }) {
+    int next = variant ? 101 : 1;
+    std::apply([&next](auto&... fields) { (Fill(fields, next), ...); }, object->SavedFields());
+  }
+  return Core::SmartPtr<Core::Object>(object.Get());
+}
+
+// A one-frame animation of the smallest picture: every cut past the
+// animation list reads it again.
+std::vector<Core::SmartPtr<Halvex::SpriteAnimation>> SmallAnimation() {
+  return {new Halvex::SpriteAnimation(Halvex::Game::GetDirectory() + "\\Resources\\Animations\\WHITE.png", 1, 1,
+                                      {0.1f})};
+}
+
+Core::String MenuFont() { return Halvex::Game::GetDirectory() + "\\Resources\\Fonts\\MenuFont\\MenuFont"; }
+
+template <class Class>
+ClassReader SpriteReader(const char* name) {
+  return {name, [](int v) { return Varied(new Class(SmallAnimation()), v); }};
+}
+
+template <class Class>
+ClassReader TextReader(const char* name) {
+  return {name, [](int v) { return Varied(new Class(v ? "other words" : "words", MenuFont()), v); }};
+}
+
+// Every game object class of the class list; the screens, which are
+// levels, read as the engine's level does.
+const std::vector<ClassReader>& ClassReaders() {
+#define GAME_CLASS_SPRITE_READER(Class) SpriteReader<Class>(#Class),
+#define GAME_CLASS_TEXT_READER(Class) TextReader<Class>(#Class),
+  static const std::vector<ClassReader> readers = {
+      BRENLOW_SPRITE_CLASSES(GAME_CLASS_SPRITE_READER) BRENLOW_TEXT_CLASSES(GAME_CLASS_TEXT_READER)
+      // The smoke's countdown starts with its stop.
+      {"SmokeClass",
+       [](int v) {
+         auto* smoke = new SmokeClass(Halvex::Game::GetDirectory() + "\\Resources\\ParticleSystems\\smoke.png", 4,
+                                      8.0f, {0, 0});
+         smoke->SetEmitter(new Halvex::PointEmitter());
+         if (v) smoke->Stop();
+         return Varied(smoke, v);
+       }},
+      {"CameraClass", [](int v) { return Varied(new CameraClass(v ? 60.0f : 45.0f), v); }},
+      TextReader<Menu>("Menu"),
+  };
+#undef GAME_CLASS_SPRITE_READER
+#undef GAME_CLASS_TEXT_READER
+  return readers;
+}
+
+class GameClassFailedReadTest : public GameClassStreamTest, public ::testing::WithParamInterface<ClassReader> {};
+
+// The other variant's record, cut at every byte, read into the object.
+TEST_P(GameClassFailedReadTest, ARecordCutAnywhereLeavesTheObjectAsItWas) {
+  Core::SmartPtr<Core::Object> target = GetParam().make(0);
+  Core::SmartPtr<Core::Object> other = GetParam().make(1);
+  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> incoming = Record(*other);
+  ASSERT_NE(before, incoming) << "the two variants must differ for the check to mean anything";
+  for (std::size_t cut = 0; cut < incoming.size(); ++cut) {
+    Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(cut));
+    target->Load(in);
+    ASSERT_TRUE(in.Failed()) << "cut at " << cut << " of " << incoming.size();
+    ASSERT_EQ(Record(*target), before) << "cut at " << cut << " of " << incoming.size();
+  }
+  // The whole record still reads, and brings the other variant's state.
+  Core::MemoryFile whole(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
+  target->Load(whole);
+  EXPECT_FALSE(whole.Failed());
+  EXPECT_EQ(whole.Remaining(), 0u);
+  EXPECT_EQ(Record(*target), incoming);
+}
+
+TEST_P(GameClassFailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
+  Core::SmartPtr<Core::Object> target = GetParam().make(0);
+  Core::SmartPtr<Core::Object> other = GetParam().make(1);
+  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> incoming = Record(*other);
+  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
+  in.SetFailed();
+  target->Load(in);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(Record(*target), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, GameClassFailedReadTest, ::testing::ValuesIn(ClassReaders()),
+                         [](const ::testing::TestParamInfo<ClassReader>& info) { return info.param.name; });
+
+}  // namespace game_class_failed_read
 
 }  // namespace

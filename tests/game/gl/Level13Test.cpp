@@ -1,47 +1,31 @@
-// Stage level13 built from its data files on the real engine: what its
-// layers hold after the build, what the first update leaves, its static
-// geometry, its collision rules reached through the game at index 3, the
-// small-door wire and the door switch.
-
-// The checks every stage shares (actors, building twice, finish, death) are
-// in StageChecksTest.cpp.
+// Stage level13's own on the real engine: the objects that share a name,
+// the collision settings where its rows differ, the small-door wire and the
+// door switch. What every stage is checked for (its layers' objects,
+// geometry, rules, finish and death) is in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "collision2d/Collision_DynamicObject.h"
-#include "game/brenlow_CollisionRules.h"
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_RainClass.h"
 #include "game/brenlow_WireClasses.h"
-#include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_Text.h"
 #include "tests/game/StageTestSupport.h"
-
-namespace Brenlow {
-// The stage's rule tables as its data file expands them.
-const CollisionRuleSet& CollisionRulesLevel13();
-}  // namespace Brenlow
 
 namespace {
 namespace level13_test {
 
 using GameTest::Held;
-using GameTest::IsHud;
 using GameTest::Name;
 using GameTest::Number;
 
-constexpr std::uint32_t kLevel13 = 3;
-
-class Level13BuildTest : public GameTest::StageBuildTest {
+class Level13BuildTest : public GameTest::StageBuildAt<3> {
 protected:
-  Level13BuildTest() : StageBuildTest(kLevel13) {}
 
   // The objects of one name in the play layer, in build order.
   std::vector<Halvex::GameObject*> Named(const char* name) {
@@ -53,9 +37,8 @@ protected:
   }
 };
 
-class Level13PlayTest : public GameTest::StagePlayTest {
+class Level13PlayTest : public GameTest::StagePlayAt<3> {
 protected:
-  Level13PlayTest() : StagePlayTest(kLevel13) {}
 
   Halvex::GameObject* At(const char* name, float x) {
     for (Halvex::GameObject* o : Held(Layer(1))) {
@@ -77,54 +60,6 @@ std::string CollisionOf(Halvex::GameObject* o) {
   }
   return std::to_string(c->GetCollisionType()) + "/" + Number(c->GetCollisionThickness()) + "/" +
          std::to_string(c->GetZCollision()) + "/{" + groups + "}/" + std::to_string(c->GetUpdateOnIdle());
-}
-
-TEST_F(Level13BuildTest, LayersHoldTheStageObjectsByNameWithTheirCollisionBodiesAndHudFlags) {
-  Build();
-  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
-                                         camera = Objects(3);
-  EXPECT_EQ(hud.size(), 15u);
-  EXPECT_EQ(play.size(), 102u);
-  EXPECT_EQ(background.size(), 1u);
-  ASSERT_EQ(camera.size(), 1u);
-  EXPECT_EQ(Name(camera[0]), "camera0");
-
-  // Every other name once: door1, door2, door3a, door4a, door4b and the
-  // three small doors among them.
-  GameTest::ExpectNameCounts(play, {{"spike", 17},
-                                    {"sprite1", 18},
-                                    {"sprite0", 3},
-                                    {"box", 5},
-                                    {"fall2", 5},
-                                    {"fall1", 2},
-                                    {"skeleton", 4},
-                                    {"ice", 3},
-                                    {"switch1", 3},
-                                    {"sparkwire", 3}});
-  for (const char* door : {"door1", "door2", "door3a", "door4a", "door4b", "smalldoora1", "smalldoora2", "smalldoora3"}) {
-    const auto found = Named(door);
-    ASSERT_EQ(found.size(), 1u) << door;
-    EXPECT_NE(dynamic_cast<Brenlow::DoorClass*>(found[0]), nullptr) << door;
-  }
-
-  int hudCollisions = 0, playCollisions = 0, bodies = 0, hudFlags = 0;
-  for (Halvex::GameObject* o : hud) {
-    hudCollisions += o->GetCollisionObject() != nullptr;
-    hudFlags += IsHud(o);
-  }
-  for (Halvex::GameObject* o : play) {
-    playCollisions += o->GetCollisionObject() != nullptr;
-    bodies += o->GetPhysicsId() != 0;
-    EXPECT_FALSE(IsHud(o)) << Name(o);
-  }
-  ASSERT_EQ(background.size(), 1u);
-  EXPECT_FALSE(IsHud(background[0]));
-  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
-  EXPECT_EQ(dynamic_cast<Halvex::Sprite*>(background[0])->GetCollisionActorIndex(), 32);
-  EXPECT_EQ(hudCollisions + playCollisions, 100);
-  EXPECT_EQ(hudCollisions, 2);
-  EXPECT_EQ(bodies, 20);
-  EXPECT_EQ(hudFlags, 6);  // the four texts, the cursor and the sound toggle
 }
 
 TEST_F(Level13BuildTest, ObjectsSharingANameKeepTheirOwnClassesAnimationsAndBodies) {
@@ -159,69 +94,6 @@ TEST_F(Level13BuildTest, ObjectsSharingANameKeepTheirOwnClassesAnimationsAndBodi
     std::vector<std::string> got;
     for (Halvex::GameObject* o : Named(c.name)) got.push_back(describe(o));
     EXPECT_EQ(got, c.objects) << c.name;
-  }
-}
-
-TEST_F(Level13BuildTest, SpotValuesAfterTheBuild) {
-  Build();
-  auto* music = Only<Halvex::Sound>(0, "levelbgm");
-  ASSERT_NE(music, nullptr);
-  EXPECT_TRUE(music->IsPlaying());
-  EXPECT_TRUE(music->GetLooping());
-  EXPECT_EQ(music->GetVolume(), 0.0f);
-  auto* walk = Only<Halvex::Sound>(0, "walkSound");
-  ASSERT_NE(walk, nullptr);
-  EXPECT_EQ(walk->GetVolume(), 1.0f);
-  EXPECT_FALSE(walk->IsPlaying());
-  auto* soundText = Only<Halvex::Text>(0, "soundtext");
-  ASSERT_NE(soundText, nullptr);
-  EXPECT_EQ(soundText->GetPosition(), Math::Vector2D(-6820, 2237));
-  auto* toggle = Only<Halvex::Sprite>(0, "sound");
-  ASSERT_NE(toggle, nullptr);
-  EXPECT_EQ(toggle->GetPosition(), Math::Vector2D(-6796, 2302));
-  EXPECT_EQ(CollisionOf(toggle), "0/4/0/{0}/0");
-
-  // The texts of this stage are plain texts and keep their blanks.
-  auto* help = Only<Halvex::Text>(1, "text0");
-  ASSERT_NE(help, nullptr);
-  EXPECT_STREQ(help->GetClassName(), "Halvex::Text");
-  auto* pause = Only<Halvex::Text>(1, "pausetext");
-  ASSERT_NE(pause, nullptr);
-  EXPECT_EQ(std::string(pause->GetText().data(), pause->GetText().size()),
-            "== GAME PAUSED ==\n\n      Help\n     Options\n    Quit Game\n  Return to Game");
-  EXPECT_EQ(pause->GetPosition(), Math::Vector2D(-1520, -5579));
-  EXPECT_EQ(pause->GetZOrder(), 11.0f);
-
-  auto* player = Only<Halvex::Sprite>(1, "player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->GetPosition(), Math::Vector2D(-326, -149));
-  EXPECT_TRUE(player->GetFlipHorizontal());
-  EXPECT_EQ(player->GetZOrder(), 1.0f);
-  EXPECT_NE(player->GetPhysicsId(), 0u);
-
-  auto* hint = Only<Halvex::Sprite>(1, "sprite3");
-  ASSERT_NE(hint, nullptr);
-  EXPECT_EQ(hint->GetCurrentFrameIndex(), 3u);
-  EXPECT_FALSE(hint->IsPlaying());
-  EXPECT_TRUE(hint->GetLoop());
-  auto* gcolor = Only<Halvex::Sprite>(1, "gcolor");
-  ASSERT_NE(gcolor, nullptr);
-  EXPECT_FALSE(gcolor->IsPlaying());
-  EXPECT_EQ(gcolor->GetCurrentAnimationIndex(), 0u);
-  auto* shockHint = Only<Halvex::Sprite>(1, "sprite2");
-  ASSERT_NE(shockHint, nullptr);
-  EXPECT_EQ(shockHint->GetZOrder(), -0.71f);
-  auto* overlay = Only<Halvex::Sprite>(1, "pausemenu");
-  ASSERT_NE(overlay, nullptr);
-  EXPECT_EQ(overlay->GetOpacity(), 0.5f);
-  EXPECT_EQ(overlay->GetZOrder(), 10.0f);
-  EXPECT_EQ(overlay->GetScaleX(), 40.0f);
-  EXPECT_EQ(overlay->GetScaleY(), 30.0f);
-  for (const char* door : {"door4b", "door1", "door2", "door3a", "door4a", "smalldoora1"}) {
-    auto* sprite = Only<Halvex::Sprite>(1, door);
-    ASSERT_NE(sprite, nullptr) << door;
-    EXPECT_FALSE(sprite->GetLoop()) << door;
-    EXPECT_EQ(sprite->GetCurrentAnimationIndex(), 0u) << door;
   }
 }
 
@@ -272,37 +144,10 @@ TEST_F(Level13BuildTest, CollisionObjectsCarryTheirRowsSettings) {
     ASSERT_NE(found, nullptr) << c.name << " at x " << c.x;
     EXPECT_EQ(CollisionOf(found), c.collision) << c.name << " at x " << c.x;
   }
-}
-
-TEST_F(Level13PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
-  EXPECT_EQ(Held(Layer(0)).size(), 15u);
-  // The 102 built objects less the 5 ball boxes, which leave on their first
-  // update in the normal mode.
-  EXPECT_EQ(Held(Layer(1)).size(), 97u);
-  for (Halvex::GameObject* o : Held(Layer(1))) EXPECT_NE(o->GetName(), Core::String("box"));
-  EXPECT_EQ(Held(Layer(2)).size(), 1u);
-  EXPECT_EQ(Held(Layer(3)).size(), 1u);
-
-  // The outline of the 24 wall blocks and two ledges under the stored
-  // "fall" and "fall1", plus slot 0.
-  const std::uint32_t announced = GameTest::AnnouncedSegments("level3_layer1.txt");
-  EXPECT_EQ(announced, 74u);
-  EXPECT_EQ(StaticSegments(1), announced + 1);
-  EXPECT_EQ(StaticCircles(1), 1u);
-  for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
-
-// The tables come out of the data file with as many rows as the stage has
-// rules: 55 friction pairs, 96 restitution pairs, 170 contact rules and 27
-// for the level geometry.
-TEST(Level13Rules, TheTablesHoldEveryRule) {
-  const Brenlow::RuleTables& tables = Brenlow::CollisionRulesLevel13().Tables();
-  EXPECT_EQ(tables.friction.size(), 55u);
-  EXPECT_EQ(tables.restitution.size(), 96u);
-  EXPECT_EQ(tables.contacts.size(), 170u);
-  EXPECT_EQ(tables.geometryFriction.size(), 8u);
-  EXPECT_EQ(tables.geometryRestitution.size(), 10u);
-  EXPECT_EQ(tables.geometryVeto.size(), 9u);
+  // The HUD's sound toggle, by its row too.
+  auto* toggle = Only<Halvex::Sprite>(0, "sound");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(CollisionOf(toggle), "0/4/0/{0}/0");
 }
 
 // The switch of class Switch3Class is not pressed on the first frame, so
@@ -354,17 +199,9 @@ TEST_F(Level13PlayTest, RainOnTheSmallDoorWireOpensTheSmallDoorsAndTheirBlocksFa
   // A drop of rain just above the wire: the lower edge of the cloud crosses
   // the wire's outline (centred on it, the cloud would enclose the wire and
   // no edges would meet).
-  Core::SmartPtr<Brenlow::RainClass> drop = Brenlow::CloneOf(rain);
+  const Core::SmartPtr<Brenlow::RainClass> drop = AddCopyAt(*rain, wire->GetPosition() + Math::Vector2D(0, 70));
   ASSERT_NE(drop.Get(), nullptr);
-  const Math::Vector2D above = wire->GetPosition() + Math::Vector2D(0, 70);
-  drop->SetOldPosition(above);
-  drop->SetPosition(above);
-  Layer(1)->AddGameObject(drop.Get(), false, nullptr);
-  int frames = 0;
-  while (wire->GetCurrentAnimationIndex() != 2 && frames < 5) {
-    driver->Frame();
-    ++frames;
-  }
+  FramesUntil(5, [wire] { return wire->GetCurrentAnimationIndex() == 2; });
   EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u);
   for (Brenlow::DoorClass* door : doors) EXPECT_EQ(door->open, 1) << Name(door);
 

@@ -1,48 +1,22 @@
-// Stage level22 built from its data files on the real engine: what its
-// layers hold after the build, what the first updates leave, its static
-// geometry, its collision rules reached through the game at index 6, its
-// switches and wires.
-
-// The checks every stage shares (actors, building twice, finish, death) are
-// in StageChecksTest.cpp.
+// Stage level22's own mechanics on the real engine: its doors, switches and
+// wires at work. What every stage is checked for (its layers' objects,
+// geometry, rules, finish and death) is in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "game/brenlow_DoorClass.h"
-#include "game/brenlow_SmokeClass.h"
-#include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_Text.h"
 #include "tests/game/StageTestSupport.h"
 
 namespace {
 namespace level22_test {
 
-using GameTest::Describe;
 using GameTest::Held;
-using GameTest::IsHud;
 using GameTest::Name;
-using GameTest::Number;
-
-constexpr std::uint32_t kLevel22 = 6;
-
-// "name class" of every object of these names.
-std::multiset<std::string> ClassesOf(const std::vector<Halvex::GameObject*>& objects,
-                                     const std::set<std::string>& names) {
-  std::multiset<std::string> found;
-  for (Halvex::GameObject* o : objects) {
-    if (names.count(Name(o))) found.insert(Name(o) + " " + o->GetClassName());
-  }
-  return found;
-}
-
-std::string Place(Halvex::GameObject* o) { return Number(o->GetPosition().x) + "," + Number(o->GetPosition().y); }
 
 // Sets an object down at p without sweeping its collision object there from
 // where it stood (a sweep across the stage would stop on the walls between).
@@ -51,15 +25,8 @@ void SetDown(Halvex::GameObject* o, Math::Vector2D p) {
   o->SetPosition(p);
 }
 
-class Level22BuildTest : public GameTest::StageBuildTest {
+class Level22PlayTest : public GameTest::StagePlayAt<6> {
 protected:
-  Level22BuildTest() : StageBuildTest(kLevel22) {}
-};
-
-class Level22PlayTest : public GameTest::StagePlayTest {
-protected:
-  Level22PlayTest() : StagePlayTest(kLevel22) {}
-
   // The object of that name and class on the play layer (two switches and
   // two missiles share a name here).
   template <typename T>
@@ -77,165 +44,6 @@ protected:
   }
   Brenlow::DoorClass* Door(const char* name) { return FindClass<Brenlow::DoorClass>(name); }
 };
-
-TEST_F(Level22BuildTest, LayersHoldTheStageObjectsByNameAndClassWithTheirCollisionBodiesAndHudFlags) {
-  Build();
-  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
-                                         camera = Objects(3);
-  EXPECT_EQ(hud.size(), 15u);
-  EXPECT_EQ(play.size(), 99u);
-  EXPECT_EQ(background.size(), 1u);
-  ASSERT_EQ(camera.size(), 1u);
-  EXPECT_EQ(Name(camera[0]), "camera0");
-
-  // The counts of the tables (one edge-case sentence speaks of three boxes;
-  // the rows hold eight).
-  GameTest::ExpectNameCounts(play, {{"spike", 12}, {"sprite1", 14}, {"box", 8}, {"sprite0", 7}, {"sparkwire", 3},
-                                    {"fall2", 3}, {"turretbase", 3}, {"turrettop", 3}, {"missile", 2},
-                                    {"switch1", 2}, {"skeleton", 2}});
-  EXPECT_EQ(ClassesOf(play, {"sparkwire", "missile", "switch1", "skeleton", "smalldoora1"}),
-            (std::multiset<std::string>{"sparkwire Sparkwire1_1Class", "sparkwire Sparkwire2_2Class",
-                                      "sparkwire Halvex::Sprite", "skeleton SkeletonClass", "switch1 Switch3Class",
-                                      "missile MissileClass", "smalldoora1 DoorClass", "missile Halvex::Sprite",
-                                      "skeleton SkeletonClass", "switch1 Switch2Class"}));
-  int spikeClasses = 0;
-  for (Halvex::GameObject* o : play) spikeClasses += Name(o) == "spike" && std::string(o->GetClassName()) == "SpikeClass";
-  EXPECT_EQ(spikeClasses, 2);
-
-  std::multiset<std::string> bodies;
-  int hudCollisions = 0, playCollisions = 0, hudFlags = 0;
-  for (Halvex::GameObject* o : hud) {
-    hudCollisions += o->GetCollisionObject() != nullptr;
-    hudFlags += IsHud(o);
-    EXPECT_EQ(o->GetPhysicsId(), 0u) << Name(o);
-  }
-  for (Halvex::GameObject* o : play) {
-    playCollisions += o->GetCollisionObject() != nullptr;
-    if (o->GetPhysicsId() != 0) bodies.insert(Name(o));
-    EXPECT_FALSE(IsHud(o)) << Name(o);
-  }
-  for (Halvex::GameObject* o : background) {
-    EXPECT_FALSE(IsHud(o));
-    EXPECT_EQ(o->GetCollisionObject(), nullptr);
-  }
-  EXPECT_EQ(hudCollisions, 2);
-  EXPECT_EQ(hudFlags, 6);
-  EXPECT_EQ(playCollisions, 99 - 4 - 1);  // every sprite; not the four texts and the smoke
-  EXPECT_EQ(bodies, (std::multiset<std::string>{"ice", "fall2", "fall2", "skeleton", "missile", "missile", "erase",
-                                                "redball", "yellowball", "blueball", "greenball", "player"}));
-}
-
-TEST_F(Level22BuildTest, SpotValuesAfterTheBuild) {
-  Build();
-  for (Halvex::GameObject* o : Objects(0)) {
-    auto* sound = dynamic_cast<Halvex::Sound*>(o);
-    if (!sound) continue;
-    SCOPED_TRACE(Name(o));
-    EXPECT_EQ(sound->IsPlaying(), Name(o) == "levelbgm");
-    EXPECT_EQ(sound->GetLooping(), Name(o) == "levelbgm");
-    EXPECT_EQ(sound->GetVolume(), Name(o) == "levelbgm" ? 0.0f : Name(o) == "walkSound" ? 1.0f : 0.5f);
-  }
-  auto* soundtext = Only<Halvex::Text>(0, "soundtext");
-  ASSERT_NE(soundtext, nullptr);
-  EXPECT_EQ(std::string(soundtext->GetText().data(), soundtext->GetText().size()), "-|||||+");
-  EXPECT_EQ(soundtext->GetPosition(), Math::Vector2D(-6820, 2237));
-  auto* toggle = Only<Halvex::Sprite>(0, "sound");
-  ASSERT_NE(toggle, nullptr);
-  EXPECT_EQ(toggle->GetPosition(), Math::Vector2D(-6796, 2302));
-
-  auto* help = Only<Halvex::Text>(1, "text0");
-  ASSERT_NE(help, nullptr);
-  EXPECT_EQ(std::string(help->GetText().data(), help->GetText().size()),
-            "    WASD TO MOVE\n LEFT CLICK TO SHOOT\nRIGHT CLICK TO RECLAIM\n  123 TO SELECT BALL");
-  auto* pausetext = Only<Halvex::Text>(1, "pausetext");
-  ASSERT_NE(pausetext, nullptr);
-  EXPECT_EQ(pausetext->GetPosition(), Math::Vector2D(-1520, -5579));
-  EXPECT_EQ(pausetext->GetZOrder(), 11.0f);
-
-  auto* player = Only<Halvex::Sprite>(1, "player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(Describe(player), "PlayerClass player at -332,132 z=1 opacity=1 actor=25 anim=0 frame=0 playing loop fliph "
-                              "collision z=0 body");
-
-  // The doors: "door4a" alone starts open; "door4" turned and shrunk.
-  auto* door4a = Only<Halvex::Sprite>(1, "door4a");
-  ASSERT_NE(door4a, nullptr);
-  EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 1u);
-  EXPECT_FALSE(door4a->GetLoop());
-  auto* door4 = Only<Halvex::Sprite>(1, "door4");
-  ASSERT_NE(door4, nullptr);
-  EXPECT_EQ(door4->GetCurrentAnimationIndex(), 0u);
-  EXPECT_EQ(door4->GetRotationAngle(), 90.0f);
-  EXPECT_EQ(door4->GetScaleX(), 0.7f);
-  EXPECT_EQ(door4->GetScaleY(), 0.7f);
-
-  // The wires: the first on its open circuit, the others on their spark.
-  std::multiset<std::string> wires, spikes;
-  for (Halvex::GameObject* o : Objects(1)) {
-    auto* sprite = dynamic_cast<Halvex::Sprite*>(o);
-    if (Name(o) == "sparkwire") wires.insert(std::to_string(sprite->GetCurrentAnimationIndex()) + " " + Place(o));
-    if (Name(o) == "spike" && std::string(o->GetClassName()) == "SpikeClass") {
-      spikes.insert(std::to_string(sprite->GetCurrentAnimationIndex()) + " " + Place(o));
-    }
-  }
-  EXPECT_EQ(wires, (std::multiset<std::string>{"1 1457,-101", "0 1903,143", "0 -654,-739"}));
-  EXPECT_EQ(spikes, (std::multiset<std::string>{"1 3229,-126", "1 715,-649"}));
-
-  // The boxes' colours are their animations.
-  std::multiset<std::string> boxes;
-  for (Halvex::GameObject* o : Objects(1)) {
-    if (Name(o) == "box") {
-      boxes.insert(std::to_string(dynamic_cast<Halvex::Sprite*>(o)->GetCurrentAnimationIndex()) + " " + Place(o));
-    }
-  }
-  EXPECT_EQ(boxes, (std::multiset<std::string>{"0 -898,-698", "0 1123,-518", "1 -256,90", "3 -212,91", "0 -170,92",
-                                               "1 2145,-100", "3 2189,-99", "0 2231,-98"}));
-
-  // Each turret top stands exactly on a base.
-  std::multiset<std::string> bases, tops;
-  for (Halvex::GameObject* o : Objects(1)) {
-    if (Name(o) == "turretbase") bases.insert(Place(o));
-    if (Name(o) == "turrettop") tops.insert(Place(o));
-  }
-  EXPECT_EQ(tops, bases);
-  EXPECT_EQ(tops, (std::multiset<std::string>{"410,99", "1345,-214", "2687,-104"}));
-
-  auto* gcolor = Only<Halvex::Sprite>(1, "gcolor");
-  ASSERT_NE(gcolor, nullptr);
-  EXPECT_FALSE(gcolor->IsPlaying());
-  auto* pause = Only<Halvex::Sprite>(1, "pausemenu");
-  ASSERT_NE(pause, nullptr);
-  EXPECT_EQ(Describe(pause), "Halvex::Sprite pausemenu at -1091,-1149 z=10 opacity=0.5 actor=5 anim=0 frame=0 playing "
-                             "loop collision z=0");
-
-  auto* smoke = Only<Brenlow::SmokeClass>(1, "smoke");
-  ASSERT_NE(smoke, nullptr);
-  EXPECT_EQ(smoke->GetPosition(), Math::Vector2D(136, -861));
-  EXPECT_EQ(smoke->GetZOrder(), -0.1f);
-  EXPECT_EQ(smoke->GetEmissionRateMinimum(), 20.0f);
-  EXPECT_EQ(smoke->GetEmissionRateMaximum(), 20.0f);
-}
-
-TEST_F(Level22PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
-  EXPECT_EQ(Held(Layer(0)).size(), 15u);
-  // The 99 built objects less the 8 ball boxes, which leave on their first
-  // update in the normal mode.
-  EXPECT_EQ(Held(Layer(1)).size(), 91u);
-  for (Halvex::GameObject* o : Held(Layer(1))) EXPECT_NE(Name(o), "box");
-  EXPECT_EQ(Held(Layer(2)).size(), 1u);
-  EXPECT_EQ(Held(Layer(3)).size(), 1u);
-  // The music, silent as built, has the game's music volume by now.
-  auto* music = dynamic_cast<Halvex::Sound*>(Find(0, "levelbgm"));
-  ASSERT_NE(music, nullptr);
-  EXPECT_TRUE(music->IsPlaying());
-  EXPECT_FLOAT_EQ(music->GetVolume(), 0.2f);
-
-  const std::uint32_t announced = GameTest::AnnouncedSegments("level6_layer1.txt");
-  EXPECT_EQ(announced, 71u);
-  EXPECT_EQ(StaticSegments(1), announced + 1);
-  EXPECT_EQ(StaticCircles(1), 1u);
-  for (std::uint32_t k : {0u, 2u, 3u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
-}
 
 // "door4a" is built showing its open animation; its machine starts closed
 // and, with nothing on its switch, opens once the closed state has run its

@@ -1,15 +1,10 @@
-// Stage level23 built from its data files on the real engine: what its
-// layers hold after the build, the order and places its game classes rely
-// on, its static geometry, its collision rules reached through the game at
-// index 7 and its mechanisms in play.
-
-// The checks every stage shares (actors, building twice, finish, death) are
-// in StageChecksTest.cpp.
+// Stage level23's own on the real engine: the order and places its game
+// classes rely on, its smoke template and its mechanisms in play. What
+// every stage is checked for (its layers' objects, geometry, rules, finish
+// and death) is in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,44 +18,26 @@
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
-#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Sprite.h"
-#include "halvex/Halvex_Text.h"
 #include "tests/game/StageTestSupport.h"
 
 namespace {
 namespace level23_test {
 
 using GameTest::Held;
-using GameTest::IsHud;
+using GameTest::InBuildOrder;
 using GameTest::Name;
 using GameTest::Number;
-
-constexpr std::uint32_t kLevel23 = 7;
 
 std::string Place(Halvex::GameObject* o) { return Number(o->GetPosition().x) + "," + Number(o->GetPosition().y); }
 
 std::string Scale(Halvex::GameObject* o) { return Number(o->GetScaleX()) + "," + Number(o->GetScaleY()); }
 
-std::string Text(Halvex::Text* text) { return std::string(text->GetText().data(), text->GetText().size()); }
+using Level23BuildTest = GameTest::StageBuildAt<7>;
 
-// The objects of a layer in the order they were built (object ids count up
-// with every construction).
-std::vector<Halvex::GameObject*> InBuildOrder(std::vector<Halvex::GameObject*> objects) {
-  std::sort(objects.begin(), objects.end(),
-            [](Halvex::GameObject* a, Halvex::GameObject* b) { return a->GetID() < b->GetID(); });
-  return objects;
-}
-
-class Level23BuildTest : public GameTest::StageBuildTest {
+class Level23PlayTest : public GameTest::StagePlayAt<7> {
 protected:
-  Level23BuildTest() : StageBuildTest(kLevel23) {}
-};
-
-class Level23PlayTest : public GameTest::StagePlayTest {
-protected:
-  Level23PlayTest() : StagePlayTest(kLevel23) {}
-
   // Every object of that name on the play layer, in build order.
   std::vector<Halvex::GameObject*> All(const char* name) {
     std::vector<Halvex::GameObject*> found;
@@ -83,65 +60,6 @@ protected:
     return nullptr;
   }
 };
-
-TEST_F(Level23BuildTest, LayersHoldTheStageObjectsByNameClassAndBody) {
-  Build();
-  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
-                                         camera = Objects(3);
-  EXPECT_EQ(hud.size(), 15u);
-  EXPECT_EQ(play.size(), 124u);
-  EXPECT_EQ(background.size(), 1u);
-  ASSERT_EQ(camera.size(), 1u);
-  EXPECT_EQ(Name(camera[0]), "camera0");
-
-  GameTest::ExpectNameCounts(play, {{"spike", 23},
-                                    {"sprite1", 22},
-                                    {"box", 7},
-                                    {"turretbase", 7},
-                                    {"turrettop", 7},
-                                    {"skeleton", 7},
-                                    {"sprite0", 6},
-                                    {"ice", 2},
-                                    {"sparkwire", 2},
-                                    {"fall1", 2},
-                                    {"fall2", 3}});
-  GameTest::ExpectNameCounts(hud, {});
-
-  int movingSpikes = 0, workingTops = 0, hudCollisions = 0, playCollisions = 0, hudFlags = 0;
-  std::map<std::string, int> bodies;
-  for (Halvex::GameObject* o : play) {
-    movingSpikes += Name(o) == "spike" && dynamic_cast<Brenlow::SpikeClass*>(o) != nullptr;
-    workingTops += Name(o) == "turrettop" && dynamic_cast<Brenlow::TurretTopClass*>(o) != nullptr;
-    playCollisions += o->GetCollisionObject() != nullptr;
-    if (o->GetPhysicsId() != 0) ++bodies[Name(o)];
-    EXPECT_FALSE(IsHud(o)) << Name(o);
-  }
-  for (Halvex::GameObject* o : hud) {
-    hudCollisions += o->GetCollisionObject() != nullptr;
-    hudFlags += IsHud(o);
-  }
-  EXPECT_EQ(movingSpikes, 13);
-  EXPECT_EQ(workingTops, 5);
-  // Every play-layer sprite has a collision object: 124 less four texts and
-  // the smoke.
-  EXPECT_EQ(playCollisions, 119);
-  EXPECT_EQ(hudCollisions, 2);
-  EXPECT_EQ(hudFlags, 6);
-  EXPECT_EQ(bodies, (std::map<std::string, int>{{"ice", 2},
-                                                {"fall1", 1},
-                                                {"fall2", 2},
-                                                {"skeleton", 6},
-                                                {"missile", 1},
-                                                {"erase", 1},
-                                                {"player", 1},
-                                                {"redball", 1},
-                                                {"yellowball", 1},
-                                                {"blueball", 1},
-                                                {"greenball", 1}}));
-  ASSERT_EQ(background.size(), 1u);
-  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
-  EXPECT_EQ(dynamic_cast<Halvex::Sprite*>(background[0])->GetCollisionActorIndex(), 32);
-}
 
 // What the game classes find by name and place: templates first under their
 // names, each turret top on its base, and the play layer's depth order.
@@ -187,86 +105,6 @@ TEST_F(Level23BuildTest, TemplatesComeFirstTopsStandOnTheirBasesAndDepthNeverFal
   EXPECT_EQ(plainTops, (std::set<std::string>{"4102,-129 rot=180", "4368,-125 rot=0"}));
 }
 
-TEST_F(Level23BuildTest, SpotValuesAfterTheBuild) {
-  Build();
-  auto* music = Only<Halvex::Sound>(0, "levelbgm");
-  ASSERT_NE(music, nullptr);
-  EXPECT_TRUE(music->IsPlaying());
-  EXPECT_TRUE(music->GetLooping());
-  EXPECT_EQ(music->GetVolume(), 0.0f);
-  auto* rain = Only<Halvex::Sound>(0, "rainSound");
-  ASSERT_NE(rain, nullptr);
-  EXPECT_FALSE(rain->GetLooping());
-  EXPECT_FALSE(rain->IsPlaying());
-  auto* soundtext = Only<Halvex::Text>(0, "soundtext");
-  ASSERT_NE(soundtext, nullptr);
-  EXPECT_EQ(Text(soundtext), "-|||||+");
-
-  // The messages: plain texts, out of view, spelled as the stage has them.
-  auto* help = Only<Halvex::Text>(1, "text0");
-  ASSERT_NE(help, nullptr);
-  EXPECT_STREQ(help->GetClassName(), "Halvex::Text");
-  EXPECT_EQ(Text(help), "    WASD TO MOVE\n LEFT CLICK TO SHOOT\nRIGHT CLICK TO RECLAIM\n  123 TO SELECT BALL");
-  EXPECT_EQ(Place(help), "607,-474");
-  auto* win = Only<Halvex::Text>(1, "wintext");
-  ASSERT_NE(win, nullptr);
-  EXPECT_EQ(Text(win), "   Stage clear!!!\nGoing to next stage..");
-  auto* pausetext = Only<Halvex::Text>(1, "pausetext");
-  ASSERT_NE(pausetext, nullptr);
-  EXPECT_EQ(Place(pausetext), "-1520,-5579");
-  EXPECT_EQ(pausetext->GetZOrder(), 11.0f);
-
-  auto* player = Only<Halvex::Sprite>(1, "player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(Place(player), "-309,125");
-  EXPECT_TRUE(player->GetFlipHorizontal());
-  EXPECT_EQ(player->GetCollisionObject()->GetZCollision(), 0u);
-
-  // The live wire: turned and shrunk, three looks.
-  Halvex::Sprite* wire = nullptr;
-  for (Halvex::GameObject* o : Objects(1)) {
-    if (Name(o) == "sparkwire" && std::string(o->GetClassName()) == "Sparkwire2_2Class") {
-      wire = dynamic_cast<Halvex::Sprite*>(o);
-    }
-  }
-  ASSERT_NE(wire, nullptr);
-  EXPECT_EQ(Place(wire), "2283,-166");
-  EXPECT_EQ(wire->GetRotationAngle(), 90.0f);
-  EXPECT_EQ(Scale(wire), "0.8,0.8");
-  EXPECT_EQ(wire->GetAnimationsCount(), 3u);
-
-  for (const char* doorName : {"door1", "door4"}) {
-    auto* door = Only<Halvex::Sprite>(1, doorName);
-    ASSERT_NE(door, nullptr);
-    EXPECT_FALSE(door->GetLoop()) << doorName;
-  }
-  // The yellow box of call 58, among the row of three.
-  std::set<std::string> boxes;
-  for (Halvex::GameObject* o : Objects(1)) {
-    if (Name(o) == "box") boxes.insert(std::to_string(dynamic_cast<Halvex::Sprite*>(o)->GetCurrentAnimationIndex()) + " " + Place(o));
-  }
-  EXPECT_EQ(boxes, (std::set<std::string>{"3 -204,63", "0 -162,64", "0 -898,-698", "0 1123,-518", "1 -248,62",
-                                          "0 1658,-220", "1 1572,-222"}));
-
-  // Moving spikes: four hang upside down, two start on animation 0.
-  int turned = 0, startUp = 0;
-  for (Halvex::GameObject* o : Objects(1)) {
-    auto* spike = dynamic_cast<Brenlow::SpikeClass*>(o);
-    if (!spike) continue;
-    turned += spike->GetRotationAngle() == 180.0f;
-    startUp += spike->GetCurrentAnimationIndex() == 0;
-    EXPECT_EQ(spike->GetZOrder(), -1.5f);
-  }
-  EXPECT_EQ(turned, 4);
-  EXPECT_EQ(startUp, 2);
-
-  auto* pause = Only<Halvex::Sprite>(1, "pausemenu");
-  ASSERT_NE(pause, nullptr);
-  EXPECT_EQ(pause->GetOpacity(), 0.5f);
-  EXPECT_EQ(Scale(pause), "40,30");
-  EXPECT_EQ(Place(pause), "-1091,-1149");
-}
-
 // The smoke template is the particle recipe's, with the stage's picture.
 TEST_F(Level23BuildTest, TheSmokeTemplateIsBuiltByTheParticleRecipe) {
   Build();
@@ -294,21 +132,6 @@ TEST_F(Level23BuildTest, TheSmokeTemplateIsBuiltByTheParticleRecipe) {
   EXPECT_EQ(emitter->GetPosition(), Math::Vector2D(0, 0));
   EXPECT_EQ(emitter->GetMinimumAngle(), 0.0f);
   EXPECT_EQ(emitter->GetMaximumAngle(), 360.0f);
-}
-
-TEST_F(Level23PlayTest, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
-  EXPECT_EQ(Held(Layer(0)).size(), 15u);
-  // The seven ball boxes leave on their first update in the normal mode.
-  EXPECT_EQ(Held(Layer(1)).size(), 124u - 7u);
-  EXPECT_TRUE(All("box").empty());
-  EXPECT_EQ(Held(Layer(2)).size(), 1u);
-  EXPECT_EQ(Held(Layer(3)).size(), 1u);
-
-  const std::uint32_t announced = GameTest::AnnouncedSegments("level7_layer1.txt");
-  EXPECT_EQ(announced, 81u);
-  EXPECT_EQ(StaticSegments(1), announced + 1);  // slot 0 counts too
-  EXPECT_EQ(StaticCircles(1), 1u);
-  for (std::uint32_t k : {0u, 2u}) EXPECT_EQ(StaticSegments(k), 1u) << k;
 }
 
 // The first update swaps every moving spike's animation: the eleven built

@@ -1,33 +1,23 @@
-// Stage level31 built from its data files on the real engine: what its
-// layers hold after the build, its static geometry, its collision rules
-// reached through the game at index 9, its switches, wires, turrets and
-// boss at play.
-
-// The checks every stage shares (actors, building twice, finish, death) are
-// in StageChecksTest.cpp.
+// Stage level31's own on the real engine: what its tables place by build
+// order, its depth order, and its switches, wires, turrets and boss at
+// play. What every stage is checked for (its layers' objects, geometry,
+// rules, finish and death) is in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionLayer.h"
 #include "collision2d/Collision_DynamicObject.h"
 #include "game/brenlow_BossClass.h"
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_MissileClass.h"
 #include "game/brenlow_PlayerClass.h"
-#include "game/brenlow_SmokeClass.h"
 #include "game/brenlow_WireClasses.h"
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/particles/Halvex_ParticleSystem.h"
-#include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/game/StageTestSupport.h"
@@ -36,54 +26,20 @@ namespace {
 namespace level31_test {
 
 using GameTest::Held;
-using GameTest::IsHud;
+using GameTest::InBuildOrder;
 using GameTest::Name;
-using GameTest::Number;
 
-constexpr std::uint32_t kLevel31 = 9;
 constexpr std::size_t kPlayObjects = 144;
-
-// A layer's objects in the order they were made (the layer files them by
-// name until its first update).
-std::vector<Halvex::GameObject*> InBuildOrder(std::vector<Halvex::GameObject*> objects) {
-  std::sort(objects.begin(), objects.end(),
-            [](Halvex::GameObject* a, Halvex::GameObject* b) { return a->GetID() < b->GetID(); });
-  return objects;
-}
 
 // Place n of a layer's build order (counted from 1, as the stage's tables do).
 Halvex::GameObject* Place(const std::vector<Halvex::GameObject*>& objects, std::size_t n) {
   return n >= 1 && n <= objects.size() ? objects[n - 1] : nullptr;
 }
 
-std::string At(Halvex::GameObject* o) {
-  return Name(o) + " " + Number(o->GetPosition().x) + "," + Number(o->GetPosition().y);
-}
+using Level31BuildTest = GameTest::StageBuildAt<9>;
 
-// The level factory with a note of every layer it fills and of the static
-// segments that layer's collision layer holds right after.
-class NotingFactory : public Brenlow::MyLevelFactory {
-public:
-  std::vector<std::string> filled;
-
+class Level31PlayTest : public GameTest::StagePlayAt<9> {
 protected:
-  void FillLayer(std::uint32_t index, std::uint32_t layer) override {
-    MyLevelFactory::FillLayer(index, layer);
-    const Collision2D::CollisionLayer* statics =
-        Halvex::Game::GetInstance()->GetCollisionEngine()->GetLayer(layers[layer]->GetCollisionId());
-    filled.push_back(std::to_string(layer) + ":" + std::to_string(statics ? statics->GetLineSegmentsNumber() : 0));
-  }
-};
-
-class Level31BuildTest : public GameTest::StageBuildTest {
-protected:
-  Level31BuildTest() : StageBuildTest(kLevel31) {}
-};
-
-class Level31PlayTest : public GameTest::StagePlayTest {
-protected:
-  Level31PlayTest() : StagePlayTest(kLevel31) {}
-
   // The play-layer object of that name that stands within 20 units of
   // (x, y) (the boxes are gone by now, so places in the build order no
   // longer count).
@@ -113,52 +69,11 @@ protected:
   }
 };
 
-TEST_F(Level31BuildTest, LayersHoldTheStageObjectsWithTheirCollisionObjectsBodiesAndHudFlags) {
+// Sprites stand in z order; only the smoke, built last, goes back.
+TEST_F(Level31BuildTest, SpritesAreBuiltInDepthOrder) {
   Build();
-  const std::vector<Halvex::GameObject*> hud = Objects(0), play = InBuildOrder(Objects(1)), background = Objects(2),
-                                         camera = Objects(3);
-  EXPECT_EQ(hud.size(), 16u);
-  EXPECT_EQ(play.size(), kPlayObjects);
-  EXPECT_EQ(background.size(), 1u);
-  ASSERT_EQ(camera.size(), 1u);
-  EXPECT_EQ(Name(camera[0]), "camera0");
-
-  GameTest::ExpectNameCounts(play, {{"sprite1", 27}, {"spike", 26}, {"box", 8}, {"sprite0", 7}, {"turretbase", 7},
-                                     {"turrettop", 7}, {"fire", 6}, {"fall1", 5}, {"ice", 4}, {"skeleton", 4},
-                                     {"sparkwire", 2}, {"switch1", 2}, {"fall", 2}, {"missile", 2}});
-  int movingSpikes = 0, turretTops = 0;
-  for (Halvex::GameObject* o : play) {
-    movingSpikes += dynamic_cast<Brenlow::SpikeClass*>(o) != nullptr;
-    turretTops += dynamic_cast<Brenlow::TurretTopClass*>(o) != nullptr;
-  }
-  EXPECT_EQ(movingSpikes, 2);
-  EXPECT_EQ(turretTops, 5);
-
-  int hudCollisions = 0, playCollisions = 0, hudFlags = 0;
-  for (Halvex::GameObject* o : hud) {
-    hudCollisions += o->GetCollisionObject() != nullptr;
-    hudFlags += IsHud(o);
-    EXPECT_EQ(o->GetPhysicsId(), 0u) << Name(o);
-  }
-  std::set<std::string> bodies;
-  for (Halvex::GameObject* o : play) {
-    playCollisions += o->GetCollisionObject() != nullptr;
-    if (o->GetPhysicsId() != 0) bodies.insert(At(o));
-    EXPECT_FALSE(IsHud(o)) << Name(o);
-  }
-  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
-  EXPECT_FALSE(IsHud(background[0]));
-  EXPECT_EQ(hudCollisions, 2);
-  EXPECT_EQ(playCollisions, 139);
-  EXPECT_EQ(hudFlags, 6);
-  EXPECT_EQ(bodies, (std::set<std::string>{
-                        "ice 61,167", "ice -548,-615", "ice 1601,-244", "ice 4040,-74",
-                        "fall1 1264,592", "fall1 1595,-82", "fall1 2368,664", "fall1 2173,656", "fall 2584,679",
-                        "skeleton 3600,164", "skeleton 4512,164", "skeleton 3997,163", "boss -1550,4",
-                        "missile 225,-781", "missile 146,-780", "player -306,183", "redball 13,-537",
-                        "blueball 16,-511", "greenball 42,-511", "yellowball 37,-537", "erase -109,-608"}));
-
-  // Sprites stand in z order; only the smoke, built last, goes back.
+  const std::vector<Halvex::GameObject*> play = InBuildOrder(Objects(1));
+  ASSERT_EQ(play.size(), kPlayObjects);
   for (std::size_t n = 6; n < kPlayObjects - 1; ++n) {
     if (dynamic_cast<Halvex::Sprite*>(play[n - 1]) && dynamic_cast<Halvex::Sprite*>(play[n])) {
       EXPECT_LE(play[n - 1]->GetZOrder(), play[n]->GetZOrder()) << "place " << n + 1;
@@ -166,7 +81,9 @@ TEST_F(Level31BuildTest, LayersHoldTheStageObjectsWithTheirCollisionObjectsBodie
   }
 }
 
-TEST_F(Level31BuildTest, SpotValuesAfterTheBuild) {
+// What the stage's tables place by build order, and the boss's collision
+// groups.
+TEST_F(Level31BuildTest, TheBuildOrderPlacesEachObjectWhereTheTablesHaveIt) {
   Build();
   const std::vector<Halvex::GameObject*> play = InBuildOrder(Objects(1));
   ASSERT_EQ(play.size(), kPlayObjects);
@@ -177,20 +94,6 @@ TEST_F(Level31BuildTest, SpotValuesAfterTheBuild) {
   for (std::size_t n = 137; n <= kPlayObjects; ++n) tail.push_back(Name(Place(play, n)));
   EXPECT_EQ(tail, (std::vector<std::string>{"player", "redball", "yellowball", "gcolor", "gun", "boss", "pausemenu",
                                             "smoke"}));
-
-  auto* music = Only<Halvex::Sound>(0, "bossbgm");
-  ASSERT_NE(music, nullptr);
-  EXPECT_TRUE(music->IsPlaying());
-  EXPECT_TRUE(music->GetLooping());
-  EXPECT_EQ(music->GetVolume(), 0.0f);
-  for (Halvex::GameObject* o : Objects(0)) {
-    auto* sound = dynamic_cast<Halvex::Sound*>(o);
-    if (sound && sound != music) {
-      EXPECT_FALSE(sound->IsPlaying()) << Name(o);
-    }
-  }
-  EXPECT_EQ(Only<Halvex::Sound>(0, "deadSound")->GetVolume(), 0.51f);
-  EXPECT_EQ(Only<Halvex::Sound>(0, "zombieSound")->GetVolume(), 0.52f);
 
   // The two moving spikes start on opposite animations.
   auto* spike5 = dynamic_cast<Brenlow::SpikeClass*>(Place(play, 5));
@@ -218,80 +121,14 @@ TEST_F(Level31BuildTest, SpotValuesAfterTheBuild) {
   EXPECT_EQ(Name(skeleton), "skeleton");
   EXPECT_EQ(skeleton->GetPhysicsId(), 0u);
 
+  // The boss collides with group 0 alone.
   auto* boss = Only<Brenlow::BossClass>(1, "boss");
   ASSERT_NE(boss, nullptr);
-  EXPECT_EQ(boss->GetPosition(), Math::Vector2D(-1550, 4));
-  EXPECT_EQ(boss->GetScaleX(), 1.3f);
-  EXPECT_EQ(boss->GetScaleY(), 1.3f);
-  EXPECT_EQ(boss->GetZOrder(), 1.2f);
   const Collision2D::DynamicObject* bossCollision = boss->GetCollisionObject();
   ASSERT_NE(bossCollision, nullptr);
-  EXPECT_EQ(bossCollision->GetZCollision(), 37);
   for (int group = 0; group < 256; ++group) {
     EXPECT_EQ(bossCollision->GetCanCollid(static_cast<std::uint8_t>(group)) != 0, group == 0) << group;
   }
-
-  auto* player = Only<Brenlow::PlayerClass>(1, "player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->GetPosition(), Math::Vector2D(-306, 183));
-  EXPECT_TRUE(player->GetFlipHorizontal());
-  EXPECT_EQ(player->GetZOrder(), 1.0f);
-
-  auto* gcolor = Only<Halvex::Sprite>(1, "gcolor");
-  ASSERT_NE(gcolor, nullptr);
-  EXPECT_FALSE(gcolor->IsPlaying());
-  auto* door3 = Only<Brenlow::DoorClass>(1, "door3");
-  ASSERT_NE(door3, nullptr);
-  EXPECT_EQ(door3->GetScaleX(), 2.5f);
-  EXPECT_EQ(door3->GetScaleY(), 1.0f);
-  EXPECT_FALSE(door3->GetLoop());
-
-  auto* pause = Only<Halvex::Sprite>(1, "pausemenu");
-  ASSERT_NE(pause, nullptr);
-  EXPECT_EQ(pause->GetOpacity(), 0.5f);
-  EXPECT_EQ(pause->GetScaleX(), 40.0f);
-  EXPECT_EQ(pause->GetScaleY(), 30.0f);
-  EXPECT_EQ(pause->GetZOrder(), 10.0f);
-
-  auto* smoke = dynamic_cast<Brenlow::SmokeClass*>(play.back());
-  ASSERT_NE(smoke, nullptr);
-  EXPECT_EQ(Name(smoke), "smoke");
-  EXPECT_EQ(smoke->GetEmissionRateMinimum(), 20.0f);
-  EXPECT_EQ(smoke->GetEmissionRateMaximum(), 20.0f);
-  EXPECT_FALSE(smoke->GetUseLocalCoordinates());
-  EXPECT_EQ(smoke->GetCollisionObject(), nullptr);
-
-  // Every turret top stands exactly on a turret base.
-  std::multiset<std::string> bases, tops;
-  for (Halvex::GameObject* o : play) {
-    if (Name(o) == "turretbase") bases.insert(At(o).substr(11));
-    if (Name(o) == "turrettop") tops.insert(At(o).substr(10));
-  }
-  EXPECT_EQ(bases, tops);
-}
-
-// Each layer reads its static file last, in layer order; only the play
-// layer's file holds shapes (slot 0 counts too).
-TEST_F(Level31BuildTest, LayersReadTheirStaticFilesInOrder) {
-  auto* noting = new NotingFactory();
-  factory = noting;
-  Build();
-  const std::uint32_t announced = GameTest::AnnouncedSegments("level9_layer1.txt");
-  EXPECT_EQ(announced, 112u);
-  EXPECT_EQ(noting->filled,
-            (std::vector<std::string>{"0:1", "1:" + std::to_string(announced + 1), "2:1", "3:1"}));
-}
-
-TEST_F(Level31PlayTest, AfterTheFirstUpdateTheMusicPlaysAndTheBoxesAreGone) {
-  auto* music = dynamic_cast<Halvex::Sound*>(Find(0, "bossbgm"));
-  ASSERT_NE(music, nullptr);
-  EXPECT_TRUE(music->IsPlaying());
-  EXPECT_FLOAT_EQ(music->GetVolume(), 0.2f);
-  EXPECT_EQ(Held(Layer(0)).size(), 16u);
-  EXPECT_EQ(Held(Layer(1)).size(), kPlayObjects - 8);
-  EXPECT_EQ(Count("box"), 0);
-  EXPECT_EQ(StaticSegments(1), 112u + 1);
-  EXPECT_EQ(StaticCircles(1), 1u);
 }
 
 // The player held on each switch opens that switch's door; the door's

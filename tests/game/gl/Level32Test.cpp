@@ -1,15 +1,11 @@
-// Stage level32, the boss stage, built from its data files on the real
-// engine: what its layers hold after the build, what the first updates
-// leave, its static geometry, its collision rules reached through the game
-// at index 10, its doors, wires and spikes at work, and the player's finish
-// through the last win screen to the credits.
-
-// The checks every stage shares (actors, building twice, finish, death) are
-// in StageChecksTest.cpp.
+// Stage level32, the boss stage, on the real engine: the order its objects
+// are registered in, its doors, wires, spikes, turrets and boss at work,
+// and the player's finish through the last win screen to the credits. What
+// every stage is checked for (its layers' objects, geometry, rules, finish
+// and death) is in StageChecksTest.cpp.
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +20,6 @@
 #include "game/brenlow_SpikeClass.h"
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Text.h"
@@ -36,7 +31,6 @@ namespace {
 namespace level32_test {
 
 using GameTest::Held;
-using GameTest::IsHud;
 using GameTest::Name;
 using GameTest::Number;
 
@@ -46,25 +40,8 @@ constexpr std::uint32_t kCredits = 12;
 
 std::string At(Halvex::GameObject* o) { return Number(o->GetPosition().x) + "," + Number(o->GetPosition().y); }
 
-// "x,y" of every object of that name whose test holds, in build order.
-template <typename Test>
-std::vector<std::string> PlacesOf(const std::vector<Halvex::GameObject*>& objects, const char* name, Test test) {
-  std::vector<std::string> places;
-  for (Halvex::GameObject* o : objects) {
-    if (Name(o) == name && test(o)) places.push_back(At(o));
-  }
-  return places;
-}
-
-class Level32BuildTest : public GameTest::StageBuildTest {
+class Level32PlayTest : public GameTest::StagePlayAt<kLevel32> {
 protected:
-  Level32BuildTest() : StageBuildTest(kLevel32) {}
-};
-
-class Level32PlayTest : public GameTest::StagePlayTest {
-protected:
-  Level32PlayTest() : StagePlayTest(kLevel32) {}
-
   template <typename T>
   T* Get(const char* name) {
     auto* found = dynamic_cast<T*>(Find(1, name));
@@ -81,162 +58,14 @@ protected:
   }
 };
 
-TEST_F(Level32BuildTest, LayersHoldTheStageObjectsByNameWithTheirCollisionBodiesAndHudFlags) {
-  Build();
-  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
-                                         camera = Objects(3);
-  EXPECT_EQ(hud.size(), 16u);
-  EXPECT_EQ(play.size(), 138u);
-  EXPECT_EQ(background.size(), 1u);
-  ASSERT_EQ(camera.size(), 1u);
-  EXPECT_EQ(Name(camera[0]), "camera0");
-
-  GameTest::ExpectNameCounts(hud, {});
-  GameTest::ExpectNameCounts(play, {{"sprite1", 29},
-                                    {"spike", 19},
-                                    {"sprite0", 12},
-                                    {"turretbase", 9},
-                                    {"turrettop", 9},
-                                    {"box", 7},
-                                    {"skeleton", 6},
-                                    {"sparkwire", 3},
-                                    {"fall2", 2},
-                                    {"missile", 2}});
-
-  // Names shared by objects of different classes.
-  std::map<std::string, std::multiset<std::string>> classes;
-  for (Halvex::GameObject* o : play) classes[Name(o)].insert(o->GetClassName());
-  EXPECT_EQ(classes["spike"].count("SpikeClass"), 14u);
-  EXPECT_EQ(classes["spike"].count("Halvex::Sprite"), 5u);
-  EXPECT_EQ(classes["turrettop"].count("TurretTopClass"), 7u);
-  EXPECT_EQ(classes["turrettop"].count("Halvex::Sprite"), 2u);
-  EXPECT_EQ(classes["sparkwire"], (std::multiset<std::string>{"Sparkwire3_1Class", "Halvex::Sprite", "Sparkwire1_1Class"}));
-  EXPECT_EQ(classes["missile"], (std::multiset<std::string>{"MissileClass", "Halvex::Sprite"}));
-  EXPECT_EQ(classes["fall2"], (std::multiset<std::string>{"FallClass", "FallClass"}));
-
-  int collisions = 0, hudFlags = 0;
-  for (Halvex::GameObject* o : hud) {
-    collisions += o->GetCollisionObject() != nullptr;
-    hudFlags += IsHud(o);
-  }
-  std::vector<std::string> bodies;
-  for (Halvex::GameObject* o : play) {
-    collisions += o->GetCollisionObject() != nullptr;
-    if (o->GetPhysicsId() != 0) bodies.push_back(Name(o) + " " + At(o));
-    EXPECT_FALSE(IsHud(o)) << Name(o);
-  }
-  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
-  EXPECT_FALSE(IsHud(background[0]));
-  EXPECT_EQ(collisions, 135);
-  EXPECT_EQ(hudFlags, 6);
-  EXPECT_EQ(std::multiset<std::string>(bodies.begin(), bodies.end()),
-            (std::multiset<std::string>{"ice -548,-615", "fall2 911,568", "skeleton 4239,157", "erase -109,-608",
-                                        "skeleton 1797,-263", "skeleton 3682,157", "skeleton 4594,157",
-                                        "skeleton 3972,160", "missile 225,-781", "missile 146,-780",
-                                        "player -330,-221", "redball 13,-537", "yellowball 37,-537",
-                                        "blueball 16,-511", "greenball 42,-511", "boss -2000,4"}));
-}
-
-TEST_F(Level32BuildTest, SpotValuesAfterTheBuild) {
-  Build();
-  const std::vector<Halvex::GameObject*> play = Objects(1);
-
-  // The boss music is the only sound playing, silent until the first update.
-  for (Halvex::GameObject* o : Objects(0)) {
-    auto* sound = dynamic_cast<Halvex::Sound*>(o);
-    if (!sound) continue;
-    EXPECT_EQ(sound->IsPlaying(), Name(o) == "bossbgm") << Name(o);
-  }
-  auto* music = Only<Halvex::Sound>(0, "bossbgm");
-  ASSERT_NE(music, nullptr);
-  EXPECT_TRUE(music->GetLooping());
-  EXPECT_EQ(music->GetVolume(), 0.0f);
-  auto* soundText = Only<Halvex::Text>(0, "soundtext");
-  ASSERT_NE(soundText, nullptr);
-  EXPECT_EQ(At(soundText), "-6820,2237");
-  auto* pauseText = Only<Halvex::Text>(1, "pausetext");
-  ASSERT_NE(pauseText, nullptr);
-  EXPECT_EQ(std::string(pauseText->GetText().data(), pauseText->GetText().size()),
-            "== GAME PAUSED ==\n\n      Help\n     Options\n    Quit Game\n  Return to Game");
-
-  // The moving spikes built on their second animation.
-  EXPECT_EQ(PlacesOf(play, "spike",
-                     [](Halvex::GameObject* o) {
-                       auto* spike = dynamic_cast<Brenlow::SpikeClass*>(o);
-                       return spike && spike->GetCurrentAnimationIndex() == 1;
-                     }),
-            (std::vector<std::string>{"-382,-626", "3825,-100", "4106,78", "4248,-100", "4508,78", "111,-318"}));
-  EXPECT_EQ(PlacesOf(play, "spike", [](Halvex::GameObject* o) { return o->GetRotationAngle() == 180.0f; }),
-            (std::vector<std::string>{"3887,78", "4106,78", "4309,78", "4508,78"}));
-  EXPECT_EQ(PlacesOf(play, "sprite0", [](Halvex::GameObject* o) { return o->GetRotationAngle() == 90.0f; }),
-            (std::vector<std::string>{"3426,184", "4318,298", "4523,298", "1968,-70", "2521,98", "3024,137"}));
-
-  auto* door4a = Only<Brenlow::DoorClass>(1, "door4a");
-  ASSERT_NE(door4a, nullptr);
-  EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 1u);
-  EXPECT_FALSE(door4a->GetLoop());
-  auto* boss = Only<Halvex::Sprite>(1, "boss");
-  ASSERT_NE(boss, nullptr);
-  EXPECT_EQ(At(boss), "-2000,4");
-  EXPECT_EQ(boss->GetScaleX(), 1.3f);
-  EXPECT_EQ(boss->GetZOrder(), 1.2f);
-  ASSERT_NE(boss->GetCollisionObject(), nullptr);
-  EXPECT_EQ(boss->GetCollisionObject()->GetZCollision(), 37);
-  auto* player = Only<Halvex::Sprite>(1, "player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(At(player), "-330,-221");
-  EXPECT_TRUE(player->GetFlipHorizontal());
-  auto* gcolor = Only<Halvex::Sprite>(1, "gcolor");
-  ASSERT_NE(gcolor, nullptr);
-  EXPECT_FALSE(gcolor->IsPlaying());
-
-  // Every turret top that turns and fires stands exactly on a base; the two
-  // plain tops sit on the upside-down bases, turned once and for all.
-  std::set<std::string> bases;
-  for (Halvex::GameObject* o : play) {
-    if (Name(o) == "turretbase") bases.insert(At(o) + " " + Number(o->GetRotationAngle()));
-  }
-  EXPECT_EQ(bases.size(), 9u);
-  for (Halvex::GameObject* o : play) {
-    if (Name(o) != "turrettop") continue;
-    const bool turns = dynamic_cast<Brenlow::TurretTopClass*>(o) != nullptr;
-    EXPECT_EQ(bases.count(At(o) + (turns ? " 0" : " 180")), 1u) << At(o);
-    if (!turns) {
-      EXPECT_TRUE(o->GetRotationAngle() == 80.0f || o->GetRotationAngle() == 145.0f) << At(o);
-    }
-  }
-
-  auto* smoke = Only<Halvex::ParticleSystem>(1, "smoke");
-  ASSERT_NE(smoke, nullptr);
-  EXPECT_EQ(smoke->GetEmissionRateMinimum(), 20.0f);
-  EXPECT_EQ(smoke->GetEmissionRateMaximum(), 20.0f);
-}
-
-TEST_F(Level32PlayTest, TheLayersKeepTheirObjectsAndEachLayerReadsItsOwnGeneratedGeometry) {
-  EXPECT_EQ(Held(Layer(0)).size(), 16u);
-  // The 138 built objects less the 7 ball boxes, which leave on their first
-  // update in the normal mode.
-  EXPECT_EQ(Held(Layer(1)).size(), 131u);
-  EXPECT_TRUE(All("box").empty());
-  EXPECT_EQ(Held(Layer(2)).size(), 1u);
-  EXPECT_EQ(Held(Layer(3)).size(), 1u);
-  // Registered in build order: the pause pane, then the smoke, come last.
+// Objects are registered in build order: the pause pane, then the smoke,
+// come last.
+TEST_F(Level32PlayTest, ThePausePaneAndTheSmokeAreRegisteredLast) {
   std::vector<Halvex::GameObject*> registered;
   Layer(1)->GetGameObjects(registered);
   ASSERT_EQ(registered.size(), 131u);
   EXPECT_EQ(Name(registered[129]), "pausemenu");
   EXPECT_EQ(Name(registered[130]), "smoke");
-
-  // As many segments as the generated file announces, plus slot 0; the
-  // other layers' files are empty.
-  const std::uint32_t announced = GameTest::AnnouncedSegments("level10_layer1.txt");
-  EXPECT_EQ(announced, 136u);
-  EXPECT_EQ(StaticSegments(1), announced + 1);
-  for (std::uint32_t k : {0u, 2u, 3u}) {
-    const std::string file = "level10_layer" + std::to_string(k) + ".txt";
-    EXPECT_EQ(GameTest::AnnouncedSegments(file), 0u) << file;
-    EXPECT_EQ(StaticSegments(k), 1u) << k;
-  }
 }
 
 // The switch keeps "door4a" open while nothing presses it: the door built
@@ -274,12 +103,7 @@ TEST_F(Level32PlayTest, IceOnTheSwitchSwapsTheTwoDoorsUntilItIsTakenOff) {
   Core::SmartPtr<Brenlow::IceClass> ice(static_cast<Brenlow::IceClass*>(model->Clone()));
   ice->SetPosition(plate->GetPosition());
   Layer(1)->AddGameObject(ice.Get());
-  int frames = 0;
-  while (door4b->open == 0 && frames < 10) {
-    ice->SetPosition(plate->GetPosition());
-    driver->Frame();
-    ++frames;
-  }
+  FramesUntil(10, [door4b] { return door4b->open != 0; }, [&ice, plate] { ice->SetPosition(plate->GetPosition()); });
   ASSERT_EQ(door4b->open, 1) << "the switch never saw the ice";
   EXPECT_EQ(door4a->open, 0);
   for (int k = 0; k < 40; ++k) {
@@ -290,11 +114,7 @@ TEST_F(Level32PlayTest, IceOnTheSwitchSwapsTheTwoDoorsUntilItIsTakenOff) {
   EXPECT_EQ(door4b->GetCurrentAnimationIndex(), 1u);
   EXPECT_EQ(door4a->GetCurrentAnimationIndex(), 0u);
   ice->Destroy();
-  int released = 0;
-  while (door4b->open == 1 && released < 20) {
-    driver->Frame();
-    ++released;
-  }
+  const int released = FramesUntil(20, [door4b] { return door4b->open != 1; });
   EXPECT_EQ(door4b->open, 0);
   EXPECT_EQ(door4a->open, 1);
   EXPECT_EQ(released, 5);

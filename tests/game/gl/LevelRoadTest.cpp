@@ -19,7 +19,7 @@
 #include "tests/game/LevelRoadSupport.h"
 #include "tests/game/LiveMemorySupport.h"
 #include "tests/game/MainLoopSupport.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 namespace {
 namespace level_road_test {

@@ -1,18 +1,43 @@
 // The checks every stage shares, as one suite over the eight stages with
-// each stage's own numbers as data: every sprite matches its collision
-// actor, building twice gives the same objects, the game asks the stage's
-// collision rules while it is the current level, the teleport leads to the
-// next level and a spike kills and rebuilds. What is one stage's own (its
-// layers' contents, its spot values, its rule cases, its mechanics) stays in
-// tests/game/gl/Level<NN>Test.cpp.
+// each stage's own values as data: what its layers hold as built (counts,
+// names, collision objects, bodies, HUD flags, the objects the game and its
+// players rely on, described in tests/game/data/stage_checks/<level>.txt),
+// the order its layers are filled and read their static files, every
+// sprite against its collision actor, building twice, what the first
+// updates leave (the ball boxes gone, the music up, the generated
+// geometry), the sizes of its rule tables and the rule cases asked through
+// the game, the teleport to the next level and a spike's kill and rebuild.
+// Each stage's own mechanics stay in tests/game/gl/Level<NN>Test.cpp.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "collision2d/Collision_CollisionEngine.h"
+#include "collision2d/Collision_CollisionLayer.h"
+#include "collision2d/Collision_DynamicObject.h"
+#include "game/brenlow_StageBuilder.h"
+#include "game/brenlow_Stages.h"
+#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Sound.h"
+#include "halvex/Halvex_Sprite.h"
+#include "halvex/Halvex_Text.h"
+#include "halvex/particles/Halvex_ParticleSystem.h"
 #include "tests/game/StageTestSupport.h"
+
+namespace Brenlow {
+#define STAGE_CHECKS_CONTENT(Name) const StageContent& StageContent##Name();
+BRENLOW_STAGES(STAGE_CHECKS_CONTENT)
+#undef STAGE_CHECKS_CONTENT
+}  // namespace Brenlow
 
 namespace StageChecksTest {
 namespace {
@@ -393,31 +418,193 @@ const GameTest::RuleCase kRulesLevel32[] = {
     {"player", "door4b", true, 0.0f, 0.5f, true},
 };
 
+// How many rows each of the stage's rule tables holds.
+struct RuleSizes {
+  std::size_t friction, restitution, contacts, geometryFriction, geometryRestitution, geometryVeto;
+};
+
 struct StageFacts {
   const char* name;
   std::uint32_t index;
-  // Sprites of layers 0 to 2 (the HUD sprites, the play layer's, the
-  // background's), each checked against its actor.
-  int spritesWithActors;
-  // Objects of the four layers as built.
-  std::size_t builtObjects;
+  const Brenlow::StageContent& (*content)();
+  // Objects of the HUD and play layers as built; the background and the
+  // camera layer hold one each.
+  std::size_t hudObjects, playObjects;
+  // Sprites of the play layer: each has a collision object and the
+  // animations of its actor (the HUD has two, the cursor and the sound
+  // toggle; the background one).
+  int playSprites;
+  // Names of the play layer that occur more than once, and how often; every
+  // other name, and every HUD name, occurs once. The boxes give balls only
+  // in the challenge modes and leave on the first update.
+  std::map<std::string, int> repeated;
+  const char* music;
+  // Segments the play layer's generated static file announces.
+  std::uint32_t announcedSegments;
+  RuleSizes ruleSizes;
   // Where the teleport leads: the next stage or a win screen.
   std::uint32_t nextLevel;
   std::span<const GameTest::RuleCase> rules;
 };
 
-const StageFacts kStages[] = {
-    {"level11", 1, 2 + 68 + 1, 15 + 72 + 1 + 1, 2, kRulesLevel11},
-    {"level12", 2, 2 + 65 + 1, 15 + 69 + 1 + 1, 3, kRulesLevel12},
-    {"level13", 3, 2 + 98 + 1, 15 + 102 + 1 + 1, 4, kRulesLevel13},
-    {"level21", 5, 2 + 62 + 1, 15 + 67 + 1 + 1, 6, kRulesLevel21},
-    {"level22", 6, 2 + 94 + 1, 15 + 99 + 1 + 1, 7, kRulesLevel22},
-    {"level23", 7, 2 + 119 + 1, 15 + 124 + 1 + 1, 8, kRulesLevel23},
-    {"level31", 9, 2 + 139 + 1, 16 + 144 + 1 + 1, 10, kRulesLevel31},
-    {"level32", 10, 2 + 133 + 1, 16 + 138 + 1 + 1, 11, kRulesLevel32},
-};
+void PrintTo(const StageFacts& stage, std::ostream* os) { *os << stage.name; }
+
+const std::vector<StageFacts>& Stages() {
+  static const std::vector<StageFacts> stages = {
+      {"level11", 1, &Brenlow::StageContentLevel11, 15, 72, 68,
+       {{"spike", 12}, {"box", 7}, {"ice", 4}, {"sprite0", 6}, {"sprite1", 3}, {"fall", 2}, {"fall1", 2}},
+       "levelbgm", 40, {23, 35, 106, 8, 8, 6}, 2, kRulesLevel11},
+      {"level12", 2, &Brenlow::StageContentLevel12, 15, 69, 65,
+       {{"spike", 10}, {"box", 6}, {"sprite0", 5}, {"sprite1", 6}, {"skeleton", 2}, {"fall", 2}, {"fall1", 2}},
+       "levelbgm", 56, {27, 38, 102, 8, 9, 6}, 3, kRulesLevel12},
+      {"level13", 3, &Brenlow::StageContentLevel13, 15, 102, 98,
+       {{"spike", 17},
+        {"sprite1", 18},
+        {"sprite0", 3},
+        {"box", 5},
+        {"fall2", 5},
+        {"fall1", 2},
+        {"skeleton", 4},
+        {"ice", 3},
+        {"switch1", 3},
+        {"sparkwire", 3}},
+       "levelbgm", 74, {55, 96, 170, 8, 10, 9}, 4, kRulesLevel13},
+      {"level21", 5, &Brenlow::StageContentLevel21, 15, 67, 62,
+       {{"spike", 6},
+        {"box", 5},
+        {"sprite1", 5},
+        {"sprite0", 3},
+        {"fire", 2},
+        {"ice", 2},
+        {"skeleton", 2},
+        {"fall2", 2},
+        {"turretbase", 2},
+        {"turrettop", 2}},
+       "levelbgm", 37, {19, 41, 106, 8, 10, 7}, 6, kRulesLevel21},
+      {"level22", 6, &Brenlow::StageContentLevel22, 15, 99, 94,
+       {{"spike", 12},
+        {"sprite1", 14},
+        {"box", 8},
+        {"sprite0", 7},
+        {"sparkwire", 3},
+        {"fall2", 3},
+        {"turretbase", 3},
+        {"turrettop", 3},
+        {"missile", 2},
+        {"switch1", 2},
+        {"skeleton", 2}},
+       "levelbgm", 71, {43, 71, 144, 8, 10, 7}, 7, kRulesLevel22},
+      {"level23", 7, &Brenlow::StageContentLevel23, 15, 124, 119,
+       {{"spike", 23},
+        {"sprite1", 22},
+        {"box", 7},
+        {"turretbase", 7},
+        {"turrettop", 7},
+        {"skeleton", 7},
+        {"sprite0", 6},
+        {"ice", 2},
+        {"sparkwire", 2},
+        {"fall1", 2},
+        {"fall2", 3}},
+       "levelbgm", 81, {31, 56, 116, 8, 10, 7}, 8, kRulesLevel23},
+      {"level31", 9, &Brenlow::StageContentLevel31, 16, 144, 139,
+       {{"sprite1", 27},
+        {"spike", 26},
+        {"box", 8},
+        {"sprite0", 7},
+        {"turretbase", 7},
+        {"turrettop", 7},
+        {"fire", 6},
+        {"fall1", 5},
+        {"ice", 4},
+        {"skeleton", 4},
+        {"sparkwire", 2},
+        {"switch1", 2},
+        {"fall", 2},
+        {"missile", 2}},
+       "bossbgm", 112, {31, 61, 120, 8, 10, 7}, 10, kRulesLevel31},
+      {"level32", 10, &Brenlow::StageContentLevel32, 16, 138, 133,
+       {{"sprite1", 29},
+        {"spike", 19},
+        {"sprite0", 12},
+        {"turretbase", 9},
+        {"turrettop", 9},
+        {"box", 7},
+        {"skeleton", 6},
+        {"sparkwire", 3},
+        {"fall2", 2},
+        {"missile", 2}},
+       "bossbgm", 136, {35, 69, 132, 8, 11, 8}, 11, kRulesLevel32},
+  };
+  return stages;
+}
 
 std::string StageName(const ::testing::TestParamInfo<StageFacts>& info) { return info.param.name; }
+
+using GameTest::Held;
+using GameTest::IsHud;
+using GameTest::Name;
+using GameTest::Number;
+
+// The play-layer names whose every object is described in the stage's
+// file: the player and what the game finds by name, the doors and wires,
+// the boxes, spikes, turrets and the other repeated kinds whose classes and
+// places the stages rely on. Every HUD object is described too.
+const char* const kDescribedNames[] = {
+    "player",    "pausemenu",   "pausetext",   "gcolor",      "text0",     "wintext",  "sprite0",
+    "sprite2",   "sprite3",     "smoke",       "boss",        "box",       "spike",    "sparkwire",
+    "openwire",  "turrettop",   "turretbase",  "missile",     "switch1",   "skeleton", "fall2",
+    "ice",       "door1",       "door2",       "door3",       "door3a",    "door4",    "door4a",
+    "door4b",    "smalldoora1", "smalldoora2", "smalldoora3"};
+
+// One object's settings on one line: Describe's with its scale and turn,
+// its animation count, a sound's play state and a particle system's
+// emission rates and coordinates (a text's line breaks written as \n).
+std::string Spot(Halvex::GameObject* o) {
+  std::string line = GameTest::Describe(o);
+  for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2)) {
+    line.replace(at, 1, "\\n");
+  }
+  line += " scale=" + Number(o->GetScaleX()) + "," + Number(o->GetScaleY()) + " rot=" + Number(o->GetRotationAngle());
+  if (auto* sprite = dynamic_cast<Halvex::Sprite*>(o)) line += " animations=" + std::to_string(sprite->GetAnimationsCount());
+  if (!dynamic_cast<Halvex::Sprite*>(o) && o->GetCollisionObject()) {
+    line += " collision z=" + std::to_string(o->GetCollisionObject()->GetZCollision());
+  }
+  if (auto* sound = dynamic_cast<Halvex::Sound*>(o)) line += sound->IsPlaying() ? " sounding" : " silent";
+  if (auto* system = dynamic_cast<Halvex::ParticleSystem*>(o)) {
+    line += " rate=" + Number(system->GetEmissionRateMinimum()) + "-" + Number(system->GetEmissionRateMaximum());
+    line += system->GetUseLocalCoordinates() ? " local" : " world";
+  }
+  return line;
+}
+
+std::string Place(Halvex::GameObject* o) { return Number(o->GetPosition().x) + "," + Number(o->GetPosition().y); }
+
+// The stage's file of described objects and bodies: "<layer> <Spot line>"
+// and "body <name> <x>,<y>" rows, "#" comments.
+std::multiset<std::string> ExpectedLines(const char* stage) {
+  const std::string path = std::string(BRENLOW_TEST_DATA) + "/stage_checks/" + stage + ".txt";
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  std::multiset<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') lines.insert(line);
+  }
+  return lines;
+}
+
+// Every difference as a line to add ("+") or to drop ("-"), so that a
+// changed object shows as its two lines.
+void ExpectSameLines(const std::multiset<std::string>& got, const std::multiset<std::string>& expected) {
+  std::ostringstream differences;
+  for (const std::string& line : got) {
+    if (got.count(line) != expected.count(line)) differences << "+ " << line << "\n";
+  }
+  for (const std::string& line : expected) {
+    if (got.count(line) != expected.count(line)) differences << "- " << line << "\n";
+  }
+  EXPECT_TRUE(differences.str().empty()) << differences.str();
+}
 
 class StageBuildChecks : public GameTest::StageBuildTest, public ::testing::WithParamInterface<StageFacts> {
 protected:
@@ -429,21 +616,159 @@ protected:
   StagePlayChecks() : StagePlayTest(GetParam().index) {}
 };
 
+TEST_P(StageBuildChecks, LayersHoldTheStageObjectsByNameWithTheirCollisionBodiesAndHudFlags) {
+  const StageFacts& stage = GetParam();
+  Build();
+  const std::vector<Halvex::GameObject*> hud = Objects(0), play = Objects(1), background = Objects(2),
+                                         camera = Objects(3);
+  EXPECT_EQ(hud.size(), stage.hudObjects);
+  EXPECT_EQ(play.size(), stage.playObjects);
+  ASSERT_EQ(background.size(), 1u);
+  ASSERT_EQ(camera.size(), 1u);
+  EXPECT_EQ(Name(camera[0]), "camera0");
+  GameTest::ExpectNameCounts(hud, {});
+  GameTest::ExpectNameCounts(play, stage.repeated);
+
+  // The four texts, the cursor and the sound toggle are drawn as HUD; the
+  // cursor and the toggle alone collide, and nothing of the HUD has a body.
+  int hudCollisions = 0, hudFlags = 0, playCollisions = 0;
+  for (Halvex::GameObject* o : hud) {
+    hudCollisions += o->GetCollisionObject() != nullptr;
+    hudFlags += IsHud(o);
+    EXPECT_EQ(o->GetPhysicsId(), 0u) << Name(o);
+  }
+  for (Halvex::GameObject* o : play) {
+    playCollisions += o->GetCollisionObject() != nullptr;
+    EXPECT_FALSE(IsHud(o)) << Name(o);
+  }
+  EXPECT_EQ(hudCollisions, 2);
+  EXPECT_EQ(hudFlags, 6);
+  EXPECT_EQ(playCollisions, stage.playSprites);
+  EXPECT_FALSE(IsHud(background[0]));
+  EXPECT_EQ(background[0]->GetCollisionObject(), nullptr);
+  // The background picture's actor, shapes and all, though it collides with nothing.
+  EXPECT_EQ(dynamic_cast<Halvex::Sprite*>(background[0])->GetCollisionActorIndex(), 32);
+
+  // Each turret top stands exactly on a base.
+  std::multiset<std::string> tops, bases;
+  for (Halvex::GameObject* o : play) {
+    if (Name(o) == "turrettop") tops.insert(Place(o));
+    if (Name(o) == "turretbase") bases.insert(Place(o));
+  }
+  EXPECT_EQ(tops, bases);
+}
+
+// The objects the game and its players rely on, and every body, as the
+// stage's file describes them.
+TEST_P(StageBuildChecks, TheDescribedObjectsAndTheBodiesAreAsTheStageFileHasThem) {
+  Build();
+  const std::set<std::string> described(std::begin(kDescribedNames), std::end(kDescribedNames));
+  std::multiset<std::string> got;
+  for (Halvex::GameObject* o : Objects(0)) got.insert("0 " + Spot(o));
+  for (Halvex::GameObject* o : Objects(1)) {
+    if (described.count(Name(o))) got.insert("1 " + Spot(o));
+    if (o->GetPhysicsId() != 0) got.insert("body " + Name(o) + " " + Place(o));
+  }
+  ExpectSameLines(got, ExpectedLines(GetParam().name));
+}
+
+// The level factory with a note of every layer it fills: its objects and
+// the static segments its collision layer holds right after, since a
+// layer's file is read as the last step of filling it.
+class NotingFactory : public Brenlow::MyLevelFactory {
+public:
+  std::vector<std::string> filled;
+
+protected:
+  void FillLayer(std::uint32_t index, std::uint32_t layer) override {
+    MyLevelFactory::FillLayer(index, layer);
+    const Collision2D::CollisionLayer* statics =
+        Halvex::Game::GetInstance()->GetCollisionEngine()->GetLayer(layers[layer]->GetCollisionId());
+    filled.push_back(std::to_string(index) + "/" + std::to_string(layer) + " objects=" +
+                     std::to_string(Held(layers[layer]).size()) +
+                     " segments=" + std::to_string(statics ? statics->GetLineSegmentsNumber() : 0));
+  }
+};
+
+// The layers are filled 0 to 3, each reading its own file last: only the
+// play layer's holds geometry (slot 0 counts as a segment).
+TEST_P(StageBuildChecks, TheStaticFilesAreReadInLayerOrderEachIntoItsLayer) {
+  const StageFacts& stage = GetParam();
+  Core::SmartPtr<NotingFactory> noting = new NotingFactory();
+  factory = noting;
+  Build();
+  const std::string at = std::to_string(stage.index) + "/";
+  EXPECT_EQ(noting->filled,
+            (std::vector<std::string>{
+                at + "0 objects=" + std::to_string(stage.hudObjects) + " segments=1",
+                at + "1 objects=" + std::to_string(stage.playObjects) +
+                    " segments=" + std::to_string(stage.announcedSegments + 1),
+                at + "2 objects=1 segments=1", at + "3 objects=1 segments=1"}));
+  const Brenlow::StageData& data = stage.content().Data();
+  ASSERT_EQ(data.layers.size(), 4u);
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(data.layers[k].index, k);
+    EXPECT_EQ(data.layers[k].collisionFile,
+              "level" + std::to_string(stage.index) + "_layer" + std::to_string(k) + ".txt");
+  }
+}
+
 // The actor table is written apart from the stage data, so a slip in a grid
 // or a delay list shows here.
 TEST_P(StageBuildChecks, EverySpriteHasTheAnimationsAndFramesOfItsActor) {
   Build();
   int sprites = 0;
   for (std::uint32_t k = 0; k < 3; ++k) sprites += GameTest::ExpectSpritesMatchTheirActors(Objects(k));
-  EXPECT_EQ(sprites, GetParam().spritesWithActors);
+  EXPECT_EQ(sprites, 2 + GetParam().playSprites + 1);
 }
 
 TEST_P(StageBuildChecks, BuildingTwiceGivesTheSameObjects) {
+  const StageFacts& stage = GetParam();
   Build();
   const std::vector<std::string> first = DescribeAll();
-  ASSERT_EQ(first.size(), GetParam().builtObjects);
+  ASSERT_EQ(first.size(), stage.hudObjects + stage.playObjects + 1 + 1);
   Build();
   EXPECT_EQ(DescribeAll(), first);
+}
+
+// The tables come out of the data file with as many rows as the stage has
+// rules.
+TEST_P(StageBuildChecks, TheRuleTablesHoldEveryRule) {
+  const RuleSizes& sizes = GetParam().ruleSizes;
+  const Brenlow::RuleTables& tables = GetParam().content().Rules().Tables();
+  EXPECT_EQ(tables.friction.size(), sizes.friction);
+  EXPECT_EQ(tables.restitution.size(), sizes.restitution);
+  EXPECT_EQ(tables.contacts.size(), sizes.contacts);
+  EXPECT_EQ(tables.geometryFriction.size(), sizes.geometryFriction);
+  EXPECT_EQ(tables.geometryRestitution.size(), sizes.geometryRestitution);
+  EXPECT_EQ(tables.geometryVeto.size(), sizes.geometryVeto);
+}
+
+// After the first updates the ball boxes have left (they give balls only in
+// the challenge modes), the music plays at the game's volume, and the play
+// layer holds as many segments as its generated file announces, plus slot
+// 0; the other layers' files are empty.
+TEST_P(StagePlayChecks, TheLayersKeepTheirObjectsAndThePlayLayerReadsItsGeneratedGeometry) {
+  const StageFacts& stage = GetParam();
+  EXPECT_EQ(Held(Layer(0)).size(), stage.hudObjects);
+  EXPECT_EQ(Held(Layer(1)).size(), stage.playObjects - static_cast<std::size_t>(stage.repeated.at("box")));
+  for (Halvex::GameObject* o : Held(Layer(1))) EXPECT_NE(Name(o), "box");
+  EXPECT_EQ(Held(Layer(2)).size(), 1u);
+  EXPECT_EQ(Held(Layer(3)).size(), 1u);
+
+  auto* music = dynamic_cast<Halvex::Sound*>(Find(0, stage.music));
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_FLOAT_EQ(music->GetVolume(), 0.2f);
+
+  const std::string file = "level" + std::to_string(stage.index) + "_layer";
+  EXPECT_EQ(GameTest::AnnouncedSegments(file + "1.txt"), stage.announcedSegments);
+  EXPECT_EQ(StaticSegments(1), stage.announcedSegments + 1);
+  EXPECT_EQ(StaticCircles(1), 1u);
+  for (std::uint32_t k : {0u, 2u, 3u}) {
+    EXPECT_EQ(GameTest::AnnouncedSegments(file + std::to_string(k) + ".txt"), 0u) << k;
+    EXPECT_EQ(StaticSegments(k), 1u) << k;
+  }
 }
 
 TEST_P(StagePlayChecks, TheGameAsksTheStageRules) { GameTest::ExpectRules(driver->Game(), GetParam().rules); }
@@ -454,8 +779,8 @@ TEST_P(StagePlayChecks, ThePlayerOnTheTeleportReachesTheNextLevel) {
 
 TEST_P(StagePlayChecks, ThePlayerOnASpikeDiesAndTheStageIsRebuilt) { GameTest::ExpectDeathAndRebuild(*driver); }
 
-INSTANTIATE_TEST_SUITE_P(EveryStage, StageBuildChecks, ::testing::ValuesIn(kStages), StageName);
-INSTANTIATE_TEST_SUITE_P(EveryStage, StagePlayChecks, ::testing::ValuesIn(kStages), StageName);
+INSTANTIATE_TEST_SUITE_P(EveryStage, StageBuildChecks, ::testing::ValuesIn(Stages()), StageName);
+INSTANTIATE_TEST_SUITE_P(EveryStage, StagePlayChecks, ::testing::ValuesIn(Stages()), StageName);
 
 }  // namespace
 }  // namespace StageChecksTest

@@ -51,7 +51,7 @@
 #include "tests/engine/LeavesTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "tests/halvex/gl/SavedLevelSupport.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 
 #ifndef HALVEX_SAVED_BYTES_DIR
 #error "HALVEX_SAVED_BYTES_DIR names the folder of the recorded files"

@@ -26,7 +26,7 @@
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/Internal_EngineSet.h"
-#include "tests/common/FakeTexture.h"
+#include "tests/common/FakeTextureSupport.h"
 #include "tests/common/GlTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "tests/engine/LeavesTestSupport.h"

@@ -16,7 +16,7 @@
 #include "input/Input_Keyboard.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/halvex/net/NetApiSupport.h"
-#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {

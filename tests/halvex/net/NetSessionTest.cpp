@@ -13,7 +13,7 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "tests/halvex/net/NetApiSupport.h"
-#include "tests/input/FakeInputSource.h"
+#include "tests/input/FakeInputSourceSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {

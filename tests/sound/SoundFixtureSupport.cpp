@@ -1,4 +1,4 @@
-#include "tests/sound/SoundFixtures.h"
+#include "tests/sound/SoundFixtureSupport.h"
 
 #include <vorbis/vorbisenc.h>
 
