@@ -1,8 +1,6 @@
 #pragma once
 // How the game's classes find each other: by name, in the current level.
 
-#include <vector>
-
 #include "core/Core_String.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
@@ -19,14 +17,15 @@ T* FindObject(const Core::String& name) {
   Halvex::Game* game = Halvex::Game::GetInstance();
   Halvex::Level* level = game ? game->GetCurrentLevel() : nullptr;
   if (!level) return nullptr;
-  std::vector<Halvex::GameObject*> objects;
   for (std::uint32_t i = 0; i < level->GetLayersCount(); ++i) {
     Halvex::Layer* layer = level->GetLayer(i);
     if (!layer) continue;
-    layer->GetGameObjectsByName(name, objects);
-    for (Halvex::GameObject* object : objects) {
-      if (T* found = dynamic_cast<T*>(object)) return found;
-    }
+    T* found = nullptr;
+    layer->FindGameObjectByName(name, [&found](Halvex::GameObject* object) {
+      found = dynamic_cast<T*>(object);
+      return found != nullptr;
+    });
+    if (found) return found;
   }
   return nullptr;
 }

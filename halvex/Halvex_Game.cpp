@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <unordered_map>
 #include <system_error>
 
 #include "collision2d/Collision_CollisionActor.h"
@@ -385,16 +384,24 @@ namespace {
 // lookup instead of by scanning the other object's hits.
 class HitIndex {
 public:
+  // Empties the table slot by slot, visiting only the slots filled since
+  // the last call: the table and the hit list keep their storage from
+  // frame to frame.
   void Clear() {
-    ranges_.clear();
+    for (std::size_t slot : filled_) ranges_[slot].owner = nullptr;
+    filled_.clear();
     hits_.clear();
   }
 
   const Math::Vector2D* Find(const GameObject* owner, const GameObject* collided) {
-    auto [entry, added] = ranges_.try_emplace(owner, 0, 0);
-    if (added) entry->second = Add(owner);
-    const auto first = hits_.begin() + entry->second.first;
-    const auto last = hits_.begin() + entry->second.second;
+    Range& range = Slot(owner);
+    if (!range.owner) {
+      const auto [first, last] = Add(owner);
+      // Add appends to the hit list only: the slot's place is unchanged.
+      range = {owner, first, last};
+    }
+    const auto first = hits_.begin() + static_cast<std::ptrdiff_t>(range.first);
+    const auto last = hits_.begin() + static_cast<std::ptrdiff_t>(range.last);
     const Hit key{collided, 0xFFFFFFFFu, Math::Vector2D()};
     auto it = std::upper_bound(first, last, key);
     if (it == first) return nullptr;
@@ -412,6 +419,47 @@ private:
       return index < other.index;
     }
   };
+  // An owner's hits in hits_; a null owner marks a free slot.
+  struct Range {
+    const GameObject* owner = nullptr;
+    std::size_t first = 0;
+    std::size_t last = 0;
+  };
+
+  static std::size_t Hash(const GameObject* owner) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15ull);
+  }
+
+  // The owner's slot, or the free slot where it goes. The table is kept
+  // at most half full, so a probe always ends.
+  Range& Slot(const GameObject* owner) {
+    if ((filled_.size() + 1) * 2 > ranges_.size()) Grow();
+    const std::size_t mask = ranges_.size() - 1;
+    for (std::size_t slot = Hash(owner) & mask;; slot = (slot + 1) & mask) {
+      Range& range = ranges_[slot];
+      if (range.owner == owner) return range;
+      if (!range.owner) {
+        filled_.push_back(slot);
+        return range;
+      }
+    }
+  }
+
+  // Runs before a slot is taken, so every listed slot holds an owner.
+  void Grow() {
+    std::vector<Range> old(std::max<std::size_t>(16, ranges_.size() * 2));
+    old.swap(ranges_);
+    std::vector<std::size_t> filled;
+    filled.swap(filled_);
+    const std::size_t mask = ranges_.size() - 1;
+    for (std::size_t slot : filled) {
+      const Range& range = old[slot];
+      std::size_t at = Hash(range.owner) & mask;
+      while (ranges_[at].owner) at = (at + 1) & mask;
+      ranges_[at] = range;
+      filled_.push_back(at);
+    }
+  }
 
   std::pair<std::size_t, std::size_t> Add(const GameObject* owner) {
     const std::size_t first = hits_.size();
@@ -425,7 +473,8 @@ private:
     return {first, hits_.size()};
   }
 
-  std::unordered_map<const GameObject*, std::pair<std::size_t, std::size_t>> ranges_;
+  std::vector<Range> ranges_;
+  std::vector<std::size_t> filled_;
   std::vector<Hit> hits_;
 };
 
@@ -442,9 +491,31 @@ void Game::ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
 
 void Game::ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game) {
   // The list may grow while contacts are added, and a rule may remove a
-  // body: walk a copy that keeps them alive.
-  const std::vector<Core::SmartPtr<Physics2D::RigidBody>> bodies = engine->GetRigidBodyList();
-  thread_local HitIndex counterparts;
+  // body: walk a copy that keeps them alive. The copy and the hit index
+  // keep their storage from frame to frame; the copy's references are
+  // dropped on the way out, so no body outlives its level through it. A
+  // rule that stepped the world again from inside would use its own.
+  struct Scratch {
+    std::vector<Core::SmartPtr<Physics2D::RigidBody>> bodies;
+    HitIndex counterparts;
+  };
+  thread_local Scratch kept;
+  thread_local bool walking = false;
+  Scratch nested;
+  Scratch& scratch = walking ? nested : kept;
+  struct Release {
+    Scratch& scratch;
+    bool& walking;
+    bool outer;
+    ~Release() {
+      scratch.bodies.clear();
+      if (outer) walking = false;
+    }
+  } release{scratch, walking, !walking};
+  walking = true;
+  std::vector<Core::SmartPtr<Physics2D::RigidBody>>& bodies = scratch.bodies;
+  bodies.assign(engine->GetRigidBodyList().begin(), engine->GetRigidBodyList().end());
+  HitIndex& counterparts = scratch.counterparts;
   counterparts.Clear();
   for (const auto& body : bodies) {
     if (!body) continue;

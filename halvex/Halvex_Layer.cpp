@@ -184,6 +184,10 @@ void Layer::GetGameObjects(std::vector<GameObject*>& out) const {
 
 void Layer::GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const {
   out.clear();
+  AppendGameObjectsByName(name, out);
+}
+
+void Layer::AppendGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const {
   auto entry = objectsByName_.find(name);
   if (entry == objectsByName_.end()) return;
   for (const ObjectRef& object : entry->second) out.push_back(object.Get());

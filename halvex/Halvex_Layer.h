@@ -71,6 +71,20 @@ public:
   void RenameGameObject(GameObject* object, const Core::String& oldName, const Core::String& newName);
   void GetGameObjects(std::vector<GameObject*>& out) const;
   void GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const;
+  // Adds them after what out already holds.
+  void AppendGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const;
+  // The first object of that name that accept() takes, in the order
+  // GetGameObjectsByName lists them, or null. The game's classes look one
+  // another up by name every frame: this builds no list.
+  template <typename Accept>
+  GameObject* FindGameObjectByName(const Core::String& name, Accept&& accept) const {
+    auto entry = objectsByName_.find(name);
+    if (entry == objectsByName_.end()) return nullptr;
+    for (const ObjectRef& object : entry->second) {
+      if (accept(object.Get())) return object.Get();
+    }
+    return nullptr;
+  }
   std::uint32_t GetGameObjectsCount() const { return static_cast<std::uint32_t>(objects_.size()); }
   // Every object the layer holds in any registry or queue, each once.
   void GetHeldObjects(std::vector<GameObject*>& out) const;

@@ -193,11 +193,7 @@ void Level::GetGameObjects(std::vector<GameObject*>& out) const {
 
 void Level::GetGameObjectsByName(const Core::String& name, std::vector<GameObject*>& out) const {
   out.clear();
-  std::vector<GameObject*> part;
-  for (const auto& layer : layers_) {
-    layer->GetGameObjectsByName(name, part);
-    out.insert(out.end(), part.begin(), part.end());
-  }
+  for (const auto& layer : layers_) layer->AppendGameObjectsByName(name, out);
 }
 
 namespace {

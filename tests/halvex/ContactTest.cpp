@@ -1,6 +1,7 @@
 // The contact callback: collision results of objects with rigid bodies
 // become physics contacts, one per intersected point, from each side of a
-// moving pair and against the static body for static geometry.
+// moving pair and against the static body for static geometry. The
+// callback keeps its working lists from frame to frame.
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,17 @@ protected:
     return points;
   }
 
+  // Where the owner's results put the collided object: its own record of
+  // the hit (the last, if it lists the pair twice), else its position.
+  static Math::Vector2D RecordOf(const GameObject& owner, const GameObject* collided) {
+    const Halvex::CollisionResultsHandle results = owner.GetCollisionResults();
+    Math::Vector2D found = owner.GetPosition();
+    for (std::uint32_t k = 0; k < results.GetNumberOfCollidedSprites(true); ++k) {
+      if (results.GetCollidedSprite(k, true) == collided) found = results.GetCollidedSpriteData(k)->contactPosition;
+    }
+    return found;
+  }
+
   HalvexTest::BoxActor box;
 };
 
@@ -65,16 +77,8 @@ TEST_F(ContactTest, AMovingPairGivesContactsFromBothSides) {
   ASSERT_EQ(physics->GetContacts().size(), static_cast<std::size_t>(fromLeft + fromRight));
   // Each contact is anchored on the other side at the other's own record of
   // the hit.
-  auto recordOf = [](const GameObject& owner, const GameObject* collided) {
-    const Halvex::CollisionResultsHandle results = owner.GetCollisionResults();
-    Math::Vector2D found = owner.GetPosition();
-    for (std::uint32_t k = 0; k < results.GetNumberOfCollidedSprites(true); ++k) {
-      if (results.GetCollidedSprite(k, true) == collided) found = results.GetCollidedSpriteData(k)->contactPosition;
-    }
-    return found;
-  };
-  const Math::Vector2D leftOnRight = recordOf(*right, left.Get());
-  const Math::Vector2D rightOnLeft = recordOf(*left, right.Get());
+  const Math::Vector2D leftOnRight = RecordOf(*right, left.Get());
+  const Math::Vector2D rightOnLeft = RecordOf(*left, right.Get());
   ASSERT_NE(leftOnRight, right->GetPosition());
   int leftFirst = 0;
   for (const auto& contact : physics->GetContacts()) {
@@ -112,6 +116,51 @@ TEST_F(ContactTest, StaticGeometryPushesAgainstTheStaticBody) {
     EXPECT_EQ(contact->GetUserFlag(), 0);
     EXPECT_EQ(contact->GetBody1()->GetData(), falling.Get());
     EXPECT_EQ(contact->GetBody2()->GetData(), nullptr);
+  }
+}
+
+// Frames of different sizes in a row, each with new objects (which may
+// take the addresses of the ones freed before them): every contact is
+// anchored at its own pair's records, never at a record of an earlier
+// frame.
+TEST_F(ContactTest, EveryFrameAnchorsOnItsOwnPairsAlone) {
+  Halvex::Layer& layer = MakeLayer();
+  for (int pairs : {10, 3, 10, 1}) {
+    SCOPED_TRACE(pairs);
+    std::vector<Core::SmartPtr<GameObject>> objects;
+    // Pairs 75 apart in two rows, each pair closing from 50 to 10 apart:
+    // only partners meet.
+    for (int i = 0; i < pairs; ++i) {
+      const float x = -150.0f + 75.0f * static_cast<float>(i % 5), y = i < 5 ? -100.0f : 100.0f;
+      objects.push_back(Box(layer, "left", {x - 25, y}));
+      objects.push_back(Box(layer, "right", {x + 25, y}));
+    }
+    layer.InternalUpdate(1.0f / 60);
+    collision->Update(1.0f / 60);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      Math::Vector2D at = objects[i]->GetPosition();
+      at.x += i % 2 == 0 ? 20.0f : -20.0f;
+      objects[i]->SetPosition(at);
+    }
+    collision->Update(1.0f / 60);
+    physics->PostCollisionUpdate(1.0f / 60);
+
+    std::size_t points = 0;
+    for (const auto& object : objects) points += static_cast<std::size_t>(Points(object->GetCollisionResults()));
+    ASSERT_GT(points, 0u);
+    ASSERT_EQ(physics->GetContacts().size(), points);
+    for (const auto& contact : physics->GetContacts()) {
+      const auto* first = static_cast<GameObject*>(contact->GetBody1()->GetData());
+      const auto* second = static_cast<GameObject*>(contact->GetBody2()->GetData());
+      ASSERT_TRUE(first && second);
+      EXPECT_EQ(contact->GetAnchor1(), RecordOf(*first, second));
+      EXPECT_EQ(contact->GetAnchor2(), RecordOf(*second, first));
+    }
+    for (const auto& object : objects) {
+      physics->RemoveRigidBody(object->GetPhysicsId());
+      layer.RemoveGameObject(object.Get());
+    }
+    layer.InternalUpdate(1.0f / 60);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "collision2d/Collision_CollisionEngine.h"
 #include "core/Core_File.h"
 #include "halvex/Halvex_Circle.h"
@@ -117,6 +119,39 @@ TEST_F(LayerTest, RenamingRefilesAndLeavesAnEmptyListUnderTheOldName) {
   EXPECT_TRUE(layer.HasNameEntry("old"));
   layer.GetGameObjectsByName("new", found);
   EXPECT_EQ(found, std::vector<GameObject*>{object.Get()});
+}
+
+// The lookup without a list finds what the list would name first; a list
+// handed in again is replaced, or extended by the appending form.
+TEST_F(LayerTest, LookupByNameFollowsTheOrderOfTheList) {
+  Halvex::Layer& layer = MakeLayer();
+  std::vector<Core::SmartPtr<GameObject>> boxes;
+  for (int i = 0; i < 3; ++i) {
+    boxes.push_back(new GameObject());
+    boxes.back()->SetName("box");
+    layer.AddGameObject(boxes.back().Get());
+  }
+  Core::SmartPtr<GameObject> other = new GameObject();
+  other->SetName("other");
+  layer.AddGameObject(other.Get());
+  std::vector<GameObject*> listed;
+  layer.GetGameObjectsByName("box", listed);
+  ASSERT_EQ(listed.size(), 3u);
+  for (std::size_t skip = 0; skip < 3; ++skip) {
+    GameObject* found = layer.FindGameObjectByName(
+        "box", [&](GameObject* object) { return std::find(listed.begin(), listed.begin() + skip, object) == listed.begin() + skip; });
+    EXPECT_EQ(found, listed[skip]) << skip;
+  }
+  EXPECT_EQ(layer.FindGameObjectByName("box", [](GameObject*) { return false; }), nullptr);
+  EXPECT_EQ(layer.FindGameObjectByName("none", [](GameObject*) { return true; }), nullptr);
+
+  layer.GetGameObjectsByName("other", listed);
+  EXPECT_EQ(listed, std::vector<GameObject*>{other.Get()});
+  layer.AppendGameObjectsByName("box", listed);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[0], other.Get());
+  layer.GetGameObjectsByName("none", listed);
+  EXPECT_TRUE(listed.empty());
 }
 
 TEST_F(LayerTest, CollisionPropertiesKeepTheCellSizeAsGiven) {
