@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/network/NetworkRawPeer.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {
