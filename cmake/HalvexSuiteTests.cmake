@@ -1,9 +1,11 @@
 # Run after a test executable is built (cmake -P) when each GoogleTest suite
 # is one ctest test: lists the executable's tests and writes
-#   CTEST_FILE  add_test/set_tests_properties for "<PREFIX><Suite>", the
-#               executable run with --gtest_filter=<Suite>.* and its results
-#               written as GoogleTest XML to RESULTS_DIR/<PREFIX><Suite>.xml
-#   MANIFEST    one line per suite: ctest name, tab, number of tests
+#   CTEST_FILE  add_test/set_tests_properties for "<PREFIX><Suite>" (or a
+#               batch of small suites, "<PREFIX><Suite>+<Suite>..."), the
+#               executable run with --gtest_filter=<Suite>.*[:<Suite>.*...]
+#               and its results written as GoogleTest XML to
+#               RESULTS_DIR/<ctest name>.xml
+#   MANIFEST    one line per ctest test: its name, tab, number of tests
 # scripts/test.sh reads both back to count tests, not processes.
 # Inputs: TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST
 #         RESULTS_DIR DISCOVERY_TIMEOUT, and SPLIT_PARAMS (ON: a
@@ -62,20 +64,54 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-# The ctest tests: a suite, or, when split, one per parameter of it.
+# The ctest tests: a suite, or, when split, one per parameter of it. Small
+# suites of the executable share a process, up to kBatchTests tests in all
+# ("<PREFIX><Suite>+<Suite>+..."): a sanitized process costs about as much
+# to start and end as a short game test takes, and most suites are a few
+# short tests. A larger suite and a split parameter keep a process each, and
+# so does every suite of an executable whose tests are long (SPLIT_PARAMS):
+# there a batch would only queue them in one process.
+set(kBatchTests 24)
+if(SPLIT_PARAMS)
+  set(kBatchTests 1)
+endif()
 set(units "")
+set(batch "")
+set(batch_count 0)
+macro(close_batch)
+  if(batch)
+    list(JOIN batch "+" unit)
+    list(JOIN batch ".*:" filter)
+    list(APPEND units "${unit}")
+    set(filter_${unit} "${filter}.*")
+    set(count_${unit} ${batch_count})
+    set(batch "")
+    set(batch_count 0)
+  endif()
+endmacro()
 foreach(suite IN LISTS suites)
+  if(count_${suite} EQUAL 0)
+    continue()
+  endif()
   if(DEFINED params_${suite} AND NOT whole_${suite})
     foreach(param IN LISTS params_${suite})
       list(APPEND units "${suite}/${param}")
       set(filter_${suite}/${param} "${suite}.*/${param}")
       set(long_${suite}/${param} ON)
     endforeach()
-  else()
+  elseif(count_${suite} GREATER_EQUAL kBatchTests)
     list(APPEND units "${suite}")
     set(filter_${suite} "${suite}.*")
+  else()
+    math(EXPR after "${batch_count} + ${count_${suite}}")
+    if(after GREATER kBatchTests)
+      close_batch()
+    endif()
+    list(APPEND batch "${suite}")
+    math(EXPR batch_count "${batch_count} + ${count_${suite}}")
   endif()
 endforeach()
+close_batch()
 
 set(script "")
 set(manifest "")

@@ -73,6 +73,25 @@ Window::Window(int width, int height, const SurfaceRequest& request)
 
 Window::~Window() { Destory(); }
 
+// ---- VideoKeeper ----------------------------------------------------------------
+
+VideoKeeper::VideoKeeper() : video_(std::make_unique<SdlVideoLease>()) {
+  if (!video_->IsValid()) return;
+  // SDL counts loads of the GL library: each OpenGL window adds one and
+  // unloads the driver when the count falls to nought.
+  glLoaded_ = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+VideoKeeper::~VideoKeeper() {
+  if (glLoaded_) SDL_GL_UnloadLibrary();
+}
+
+void DiscardPendingMessages() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 void Window::Destory() {
   if (window_) {
     if (SDL_GL_GetCurrentWindow() == window_) {

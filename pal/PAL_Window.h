@@ -122,6 +122,32 @@ private:
   mutable int areaHeight_ = 0;
 };
 
+// Keeps SDL's video subsystem, the display connection and the loaded GL
+// driver while it lives. Programs that make and destroy windows one after
+// another (a test process's games) then share them, instead of each window
+// connecting, loading the driver and probing its extensions anew; every
+// window still gets its own drawable and its own context.
+class VideoKeeper {
+public:
+  VideoKeeper();
+  ~VideoKeeper();
+  VideoKeeper(const VideoKeeper&) = delete;
+  VideoKeeper& operator=(const VideoKeeper&) = delete;
+
+  // False without a display (nothing is kept then).
+  bool IsValid() const { return glLoaded_; }
+
+private:
+  std::unique_ptr<SdlVideoLease> video_;
+  bool glLoaded_ = false;
+};
+
+// Drops every event still waiting, the quit request included. Closing the
+// last window used to take the queue along with the video subsystem; where
+// a VideoKeeper holds it open, whatever one window left would otherwise
+// reach the next window's pump.
+void DiscardPendingMessages();
+
 // Drains every waiting event: a close request goes to its window's close
 // handler, wheel turns to the wheel listeners. Returns false once it takes
 // the quit request (posted by PostQuit or by a close that was not

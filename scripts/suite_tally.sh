@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Counts the tests of a run whose GoogleTest suites were each one ctest test
-# (HALVEX_TEST_PROCESS=suite), so that the totals count tests, not processes:
+# Counts the tests of a run whose GoogleTest suites were each one ctest test,
+# or several small suites one (HALVEX_TEST_PROCESS=suite), so that the totals
+# count tests, not processes:
 #   scripts/suite_tally.sh <build dir> <ctest junit file>...
 # For each ctest test of the run (read from ctest's JUnit files):
-# - a suite with its GoogleTest XML counts each test it ran as passed or
-#   failed, naming the failed ones; a suite whose process still failed after
-#   all its tests passed (a leak found at exit, a crash on the way out)
-#   counts one more failure, named after the suite;
+# - a suite (or batch of suites) with its GoogleTest XML counts each test it
+#   ran as passed or failed, naming the failed ones; one whose process still
+#   failed after all its tests passed (a leak found at exit, a crash on the
+#   way out) counts one more failure, named after its ctest test;
 # - a suite without its XML (the process died or timed out before it wrote
 #   it) counts all its tests as failed;
 # - any other ctest test counts as one test.

@@ -1,6 +1,7 @@
 #include "tests/game/GameDriverSupport.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "halvex/Halvex_GameObject.h"
 #include "input/Input_KeyCodes.h"
 #include "pal/PAL_Window.h"
+#include "tests/common/StartupHookSupport.h"
 
 namespace GameTest {
 
@@ -23,6 +25,30 @@ double FakeClock() { return fakeNow; }
 #ifndef GL_RASTERIZER_DISCARD
 #define GL_RASTERIZER_DISCARD 0x8C89
 #endif
+
+// Each game's window would connect to the display, load the GL driver and
+// probe its extensions anew (about a third of a short game test's time under
+// the sanitizers); kept from the first game to the process's end, they serve
+// every game after it. Held to the end as the sanitizer runs' preloaded
+// driver is: nothing of it is unloaded before the leak check.
+// HALVEX_TEST_VIDEO_PER_GAME=1 gives each game its own again, to tell a
+// fault of the sharing from one of the game.
+void KeepVideoForProcess() {
+  static PAL::VideoKeeper* const keeper = [] {
+    const char* perGame = std::getenv("HALVEX_TEST_VIDEO_PER_GAME");
+    return perGame && std::string(perGame) == "1" ? nullptr : new PAL::VideoKeeper();
+  }();
+  (void)keeper;
+}
+
+// Every test of a process that keeps video starts on an empty event queue,
+// also one whose game is made without a driver.
+class DiscardMessagesAtTestStart : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { PAL::DiscardPendingMessages(); }
+};
+
+HalvexTest::StartupHook discardMessagesAtTestStart(
+    [] { ::testing::UnitTest::GetInstance()->listeners().Append(new DiscardMessagesAtTestStart()); });
 
 }  // namespace
 
@@ -77,6 +103,11 @@ GameDriver::GameDriver(std::optional<std::string> options,
   input.clientY = 0;
   input.clientWidth = 1024;
   input.clientHeight = 768;
+  KeepVideoForProcess();
+  // Whatever the last game's window left queued (a quit, a close, a wheel
+  // turn) is not this game's: a process that tears video down between
+  // games never passed it on.
+  PAL::DiscardPendingMessages();
   game_ = make();
   game_->LockFrameRate(false);
   Rasterize(false);
