@@ -118,7 +118,8 @@ endfunction()
 # "<layer>.<Suite>/<param>" per parameter). A
 # sanitizer build spends more on starting and ending a process (the runtime,
 # the GL stack, the leak check at exit) than most tests take, so its runs
-# start one process per suite. Each suite writes its results as XML, from
+# start one process per suite, and small suites of one executable share one
+# (see HalvexSuiteTests.cmake). Each suite writes its results as XML, from
 # which scripts/test.sh counts tests and names the failed ones; the list of
 # suites and their sizes goes to suite-tests/<target>.tsv.
 function(halvex_discover_suites target layer split_params)

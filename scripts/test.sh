@@ -116,7 +116,7 @@ if [ "$step" = all ] || [ "$step" = test ]; then
     echo "test: no xvfb-run and no DISPLAY: tests that need a window will skip (fail under CI=true)"
   fi
   ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${select[@]}")
-  # A build that runs each suite in one process (HALVEX_TEST_PROCESS=suite)
+  # A build that runs whole suites in a process (HALVEX_TEST_PROCESS=suite)
   # has each suite write its results, and counts tests from them at the end
   # (ctest's own closing lines count processes).
   tallied=0
