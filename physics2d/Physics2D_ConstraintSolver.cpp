@@ -249,6 +249,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   }
   lastScheduleReused_ = same ? 1 : 0;
   if (same) {
+    if (ChooseUnits()) PlaceUnits(n, scheduleLevels_);
     PackRows(n);
     scheduleValid_ = true;
     lastLevelCount_ = scheduleLevels_;
@@ -256,6 +257,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   }
 
   rowLevel_.resize(n);
+  rowBody_.assign(2 * static_cast<std::size_t>(n), -1);
   readerLevel_.assign(n, -1);
   lastLevelOfBody_.assign(bodyCount_, -1);
   lastRowOfBody_.assign(bodyCount_, -1);
@@ -269,6 +271,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
       if (!(rowSideMoves_[i] & (1u << side))) continue;
       body[side] = bodyIndex(rowAccumulators_[2 * i + side]);
       if (body[side] < 0) return false;
+      rowBody_[2 * i + side] = static_cast<std::int32_t>(body[side]);
       level = std::max(level, lastLevelOfBody_[static_cast<std::size_t>(body[side])] + 1);
     }
     const std::int32_t friction = rows_[i].frictionRow;
@@ -289,46 +292,20 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     levels = std::max(levels, level + 1);
   }
 
-  // Stable counting sort by level.
-  levelStart_.assign(static_cast<std::size_t>(levels) + 1, 0);
-  for (std::uint32_t i = 0; i < n; ++i) ++levelStart_[static_cast<std::size_t>(rowLevel_[i]) + 1];
-  for (std::int32_t l = 0; l < levels; ++l) levelStart_[l + 1] += levelStart_[l];
-  packedIndex_.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) packedIndex_[i] = levelStart_[rowLevel_[i]]++;
-
-  // Then each group's rows together, still in level order among themselves:
-  // rows of different groups share no moving body, so they commute.
-  // Each row's group number goes into readerLevel_, done with by now, so
-  // that the root of each row is looked up once.
-  std::vector<std::int32_t>& rowGroup = readerLevel_;
+  // Rows of different groups share no moving body, so they commute: each
+  // group can stop sweeping on its own, and groups swept together may mix
+  // their rows of one level.
   groupOfRoot_.assign(n, 0xFFFFFFFFu);
+  rowGroup_.resize(n);
   std::uint32_t groups = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t& id = groupOfRoot_[GroupRoot(i)];
     if (id == 0xFFFFFFFFu) id = groups++;
-    rowGroup[i] = static_cast<std::int32_t>(id);
+    rowGroup_[i] = id;
   }
-  groupStart_.assign(static_cast<std::size_t>(groups) + 1, 0);
-  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[static_cast<std::size_t>(rowGroup[i]) + 1];
-  for (std::uint32_t g = 0; g < groups; ++g) groupStart_[g + 1] += groupStart_[g];
-  // The rows in level order, then placed group by group in that order.
-  levelStart_.resize(n);  // reused: the row at each level-order position
-  for (std::uint32_t i = 0; i < n; ++i) levelStart_[packedIndex_[i]] = i;
-  groupLevelCount_.assign(groupStart_.begin(), groupStart_.end() - 1);  // next free slot per group
-  for (std::uint32_t p = 0; p < n; ++p) {
-    const std::uint32_t i = levelStart_[p];
-    packedIndex_[i] = groupLevelCount_[static_cast<std::size_t>(rowGroup[i])]++;
-  }
-
-  scheduleRow_.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) scheduleRow_[packedIndex_[i]] = i;
-  blockStart_.clear();
-  for (std::uint32_t p = 0; p < n; ++p) {
-    const std::uint32_t i = scheduleRow_[p];
-    const std::uint32_t before = p == 0 ? 0 : scheduleRow_[p - 1];
-    if (p == 0 || rowGroup[i] != rowGroup[before] || rowLevel_[i] != rowLevel_[before]) blockStart_.push_back(p);
-  }
-  blockStart_.push_back(n);
+  groupCount_ = groups;
+  ChooseUnits();
+  PlaceUnits(n, static_cast<std::uint32_t>(levels));
 
   PackRows(n);
   scheduleValid_ = true;
@@ -337,6 +314,91 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   scheduleLevels_ = static_cast<std::uint32_t>(levels);
   lastLevelCount_ = static_cast<std::uint32_t>(levels);
   return true;
+}
+
+// A group that ran every sweep last time will most likely do so again:
+// sweeping it alone leaves each level with a row or two whose steps wait on
+// each other, where the same level of several such groups fills packets and
+// keeps the processor busy. Swept together, a bundle stops only when none
+// of its groups changes any more; for a group that had stopped already
+// those sweeps repeat its values exactly, so the result is the same to the
+// bit. Groups that stopped early stay on their own and keep stopping early.
+bool ConstraintSolver::ChooseUnits() {
+  constexpr std::uint32_t kBundleGroups = 8;
+  std::vector<std::uint32_t>& sweeps = bodySweeps_[postCollision_ ? 1 : 0];
+  if (sweeps.size() != bodyCount_) sweeps.assign(bodyCount_, 0);
+  groupRunsFull_.assign(groupCount_, 0);
+  for (std::size_t i = 0; i < rowGroup_.size(); ++i) {
+    std::uint8_t& full = groupRunsFull_[rowGroup_[i]];
+    for (int side = 0; side < 2; ++side) {
+      const std::int32_t body = rowBody_[2 * i + side];
+      if (body < 0) continue;
+      // 1: every body so far ran every sweep; 2: one did not.
+      if (sweeps[static_cast<std::size_t>(body)] < iterations_) {
+        full = 2;
+      } else if (full == 0) {
+        full = 1;
+      }
+    }
+  }
+  wantedUnit_.resize(groupCount_);
+  std::uint32_t units = 0;
+  std::uint32_t open = 0xFFFFFFFFu;  // the bundle being filled
+  std::uint32_t inOpen = 0;
+  bundledGroupCount_ = 0;
+  for (std::uint32_t g = 0; g < groupCount_; ++g) {
+    if (groupRunsFull_[g] != 1) {
+      wantedUnit_[g] = units++;
+      continue;
+    }
+    if (inOpen == kBundleGroups || open == 0xFFFFFFFFu) {
+      open = units++;
+      inOpen = 0;
+    }
+    wantedUnit_[g] = open;
+    ++inOpen;
+    ++bundledGroupCount_;
+  }
+  const bool changed = wantedUnit_ != unitOfGroup_;
+  if (changed) unitOfGroup_ = wantedUnit_;
+  return changed;
+}
+
+void ConstraintSolver::PlaceUnits(std::uint32_t n, std::uint32_t levels) {
+  std::uint32_t units = 0;
+  for (std::uint32_t unit : unitOfGroup_) units = std::max(units, unit + 1);
+  // Stable counting sort by level.
+  levelStart_.assign(static_cast<std::size_t>(levels) + 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) ++levelStart_[static_cast<std::size_t>(rowLevel_[i]) + 1];
+  for (std::uint32_t l = 0; l < levels; ++l) levelStart_[l + 1] += levelStart_[l];
+  packedIndex_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) packedIndex_[i] = levelStart_[rowLevel_[i]]++;
+
+  // Then each unit's rows together, still in level order among themselves.
+  groupStart_.assign(static_cast<std::size_t>(units) + 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[static_cast<std::size_t>(unitOfGroup_[rowGroup_[i]]) + 1];
+  for (std::uint32_t u = 0; u < units; ++u) groupStart_[u + 1] += groupStart_[u];
+  // The rows in level order, then placed unit by unit in that order.
+  levelStart_.resize(n);  // reused: the row at each level-order position
+  for (std::uint32_t i = 0; i < n; ++i) levelStart_[packedIndex_[i]] = i;
+  groupLevelCount_.assign(groupStart_.begin(), groupStart_.end() - 1);  // next free slot per unit
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = levelStart_[p];
+    packedIndex_[i] = groupLevelCount_[unitOfGroup_[rowGroup_[i]]]++;
+  }
+
+  scheduleRow_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) scheduleRow_[packedIndex_[i]] = i;
+  blockStart_.clear();
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = scheduleRow_[p];
+    const std::uint32_t before = p == 0 ? 0 : scheduleRow_[p - 1];
+    if (p == 0 || unitOfGroup_[rowGroup_[i]] != unitOfGroup_[rowGroup_[before]] ||
+        rowLevel_[i] != rowLevel_[before]) {
+      blockStart_.push_back(p);
+    }
+  }
+  blockStart_.push_back(n);
 }
 
 namespace {
@@ -738,6 +800,7 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   // reads (a body without mass, or the discard slot), which ties the groups
   // together: then all rows are swept together again from the start.
   bool grouped = true;
+  unitSweeps_.assign(groupStart_.size() - 1, iterations_);
   for (std::size_t g = 0; grouped && g + 1 < groupStart_.size(); ++g) {
     const std::uint32_t first = groupStart_[g];
     const std::uint32_t last = groupStart_[g + 1];
@@ -750,7 +813,19 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
         grouped = false;
         break;
       }
-      if (watch && !(result & kChanged)) break;
+      if (watch && !(result & kChanged)) {
+        unitSweeps_[g] = sweep + 1;
+        break;
+      }
+    }
+  }
+  // What each body's unit ran is what the next solve of this kind chooses
+  // its units by; a solve swept all together says nothing of them.
+  std::vector<std::uint32_t>& bodySweeps = bodySweeps_[postCollision_ ? 1 : 0];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const std::int32_t body = rowBody_[2 * i + side];
+      if (body >= 0) bodySweeps[static_cast<std::size_t>(body)] = grouped ? unitSweeps_[unitOfGroup_[rowGroup_[i]]] : 0;
     }
   }
   // Once past the float range, an accumulator value stays past it.
