@@ -565,6 +565,10 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
         packet.first[lane] = row.first;
         packet.second[lane] = row.second;
       }
+      packet.boundRun = 1;
+      for (std::uint32_t lane = 1; lane < kLanes; ++lane) {
+        if (packet.boundRow[lane] != packet.boundRow[0] + lane) packet.boundRun = 0;
+      }
     }
   }
 }
@@ -587,6 +591,18 @@ namespace {
 
 inline bool Differ(float a, float b) { return Bits(a) != Bits(b); }
 inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>::max(); }
+
+#if HALVEX_SOLVER_PACKETS
+// x and y of one accumulator (or of a row's side) in the low two lanes.
+inline __m128 LoadPair(const float* at) {
+  return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at));
+}
+inline void StorePair(float* at, __m128 pair) { _mm_storel_pi(reinterpret_cast<__m64*>(at), pair); }
+inline bool PairsDiffer(__m128 a, __m128 b) {
+  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+  return (_mm_movemask_epi8(same) & 0xFF) != 0xFF;
+}
+#endif
 
 }  // namespace
 
@@ -647,6 +663,24 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     uppers[p] = upper;
     // a and b may be one accumulator: b is read after a is written, as in
     // the plain sweep.
+#if HALVEX_SOLVER_PACKETS
+    if constexpr (kKind != kGeneral) {
+      // x and y in one go, written as the pair a packet reads back: a pair
+      // read over two separate writes waits for both to reach the cache.
+      const __m128 step = _mm_set1_ps(delta);
+      const __m128 oldA = LoadPair(a);
+      const __m128 newA = _mm_add_ps(oldA, _mm_mul_ps(LoadPair(MJ), step));
+      if constexpr (kWatch) changed = changed || PairsDiffer(newA, oldA);
+      StorePair(a, newA);
+      if constexpr (kKind == kLinearPair) {
+        const __m128 oldB = LoadPair(b);
+        const __m128 newB = _mm_add_ps(oldB, _mm_mul_ps(LoadPair(MJ + 3), step));
+        if constexpr (kWatch) changed = changed || PairsDiffer(newB, oldB);
+        StorePair(b, newB);
+      }
+      continue;
+    }
+#endif
     constexpr int kMoving = kKind == kGeneral ? 3 : 2;
     for (int k = 0; k < kMoving; ++k) {
       const float value = a[k] + MJ[k] * delta;
@@ -728,8 +762,12 @@ std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
         _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet->rhs), _mm_mul_ps(previous, _mm_load_ps(packet->diagonal))),
                    firstTerm),
         secondTerm);
-    const __m128 boundLambda = _mm_setr_ps(lambdas[packet->boundRow[0]], lambdas[packet->boundRow[1]],
-                                           lambdas[packet->boundRow[2]], lambdas[packet->boundRow[3]]);
+    // Friction rows of one packet are mostly bounded by the normal rows of
+    // one packet before, lane for lane.
+    const __m128 boundLambda =
+        packet->boundRun ? _mm_loadu_ps(lambdas + packet->boundRow[0])
+                         : _mm_setr_ps(lambdas[packet->boundRow[0]], lambdas[packet->boundRow[1]],
+                                       lambdas[packet->boundRow[2]], lambdas[packet->boundRow[3]]);
     const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet->frictionCoefficient));
     const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet->boundedMask));
     const __m128 oldLower = _mm_loadu_ps(lowers + p);

@@ -150,6 +150,7 @@ private:
     float frictionCoefficient[kLanes];
     std::uint32_t boundedMask[kLanes];  // all ones where the row's bounds come from another row
     std::uint32_t boundRow[kLanes];     // that row's place, else the row's own
+    std::uint32_t boundRun;             // 1 when those places follow each other
     float* first[kLanes];
     float* second[kLanes];
   };
