@@ -565,10 +565,13 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
         packet.first[lane] = row.first;
         packet.second[lane] = row.second;
       }
-      packet.boundRun = 1;
-      for (std::uint32_t lane = 1; lane < kLanes; ++lane) {
-        if (packet.boundRow[lane] != packet.boundRow[0] + lane) packet.boundRun = 0;
+      std::uint32_t boundedLanes = 0;
+      bool consecutive = true;
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        boundedLanes += packet.boundedMask[lane] ? 1 : 0;
+        consecutive = consecutive && packet.boundRow[lane] == packet.boundRow[0] + lane;
       }
+      packet.boundKind = boundedLanes == 0 ? 0u : boundedLanes < kLanes ? 3u : consecutive ? 1u : 2u;
     }
   }
 }
@@ -727,9 +730,85 @@ inline __m128i BitsDiffer(__m128 a, __m128 b) { return _mm_xor_si128(_mm_castps_
 }  // namespace
 #endif
 
+#if HALVEX_SOLVER_PACKETS
+namespace {
+
+// Where a packet's rows take their force bounds from: none of them from
+// another row (the bounds stay as they are), all of them from rows that
+// follow each other lane for lane (one load), all from rows elsewhere, or
+// some of them.
+enum PacketBound : std::uint32_t { kBoundNone = 0, kBoundRun = 1, kBoundAll = 2, kBoundSome = 3 };
+
+// One packet: each lane computes what Sweep<kWatch, kLinearPair> computes
+// for its row, operation for operation; the clamp chooses instead of
+// jumping. Bounds that no lane changes are neither chosen nor written: a
+// bound chosen from itself is the same bits.
+template <bool kWatch, PacketBound kBound, class Packet>
+inline void StepPacket(const Packet& packet, float* lambdas, float* lowers, float* uppers, std::uint32_t p,
+                       __m128i& changed) {
+  __m128 ax, ay, bx, by;
+  LoadPairs(packet.first, ax, ay);
+  LoadPairs(packet.second, bx, by);
+  const __m128 firstTerm = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_load_ps(packet.jacobian[0]), ax), _mm_mul_ps(_mm_load_ps(packet.jacobian[1]), ay)),
+      _mm_load_ps(packet.firstFixed));
+  const __m128 secondTerm = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_load_ps(packet.jacobian[2]), bx), _mm_mul_ps(_mm_load_ps(packet.jacobian[3]), by)),
+      _mm_load_ps(packet.secondFixed));
+  const __m128 previous = _mm_loadu_ps(lambdas + p);
+  __m128 delta = _mm_sub_ps(
+      _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet.rhs), _mm_mul_ps(previous, _mm_load_ps(packet.diagonal))), firstTerm),
+      secondTerm);
+  const __m128 oldLower = _mm_loadu_ps(lowers + p);
+  const __m128 oldUpper = _mm_loadu_ps(uppers + p);
+  __m128 lower = oldLower;
+  __m128 upper = oldUpper;
+  if constexpr (kBound != kBoundNone) {
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 boundLambda =
+        kBound == kBoundRun ? _mm_loadu_ps(lambdas + packet.boundRow[0])
+                            : _mm_setr_ps(lambdas[packet.boundRow[0]], lambdas[packet.boundRow[1]],
+                                          lambdas[packet.boundRow[2]], lambdas[packet.boundRow[3]]);
+    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet.frictionCoefficient));
+    if constexpr (kBound == kBoundSome) {
+      const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet.boundedMask));
+      upper = Select(bounded, bound, oldUpper);
+      lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
+    } else {
+      upper = bound;
+      lower = _mm_xor_ps(bound, sign);
+    }
+  }
+  const __m128 next = _mm_add_ps(previous, delta);
+  const __m128 below = _mm_cmplt_ps(next, lower);
+  const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
+  const __m128 lambda = Select(below, lower, Select(above, upper, next));
+  delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
+  _mm_storeu_ps(lambdas + p, lambda);
+  if constexpr (kBound != kBoundNone) {
+    _mm_storeu_ps(lowers + p, lower);
+    _mm_storeu_ps(uppers + p, upper);
+  }
+  const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet.massJacobian[0]), delta));
+  const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet.massJacobian[1]), delta));
+  const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet.massJacobian[2]), delta));
+  const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet.massJacobian[3]), delta));
+  StorePairs(packet.first, nax, nay);
+  StorePairs(packet.second, nbx, nby);
+  if constexpr (kWatch) {
+    changed = _mm_or_si128(changed, BitsDiffer(lambda, previous));
+    if constexpr (kBound != kBoundNone) {
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lower, oldLower), BitsDiffer(upper, oldUpper)));
+    }
+    changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nax, ax), BitsDiffer(nay, ay)));
+    changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nbx, bx), BitsDiffer(nby, by)));
+  }
+}
+
+}  // namespace
+#endif
+
 // The packets of a kLinearPair run, then its rows left over one by one.
-// Each lane computes what Sweep<kWatch, kLinearPair> computes for its row,
-// operation for operation; the clamp chooses instead of jumping.
 template <bool kWatch>
 std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
   std::uint8_t result = 0;
@@ -737,64 +816,21 @@ std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
   float* const lambdas = packedLambda_.data();
   float* const lowers = packedLower_.data();
   float* const uppers = packedUpper_.data();
-  const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
   __m128i changed = _mm_setzero_si128();
 #endif
   for (std::uint32_t r = segment.run; r < segment.runEnd; ++r) {
     const PairRun& run = pairRuns_[r];
     std::uint32_t p = run.first;
 #if HALVEX_SOLVER_PACKETS
-  const PairPacket* packet = packets_.data() + run.packet;
-  for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
-    __m128 ax, ay, bx, by;
-    LoadPairs(packet->first, ax, ay);
-    LoadPairs(packet->second, bx, by);
-    const __m128 firstTerm =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[0]), ax),
-                              _mm_mul_ps(_mm_load_ps(packet->jacobian[1]), ay)),
-                   _mm_load_ps(packet->firstFixed));
-    const __m128 secondTerm =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[2]), bx),
-                              _mm_mul_ps(_mm_load_ps(packet->jacobian[3]), by)),
-                   _mm_load_ps(packet->secondFixed));
-    const __m128 previous = _mm_loadu_ps(lambdas + p);
-    __m128 delta = _mm_sub_ps(
-        _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet->rhs), _mm_mul_ps(previous, _mm_load_ps(packet->diagonal))),
-                   firstTerm),
-        secondTerm);
-    // Friction rows of one packet are mostly bounded by the normal rows of
-    // one packet before, lane for lane.
-    const __m128 boundLambda =
-        packet->boundRun ? _mm_loadu_ps(lambdas + packet->boundRow[0])
-                         : _mm_setr_ps(lambdas[packet->boundRow[0]], lambdas[packet->boundRow[1]],
-                                       lambdas[packet->boundRow[2]], lambdas[packet->boundRow[3]]);
-    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet->frictionCoefficient));
-    const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet->boundedMask));
-    const __m128 oldLower = _mm_loadu_ps(lowers + p);
-    const __m128 oldUpper = _mm_loadu_ps(uppers + p);
-    const __m128 upper = Select(bounded, bound, oldUpper);
-    const __m128 lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
-    const __m128 next = _mm_add_ps(previous, delta);
-    const __m128 below = _mm_cmplt_ps(next, lower);
-    const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
-    const __m128 lambda = Select(below, lower, Select(above, upper, next));
-    delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
-    _mm_storeu_ps(lambdas + p, lambda);
-    _mm_storeu_ps(lowers + p, lower);
-    _mm_storeu_ps(uppers + p, upper);
-    const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet->massJacobian[0]), delta));
-    const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet->massJacobian[1]), delta));
-    const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet->massJacobian[2]), delta));
-    const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet->massJacobian[3]), delta));
-    StorePairs(packet->first, nax, nay);
-    StorePairs(packet->second, nbx, nby);
-    if constexpr (kWatch) {
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lambda, previous), BitsDiffer(lower, oldLower)));
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(upper, oldUpper), BitsDiffer(nax, ax)));
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nay, ay), BitsDiffer(nbx, bx)));
-      changed = _mm_or_si128(changed, BitsDiffer(nby, by));
+    const PairPacket* packet = packets_.data() + run.packet;
+    for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
+      switch (packet->boundKind) {
+        case kBoundNone: StepPacket<kWatch, kBoundNone>(*packet, lambdas, lowers, uppers, p, changed); break;
+        case kBoundRun: StepPacket<kWatch, kBoundRun>(*packet, lambdas, lowers, uppers, p, changed); break;
+        case kBoundAll: StepPacket<kWatch, kBoundAll>(*packet, lambdas, lowers, uppers, p, changed); break;
+        default: StepPacket<kWatch, kBoundSome>(*packet, lambdas, lowers, uppers, p, changed); break;
+      }
     }
-  }
 #endif
     if (p < run.last) result |= Sweep<kWatch, kLinearPair>(p, run.last);
   }

@@ -150,7 +150,9 @@ private:
     float frictionCoefficient[kLanes];
     std::uint32_t boundedMask[kLanes];  // all ones where the row's bounds come from another row
     std::uint32_t boundRow[kLanes];     // that row's place, else the row's own
-    std::uint32_t boundRun;             // 1 when those places follow each other
+    // 0: no row bounded by another; all bounded, 1: by rows that follow
+    // each other, 2: by rows elsewhere; 3: some bounded.
+    std::uint32_t boundKind;
     float* first[kLanes];
     float* second[kLanes];
   };
