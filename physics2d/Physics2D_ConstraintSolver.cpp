@@ -249,6 +249,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   }
   lastScheduleReused_ = same ? 1 : 0;
   if (same) {
+    if (ChooseUnits()) PlaceUnits(n, scheduleLevels_);
     PackRows(n);
     scheduleValid_ = true;
     lastLevelCount_ = scheduleLevels_;
@@ -256,6 +257,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   }
 
   rowLevel_.resize(n);
+  rowBody_.assign(2 * static_cast<std::size_t>(n), -1);
   readerLevel_.assign(n, -1);
   lastLevelOfBody_.assign(bodyCount_, -1);
   lastRowOfBody_.assign(bodyCount_, -1);
@@ -269,6 +271,7 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
       if (!(rowSideMoves_[i] & (1u << side))) continue;
       body[side] = bodyIndex(rowAccumulators_[2 * i + side]);
       if (body[side] < 0) return false;
+      rowBody_[2 * i + side] = static_cast<std::int32_t>(body[side]);
       level = std::max(level, lastLevelOfBody_[static_cast<std::size_t>(body[side])] + 1);
     }
     const std::int32_t friction = rows_[i].frictionRow;
@@ -289,46 +292,20 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
     levels = std::max(levels, level + 1);
   }
 
-  // Stable counting sort by level.
-  levelStart_.assign(static_cast<std::size_t>(levels) + 1, 0);
-  for (std::uint32_t i = 0; i < n; ++i) ++levelStart_[static_cast<std::size_t>(rowLevel_[i]) + 1];
-  for (std::int32_t l = 0; l < levels; ++l) levelStart_[l + 1] += levelStart_[l];
-  packedIndex_.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) packedIndex_[i] = levelStart_[rowLevel_[i]]++;
-
-  // Then each group's rows together, still in level order among themselves:
-  // rows of different groups share no moving body, so they commute.
-  // Each row's group number goes into readerLevel_, done with by now, so
-  // that the root of each row is looked up once.
-  std::vector<std::int32_t>& rowGroup = readerLevel_;
+  // Rows of different groups share no moving body, so they commute: each
+  // group can stop sweeping on its own, and groups swept together may mix
+  // their rows of one level.
   groupOfRoot_.assign(n, 0xFFFFFFFFu);
+  rowGroup_.resize(n);
   std::uint32_t groups = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t& id = groupOfRoot_[GroupRoot(i)];
     if (id == 0xFFFFFFFFu) id = groups++;
-    rowGroup[i] = static_cast<std::int32_t>(id);
+    rowGroup_[i] = id;
   }
-  groupStart_.assign(static_cast<std::size_t>(groups) + 1, 0);
-  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[static_cast<std::size_t>(rowGroup[i]) + 1];
-  for (std::uint32_t g = 0; g < groups; ++g) groupStart_[g + 1] += groupStart_[g];
-  // The rows in level order, then placed group by group in that order.
-  levelStart_.resize(n);  // reused: the row at each level-order position
-  for (std::uint32_t i = 0; i < n; ++i) levelStart_[packedIndex_[i]] = i;
-  groupLevelCount_.assign(groupStart_.begin(), groupStart_.end() - 1);  // next free slot per group
-  for (std::uint32_t p = 0; p < n; ++p) {
-    const std::uint32_t i = levelStart_[p];
-    packedIndex_[i] = groupLevelCount_[static_cast<std::size_t>(rowGroup[i])]++;
-  }
-
-  scheduleRow_.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) scheduleRow_[packedIndex_[i]] = i;
-  blockStart_.clear();
-  for (std::uint32_t p = 0; p < n; ++p) {
-    const std::uint32_t i = scheduleRow_[p];
-    const std::uint32_t before = p == 0 ? 0 : scheduleRow_[p - 1];
-    if (p == 0 || rowGroup[i] != rowGroup[before] || rowLevel_[i] != rowLevel_[before]) blockStart_.push_back(p);
-  }
-  blockStart_.push_back(n);
+  groupCount_ = groups;
+  ChooseUnits();
+  PlaceUnits(n, static_cast<std::uint32_t>(levels));
 
   PackRows(n);
   scheduleValid_ = true;
@@ -337,6 +314,91 @@ bool ConstraintSolver::BuildSchedule(std::uint32_t n) {
   scheduleLevels_ = static_cast<std::uint32_t>(levels);
   lastLevelCount_ = static_cast<std::uint32_t>(levels);
   return true;
+}
+
+// A group that ran every sweep last time will most likely do so again:
+// sweeping it alone leaves each level with a row or two whose steps wait on
+// each other, where the same level of several such groups fills packets and
+// keeps the processor busy. Swept together, a bundle stops only when none
+// of its groups changes any more; for a group that had stopped already
+// those sweeps repeat its values exactly, so the result is the same to the
+// bit. Groups that stopped early stay on their own and keep stopping early.
+bool ConstraintSolver::ChooseUnits() {
+  constexpr std::uint32_t kBundleGroups = 8;
+  std::vector<std::uint32_t>& sweeps = bodySweeps_[postCollision_ ? 1 : 0];
+  if (sweeps.size() != bodyCount_) sweeps.assign(bodyCount_, 0);
+  groupRunsFull_.assign(groupCount_, 0);
+  for (std::size_t i = 0; i < rowGroup_.size(); ++i) {
+    std::uint8_t& full = groupRunsFull_[rowGroup_[i]];
+    for (int side = 0; side < 2; ++side) {
+      const std::int32_t body = rowBody_[2 * i + side];
+      if (body < 0) continue;
+      // 1: every body so far ran every sweep; 2: one did not.
+      if (sweeps[static_cast<std::size_t>(body)] < iterations_) {
+        full = 2;
+      } else if (full == 0) {
+        full = 1;
+      }
+    }
+  }
+  wantedUnit_.resize(groupCount_);
+  std::uint32_t units = 0;
+  std::uint32_t open = 0xFFFFFFFFu;  // the bundle being filled
+  std::uint32_t inOpen = 0;
+  bundledGroupCount_ = 0;
+  for (std::uint32_t g = 0; g < groupCount_; ++g) {
+    if (groupRunsFull_[g] != 1) {
+      wantedUnit_[g] = units++;
+      continue;
+    }
+    if (inOpen == kBundleGroups || open == 0xFFFFFFFFu) {
+      open = units++;
+      inOpen = 0;
+    }
+    wantedUnit_[g] = open;
+    ++inOpen;
+    ++bundledGroupCount_;
+  }
+  const bool changed = wantedUnit_ != unitOfGroup_;
+  if (changed) unitOfGroup_ = wantedUnit_;
+  return changed;
+}
+
+void ConstraintSolver::PlaceUnits(std::uint32_t n, std::uint32_t levels) {
+  std::uint32_t units = 0;
+  for (std::uint32_t unit : unitOfGroup_) units = std::max(units, unit + 1);
+  // Stable counting sort by level.
+  levelStart_.assign(static_cast<std::size_t>(levels) + 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) ++levelStart_[static_cast<std::size_t>(rowLevel_[i]) + 1];
+  for (std::uint32_t l = 0; l < levels; ++l) levelStart_[l + 1] += levelStart_[l];
+  packedIndex_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) packedIndex_[i] = levelStart_[rowLevel_[i]]++;
+
+  // Then each unit's rows together, still in level order among themselves.
+  groupStart_.assign(static_cast<std::size_t>(units) + 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) ++groupStart_[static_cast<std::size_t>(unitOfGroup_[rowGroup_[i]]) + 1];
+  for (std::uint32_t u = 0; u < units; ++u) groupStart_[u + 1] += groupStart_[u];
+  // The rows in level order, then placed unit by unit in that order.
+  levelStart_.resize(n);  // reused: the row at each level-order position
+  for (std::uint32_t i = 0; i < n; ++i) levelStart_[packedIndex_[i]] = i;
+  groupLevelCount_.assign(groupStart_.begin(), groupStart_.end() - 1);  // next free slot per unit
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = levelStart_[p];
+    packedIndex_[i] = groupLevelCount_[unitOfGroup_[rowGroup_[i]]]++;
+  }
+
+  scheduleRow_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) scheduleRow_[packedIndex_[i]] = i;
+  blockStart_.clear();
+  for (std::uint32_t p = 0; p < n; ++p) {
+    const std::uint32_t i = scheduleRow_[p];
+    const std::uint32_t before = p == 0 ? 0 : scheduleRow_[p - 1];
+    if (p == 0 || unitOfGroup_[rowGroup_[i]] != unitOfGroup_[rowGroup_[before]] ||
+        rowLevel_[i] != rowLevel_[before]) {
+      blockStart_.push_back(p);
+    }
+  }
+  blockStart_.push_back(n);
 }
 
 namespace {
@@ -503,6 +565,13 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
         packet.first[lane] = row.first;
         packet.second[lane] = row.second;
       }
+      std::uint32_t boundedLanes = 0;
+      bool consecutive = true;
+      for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        boundedLanes += packet.boundedMask[lane] ? 1 : 0;
+        consecutive = consecutive && packet.boundRow[lane] == packet.boundRow[0] + lane;
+      }
+      packet.boundKind = boundedLanes == 0 ? 0u : boundedLanes < kLanes ? 3u : consecutive ? 1u : 2u;
     }
   }
 }
@@ -525,6 +594,18 @@ namespace {
 
 inline bool Differ(float a, float b) { return Bits(a) != Bits(b); }
 inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>::max(); }
+
+#if HALVEX_SOLVER_PACKETS
+// x and y of one accumulator (or of a row's side) in the low two lanes.
+inline __m128 LoadPair(const float* at) {
+  return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at));
+}
+inline void StorePair(float* at, __m128 pair) { _mm_storel_pi(reinterpret_cast<__m64*>(at), pair); }
+inline bool PairsDiffer(__m128 a, __m128 b) {
+  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+  return (_mm_movemask_epi8(same) & 0xFF) != 0xFF;
+}
+#endif
 
 }  // namespace
 
@@ -585,6 +666,24 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     uppers[p] = upper;
     // a and b may be one accumulator: b is read after a is written, as in
     // the plain sweep.
+#if HALVEX_SOLVER_PACKETS
+    if constexpr (kKind != kGeneral) {
+      // x and y in one go, written as the pair a packet reads back: a pair
+      // read over two separate writes waits for both to reach the cache.
+      const __m128 step = _mm_set1_ps(delta);
+      const __m128 oldA = LoadPair(a);
+      const __m128 newA = _mm_add_ps(oldA, _mm_mul_ps(LoadPair(MJ), step));
+      if constexpr (kWatch) changed = changed || PairsDiffer(newA, oldA);
+      StorePair(a, newA);
+      if constexpr (kKind == kLinearPair) {
+        const __m128 oldB = LoadPair(b);
+        const __m128 newB = _mm_add_ps(oldB, _mm_mul_ps(LoadPair(MJ + 3), step));
+        if constexpr (kWatch) changed = changed || PairsDiffer(newB, oldB);
+        StorePair(b, newB);
+      }
+      continue;
+    }
+#endif
     constexpr int kMoving = kKind == kGeneral ? 3 : 2;
     for (int k = 0; k < kMoving; ++k) {
       const float value = a[k] + MJ[k] * delta;
@@ -631,9 +730,85 @@ inline __m128i BitsDiffer(__m128 a, __m128 b) { return _mm_xor_si128(_mm_castps_
 }  // namespace
 #endif
 
+#if HALVEX_SOLVER_PACKETS
+namespace {
+
+// Where a packet's rows take their force bounds from: none of them from
+// another row (the bounds stay as they are), all of them from rows that
+// follow each other lane for lane (one load), all from rows elsewhere, or
+// some of them.
+enum PacketBound : std::uint32_t { kBoundNone = 0, kBoundRun = 1, kBoundAll = 2, kBoundSome = 3 };
+
+// One packet: each lane computes what Sweep<kWatch, kLinearPair> computes
+// for its row, operation for operation; the clamp chooses instead of
+// jumping. Bounds that no lane changes are neither chosen nor written: a
+// bound chosen from itself is the same bits.
+template <bool kWatch, PacketBound kBound, class Packet>
+inline void StepPacket(const Packet& packet, float* lambdas, float* lowers, float* uppers, std::uint32_t p,
+                       __m128i& changed) {
+  __m128 ax, ay, bx, by;
+  LoadPairs(packet.first, ax, ay);
+  LoadPairs(packet.second, bx, by);
+  const __m128 firstTerm = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_load_ps(packet.jacobian[0]), ax), _mm_mul_ps(_mm_load_ps(packet.jacobian[1]), ay)),
+      _mm_load_ps(packet.firstFixed));
+  const __m128 secondTerm = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_load_ps(packet.jacobian[2]), bx), _mm_mul_ps(_mm_load_ps(packet.jacobian[3]), by)),
+      _mm_load_ps(packet.secondFixed));
+  const __m128 previous = _mm_loadu_ps(lambdas + p);
+  __m128 delta = _mm_sub_ps(
+      _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet.rhs), _mm_mul_ps(previous, _mm_load_ps(packet.diagonal))), firstTerm),
+      secondTerm);
+  const __m128 oldLower = _mm_loadu_ps(lowers + p);
+  const __m128 oldUpper = _mm_loadu_ps(uppers + p);
+  __m128 lower = oldLower;
+  __m128 upper = oldUpper;
+  if constexpr (kBound != kBoundNone) {
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 boundLambda =
+        kBound == kBoundRun ? _mm_loadu_ps(lambdas + packet.boundRow[0])
+                            : _mm_setr_ps(lambdas[packet.boundRow[0]], lambdas[packet.boundRow[1]],
+                                          lambdas[packet.boundRow[2]], lambdas[packet.boundRow[3]]);
+    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet.frictionCoefficient));
+    if constexpr (kBound == kBoundSome) {
+      const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet.boundedMask));
+      upper = Select(bounded, bound, oldUpper);
+      lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
+    } else {
+      upper = bound;
+      lower = _mm_xor_ps(bound, sign);
+    }
+  }
+  const __m128 next = _mm_add_ps(previous, delta);
+  const __m128 below = _mm_cmplt_ps(next, lower);
+  const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
+  const __m128 lambda = Select(below, lower, Select(above, upper, next));
+  delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
+  _mm_storeu_ps(lambdas + p, lambda);
+  if constexpr (kBound != kBoundNone) {
+    _mm_storeu_ps(lowers + p, lower);
+    _mm_storeu_ps(uppers + p, upper);
+  }
+  const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet.massJacobian[0]), delta));
+  const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet.massJacobian[1]), delta));
+  const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet.massJacobian[2]), delta));
+  const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet.massJacobian[3]), delta));
+  StorePairs(packet.first, nax, nay);
+  StorePairs(packet.second, nbx, nby);
+  if constexpr (kWatch) {
+    changed = _mm_or_si128(changed, BitsDiffer(lambda, previous));
+    if constexpr (kBound != kBoundNone) {
+      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lower, oldLower), BitsDiffer(upper, oldUpper)));
+    }
+    changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nax, ax), BitsDiffer(nay, ay)));
+    changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nbx, bx), BitsDiffer(nby, by)));
+  }
+}
+
+}  // namespace
+#endif
+
 // The packets of a kLinearPair run, then its rows left over one by one.
-// Each lane computes what Sweep<kWatch, kLinearPair> computes for its row,
-// operation for operation; the clamp chooses instead of jumping.
 template <bool kWatch>
 std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
   std::uint8_t result = 0;
@@ -641,60 +816,21 @@ std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
   float* const lambdas = packedLambda_.data();
   float* const lowers = packedLower_.data();
   float* const uppers = packedUpper_.data();
-  const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
   __m128i changed = _mm_setzero_si128();
 #endif
   for (std::uint32_t r = segment.run; r < segment.runEnd; ++r) {
     const PairRun& run = pairRuns_[r];
     std::uint32_t p = run.first;
 #if HALVEX_SOLVER_PACKETS
-  const PairPacket* packet = packets_.data() + run.packet;
-  for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
-    __m128 ax, ay, bx, by;
-    LoadPairs(packet->first, ax, ay);
-    LoadPairs(packet->second, bx, by);
-    const __m128 firstTerm =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[0]), ax),
-                              _mm_mul_ps(_mm_load_ps(packet->jacobian[1]), ay)),
-                   _mm_load_ps(packet->firstFixed));
-    const __m128 secondTerm =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(packet->jacobian[2]), bx),
-                              _mm_mul_ps(_mm_load_ps(packet->jacobian[3]), by)),
-                   _mm_load_ps(packet->secondFixed));
-    const __m128 previous = _mm_loadu_ps(lambdas + p);
-    __m128 delta = _mm_sub_ps(
-        _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet->rhs), _mm_mul_ps(previous, _mm_load_ps(packet->diagonal))),
-                   firstTerm),
-        secondTerm);
-    const __m128 boundLambda = _mm_setr_ps(lambdas[packet->boundRow[0]], lambdas[packet->boundRow[1]],
-                                           lambdas[packet->boundRow[2]], lambdas[packet->boundRow[3]]);
-    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet->frictionCoefficient));
-    const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet->boundedMask));
-    const __m128 oldLower = _mm_loadu_ps(lowers + p);
-    const __m128 oldUpper = _mm_loadu_ps(uppers + p);
-    const __m128 upper = Select(bounded, bound, oldUpper);
-    const __m128 lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
-    const __m128 next = _mm_add_ps(previous, delta);
-    const __m128 below = _mm_cmplt_ps(next, lower);
-    const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
-    const __m128 lambda = Select(below, lower, Select(above, upper, next));
-    delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
-    _mm_storeu_ps(lambdas + p, lambda);
-    _mm_storeu_ps(lowers + p, lower);
-    _mm_storeu_ps(uppers + p, upper);
-    const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet->massJacobian[0]), delta));
-    const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet->massJacobian[1]), delta));
-    const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet->massJacobian[2]), delta));
-    const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet->massJacobian[3]), delta));
-    StorePairs(packet->first, nax, nay);
-    StorePairs(packet->second, nbx, nby);
-    if constexpr (kWatch) {
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lambda, previous), BitsDiffer(lower, oldLower)));
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(upper, oldUpper), BitsDiffer(nax, ax)));
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nay, ay), BitsDiffer(nbx, bx)));
-      changed = _mm_or_si128(changed, BitsDiffer(nby, by));
+    const PairPacket* packet = packets_.data() + run.packet;
+    for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
+      switch (packet->boundKind) {
+        case kBoundNone: StepPacket<kWatch, kBoundNone>(*packet, lambdas, lowers, uppers, p, changed); break;
+        case kBoundRun: StepPacket<kWatch, kBoundRun>(*packet, lambdas, lowers, uppers, p, changed); break;
+        case kBoundAll: StepPacket<kWatch, kBoundAll>(*packet, lambdas, lowers, uppers, p, changed); break;
+        default: StepPacket<kWatch, kBoundSome>(*packet, lambdas, lowers, uppers, p, changed); break;
+      }
     }
-  }
 #endif
     if (p < run.last) result |= Sweep<kWatch, kLinearPair>(p, run.last);
   }
@@ -738,6 +874,7 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
   // reads (a body without mass, or the discard slot), which ties the groups
   // together: then all rows are swept together again from the start.
   bool grouped = true;
+  unitSweeps_.assign(groupStart_.size() - 1, iterations_);
   for (std::size_t g = 0; grouped && g + 1 < groupStart_.size(); ++g) {
     const std::uint32_t first = groupStart_[g];
     const std::uint32_t last = groupStart_[g + 1];
@@ -750,7 +887,19 @@ void ConstraintSolver::SweepSchedule(std::uint32_t n) {
         grouped = false;
         break;
       }
-      if (watch && !(result & kChanged)) break;
+      if (watch && !(result & kChanged)) {
+        unitSweeps_[g] = sweep + 1;
+        break;
+      }
+    }
+  }
+  // What each body's unit ran is what the next solve of this kind chooses
+  // its units by; a solve swept all together says nothing of them.
+  std::vector<std::uint32_t>& bodySweeps = bodySweeps_[postCollision_ ? 1 : 0];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const std::int32_t body = rowBody_[2 * i + side];
+      if (body >= 0) bodySweeps[static_cast<std::size_t>(body)] = grouped ? unitSweeps_[unitOfGroup_[rowGroup_[i]]] : 0;
     }
   }
   // Once past the float range, an accumulator value stays past it.

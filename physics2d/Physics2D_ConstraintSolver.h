@@ -78,7 +78,10 @@ public:
   // Rows of the last scheduled solve swept four at a time.
   std::uint32_t GetLastPacketRowCount() const { return static_cast<std::uint32_t>(kLanes * packets_.size()); }
   // Independent groups of rows of the last scheduled solve.
-  std::uint32_t GetLastGroupCount() const { return static_cast<std::uint32_t>(groupStart_.empty() ? 0 : groupStart_.size() - 1); }
+  std::uint32_t GetLastGroupCount() const { return groupCount_; }
+  // Groups of the last scheduled solve swept together with others: those
+  // whose bodies all ran every sweep in the solve of the same kind before.
+  std::uint32_t GetLastBundledGroupCount() const { return bundledGroupCount_; }
   // Sweeps in the order of the rows' dependency levels (the default), or
   // row by row; both give the same result to the bit.
   void SetLevelSchedule(bool on) { levelSchedule_ = on ? 1 : 0; }
@@ -147,6 +150,9 @@ private:
     float frictionCoefficient[kLanes];
     std::uint32_t boundedMask[kLanes];  // all ones where the row's bounds come from another row
     std::uint32_t boundRow[kLanes];     // that row's place, else the row's own
+    // 0: no row bounded by another; all bounded, 1: by rows that follow
+    // each other, 2: by rows elsewhere; 3: some bounded.
+    std::uint32_t boundKind;
     float* first[kLanes];
     float* second[kLanes];
   };
@@ -161,6 +167,12 @@ private:
   void PackRows(std::uint32_t n);
   // Each row's kind, from the values its bodies' accumulators can change.
   void ClassifyRows(std::uint32_t n);
+  // Places the rows unit by unit (a unit is one group, or a bundle of
+  // groups that keep sweeping together), each unit's rows in level order.
+  void PlaceUnits(std::uint32_t n, std::uint32_t levels);
+  // The units the groups form for this solve; true when they differ from
+  // those of the current placement.
+  bool ChooseUnits();
   void SweepSchedule(std::uint32_t n);
   void SweepLevels(std::uint32_t n);
   std::uint32_t GroupRoot(std::uint32_t row);
@@ -216,11 +228,26 @@ private:
   std::vector<std::uint32_t> packedIndex_;
   std::vector<std::uint8_t> rowSideMoves_;  // bit 0: first side, bit 1: second
   // Rows joined through a shared moving body or a force bound (union-find),
-  // and where each group begins in packed_.
+  // each row's group, and where each unit of groups begins in packed_.
   std::vector<std::uint32_t> group_;
   std::vector<std::uint32_t> groupOfRoot_;
+  std::vector<std::uint32_t> rowGroup_;
   std::vector<std::uint32_t> groupStart_;
   std::vector<std::uint32_t> groupLevelCount_;
+  std::uint32_t groupCount_ = 0;
+  std::uint32_t bundledGroupCount_ = 0;
+  // Per group: its unit in the current placement and the unit wanted for
+  // this solve; per unit, the sweeps it ran.
+  std::vector<std::uint32_t> unitOfGroup_;
+  std::vector<std::uint32_t> wantedUnit_;
+  std::vector<std::uint32_t> unitSweeps_;
+  // Each row's moving bodies (-1 for a side that does not move), and per
+  // kind of solve (velocity, post-collision) the sweeps that each body's
+  // unit ran the last time: a frame's contacts are new objects, but the
+  // same bodies tend to settle, or not, as they did the frame before.
+  std::vector<std::int32_t> rowBody_;
+  std::vector<std::uint32_t> bodySweeps_[2];
+  std::vector<std::uint8_t> groupRunsFull_;
   // The kept schedule's order: the row at each place, and the places where
   // a level of a group begins (with n at the end).
   std::vector<std::uint32_t> scheduleRow_;

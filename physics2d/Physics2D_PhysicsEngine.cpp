@@ -447,21 +447,68 @@ void PhysicsEngine::MatchPreviousContacts() {
   keptContacts_.clear();
   RigidBody* staticBody = staticBody_.Get();
   const std::uint32_t previousCount = static_cast<std::uint32_t>(previousContacts_.size());
-  previousByFirst_.clear();
-  previousBySecond_.clear();
+  // A counting sort by body: each body gets a slot per side the first time
+  // it shows, and its contacts go there in list order.
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  const std::uint32_t stamp = NextStamp();
+  auto slotOf = [&](RigidBody* body, bool first) -> std::uint32_t& {
+    if (body->matchStamp != stamp) {
+      body->matchStamp = stamp;
+      body->firstSlot = kNone;
+      body->secondSlot = kNone;
+    }
+    return first ? body->firstSlot : body->secondSlot;
+  };
+  previousByFirst_.start.clear();
+  previousBySecond_.start.clear();
   for (std::uint32_t i = 0; i < previousCount; ++i) {
     const Contact* previous = previousContacts_[i].Get();
     if (!previous) continue;
-    if (previous->GetBody1() != staticBody) previousByFirst_.push_back({previous->GetBody1(), i});
-    if (previous->GetBody2() != staticBody) previousBySecond_.push_back({previous->GetBody2(), i});
+    for (bool first : {true, false}) {
+      RigidBody* body = first ? previous->GetBody1() : previous->GetBody2();
+      if (body == staticBody) continue;
+      std::vector<std::uint32_t>& start = (first ? previousByFirst_ : previousBySecond_).start;
+      std::uint32_t& slot = slotOf(body, first);
+      if (slot == kNone) {
+        slot = static_cast<std::uint32_t>(start.size());
+        start.push_back(0);
+      }
+      ++start[slot];
+    }
   }
-  std::sort(previousByFirst_.begin(), previousByFirst_.end());
-  std::sort(previousBySecond_.begin(), previousBySecond_.end());
-  auto range = [](const std::vector<ContactOfBody>& list, RigidBody* body) {
-    auto first = std::lower_bound(list.begin(), list.end(), ContactOfBody{body, 0});
-    auto last = first;
-    while (last != list.end() && last->body == body) ++last;
-    return std::make_pair(first, last);
+  for (ContactsOfBodies* list : {&previousByFirst_, &previousBySecond_}) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t& start : list->start) {
+      const std::uint32_t count = start;
+      start = sum;  // the next free place of the slot, its start once filled
+      sum += count;
+    }
+    list->start.push_back(sum);
+    list->index.resize(sum);
+  }
+  for (std::uint32_t i = 0; i < previousCount; ++i) {
+    const Contact* previous = previousContacts_[i].Get();
+    if (!previous) continue;
+    if (previous->GetBody1() != staticBody) {
+      std::uint32_t& place = previousByFirst_.start[previous->GetBody1()->firstSlot];
+      previousByFirst_.index[place++] = i;
+    }
+    if (previous->GetBody2() != staticBody) {
+      std::uint32_t& place = previousBySecond_.start[previous->GetBody2()->secondSlot];
+      previousBySecond_.index[place++] = i;
+    }
+  }
+  // Each slot's place has moved to where the next slot starts: shift back.
+  for (ContactsOfBodies* list : {&previousByFirst_, &previousBySecond_}) {
+    for (std::size_t k = list->start.size() - 1; k > 0; --k) list->start[k] = list->start[k - 1];
+    list->start[0] = 0;
+  }
+  auto range = [&](const ContactsOfBodies& list, RigidBody* body, bool first) {
+    const std::uint32_t* begin = list.index.data();
+    if (body == staticBody || body->matchStamp != stamp) return std::make_pair(begin, begin);
+    const std::uint32_t slot = first ? body->firstSlot : body->secondSlot;
+    if (slot == kNone) return std::make_pair(begin, begin);
+    return std::make_pair(begin + list.start[slot], begin + list.start[slot + 1]);
   };
 
   std::uint32_t keptTotal = 0;
@@ -469,20 +516,18 @@ void PhysicsEngine::MatchPreviousContacts() {
     if (keptTotal >= keptContactLimit_) break;
     RigidBody* first = contact->GetBody1();
     RigidBody* second = contact->GetBody2();
-    auto [a, aEnd] = first != staticBody ? range(previousByFirst_, first)
-                                         : std::make_pair(previousByFirst_.end(), previousByFirst_.end());
-    auto [b, bEnd] = second != staticBody ? range(previousBySecond_, second)
-                                          : std::make_pair(previousBySecond_.end(), previousBySecond_.end());
+    auto [a, aEnd] = range(previousByFirst_, first, true);
+    auto [b, bEnd] = range(previousBySecond_, second, false);
     std::uint32_t keptHere = 0;
     while (keptHere < keptPerContactLimit_ && (a != aEnd || b != bEnd)) {
       // The next previous contact in list order among both bodies' lists.
       std::uint32_t index;
-      if (b == bEnd || (a != aEnd && a->index <= b->index)) {
-        index = a->index;
-        if (b != bEnd && b->index == index) ++b;
+      if (b == bEnd || (a != aEnd && *a <= *b)) {
+        index = *a;
+        if (b != bEnd && *b == index) ++b;
         ++a;
       } else {
-        index = b->index;
+        index = *b;
         ++b;
       }
       Core::SmartPtr<Contact>& previous = previousContacts_[index];

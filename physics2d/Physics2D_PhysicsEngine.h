@@ -136,16 +136,14 @@ private:
   std::uint32_t touchStamp_;
   std::vector<std::uint8_t> jointGathered_;
   // The previous contacts by first and by second body, each body's in list
-  // order, and which of them a new contact has kept.
-  struct ContactOfBody {
-    RigidBody* body;
-    std::uint32_t index;
-    bool operator<(const ContactOfBody& other) const {
-      return body != other.body ? std::less<RigidBody*>()(body, other.body) : index < other.index;
-    }
+  // order: per side, where each body's indices begin (one slot per body, in
+  // the order the bodies first appear) and the indices themselves.
+  struct ContactsOfBodies {
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> index;
   };
-  std::vector<ContactOfBody> previousByFirst_;
-  std::vector<ContactOfBody> previousBySecond_;
+  ContactsOfBodies previousByFirst_;
+  ContactsOfBodies previousBySecond_;
   // The program's static body before this engine replaced it, restored when
   // a load into this engine fails.
   RigidBody* replacedStaticBody_;

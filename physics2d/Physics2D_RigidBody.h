@@ -101,6 +101,11 @@ public:
   // test during the engine's gathering passes.
   std::uint32_t gatherStamp = 0;
   std::uint32_t touchStamp = 0;
+  // While matchStamp is the engine's current one: where the body's previous
+  // contacts as first and as second body are listed (~0u for none).
+  std::uint32_t matchStamp = 0;
+  std::uint32_t firstSlot = 0;
+  std::uint32_t secondSlot = 0;
 
 private:
   void MakeIntegrators(std::uint32_t kind);

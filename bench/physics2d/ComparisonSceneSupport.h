@@ -107,11 +107,13 @@ private:
 
   void Boxes(Physics2D::PhysicsEngine* engine) const {
     const float h = layout_.half;
-    for (std::uint32_t id : ids_) {
-      const Math::Vector2D p = PositionOf(id);
-      for (std::uint32_t otherId : ids_) {
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      const std::uint32_t id = ids_[i];
+      const Math::Vector2D p = positions_[i];
+      for (std::size_t j = 0; j < ids_.size(); ++j) {
+        const std::uint32_t otherId = ids_[j];
         if (otherId == id) continue;
-        const Math::Vector2D q = PositionOf(otherId);
+        const Math::Vector2D q = positions_[j];
         const float overlapX = 2.0f * h - std::abs(p.x - q.x);
         const float overlapY = 2.0f * h - std::abs(p.y - q.y);
         if (overlapX <= 0.0f || overlapY <= 0.0f) continue;
@@ -144,11 +146,13 @@ private:
 
   void Circles(Physics2D::PhysicsEngine* engine) const {
     const float r = layout_.half;
-    for (std::uint32_t id : ids_) {
-      const Math::Vector2D p = PositionOf(id);
-      for (std::uint32_t otherId : ids_) {
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      const std::uint32_t id = ids_[i];
+      const Math::Vector2D p = positions_[i];
+      for (std::size_t j = 0; j < ids_.size(); ++j) {
+        const std::uint32_t otherId = ids_[j];
         if (otherId == id) continue;
-        const Math::Vector2D q = PositionOf(otherId);
+        const Math::Vector2D q = positions_[j];
         const float dx = p.x - q.x;
         const float dy = p.y - q.y;
         const float distance = std::sqrt(dx * dx + dy * dy);
@@ -165,8 +169,12 @@ private:
     }
   }
 
+  // The positions are read once: the pairs would otherwise look each body
+  // up by id for every pair, which no collision pass does.
   static void ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
-    const ComparisonScene& scene = *static_cast<ComparisonScene*>(data);
+    ComparisonScene& scene = *static_cast<ComparisonScene*>(data);
+    scene.positions_.clear();
+    for (std::uint32_t id : scene.ids_) scene.positions_.push_back(scene.PositionOf(id));
     if (scene.layout_.shape == Shape::kBox) {
       scene.Boxes(engine);
     } else {
@@ -179,6 +187,7 @@ private:
   float width_ = 0.0f;
   Physics2D::PhysicsEngine engine_;
   std::vector<std::uint32_t> ids_;
+  std::vector<Math::Vector2D> positions_;
 };
 
 }  // namespace PhysicsBench

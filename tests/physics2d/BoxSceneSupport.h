@@ -106,14 +106,21 @@ private:
     }
   }
 
+  // The positions are read once: the pairs below would otherwise look each
+  // body up by id for every pair, which no collision pass does.
   static void ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
     BoxScene& scene = *static_cast<BoxScene*>(data);
     const float h = scene.half_;
-    for (std::uint32_t id : scene.ids_) {
-      const Math::Vector2D p = scene.Body(id)->GetPosition();
-      for (std::uint32_t otherId : scene.ids_) {
+    std::vector<Math::Vector2D>& positions = scene.positions_;
+    positions.clear();
+    for (std::uint32_t id : scene.ids_) positions.push_back(scene.Body(id)->GetPosition());
+    for (std::size_t i = 0; i < scene.ids_.size(); ++i) {
+      const std::uint32_t id = scene.ids_[i];
+      const Math::Vector2D p = positions[i];
+      for (std::size_t j = 0; j < scene.ids_.size(); ++j) {
+        const std::uint32_t otherId = scene.ids_[j];
         if (otherId == id) continue;
-        const Math::Vector2D q = scene.Body(otherId)->GetPosition();
+        const Math::Vector2D q = positions[j];
         const float overlapX = 2.0f * h - std::abs(p.x - q.x);
         const float overlapY = 2.0f * h - std::abs(p.y - q.y);
         if (overlapX <= 0.0f || overlapY <= 0.0f) continue;
@@ -145,6 +152,7 @@ private:
   float gravity_;
   Physics2D::PhysicsEngine engine_;
   std::vector<std::uint32_t> ids_;
+  std::vector<Math::Vector2D> positions_;
 };
 
 }  // namespace PhysicsTest

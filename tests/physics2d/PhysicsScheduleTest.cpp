@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "physics2d/Physics2D_JointNail.h"
@@ -105,9 +107,37 @@ std::uint64_t ChainHash(int frames) {
   return hash.Value();
 }
 
+// Columns of boxes standing apart on the ground: each column is a group of
+// its own that keeps changing, so the post-collision solves sweep several
+// columns together. Returns the pose hash and the most groups swept
+// together in one solve.
+std::pair<std::uint64_t, std::uint32_t> ColumnsHash(bool levelSchedule, int frames) {
+  BoxScene scene;
+  scene.Engine().GetSolver().SetLevelSchedule(levelSchedule);
+  for (int column = 0; column < 6; ++column) {
+    for (int row = 0; row < 5; ++row) scene.AddBox(40.0f * column, 16.0f + 32.0f * row);
+  }
+  scene.Engine().SetRigidBodyVelocity(scene.Ids().back(), Math::Vector2D(3.0f, 0.0f));
+  PoseHash hash;
+  std::uint32_t bundled = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    scene.Frame();
+    bundled = std::max(bundled, scene.Engine().GetSolver().GetLastBundledGroupCount());
+    for (std::uint32_t id : scene.Ids()) hash.Mix(*scene.Body(id));
+  }
+  return {hash.Value(), bundled};
+}
+
 class Schedule : public PhysicsTest::PhysicsFixture {};
 
 }  // namespace
+
+TEST_F(Schedule, ColumnsSweptTogetherGiveTheRowOrdersPoses) {
+  const auto plain = ColumnsHash(false, 60);
+  const auto levels = ColumnsHash(true, 60);
+  EXPECT_EQ(levels.first, plain.first);
+  EXPECT_GT(levels.second, 1u);
+}
 
 TEST_F(Schedule, PosesMatchThoseOfThePlainSweepBitForBit) {
   struct Case {
@@ -274,6 +304,7 @@ struct GroupedSolve {
   std::uint64_t rowUpdates = 0;
   std::uint32_t groups = 0;
   std::uint32_t sweeps = 0;
+  std::uint32_t bundled = 0;  // most groups of one solve swept together with others
 };
 
 // Independent groups of rows, each on bodies of its own: some settle in a
@@ -281,7 +312,10 @@ struct GroupedSolve {
 // bounded by the normal row), others are random rows between three bodies
 // that keep changing for many sweeps. hugeTarget puts a target into one
 // row whose step leaves the float range.
-GroupedSolve SolveGroups(std::uint32_t seed, bool levelSchedule, bool hugeTarget) {
+// `passes` solves the same rows again, their targets scaled each time, so
+// that a later solve knows which groups kept changing in the one before.
+GroupedSolve SolveGroups(std::uint32_t seed, bool levelSchedule, bool hugeTarget, std::uint32_t passes = 1,
+                         bool turning = true) {
   PhysicsEngine engine;  // owns the static body
   engine.Update(1.0f / 60.0f);
   std::mt19937 random(seed);
@@ -290,42 +324,47 @@ GroupedSolve SolveGroups(std::uint32_t seed, bool levelSchedule, bool hugeTarget
   constexpr std::uint32_t kBodies = kGroups * kBodiesPerGroup, kRows = kGroups * kRowsPerGroup;
   std::vector<Core::SmartPtr<RigidBody>> bodies;
   for (std::uint32_t k = 0; k < kBodies; ++k) {
-    bodies.push_back(PhysicsTest::MakeBody(0.5f + static_cast<float>(random() % 4), 0.25f));
+    bodies.push_back(PhysicsTest::MakeBody(0.5f + static_cast<float>(random() % 4), turning ? 0.25f : 0.0f));
     bodies.back()->SetVelocity(Math::Vector2D(value(random), value(random)));
   }
   ConstraintSolver solver;
   solver.SetIterations(120);
   solver.SetLevelSchedule(levelSchedule);
-  solver.Prepare(kRows, kBodies);
-  for (std::uint32_t k = 0; k < kBodies; ++k) bodies[k]->SetAccumulator(solver.GetAccumulator(k));
-  RowViews v = solver.GetRowViews(0, kRows);
-  // Rows of the groups interleaved, as contacts of a frame come.
-  for (std::uint32_t i = 0; i < kRows; ++i) {
-    const std::uint32_t group = i % kGroups;
-    const std::uint32_t base = group * kBodiesPerGroup;
-    ConstraintRow& row = solver.GetRow(i);
-    v.upper[i] = PhysicsEngine::GetPlusInfinity();
-    if (group % 2 == 0) {  // settles: one body against the static body
-      row.firstBody = bodies[base];
-      row.secondBody = engine.GetOwnStaticBody();
-      const bool normal = (i / kGroups) % 2 == 0;
-      v.jacobian[6 * i + (normal ? 1 : 0)] = 1.0f;
-      v.lower[i] = normal ? 0.0f : -1.0f;
-      if (!normal) {
-        row.frictionRow = static_cast<std::int32_t>(i - kGroups);
-        row.frictionCoefficient = 0.5f;
-      }
-    } else {  // keeps moving
-      row.firstBody = bodies[base + random() % kBodiesPerGroup];
-      row.secondBody = bodies[base + random() % kBodiesPerGroup];
-      for (int k = 0; k < 6; ++k) v.jacobian[6 * i + k] = value(random);
-      v.target[i] = value(random);
-      v.lower[i] = random() % 2 ? 0.0f : -1.0f;
-    }
-  }
-  if (hugeTarget) v.target[kGroups + 1] = 3e38f;
-  solver.Solve(PhysicsEngine::GetStepContext());
   GroupedSolve result;
+  for (std::uint32_t pass = 0; pass < passes; ++pass) {
+    std::mt19937 rows(seed + 1);  // the same rows every pass
+    solver.Prepare(kRows, kBodies);
+    for (std::uint32_t k = 0; k < kBodies; ++k) bodies[k]->SetAccumulator(solver.GetAccumulator(k));
+    RowViews v = solver.GetRowViews(0, kRows);
+    // Rows of the groups interleaved, as contacts of a frame come.
+    for (std::uint32_t i = 0; i < kRows; ++i) {
+      const std::uint32_t group = i % kGroups;
+      const std::uint32_t base = group * kBodiesPerGroup;
+      ConstraintRow& row = solver.GetRow(i);
+      v.upper[i] = PhysicsEngine::GetPlusInfinity();
+      if (group % 2 == 0) {  // settles: one body against the static body
+        row.firstBody = bodies[base];
+        row.secondBody = engine.GetOwnStaticBody();
+        const bool normal = (i / kGroups) % 2 == 0;
+        v.jacobian[6 * i + (normal ? 1 : 0)] = 1.0f;
+        v.lower[i] = normal ? 0.0f : -1.0f;
+        if (!normal) {
+          row.frictionRow = static_cast<std::int32_t>(i - kGroups);
+          row.frictionCoefficient = 0.5f;
+        }
+      } else {  // keeps moving
+        row.firstBody = bodies[base + rows() % kBodiesPerGroup];
+        row.secondBody = bodies[base + rows() % kBodiesPerGroup];
+        for (int k = 0; k < 6; ++k) v.jacobian[6 * i + k] = value(rows);
+        v.target[i] = value(rows);
+        v.lower[i] = rows() % 2 ? 0.0f : -1.0f;
+      }
+    }
+    if (hugeTarget) v.target[kGroups + 1] = 3e38f;
+    for (std::uint32_t i = 0; i < kRows; ++i) v.target[i] = v.target[i] * static_cast<float>(1 + pass);
+    solver.Solve(PhysicsEngine::GetStepContext());
+    result.bundled = std::max(result.bundled, solver.GetLastBundledGroupCount());
+  }
   for (std::uint32_t k = 0; k < 3 * kBodies; ++k) result.bits.push_back(PhysicsTest::Bits(solver.GetAccumulator(0)[k]));
   for (std::uint32_t i = 0; i < kRows; ++i) {
     result.bits.push_back(PhysicsTest::Bits(solver.GetLambda(i)));
@@ -365,6 +404,31 @@ TEST_F(Schedule, GroupsThatSettleStopEarlyWithTheRowOrdersBits) {
     }
   }
   EXPECT_EQ(stoppedEarly, 40u);  // the settling groups always stop early
+}
+
+// Groups that kept changing through every sweep of one solve are swept
+// together in the next solve of the same kind, their rows of one level
+// mixed (and, for bodies that cannot turn, four at a time): the bits must
+// be the row order's, and the groups that settle must still stop early.
+TEST_F(Schedule, GroupsThatKeptChangingAreSweptTogetherWithTheRowOrdersBits) {
+  constexpr std::uint64_t kAllUpdates = 48u * 120u;
+  std::uint32_t bundledSolves = 0;
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (bool turning : {true, false}) {
+      for (bool huge : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (turning ? "" : ", not turning")
+                                        << (huge ? ", huge target" : ""));
+        const GroupedSolve plain = SolveGroups(seed, false, huge, 3, turning);
+        const GroupedSolve grouped = SolveGroups(seed, true, huge, 3, turning);
+        ASSERT_EQ(plain.bits, grouped.bits);
+        if (!huge) {
+          EXPECT_LT(grouped.rowUpdates, kAllUpdates);
+          if (grouped.bundled > 1) ++bundledSolves;
+        }
+      }
+    }
+  }
+  EXPECT_GT(bundledSolves, 40u);
 }
 
 namespace {
