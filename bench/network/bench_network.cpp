@@ -123,6 +123,29 @@ void Throughput(benchmark::State& state) {
 }
 BENCHMARK(Throughput)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
+// A bare loopback TCP pair for the baselines: the connecting end, with no
+// delay as the engine's streams ask, and the accepted end. False, with the
+// benchmark skipped, when the pair cannot be made.
+bool OpenRawPair(benchmark::State& state, int port, bool acceptNonBlocking, PAL::Socket& connecting,
+                 PAL::Socket& accepted) {
+  PAL::Socket listener(PAL::NetOpenSocket(1));
+  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
+  Network::NetAddress address("127.0.0.1", port);
+  connecting = PAL::Socket(PAL::NetOpenSocket(1));
+  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
+      PAL::NetConnect(connecting.Get(), address.GetSockaddr()) != 0) {
+    state.SkipWithError("could not connect the raw pair");
+    return false;
+  }
+  accepted = PAL::Socket(PAL::NetAccept(listener.Get(), nullptr, acceptNonBlocking));
+  if (!accepted.IsValid()) {
+    state.SkipWithError("could not accept the raw pair");
+    return false;
+  }
+  PAL::NetSetOption(connecting.Get(), PAL::NetOption::NoDelay, true);
+  return true;
+}
+
 // Baseline: the same bytes through a bare loopback TCP pair set up as the
 // engine's is: the sender asks for no delay and makes one send per message,
 // and a second thread reads in large chunks as they come (the engine's
@@ -130,21 +153,8 @@ BENCHMARK(Throughput)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregatesOnly(
 void RawSocketBaseline(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0)) + 8;
   const int port = 22200 + static_cast<int>(state.range(0) % 100);
-  PAL::Socket listener(PAL::NetOpenSocket(1));
-  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
-  Network::NetAddress address("127.0.0.1", port);
-  PAL::Socket writer(PAL::NetOpenSocket(1));
-  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
-      PAL::NetConnect(writer.Get(), address.GetSockaddr()) != 0) {
-    state.SkipWithError("could not connect the raw pair");
-    return;
-  }
-  PAL::Socket reader(PAL::NetAccept(listener.Get(), nullptr, true));
-  if (!reader.IsValid()) {
-    state.SkipWithError("could not accept the raw pair");
-    return;
-  }
-  PAL::NetSetOption(writer.Get(), PAL::NetOption::NoDelay, true);
+  PAL::Socket writer, reader;
+  if (!OpenRawPair(state, port, true, writer, reader)) return;
   PAL::NetSetNonBlocking(writer.Get(), true);
   std::atomic<std::uint64_t> arrived{0};
   std::atomic<bool> stop{false};
@@ -192,21 +202,8 @@ BENCHMARK(RawSocketBaseline)->Arg(64)->Arg(4096)->Repetitions(5)->ReportAggregat
 void RawSocketOneThread(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0)) + 8;
   const int port = 22400 + static_cast<int>(state.range(0) % 100);
-  PAL::Socket listener(PAL::NetOpenSocket(1));
-  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
-  Network::NetAddress address("127.0.0.1", port);
-  PAL::Socket writer(PAL::NetOpenSocket(1));
-  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
-      PAL::NetConnect(writer.Get(), address.GetSockaddr()) != 0) {
-    state.SkipWithError("could not connect the raw pair");
-    return;
-  }
-  PAL::Socket reader(PAL::NetAccept(listener.Get(), nullptr, true));
-  if (!reader.IsValid()) {
-    state.SkipWithError("could not accept the raw pair");
-    return;
-  }
-  PAL::NetSetOption(writer.Get(), PAL::NetOption::NoDelay, true);
+  PAL::Socket writer, reader;
+  if (!OpenRawPair(state, port, true, writer, reader)) return;
   PAL::NetSetNonBlocking(writer.Get(), true);
   std::vector<std::uint8_t> message(size, 0x5A), sink(64 * 1024);
   constexpr int kBatch = 256;
@@ -287,21 +284,8 @@ BENCHMARK(RoundTrip)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 void RawRoundTrip(benchmark::State& state) {
   constexpr std::size_t kSize = 64 + 8;
   const int port = 22300;
-  PAL::Socket listener(PAL::NetOpenSocket(1));
-  PAL::NetSetOption(listener.Get(), PAL::NetOption::ReuseAddress, true);
-  Network::NetAddress address("127.0.0.1", port);
-  PAL::Socket client(PAL::NetOpenSocket(1));
-  if (!PAL::NetBind(listener.Get(), address.GetSockaddr()) || !PAL::NetListen(listener.Get(), 1) ||
-      PAL::NetConnect(client.Get(), address.GetSockaddr()) != 0) {
-    state.SkipWithError("could not connect the raw pair");
-    return;
-  }
-  PAL::Socket server(PAL::NetAccept(listener.Get(), nullptr, false));
-  if (!server.IsValid()) {
-    state.SkipWithError("could not accept the raw pair");
-    return;
-  }
-  PAL::NetSetOption(client.Get(), PAL::NetOption::NoDelay, true);
+  PAL::Socket client, server;
+  if (!OpenRawPair(state, port, false, client, server)) return;
   PAL::NetSetOption(server.Get(), PAL::NetOption::NoDelay, true);
   const int waitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
   // Reads exactly kSize bytes, each wait bounded; false on close or time-out.
