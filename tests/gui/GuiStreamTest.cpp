@@ -14,6 +14,7 @@
 #include "gui/Gui_GuiImage.h"
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_Rectangle.h"
+#include "tests/common/FailedReadSupport.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
@@ -231,20 +232,10 @@ private:
   std::unique_ptr<Value> value_;
 };
 
-std::vector<std::uint8_t> Record(Core::Object& object) {
-  Core::MemoryFile out;
-  object.Save(out);
-  EXPECT_FALSE(out.Failed());
-  return out.Bytes();
-}
+using HalvexTest::RecordOf;
 
 // Two objects of one class in different states: variant 0 and variant 1.
-struct GuiReader {
-  const char* name;
-  std::function<Core::SmartPtr<Core::Object>(int variant)> make;
-};
-
-void PrintTo(const GuiReader& reader, std::ostream* os) { *os << reader.name; }
+using GuiReader = HalvexTest::VariantReader;
 
 // The fields every control record carries, set apart by the variant.
 void Vary(Control& control, int v) {
@@ -351,34 +342,14 @@ const std::vector<GuiReader>& GuiReaders() {
 class GuiFailedReadTest : public GuiTest::GuiFixture, public ::testing::WithParamInterface<GuiReader> {};
 
 // The other variant's record, cut at every byte, read into the object.
+// The GUI's readers make the objects they hold through the stream, as its
+// loaders give it a list to keep them in.
 TEST_P(GuiFailedReadTest, ARecordCutAnywhereLeavesTheObjectAsItWas) {
-  Core::SmartPtr<Core::Object> target = GetParam().make(0);
-  Core::SmartPtr<Core::Object> other = GetParam().make(1);
-  const std::vector<std::uint8_t> before = Record(*target);
-  const std::vector<std::uint8_t> incoming = Record(*other);
-  ASSERT_NE(before, incoming) << "the two variants must differ for the check to mean anything";
-  for (std::size_t cut = 0; cut < incoming.size(); ++cut) {
-    std::vector<Core::SmartPtr<Core::Object>> created;
-    Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(cut));
-    in.KeepCreatedObjects(&created);
-    target->Load(in);
-    ASSERT_TRUE(in.Failed()) << "cut at " << cut << " of " << incoming.size();
-    ASSERT_EQ(Record(*target), before) << "cut at " << cut << " of " << incoming.size();
-  }
+  HalvexTest::ExpectEveryCutLeavesTheObjectAsItWas(GetParam(), {.keepCreatedObjects = true});
 }
 
 TEST_P(GuiFailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
-  Core::SmartPtr<Core::Object> target = GetParam().make(0);
-  Core::SmartPtr<Core::Object> other = GetParam().make(1);
-  const std::vector<std::uint8_t> before = Record(*target);
-  const std::vector<std::uint8_t> incoming = Record(*other);
-  std::vector<Core::SmartPtr<Core::Object>> created;
-  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
-  in.KeepCreatedObjects(&created);
-  in.SetFailed();
-  target->Load(in);
-  EXPECT_TRUE(in.Failed());
-  EXPECT_EQ(Record(*target), before);
+  HalvexTest::ExpectAFailedStreamIsNotRead(GetParam(), {.keepCreatedObjects = true});
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, GuiFailedReadTest, ::testing::ValuesIn(GuiReaders()),

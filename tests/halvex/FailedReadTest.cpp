@@ -37,6 +37,7 @@
 #include "halvex/particles/Halvex_RectangleEmitter.h"
 #include "math/Math_Color.h"
 #include "math/Math_Vector2D.h"
+#include "tests/common/FailedReadSupport.h"
 #include "tests/halvex/HalvexTestSupport.h"
 
 namespace {
@@ -57,25 +58,16 @@ private:
   Value value_;
 };
 
-std::vector<std::uint8_t> Record(Core::Object& object) {
-  Core::MemoryFile out;
-  object.Save(out);
-  return out.Bytes();
-}
+using HalvexTest::RecordOf;
 
 // Two objects of one class in different states: variant 0 and variant 1.
-struct Reader {
-  const char* name;
-  std::function<SmartPtr<Core::Object>(int variant)> make;
-};
+using Reader = HalvexTest::VariantReader;
 
 SmartPtr<Engine::SpriteAnimation> EngineStrip(std::uint32_t frames) {
   std::vector<Engine::SpriteFrame> list;
   for (std::uint32_t i = 0; i < frames; ++i) list.push_back({i, 0, 0.1f});
   return new Engine::SpriteAnimation(nullptr, 32, 16, list);
 }
-
-void PrintTo(const Reader& reader, std::ostream* os) { *os << reader.name; }
 
 // The game-object part of the halvex records differs between the variants
 // too, so that a read failing in the shape's own fields after it has read
@@ -216,30 +208,10 @@ class FailedReadTest : public HalvexTest::EngineFixture, public ::testing::WithP
 
 // The other variant's record, cut at every byte, read into the object.
 TEST_P(FailedReadTest, ARecordCutAnywhereLeavesTheObjectAsItWas) {
-  SmartPtr<Core::Object> target = GetParam().make(0);
-  SmartPtr<Core::Object> other = GetParam().make(1);
-  const std::vector<std::uint8_t> before = Record(*target);
-  const std::vector<std::uint8_t> incoming = Record(*other);
-  ASSERT_NE(before, incoming) << "the two variants must differ for the check to mean anything";
-  for (std::size_t cut = 0; cut < incoming.size(); ++cut) {
-    Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(cut));
-    target->Load(in);
-    ASSERT_TRUE(in.Failed()) << "cut at " << cut << " of " << incoming.size();
-    ASSERT_EQ(Record(*target), before) << "cut at " << cut << " of " << incoming.size();
-  }
+  HalvexTest::ExpectEveryCutLeavesTheObjectAsItWas(GetParam());
 }
 
-TEST_P(FailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
-  SmartPtr<Core::Object> target = GetParam().make(0);
-  SmartPtr<Core::Object> other = GetParam().make(1);
-  const std::vector<std::uint8_t> before = Record(*target);
-  const std::vector<std::uint8_t> incoming = Record(*other);
-  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
-  in.SetFailed();
-  target->Load(in);
-  EXPECT_TRUE(in.Failed());
-  EXPECT_EQ(Record(*target), before);
-}
+TEST_P(FailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) { HalvexTest::ExpectAFailedStreamIsNotRead(GetParam()); }
 
 class LevelRecordTest : public HalvexTest::EngineFixture {};
 
@@ -250,15 +222,15 @@ TEST_F(LevelRecordTest, ARecordNamingOneLayerTwiceAddsNoLayer) {
   SmartPtr<Halvex::Layer> front = new Halvex::Layer(1.0f);
   SmartPtr<Halvex::Layer> back = new Halvex::Layer(2.0f);
   for (Halvex::Layer* layer : {front.Get(), back.Get(), front.Get()}) twice->AddLayer(layer);
-  const std::vector<std::uint8_t> incoming = Record(*twice);
+  const std::vector<std::uint8_t> incoming = RecordOf(*twice);
 
   SmartPtr<Halvex::Level> target = new Halvex::Level();
-  const std::vector<std::uint8_t> before = Record(*target);
+  const std::vector<std::uint8_t> before = RecordOf(*target);
   Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
   target->Load(in);
   EXPECT_TRUE(in.Failed());
   EXPECT_EQ(target->GetLayersCount(), 0u);
-  EXPECT_EQ(Record(*target), before);
+  EXPECT_EQ(RecordOf(*target), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, FailedReadTest, ::testing::ValuesIn(Readers()),

@@ -56,6 +56,7 @@
 #include "halvex/Halvex_Game.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
 #include "halvex/Halvex_SpriteAnimation.h"
+#include "tests/common/FailedReadSupport.h"
 #include "tests/game/GameDriverSupport.h"
 
 namespace {
@@ -224,22 +225,13 @@ TEST_F(GameClassStreamTest, LoadedPlayerListensToTheWheel) {
 
 namespace game_class_failed_read {
 
-std::vector<std::uint8_t> Record(Core::Object& object) {
-  Core::MemoryFile out;
-  object.Save(out);
-  return out.Bytes();
-}
+using HalvexTest::RecordOf;
 
 // Two objects of one class in different states, variant 0 and variant 1:
 // their engine parts differ (name, place) and so do their own fields, so
 // that a read failing in the class's fields shows whether the engine part
 // was applied before it.
-struct ClassReader {
-  const char* name;
-  std::function<Core::SmartPtr<Core::Object>(int variant)> make;
-};
-
-void PrintTo(const ClassReader& reader, std::ostream* os) { *os << reader.name; }
+using ClassReader = HalvexTest::VariantReader;
 
 template <class Class>
 Core::SmartPtr<Core::Object> Varied(Class* made, int variant) {
@@ -300,35 +292,20 @@ class GameClassFailedReadTest : public GameClassStreamTest, public ::testing::Wi
 
 // The other variant's record, cut at every byte, read into the object.
 TEST_P(GameClassFailedReadTest, ARecordCutAnywhereLeavesTheObjectAsItWas) {
-  Core::SmartPtr<Core::Object> target = GetParam().make(0);
-  Core::SmartPtr<Core::Object> other = GetParam().make(1);
-  const std::vector<std::uint8_t> before = Record(*target);
-  const std::vector<std::uint8_t> incoming = Record(*other);
-  ASSERT_NE(before, incoming) << "the two variants must differ for the check to mean anything";
-  for (std::size_t cut = 0; cut < incoming.size(); ++cut) {
-    Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(cut));
-    target->Load(in);
-    ASSERT_TRUE(in.Failed()) << "cut at " << cut << " of " << incoming.size();
-    ASSERT_EQ(Record(*target), before) << "cut at " << cut << " of " << incoming.size();
-  }
+  HalvexTest::ExpectEveryCutLeavesTheObjectAsItWas(GetParam());
+  if (HasFatalFailure()) return;
   // The whole record still reads, and brings the other variant's state.
+  Core::SmartPtr<Core::Object> target = GetParam().make(0);
+  const std::vector<std::uint8_t> incoming = RecordOf(*GetParam().make(1));
   Core::MemoryFile whole(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
   target->Load(whole);
   EXPECT_FALSE(whole.Failed());
   EXPECT_EQ(whole.Remaining(), 0u);
-  EXPECT_EQ(Record(*target), incoming);
+  EXPECT_EQ(RecordOf(*target), incoming);
 }
 
 TEST_P(GameClassFailedReadTest, AStreamThatHadFailedAlreadyIsNotRead) {
-  Core::SmartPtr<Core::Object> target = GetParam().make(0);
-  Core::SmartPtr<Core::Object> other = GetParam().make(1);
-  const std::vector<std::uint8_t> before = Record(*target);
-  const std::vector<std::uint8_t> incoming = Record(*other);
-  Core::MemoryFile in(incoming.data(), static_cast<std::uint32_t>(incoming.size()));
-  in.SetFailed();
-  target->Load(in);
-  EXPECT_TRUE(in.Failed());
-  EXPECT_EQ(Record(*target), before);
+  HalvexTest::ExpectAFailedStreamIsNotRead(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, GameClassFailedReadTest, ::testing::ValuesIn(ClassReaders()),
