@@ -86,6 +86,14 @@ Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyLevels() {
   return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), Brenlow::kStartingLevel);
 }
 
+std::unique_ptr<GameDriver> DriverOnStage(std::uint32_t levelIndex) {
+  auto driver = std::make_unique<GameDriver>(std::string(kWindowedOptions),
+                                             [levelIndex] { return MakeGameWithSavesAt(levelIndex); });
+  driver->FirstUpdate();
+  driver->Frame();
+  return driver;
+}
+
 GameDriver::GameDriver(std::optional<std::string> options) : GameDriver(std::move(options), &Brenlow::MakeApplication) {}
 
 GameDriver::GameDriver(std::optional<std::string> options,

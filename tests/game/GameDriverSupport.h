@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -111,5 +112,10 @@ private:
   std::multimap<int, std::function<void()>> actions_;
   int frame_ = 0;
 };
+
+// A driver whose game starts on stage levelIndex with saves of its own
+// (MakeGameWithSavesAt): built on the first frame and updated on the next
+// two, as two frames after a switch to it.
+std::unique_ptr<GameDriver> DriverOnStage(std::uint32_t levelIndex);
 
 }  // namespace GameTest

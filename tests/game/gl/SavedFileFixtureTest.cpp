@@ -100,10 +100,7 @@ class SavedFileFixtureTest : public ::testing::TestWithParam<Stage> {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions),
-                                           [index = GetParam().index] { return GameTest::MakeGameWithSavesAt(index); });
-    driver_->FirstUpdate();
-    driver_->Frame();
+    driver_ = GameTest::DriverOnStage(GetParam().index);
     ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), GetParam().index);
     Core::SeedRand(kSeed);
   }

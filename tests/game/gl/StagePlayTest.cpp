@@ -82,12 +82,7 @@ class StagePlay : public ::testing::TestWithParam<StageCase> {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions),
-                                           [index = GetParam().index] { return GameTest::MakeGameWithSavesAt(index); });
-    // Built on the first frame and updated on the next two, as two frames
-    // after a switch to it.
-    driver_->FirstUpdate();
-    driver_->Frame();
+    driver_ = GameTest::DriverOnStage(GetParam().index);
     ASSERT_EQ(driver_->Game().GetCurrentLevelIndex(), GetParam().index);
     ASSERT_NE(Player(), nullptr);
     // The player drops onto the floor it starts above.

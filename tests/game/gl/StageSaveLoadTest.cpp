@@ -127,12 +127,7 @@ protected:
     Halvex::Game::SetFrameProbe(nullptr);
     driver_.reset();
     Halvex::Game::SetDirectoryForTesting(Core::String());
-    driver_ = std::make_unique<GameDriver>(std::string(GameTest::kWindowedOptions),
-                                           [index = GetParam()] { return GameTest::MakeGameWithSavesAt(index); });
-    // Built on the first frame and updated on the next two, as two frames
-    // after a switch to it.
-    driver_->FirstUpdate();
-    driver_->Frame();
+    driver_ = GameTest::DriverOnStage(GetParam());
     EXPECT_EQ(driver_->Game().GetCurrentLevelIndex(), GetParam());
     return driver_->FrameNumber();
   }
