@@ -29,6 +29,13 @@ int FirstFrame(const std::vector<Moment>& run, Pred pred) {
   return -1;
 }
 
+// Every frame of run finds the player alive and still on stage level.
+template <typename Moment, typename Level>
+void ExpectAliveOnStage(const std::vector<Moment>& run, Level level) {
+  EXPECT_EQ(FirstFrame(run, [](const Moment& m) { return m.dead; }), -1) << "the frame the player died";
+  EXPECT_EQ(FirstFrame(run, [level](const Moment& m) { return m.level != level; }), -1) << "the frame the stage was left";
+}
+
 // The game's whole state on the last frames of a run, by frame number: the
 // replay of the run ends on one of them.
 using EndStates = std::map<std::size_t, GameState>;

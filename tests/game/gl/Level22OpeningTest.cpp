@@ -94,8 +94,7 @@ TEST_F(Level22Opening, InputAloneKillsBothTurretsPutsOutTheFireAndWorksThePlate)
                                                  [&] { run.push_back(Take()); }, states));
 
   // The player lives through it all, on this stage.
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel22; }), -1);
+  GameTest::ExpectAliveOnStage(run, kLevel22);
 
   // The turret past the fire goes once an explosion has come, and before the
   // player walks into its range.

@@ -189,8 +189,7 @@ TEST_F(Level31Opening, FromTheLedgeTheCrateFallsAndDoor3LetsItsCratesDownOntoThe
   ASSERT_NO_FATAL_FAILURE(GameTest::PlayRecorded(Driver(), session, "solution_level31_crates", kCratesFrames,
                                                  [&] { run.push_back(Take()); }, states));
 
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel31; }), -1);
+  GameTest::ExpectAliveOnStage(run, kLevel31);
   EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
 
   // The hanging ice melts once an explosion has come, and before the player

@@ -203,8 +203,7 @@ TEST_F(Level32Session, InputAloneGoesFromTheStartThroughBothSwitchDoorsOverTheSp
 
   // The player lives through it all, on this stage, and the boss never
   // comes near.
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.dead; }), -1);
-  EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.level != kLevel32; }), -1);
+  GameTest::ExpectAliveOnStage(run, kLevel32);
   EXPECT_EQ(GameTest::FirstFrame(run, [](const Moment& m) { return m.bossX + kBossReach > m.x - 100.0f; }), -1);
 
   ASSERT_GT(run.size(), static_cast<std::size_t>(kOpeningEnd));
