@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "math/Math_Matrix4x4.h"
+
 namespace HalvexTest {
 
 namespace {
@@ -42,6 +44,12 @@ std::vector<std::uint8_t> GlFixture::ReadBack() {
 std::uint32_t GlFixture::PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y) {
   const std::uint8_t* p = &rgb[static_cast<std::size_t>(y) * RowBytes() + static_cast<std::size_t>(x) * 3];
   return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+}
+
+void GlFixture::UsePixelProjection() {
+  Math::Matrix4x4 projection;
+  Math::OrthographicMatrix(projection, 0.0f, static_cast<float>(kGlWidth), 0.0f, static_cast<float>(kGlHeight));
+  renderer_->SetProjectionMatrix(projection);
 }
 
 }  // namespace HalvexTest

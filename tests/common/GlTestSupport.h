@@ -26,6 +26,8 @@ protected:
   std::vector<std::uint8_t> ReadBack();
   // The pixel at (x, y) of ReadBack's result, y from the bottom.
   static std::uint32_t PixelAt(const std::vector<std::uint8_t>& rgb, int x, int y);
+  // A projection of one unit per pixel of the window, from its bottom left.
+  void UsePixelProjection();
 
   std::unique_ptr<PAL::Window> window_;
   Core::SmartPtr<Renderer::IRenderer> renderer_;

@@ -17,9 +17,7 @@ protected:
   void SetUp() override {
     GlFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Math::Matrix4x4 projection;
-    Math::OrthographicMatrix(projection, 0.0f, static_cast<float>(kWidth), 0.0f, static_cast<float>(kHeight));
-    renderer_->SetProjectionMatrix(projection);
+    UsePixelProjection();
     renderer_->ClearBuffers(Math::Color(0, 0, 0, 1), 1.0f, 0);
   }
 

@@ -25,9 +25,7 @@ protected:
   void SetUp() override {
     GlFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Math::Matrix4x4 projection;
-    Math::OrthographicMatrix(projection, 0.0f, static_cast<float>(kWidth), 0.0f, static_cast<float>(kHeight));
-    renderer_->SetProjectionMatrix(projection);
+    UsePixelProjection();
     // Neighbouring texels far apart in colour, so that a level made of
     // their averages reads back differently from the picture itself.
     std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
