@@ -65,6 +65,7 @@ bool EnterFullScreen(Window& window, const DisplayModeInfo& info) {
   // size and rate is not something every display or driver offers.
   SDL_ClearError();
   window.ForgetGrantedArea();
+  window.KeepOutOfSharing();
   if (SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
   // The window system may still refuse; only a window that says it is
   // fullscreen counts as switched.

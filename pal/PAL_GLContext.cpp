@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "pal/Internal_SharedWindow.h"
 #include "pal/PAL_Window.h"
 
 namespace PAL {
@@ -9,11 +10,14 @@ namespace PAL {
 GLContextHandle CreateGLContext(const Window& window) {
   if (!window.GetHWND()) return nullptr;
   SDL_ClearError();
-  return SDL_GL_CreateContext(window.GetHWND());
+  if (void* parked = TakeParkedContext(window.GetHWND())) return parked;
+  SDL_GLContext context = SDL_GL_CreateContext(window.GetHWND());
+  if (context) NoteContextWindow(context, window.GetHWND());
+  return context;
 }
 
 void DeleteGLContext(GLContextHandle context) {
-  if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+  if (context && !ParkContext(context)) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
 
 bool IsGLContextCurrent(GLContextHandle context) { return context && SDL_GL_GetCurrentContext() == context; }

@@ -13,8 +13,10 @@ class Window;
 using GLContextHandle = void*;
 
 // A context for the window's drawable, not made current by itself (null on
-// failure).
+// failure). With window sharing on, the context a window's last owner
+// deleted is handed out again, as it was left.
 GLContextHandle CreateGLContext(const Window& window);
+// With window sharing on, parks the context with its window instead.
 void DeleteGLContext(GLContextHandle context);
 bool IsGLContextCurrent(GLContextHandle context);
 // Whether some context is current on this thread.

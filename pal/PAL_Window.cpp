@@ -4,9 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "pal/Internal_SdlVideo.h"
+#include "pal/Internal_SharedWindow.h"
 #include "pal/Internal_WindowArea.h"
 #include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
@@ -38,7 +40,83 @@ void RequestSurface(const SurfaceRequest& request, bool multisample) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? request.multisampleSamples : 0);
 }
 
+bool SameSurface(const SurfaceRequest& a, const SurfaceRequest& b) {
+  return a.depthBits == b.depthBits && a.stencilBits == b.stencilBits &&
+         a.multisampleSamples == b.multisampleSamples;
+}
+
+// Window sharing. Never destroyed: what is parked at the end stays with
+// SDL's video, which the process keeps to its end as well.
+struct SharedWindows {
+  bool on = false;
+  SDL_Window* parked = nullptr;
+  std::unique_ptr<SdlVideoLease> parkedVideo;
+  SurfaceRequest parkedRequest;
+  bool parkedMultisample = false;
+  std::map<void*, SDL_Window*> contextWindows;  // contexts made while sharing
+  std::map<SDL_Window*, void*> parkedContexts;
+};
+
+SharedWindows& Shared() {
+  static SharedWindows* const shared = new SharedWindows();
+  return *shared;
+}
+
+// The window is going for good: so do the contexts parked on it, and those
+// still in use are deleted, not parked, when their owners let them go.
+void ForgetWindowContexts(SDL_Window* window) {
+  SharedWindows& shared = Shared();
+  const auto parked = shared.parkedContexts.find(window);
+  if (parked != shared.parkedContexts.end()) {
+    shared.contextWindows.erase(parked->second);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(parked->second));
+    shared.parkedContexts.erase(parked);
+  }
+  for (auto it = shared.contextWindows.begin(); it != shared.contextWindows.end();) {
+    it = it->second == window ? shared.contextWindows.erase(it) : std::next(it);
+  }
+}
+
+int DropWindowEvents(void* windowId, SDL_Event* event) {
+  return event->type == SDL_WINDOWEVENT && event->window.windowID == *static_cast<Uint32*>(windowId) ? 0 : 1;
+}
+
 }  // namespace
+
+void* TakeParkedContext(SDL_Window* window) {
+  SharedWindows& shared = Shared();
+  const auto found = shared.parkedContexts.find(window);
+  if (found == shared.parkedContexts.end()) return nullptr;
+  void* context = found->second;
+  shared.parkedContexts.erase(found);
+  return context;
+}
+
+void NoteContextWindow(void* context, SDL_Window* window) {
+  SharedWindows& shared = Shared();
+  if (shared.on) shared.contextWindows[context] = window;
+}
+
+bool ParkContext(void* context) {
+  SharedWindows& shared = Shared();
+  const auto found = shared.contextWindows.find(context);
+  if (!shared.on || found == shared.contextWindows.end()) {
+    if (found != shared.contextWindows.end()) shared.contextWindows.erase(found);
+    return false;
+  }
+  void*& slot = shared.parkedContexts[found->second];
+  if (slot && slot != context) {
+    // One context kept per window: the older one goes.
+    shared.contextWindows.erase(slot);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(slot));
+  }
+  slot = context;
+  return true;
+}
+
+void SetWindowSharing(bool on) { Shared().on = on; }
+
+bool IsWindowSharing() { return Shared().on; }
 
 Window::Window(int width, int height, const SurfaceRequest& request)
     : video_(std::make_unique<SdlVideoLease>()), request_(request) {
@@ -53,6 +131,12 @@ Window::Window(int width, int height, const SurfaceRequest& request)
   if (usable.w > width && usable.h > height) {
     x += (usable.w - width) / 2;
     y += (usable.h - height) / 2;
+  }
+
+  if (TakeParkedWindow(width, height, x, y)) {
+    SDL_SetWindowData(window_, kWindowDataKey, this);
+    LiveWindows().push_back(this);
+    return;
   }
 
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
@@ -72,6 +156,41 @@ Window::Window(int width, int height, const SurfaceRequest& request)
 }
 
 Window::~Window() { Destory(); }
+
+bool Window::TakeParkedWindow(int width, int height, int x, int y) {
+  SharedWindows& shared = Shared();
+  if (!shared.on || !shared.parked || !SameSurface(shared.parkedRequest, request_)) return false;
+  window_ = shared.parked;
+  multisampleGranted_ = shared.parkedMultisample;
+  shared.parked = nullptr;
+  shared.parkedVideo.reset();  // this window holds video itself
+  RequestSurface(request_, multisampleGranted_);  // for a context made anew on it
+  // As SDL_CreateWindow leaves a new one: hidden (it was parked so),
+  // decorated, resizable, not on top, untitled.
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowResizable(window_, SDL_TRUE);
+  SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+  SDL_SetWindowTitle(window_, "");
+  SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowPosition(window_, x, y);
+  // What the moves above reported belongs to no one yet.
+  SDL_PumpEvents();
+  Uint32 id = SDL_GetWindowID(window_);
+  SDL_FilterEvents(&DropWindowEvents, &id);
+  return true;
+}
+
+bool Window::ParkWindow() {
+  SharedWindows& shared = Shared();
+  if (!shared.on || !shareable_ || !video_ || shared.parked) return false;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  SDL_HideWindow(window_);
+  shared.parked = window_;
+  shared.parkedVideo = std::move(video_);
+  shared.parkedRequest = request_;
+  shared.parkedMultisample = multisampleGranted_;
+  return true;
+}
 
 // ---- VideoKeeper ----------------------------------------------------------------
 
@@ -100,7 +219,10 @@ void Window::Destory() {
       CheckWin32Call(SDL_GL_MakeCurrent(window_, nullptr) != 0);
     }
     SDL_SetWindowData(window_, kWindowDataKey, nullptr);
-    SDL_DestroyWindow(window_);
+    if (!ParkWindow()) {
+      ForgetWindowContexts(window_);
+      SDL_DestroyWindow(window_);
+    }
     window_ = nullptr;
     areaKnown_ = false;
     auto& windows = LiveWindows();

@@ -85,6 +85,9 @@ public:
   // Whether the multisample buffer asked for was granted (it is dropped
   // when no visual offers one).
   bool HasMultisampleBuffer() const { return multisampleGranted_; }
+  // A window that went fullscreen is destroyed at the end, never handed on
+  // under window sharing: what the switch left is the window system's.
+  void KeepOutOfSharing() { shareable_ = false; }
 
   SDL_Window* GetHWND() const { return window_; }
   SDL_Window* GetHDC() const { return window_; }
@@ -99,6 +102,12 @@ public:
 
 private:
   void UpdateStyle();
+  // Takes the parked window when it was made for the same surface: placed,
+  // sized and styled as a new window; false when there is none to take.
+  bool TakeParkedWindow(int width, int height, int x, int y);
+  // Hides the window and parks it for the next one; false when it is not
+  // to be kept (sharing off, fullscreen once, one parked already).
+  bool ParkWindow();
 
   std::unique_ptr<SdlVideoLease> video_;
   SDL_Window* window_ = nullptr;
@@ -115,6 +124,7 @@ private:
   int pixelFormat_ = 0;
   SurfaceRequest request_;
   bool multisampleGranted_ = false;
+  bool shareable_ = true;
   mutable bool areaKnown_ = false;
   mutable int areaX_ = 0;
   mutable int areaY_ = 0;
@@ -141,6 +151,16 @@ private:
   std::unique_ptr<SdlVideoLease> video_;
   bool glLoaded_ = false;
 };
+
+// Test processes make and destroy one game's window after another; with
+// sharing on, a window that goes is parked hidden with its GL context, and
+// the next window asking for the same surface takes both instead of making
+// its own (the window placed, sized and styled as a new one, its events
+// dropped). The renderer puts the context's state back itself. A window
+// that went fullscreen is never kept. Off by default; while it is off,
+// windows are made and destroyed as usual and what is parked waits.
+void SetWindowSharing(bool on);
+bool IsWindowSharing();
 
 // Drops every event still waiting, the quit request included. Closing the
 // last window used to take the queue along with the video subsystem; where
