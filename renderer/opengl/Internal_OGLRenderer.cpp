@@ -169,6 +169,7 @@ OGLRenderer::OGLRenderer(const RendererSettings& settings) : settings_(settings)
 
   context_ = HVX_NEW RenderingContext(settings_.window);
   if (!context_->IsValid() || !context_->MakeCurrent()) return;
+  ResetContextState();
 
   extensions_ = SplitExtensions(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
   const ExtensionEntryPoints& entry = GetExtensionEntryPoints();
@@ -214,6 +215,7 @@ OGLRenderer::~OGLRenderer() {
   for (auto& buffer : vertexBuffers_) buffer.Reset();
   indexBuffer_.Reset();
   DestroyTextureRegistry();
+  ReleaseContextObjects();
   context_.Reset();
   if (settings_.fullscreen && adapter_) adapter_->SetFullScreen(false, settings_.window);
   if (theRenderer == this) theRenderer = nullptr;

@@ -211,6 +211,11 @@ public:
   static std::vector<Core::String> SplitExtensions(const char* text);
 
 private:
+  // Puts every piece of GL state the renderer relies on to a fresh
+  // context's value (the context may have served another renderer).
+  void ResetContextState();
+  // Deletes the GL objects left (texture names) once the last renderer goes.
+  void ReleaseContextObjects();
   void SelectUnit(std::uint32_t unit);
   void ApplyTextureUnit(std::uint32_t unit, const TexturingState& state, TexturingState& current);
   void LoadModelView();
@@ -312,6 +317,7 @@ private:
   std::vector<float> batchColors_;
   Core::SmartPtr<Adapter> adapter_;
   Core::SmartPtr<RenderingContext> context_;
+  bool tookContext_ = false;  // counted among the renderers sharing textures
 };
 
 }  // namespace Renderer

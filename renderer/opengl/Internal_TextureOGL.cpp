@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "core/Core_Memory.h"
 #include "renderer/Renderer_IRenderer.h"
@@ -22,6 +23,20 @@ using Registry = std::map<Core::String, TextureOGL*>;
 Registry* registry = nullptr;
 
 std::optional<TextureLimits> limitsOverride;
+
+// Every texture alive and every name made for one and not deleted yet
+// (Reload leaves the name it replaces behind). A context outlives its
+// renderer where a program hands it to the next one, so the last renderer
+// to go deletes what is left here instead of leaving it to the context.
+std::set<TextureOGL*>& LiveTextures() {
+  static std::set<TextureOGL*> textures;
+  return textures;
+}
+
+std::set<GLuint>& MadeNames() {
+  static std::set<GLuint> names;
+  return names;
+}
 
 int HighestBit(std::uint32_t value) {
   int bit = -1;
@@ -124,9 +139,13 @@ Core::SmartPtr<ITexture> GetTexture(const Core::String& fileName, bool mipmaps) 
   return Core::SmartPtr<ITexture>(texture);
 }
 
-TextureOGL::TextureOGL(const Core::String& fileName, bool mipmaps) : fileName_(fileName) { Load(fileName, mipmaps); }
+TextureOGL::TextureOGL(const Core::String& fileName, bool mipmaps) : fileName_(fileName) {
+  LiveTextures().insert(this);
+  Load(fileName, mipmaps);
+}
 
 TextureOGL::~TextureOGL() {
+  LiveTextures().erase(this);
   if (registry) {
     auto found = registry->find(fileName_);
     if (found != registry->end() && found->second == this) registry->erase(found);
@@ -140,9 +159,20 @@ void TextureOGL::DeleteTexture() {
   if (textureName_ != 0) {
     const GLuint name = textureName_;
     glDeleteTextures(1, &name);
+    MadeNames().erase(name);
     textureName_ = 0;
   }
 }
+
+void ReleaseTextureNames() {
+  // A texture kept past its context draws as no texture rather than with a
+  // name the next context may have given to another one.
+  for (TextureOGL* texture : LiveTextures()) texture->DeleteTexture();
+  for (const GLuint name : MadeNames()) glDeleteTextures(1, &name);
+  MadeNames().clear();
+}
+
+std::size_t GetMadeTextureNameCount() { return MadeNames().size(); }
 
 void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
   const TextureLimits limits = GetTextureLimits();
@@ -215,6 +245,7 @@ void TextureOGL::BeginUpload() {
   uploaded_.clear();
   GLuint name = 0;
   glGenTextures(1, &name);
+  if (name != 0) MadeNames().insert(name);
   textureName_ = name;
   glBindTexture(GL_TEXTURE_2D, name);
 }

@@ -60,4 +60,11 @@ private:
   std::vector<std::pair<std::uint32_t, std::uint32_t>> uploaded_;
 };
 
+// Deletes every texture name the textures made, also those they still
+// hold (they keep no name afterwards). Needs the context they were made in
+// current.
+void ReleaseTextureNames();
+// The names made and not deleted yet.
+std::size_t GetMadeTextureNameCount();
+
 }  // namespace Renderer

@@ -34,6 +34,8 @@ RenderingContext::~RenderingContext() {
   context_ = nullptr;
 }
 
+bool RenderingContext::IsCurrent() const { return PAL::IsGLContextCurrent(context_); }
+
 bool RenderingContext::MakeCurrent(PAL::Window* newWindow) {
   if (!context_) return false;
   if (newWindow) {

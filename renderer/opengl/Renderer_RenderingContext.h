@@ -21,6 +21,7 @@ public:
   // entry points on success.
   bool MakeCurrent(PAL::Window* newWindow = nullptr);
   bool IsValid() const { return context_ != nullptr; }
+  bool IsCurrent() const;
   PAL::Window* GetWindow() const { return window_; }
 
 private:
