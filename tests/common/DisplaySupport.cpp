@@ -13,6 +13,11 @@ bool DisplayRequired() {
   return !(value.empty() || value == "0" || value == "false");
 }
 
+bool WindowsShared() {
+  const char* perGame = std::getenv("HALVEX_TEST_VIDEO_PER_GAME");
+  return !(perGame && std::string(perGame) == "1");
+}
+
 void NoteDisplaySkipped(const std::string& why) {
   static std::atomic<bool> said{false};
   if (said.exchange(true)) return;

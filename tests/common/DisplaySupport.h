@@ -12,6 +12,12 @@ namespace HalvexTest {
 // True when CI is set to anything but "", "0" or "false".
 bool DisplayRequired();
 
+// Whether a test process hands one window and GL context from test to test
+// (the games of the game tests, the GL fixture's windows) instead of making
+// them anew each time; HALVEX_TEST_VIDEO_PER_GAME=1 turns it off, to tell a
+// fault of the sharing from one of the test.
+bool WindowsShared();
+
 // Prints, once per process, that display tests are being skipped and why.
 void NoteDisplaySkipped(const std::string& why);
 

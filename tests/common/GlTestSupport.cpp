@@ -12,9 +12,28 @@ namespace {
 
 std::size_t RowBytes() { return (static_cast<std::size_t>(kGlWidth) * 3 + 3) & ~static_cast<std::size_t>(3); }
 
+// A window and GL context made for every test would be most of a short
+// test's time in the sanitizer runs, where a process runs a whole suite:
+// the fixture's windows are handed from test to test (the renderer puts
+// the context back to a fresh one's state), other windows of the tests
+// are left as they were.
+class ShareWindowsWhile {
+public:
+  ShareWindowsWhile() : was_(PAL::IsWindowSharing()) {
+    if (WindowsShared()) PAL::SetWindowSharing(true);
+  }
+  ~ShareWindowsWhile() { PAL::SetWindowSharing(was_); }
+  ShareWindowsWhile(const ShareWindowsWhile&) = delete;
+  ShareWindowsWhile& operator=(const ShareWindowsWhile&) = delete;
+
+private:
+  bool was_;
+};
+
 }  // namespace
 
 void GlFixture::SetUp() {
+  const ShareWindowsWhile sharing;
   window_ = std::make_unique<PAL::Window>(kGlWidth, kGlHeight);
   HALVEX_REQUIRE_DISPLAY(window_->IsValid(), std::string("no window: ") + SDL_GetError());
   window_->Show(true);
@@ -29,6 +48,7 @@ void GlFixture::SetUp() {
 }
 
 void GlFixture::TearDown() {
+  const ShareWindowsWhile sharing;
   gl_ = nullptr;
   renderer_.Reset();
   Renderer::SetTextureLimitsOverride(std::nullopt);

@@ -13,6 +13,7 @@
 #include "halvex/Halvex_GameObject.h"
 #include "input/Input_KeyCodes.h"
 #include "pal/PAL_Window.h"
+#include "tests/common/DisplaySupport.h"
 #include "tests/common/StartupHookSupport.h"
 
 namespace GameTest {
@@ -30,13 +31,19 @@ double FakeClock() { return fakeNow; }
 // probe its extensions anew (about a third of a short game test's time under
 // the sanitizers); kept from the first game to the process's end, they serve
 // every game after it. Held to the end as the sanitizer runs' preloaded
-// driver is: nothing of it is unloaded before the leak check.
-// HALVEX_TEST_VIDEO_PER_GAME=1 gives each game its own again, to tell a
-// fault of the sharing from one of the game.
+// driver is: nothing of it is unloaded before the leak check. The window
+// and its GL context are handed from game to game as well (making them was
+// about half of what is left of a game's start): a game takes the last
+// one's window placed and sized as a new one, and its renderer puts the
+// context back to a fresh one's state. HALVEX_TEST_VIDEO_PER_GAME=1 gives
+// each game its own video, window and context again, to tell a fault of
+// the sharing from one of the game.
 void KeepVideoForProcess() {
   static PAL::VideoKeeper* const keeper = [] {
-    const char* perGame = std::getenv("HALVEX_TEST_VIDEO_PER_GAME");
-    return perGame && std::string(perGame) == "1" ? nullptr : new PAL::VideoKeeper();
+    if (!HalvexTest::WindowsShared()) return static_cast<PAL::VideoKeeper*>(nullptr);
+    auto* kept = new PAL::VideoKeeper();
+    PAL::SetWindowSharing(kept->IsValid());
+    return kept;
   }();
   (void)keeper;
 }
@@ -85,6 +92,15 @@ Core::SmartPtr<Brenlow::MyGame> MakeGameWithEmptyLevels() {
   Core::SmartPtr<Brenlow::MyLevelFactory> factory = new (__FILE__, __LINE__) EmptyLevelsFactory();
   return new (__FILE__, __LINE__) Brenlow::MyGame(factory.Get(), Brenlow::GameSettings(), Brenlow::kStartingLevel);
 }
+
+OwnWindow::OwnWindow() {
+  KeepVideoForProcess();  // sharing is turned on once, never after this
+  sharing_ = PAL::IsWindowSharing();
+  // What is parked stays so, for the games after this test's.
+  PAL::SetWindowSharing(false);
+}
+
+OwnWindow::~OwnWindow() { PAL::SetWindowSharing(sharing_); }
 
 std::unique_ptr<GameDriver> DriverOnStage(std::uint32_t levelIndex) {
   auto driver = std::make_unique<GameDriver>(std::string(kWindowedOptions),

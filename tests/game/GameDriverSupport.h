@@ -113,6 +113,20 @@ private:
   int frame_ = 0;
 };
 
+// For a test about the window itself (full screen, the display): while it
+// lives, games make their own window and GL context as the program does,
+// instead of taking the one the process hands from game to game.
+class OwnWindow {
+public:
+  OwnWindow();
+  ~OwnWindow();
+  OwnWindow(const OwnWindow&) = delete;
+  OwnWindow& operator=(const OwnWindow&) = delete;
+
+private:
+  bool sharing_ = false;
+};
+
 // A driver whose game starts on stage levelIndex with saves of its own
 // (MakeGameWithSavesAt): built on the first frame and updated on the next
 // two, as two frames after a switch to it.

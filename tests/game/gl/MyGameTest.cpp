@@ -102,6 +102,7 @@ TEST_F(MyGameTest, VolumeKeysStepByOnePointSixThenATenthAndMuteToggles) {
 }
 
 TEST_F(MyGameTest, F11AndF12TogetherSwitchFullscreenOnce) {
+  const GameTest::OwnWindow ownWindow;
   GameTest::GameDriver driver;
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
@@ -177,6 +178,7 @@ TEST_F(MyGameTest, SaveOptionsWritesTheCurrentValues) {
 }
 
 TEST_F(MyGameTest, AMissingOptionsFileStartsWithTheDefaultsInFullscreen) {
+  const GameTest::OwnWindow ownWindow;
   GameTest::GameDriver driver(std::nullopt);
   Brenlow::MyGame& game = driver.Game();
   driver.Frame();

@@ -128,6 +128,7 @@ TEST_F(ScreensTest, TheIntroFadesItsLogosOnScheduleAndGoesToTheMenuAfterUpdate27
 }
 
 TEST_F(ScreensTest, AFullscreenIntroStartsSixtyUpdatesLater) {
+  const GameTest::OwnWindow ownWindow;
   GameTest::GameDriver driver("blheader\n0\n1\n0\n5\n1\n");
   Brenlow::MyGame& game = driver.Game();
   driver.Frame();
@@ -378,6 +379,7 @@ TEST_F(ScreensTest, MenuTransitionsByKeys) {
 }
 
 TEST_F(ScreensTest, OptionItemsChangeAtOnceAndKeepTheSelection) {
+  const GameTest::OwnWindow ownWindow;
   GameTest::GameDriver driver("blheader\n0\n1\n0\n5\n0\n");
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
