@@ -1,5 +1,27 @@
 # Helpers shared by every layer's CMakeLists.
 
+# The standard headers that most library sources include, directly or
+# through the engine's headers. Parsing them (C++20's <algorithm> alone is
+# some 6,000 lines) is about a third of a library source's compile time, so
+# with HALVEX_PCH they are precompiled once for all the libraries. A source
+# that forgets one of its includes then still compiles; HALVEX_PCH=OFF shows
+# it. (The test executables keep their own, GoogleTest's: the same standard
+# headers added to it made their sources no faster to compile.)
+set(HALVEX_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <optional> <set> <string>
+  <string_view> <tuple> <unordered_map> <unordered_set> <utility> <vector>)
+
+# halvex_library_pch()
+# The target that owns the libraries' precompiled header (an empty source:
+# every library reuses the header, none links the object).
+function(halvex_library_pch)
+  set(source ${CMAKE_BINARY_DIR}/halvex_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of the libraries' precompiled header.\n")
+  add_library(halvex_library_pch OBJECT ${source})
+  target_precompile_headers(halvex_library_pch PRIVATE ${HALVEX_LIBRARY_PCH_HEADERS})
+endfunction()
+
 # halvex_layer(<name> SOURCES ... [DEPS ...])
 # A static library per layer; headers are included as "<layer>/<File>.h"
 # relative to the source root.
@@ -19,6 +41,9 @@ function(halvex_layer name)
     set_target_properties(${name} PROPERTIES
       UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${HALVEX_UNITY_LIBRARY_BATCH_SIZE})
+  endif()
+  if(HALVEX_PCH)
+    target_precompile_headers(${name} REUSE_FROM halvex_library_pch)
   endif()
 endfunction()
 
