@@ -53,9 +53,12 @@ endfunction()
 # The sanitizer builds (clang) build it at their own level, -O0 unless set:
 # instrumented, the test code takes clang's optimizer about as long again
 # as its parsing, while the time the suites run goes to the libraries.
-# Clang's warnings come from its front end alone, so no level hides one;
-# gcc's flow warnings need the optimizer, which is why the plain build
-# keeps HALVEX_TEST_OPT_LEVEL.
+# Clang's warnings come from its front end alone, so no level hides one.
+# gcc's flow warnings (maybe-uninitialized and the like) need its optimizer:
+# CI builds the tests' own code at -O0 all the same, since at -O1 gcc's
+# optimizer takes a third of a test source's compile time, the suites run
+# no slower (their time goes to the libraries), and the sanitizer build
+# still gives the test code clang's warnings as errors.
 # In the fuzzing build the libraries carry libFuzzer's coverage
 # instrumentation; the tests' own code is never fuzzed, so it goes without
 # (about a tenth of its compile time).
