@@ -1,5 +1,27 @@
 # Helpers shared by every layer's CMakeLists.
 
+# The standard headers that most library sources include, directly or
+# through the engine's headers. Parsing them (C++20's <algorithm> alone is
+# some 6,000 lines) is about a third of a library source's compile time, so
+# with HALVEX_PCH they are precompiled once for all the libraries. A source
+# that forgets one of its includes then still compiles; HALVEX_PCH=OFF shows
+# it. (The test executables keep their own, GoogleTest's: the same standard
+# headers added to it made their sources no faster to compile.)
+set(HALVEX_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <optional> <set> <string>
+  <string_view> <tuple> <unordered_map> <unordered_set> <utility> <vector>)
+
+# halvex_library_pch()
+# The target that owns the libraries' precompiled header (an empty source:
+# every library reuses the header, none links the object).
+function(halvex_library_pch)
+  set(source ${CMAKE_BINARY_DIR}/halvex_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of the libraries' precompiled header.\n")
+  add_library(halvex_library_pch OBJECT ${source})
+  target_precompile_headers(halvex_library_pch PRIVATE ${HALVEX_LIBRARY_PCH_HEADERS})
+endfunction()
+
 # halvex_layer(<name> SOURCES ... [DEPS ...])
 # A static library per layer; headers are included as "<layer>/<File>.h"
 # relative to the source root.
@@ -20,6 +42,9 @@ function(halvex_layer name)
       UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${HALVEX_UNITY_LIBRARY_BATCH_SIZE})
   endif()
+  if(HALVEX_PCH)
+    target_precompile_headers(${name} REUSE_FROM halvex_library_pch)
+  endif()
 endfunction()
 
 # halvex_test_compile_options(<target>)
@@ -28,9 +53,12 @@ endfunction()
 # The sanitizer builds (clang) build it at their own level, -O0 unless set:
 # instrumented, the test code takes clang's optimizer about as long again
 # as its parsing, while the time the suites run goes to the libraries.
-# Clang's warnings come from its front end alone, so no level hides one;
-# gcc's flow warnings need the optimizer, which is why the plain build
-# keeps HALVEX_TEST_OPT_LEVEL.
+# Clang's warnings come from its front end alone, so no level hides one.
+# gcc's flow warnings (maybe-uninitialized and the like) need its optimizer:
+# CI builds the tests' own code at -O0 all the same, since at -O1 gcc's
+# optimizer takes a third of a test source's compile time, the suites run
+# no slower (their time goes to the libraries), and the sanitizer build
+# still gives the test code clang's warnings as errors.
 # In the fuzzing build the libraries carry libFuzzer's coverage
 # instrumentation; the tests' own code is never fuzzed, so it goes without
 # (about a tenth of its compile time).
