@@ -134,12 +134,19 @@ TextureOGL::~TextureOGL() {
   DeleteTexture();
 }
 
+namespace {
+std::uint64_t bindingChanges = 0;
+}  // namespace
+
+std::uint64_t TextureOGL::GetBindingChanges() { return bindingChanges; }
+
 void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
 
 void TextureOGL::DeleteTexture() {
   if (textureName_ != 0) {
     const GLuint name = textureName_;
     glDeleteTextures(1, &name);
+    ++bindingChanges;  // a deleted name bound anywhere leaves 0 there
     textureName_ = 0;
   }
 }
@@ -217,6 +224,7 @@ void TextureOGL::BeginUpload() {
   glGenTextures(1, &name);
   textureName_ = name;
   glBindTexture(GL_TEXTURE_2D, name);
+  ++bindingChanges;
 }
 
 void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
