@@ -37,8 +37,9 @@ public:
   // Current centre and corners := those of the box around both current
   // boxes (faces untouched, as Transform leaves them).
   void Merge(const BoundingVolume& other);
-  // The same without a new stamp: a group merging its children's boxes in
-  // its update takes one stamp for the whole (Restamp) once they are in.
+  // The same without a new stamp: a group building its box in its update
+  // took one when it moved its local box, and nobody reads the box before
+  // the children's merges are all in.
   void MergeUnstamped(const BoundingVolume& other);
   void Restamp() { stamp_ = Internal::NextChangeStamp(); }
   // Moves with every new value of the current box (every call above, and

@@ -94,8 +94,6 @@ void Group::EndBox() {
     boxStamp_ = 0;
     return;
   }
-  // A box built anew took its stamp when its local box was moved; no one
-  // reads it before this point.
   mergeMode_ = kMergePlain;
   boxStamp_ = boundingVolume_.GetStamp();
 }

@@ -112,7 +112,6 @@ void Node::SetWorldTransformation(const Math::Matrix4x4& matrix) {
   parentStampSeen_ = 0;  // the next update takes the parent's again
 }
 
-
 Core::SmartPtr<Node>& Node::FindByName(Core::SmartPtr<Node>& out, const Core::String& name) {
   if (name_ == name) {
     out = this;
