@@ -105,9 +105,10 @@ public:
 
   // Asks the processor for the fields an update reads first. A group walking
   // many children calls it a few children ahead: a child's update is short,
-  // and without it most of the walk waits on memory. The last two lines are
-  // those right after the node's own fields, where a group keeps its
-  // children and a transformation group its local matrix. Always inlined:
+  // and without it most of the walk waits on memory. The last three lines
+  // are those right after the node's own fields, where a group keeps its
+  // children and what its box was built from, and a transformation group
+  // its local matrix. Always inlined:
   // a call left standing would count as one without effect and be dropped.
   [[gnu::always_inline]] void PrefetchForUpdate() const {
     const Math::BoundingBox& box = boundingVolume_.GetBox();
@@ -119,6 +120,7 @@ public:
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(this) + sizeof(Node);
     __builtin_prefetch(reinterpret_cast<const void*>(end));
     __builtin_prefetch(reinterpret_cast<const void*>(end + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(end + 128));
   }
 
   // True when a drawing node should submit nothing: not a HUD object and its
