@@ -47,6 +47,7 @@ BoundingVolume::BoundingVolume(const BoundingVolume& other)
 
 BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
   if (this == &other) return *this;
+  Restamp();
   current_ = other.current_;
   local_ = other.local_;
   localIsExtentBox_ = other.localIsExtentBox_;
@@ -80,10 +81,12 @@ void BoundingVolume::SetBox(const Math::BoundingBox& box) {
   localHigh_ = box.corners[0];
   local_ = box;
   current_ = box;
+  Restamp();
   RefreshDebugMesh();
 }
 
 void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
+  Restamp();
   if (!localIsExtentBox_) {
     for (int i = 0; i < 8; ++i) current_.corners[i] = matrix * local_.corners[i];
     return;
@@ -128,6 +131,11 @@ void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
 }
 
 void BoundingVolume::Merge(const BoundingVolume& other) {
+  Restamp();
+  MergeUnstamped(other);
+}
+
+void BoundingVolume::MergeUnstamped(const BoundingVolume& other) {
   Math::BoundingBox::MergeCorners(current_, other.current_, current_);
 }
 

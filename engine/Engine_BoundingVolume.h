@@ -8,6 +8,7 @@
 
 #include "core/Core_Object.h"
 #include "engine/Engine_Mesh.h"
+#include "engine/Internal_ChangeStamp.h"
 #include "math/Math_BoundingBox.h"
 #include "math/Math_Matrix4x4.h"
 
@@ -36,12 +37,23 @@ public:
   // Current centre and corners := those of the box around both current
   // boxes (faces untouched, as Transform leaves them).
   void Merge(const BoundingVolume& other);
+  // The same without a new stamp: a group building its box in its update
+  // took one when it moved its local box, and nobody reads the box before
+  // the children's merges are all in.
+  void MergeUnstamped(const BoundingVolume& other);
+  void Restamp() { stamp_ = Internal::NextChangeStamp(); }
+  // Moves with every new value of the current box (every call above, and
+  // every hand-out of the box to write to).
+  std::uint64_t GetStamp() const { return stamp_; }
   void RefreshDebugMesh();
 
   Core::SmartPtr<Mesh> GetDebugMesh() const { return debugMesh_; }
   const Math::BoundingBox& GetBox() const { return current_; }
   const Math::BoundingBox& GetLocalBox() const { return local_; }
-  Math::BoundingBox& CurrentBox() { return current_; }
+  Math::BoundingBox& CurrentBox() {
+    Restamp();
+    return current_;
+  }
   const Math::Color& GetDebugColor() const { return debugColor_; }
 
 private:
@@ -52,6 +64,7 @@ private:
   // The least and greatest local corners, kept beside the flag and the
   // current box: Transform reads these instead of the local box, which lies
   // cache lines further on.
+  std::uint64_t stamp_ = Internal::NextChangeStamp();
   bool localIsExtentBox_ = true;
   Math::Vector3D localLow_;
   Math::Vector3D localHigh_;

@@ -1,6 +1,7 @@
 #include "engine/Engine_Camera.h"
 
 #include "engine/Engine_BoundingVolume.h"
+#include "engine/Engine_Group.h"  // merges into the parent
 #include "engine/Engine_RenderQueue.h"
 #include "renderer/Renderer_BuiltInEffects.h"
 
@@ -36,8 +37,13 @@ Core::Object* Camera::Clone() const { return HVX_NEW Camera(*this); }
 void Camera::Update(float time) {
   RunUpdateCallback(time);
   UpdateControllers(time);
-  if (parent_) transformation = parent_->transformation;
-  boundingVolume_.Transform(transformation);
+  FollowParentTransformation();
+  // The box moves with the camera alone (nothing merges into a camera's).
+  if (boxStamp_ == 0 || boxTransformationStamp_ != transformationStamp_ || boxStamp_ != boundingVolume_.GetStamp()) {
+    boundingVolume_.Transform(transformation_);
+    boxTransformationStamp_ = transformationStamp_;
+    boxStamp_ = boundingVolume_.GetStamp();
+  }
   MergeIntoParent();
 }
 
@@ -74,18 +80,18 @@ Math::Matrix4x4 Camera::Projection(std::int32_t width, std::int32_t height) cons
 
 void Camera::ComputeFrustum(Math::Frustum& out, std::int32_t width, std::int32_t height) const {
   out.SetPerspective(Projection(width, height));
-  out.Transform(transformation);
+  out.Transform(transformation_);
 }
 
 void Camera::Apply(Renderer::IRenderer* renderer, std::int32_t width, std::int32_t height) {
   const Math::Matrix4x4 projection = Projection(width, height);
   frustum_.SetPerspective(projection);
-  frustum_.Transform(transformation);
+  frustum_.Transform(transformation_);
   if (!renderer) return;
   renderer->GetProjectionMatrix(savedProjection_);
   renderer->GetViewMatrix(savedView_);
   renderer->SetProjectionMatrix(projection);
-  renderer->SetViewMatrix(Math::Inverse(transformation));
+  renderer->SetViewMatrix(Math::Inverse(transformation_));
 }
 
 void Camera::Restore(Renderer::IRenderer* renderer) {

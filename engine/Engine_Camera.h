@@ -57,6 +57,10 @@ private:
   Core::SmartPtr<Mesh> frustumMesh_;
   float near_;
   float far_;
+  // The transformation the box was moved by, and the box it left (0: move
+  // it at the next update).
+  std::uint64_t boxTransformationStamp_ = 0;
+  std::uint64_t boxStamp_ = 0;
 };
 
 }  // namespace Engine

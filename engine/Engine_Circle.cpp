@@ -17,7 +17,7 @@ void SubmitLines(const Node& node, const std::vector<Math::Vector3D>& points, co
   RenderItem item;
   item.vertices = points.data();
   item.vertexCount = static_cast<std::uint32_t>(points.size());
-  item.worldMatrix = node.transformation;
+  item.worldMatrix = node.WorldTransformation();
   item.color = Math::Color(color.r, color.g, color.b, opacity);
   item.primitiveType = Renderer::kLines;
   item.overlay = node.hudObject;
@@ -48,9 +48,7 @@ void Circle::BuildOutline(float radius, std::uint32_t angleStep) {
   }
 }
 
-void Circle::Update(float) {
-  if (parent_) transformation = parent_->transformation;
-}
+void Circle::Update(float) { FollowParentTransformation(); }
 
 void Circle::RenderSelf() { SubmitLines(*this, points_, color, opacity); }
 
@@ -62,9 +60,7 @@ Lines::~Lines() = default;
 
 Core::Object* Lines::Clone() const { return HVX_NEW Lines(*this); }
 
-void Lines::Update(float) {
-  if (parent_) transformation = parent_->transformation;
-}
+void Lines::Update(float) { FollowParentTransformation(); }
 
 void Lines::RenderSelf() { SubmitLines(*this, points_, color, opacity); }
 

@@ -47,19 +47,55 @@ void Group::Notify() {
 void Group::Update(float time) {
   RunUpdateCallback(time);
   UpdateControllers(time);
-  if (parent_) transformation = parent_->transformation;
+  FollowParentTransformation();
   UpdateBoxAndChildren(time);
 }
 
 void Group::UpdateBoxAndChildren(float time) {
-  boundingVolume_.Transform(transformation);
+  BeginBox();
+  UpdateChildren(time);
+  EndBox();
+  MergeIntoParent();
+}
+
+void Group::UpdateChildren(float time) {
   // By index: an update may add children to this group.
   for (std::size_t i = 0; i < children_.size(); ++i) {
     PrefetchChildUpdates(i);
     Core::SmartPtr<Node> child = children_[i];
     child->Update(time);
   }
-  MergeIntoParent();
+}
+
+void Group::BeginBox() {
+  if (boxStamp_ != 0 && boxTransformationStamp_ == transformationStamp_ && boxStamp_ == boundingVolume_.GetStamp()) {
+    mergeMode_ = kMergeChecking;
+    mergesChecked_ = 0;
+    return;
+  }
+  boxTransformationStamp_ = transformationStamp_;
+  boundingVolume_.Transform(transformation_);
+  merges_.clear();
+  mergeMode_ = kMergeRecording;
+}
+
+void Group::RebuildBox() {
+  boundingVolume_.Transform(transformation_);
+  for (std::size_t i = 0; i < mergesChecked_; ++i) boundingVolume_.MergeUnstamped(merges_[i].source->GetBoundingVolume());
+  merges_.resize(mergesChecked_);
+  mergeMode_ = kMergeRecording;
+}
+
+void Group::EndBox() {
+  if (mergeMode_ == kMergeChecking && mergesChecked_ != merges_.size()) RebuildBox();
+  if (mergeMode_ == kMergePlain) {
+    // An update of this group ran inside this one and ended the log: the
+    // next update builds the box anew.
+    boxStamp_ = 0;
+    return;
+  }
+  mergeMode_ = kMergePlain;
+  boxStamp_ = boundingVolume_.GetStamp();
 }
 
 void Group::Render(const Math::Frustum&) { RenderTree(); }
@@ -89,6 +125,7 @@ void Group::AddChild(Core::SmartPtr<Node> child) {
 void Group::RemoveChild(Core::SmartPtr<Node> child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it == children_.end()) return;
+  StopCheckingMerges();
   children_.erase(it);
   if (child->GetParent() == this && std::find(children_.begin(), children_.end(), child) == children_.end()) {
     child->SetParent(nullptr);
@@ -96,6 +133,7 @@ void Group::RemoveChild(Core::SmartPtr<Node> child) {
 }
 
 void Group::RemoveAllChildren() {
+  StopCheckingMerges();
   for (auto& child : children_) child->OnDetach();
   std::vector<Core::SmartPtr<Node>> old;
   old.swap(children_);

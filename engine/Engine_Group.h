@@ -50,8 +50,41 @@ public:
   const std::vector<Core::SmartPtr<Node>>& Children() const { return children_; }
 
 protected:
+  friend class Node;  // hands over the merges of the update (TakeMerge)
+
   // Update steps 4 to 6 of a group once its own transformation is set.
   void UpdateBoxAndChildren(float time);
+  // Step 5 alone.
+  void UpdateChildren(float time);
+  // Steps 4 and the end of 5, for the box: when the transformation and the
+  // box are as the last update left them, the box is kept and the merges
+  // the children bring are checked against the last update's (the same
+  // boxes in the same order give the same box); it is built again from the
+  // first merge that differs, or at the end when fewer came.
+  void BeginBox();
+  void EndBox();
+  void LogMerge(const Node& source) {
+    const BoundingVolume& box = source.GetBoundingVolume();
+    if (mergeMode_ == kMergeChecking) {
+      if (mergesChecked_ < merges_.size() && merges_[mergesChecked_].source == &source &&
+          merges_[mergesChecked_].stamp == box.GetStamp()) {
+        ++mergesChecked_;
+        return;
+      }
+      RebuildBox();
+    }
+    boundingVolume_.MergeUnstamped(box);
+    merges_.push_back(LoggedMerge{&source, box.GetStamp()});
+  }
+  // Builds the box again from the local box and the merges checked so far,
+  // and takes the merges still to come as they are.
+  void RebuildBox();
+  // Called before a child leaves: the merges checked so far are read back
+  // from their nodes, which must still be alive. (A node can die in the
+  // middle of an update only by leaving the group that holds it.)
+  void StopCheckingMerges() {
+    if (mergeMode_ == kMergeChecking) RebuildBox();
+  }
   // Asks for what the updates of the children after child i read: a group
   // walking many children otherwise waits on memory for nearly every one
   // (a child's update is short). In three steps, each child reading only
@@ -81,6 +114,32 @@ protected:
   static void DiscardChildren(std::vector<Node*>& children);
 
   std::vector<Core::SmartPtr<Node>> children_;
+
+private:
+  struct LoggedMerge {
+    const Node* source;  // read only while checking, when it is alive
+    std::uint64_t stamp;  // of the source's box as it was merged
+  };
+  // The merges of the last update in order; the storage is kept.
+  std::vector<LoggedMerge> merges_;
+  std::size_t mergesChecked_ = 0;
+  // The transformation the box was built from, and the box the last update
+  // left (0: build it anew).
+  std::uint64_t boxTransformationStamp_ = 0;
+  std::uint64_t boxStamp_ = 0;
 };
+
+inline void Node::MergeIntoParent() {
+  if (mergeIntoParent && parent_) parent_->TakeMerge(*this);
+}
+
+// Only a group leaves the plain mode.
+inline void Node::TakeMerge(const Node& source) {
+  if (mergeMode_ == kMergePlain) {
+    boundingVolume_.Merge(source.boundingVolume_);
+  } else {
+    static_cast<Group*>(this)->LogMerge(source);
+  }
+}
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/Engine_Group.h"
 #include "engine/Engine_SceneGraph.h"
 
 namespace Engine {
@@ -70,12 +71,12 @@ Node::Node() = default;
 
 Node::Node(const Node& other)
     : Core::Object(other),
-      transformation(other.transformation),
       storedFlag(other.storedFlag),
       mergeIntoParent(other.mergeIntoParent),
       boundingVolumeVisible(other.boundingVolumeVisible),
       visible(other.visible),
       hudObject(other.hudObject),
+      transformation_(other.transformation_),
       parent_(other.parent_),
       updateCallback_(other.updateCallback_),
       boundingVolume_(other.boundingVolume_),
@@ -101,8 +102,14 @@ void Node::AddController(Core::SmartPtr<NodeController> controller) {
 }
 
 Math::Matrix4x4& Node::GetTransformation(Math::Matrix4x4& out) const {
-  out = transformation;
+  out = transformation_;
   return out;
+}
+
+void Node::SetWorldTransformation(const Math::Matrix4x4& matrix) {
+  transformation_ = matrix;
+  transformationStamp_ = Internal::NextChangeStamp();
+  parentStampSeen_ = 0;  // the next update takes the parent's again
 }
 
 Core::SmartPtr<Node>& Node::FindByName(Core::SmartPtr<Node>& out, const Core::String& name) {
@@ -117,7 +124,7 @@ Core::SmartPtr<Node>& Node::FindByName(Core::SmartPtr<Node>& out, const Core::St
 void Node::Update(float time) {
   RunUpdateCallback(time);
   UpdateControllers(time);
-  if (parent_) transformation = parent_->transformation;
+  FollowParentTransformation();
   MergeIntoParent();
 }
 
@@ -157,7 +164,7 @@ bool Node::IsCulled(const Math::BoundingBox& worldBox) const {
 }
 
 void Node::SaveNodePart(Core::File& file) {
-  file << transformation;
+  file << transformation_;
   file.WriteObject(parent_);
   Core::WriteU8(file, storedFlag);
   Core::WriteU8(file, mergeIntoParent);
@@ -168,7 +175,7 @@ void Node::SaveNodePart(Core::File& file) {
 }
 
 void Node::ReadNodePart(Core::File& file, NodeRecord& record) {
-  record.transformation = transformation;
+  record.transformation = transformation_;
   file >> record.transformation;
   Internal::NodeLoadScope::SetReadingParent(this, true);
   record.parent = file.ReadObjectAs<Node>();
@@ -179,7 +186,7 @@ void Node::ReadNodePart(Core::File& file, NodeRecord& record) {
 }
 
 void Node::CommitNodePart(const NodeRecord& record) {
-  transformation = record.transformation;
+  SetWorldTransformation(record.transformation);
   parent_ = record.parent;
   storedFlag = record.flags[0];
   mergeIntoParent = record.flags[1];

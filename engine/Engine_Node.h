@@ -12,6 +12,7 @@
 #include "core/Core_Object.h"
 #include "core/Core_String.h"
 #include "engine/Engine_BoundingVolume.h"
+#include "engine/Internal_ChangeStamp.h"
 #include "math/Math_Frustum.h"
 #include "math/Math_Matrix4x4.h"
 
@@ -104,9 +105,10 @@ public:
 
   // Asks the processor for the fields an update reads first. A group walking
   // many children calls it a few children ahead: a child's update is short,
-  // and without it most of the walk waits on memory. The last two lines are
-  // those right after the node's own fields, where a group keeps its
-  // children and a transformation group its local matrix. Always inlined:
+  // and without it most of the walk waits on memory. The last three lines
+  // are those right after the node's own fields, where a group keeps its
+  // children and what its box was built from, and a transformation group
+  // its local matrix. Always inlined:
   // a call left standing would count as one without effect and be dropped.
   [[gnu::always_inline]] void PrefetchForUpdate() const {
     const Math::BoundingBox& box = boundingVolume_.GetBox();
@@ -118,14 +120,22 @@ public:
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(this) + sizeof(Node);
     __builtin_prefetch(reinterpret_cast<const void*>(end));
     __builtin_prefetch(reinterpret_cast<const void*>(end + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(end + 128));
   }
 
   // True when a drawing node should submit nothing: not a HUD object and its
   // world box lies wholly outside the current scene graph's frustum.
   bool IsCulled(const Math::BoundingBox& worldBox) const;
 
-  // The world transformation, rewritten by every update.
-  Math::Matrix4x4 transformation;
+  // The world transformation. The update takes it from the parent (a node
+  // without a parent keeps the one set here); a copy is made only when the
+  // parent's changed, and what hangs below recomputes only when this one
+  // did, so every writer goes through the setter.
+  const Math::Matrix4x4& WorldTransformation() const { return transformation_; }
+  void SetWorldTransformation(const Math::Matrix4x4& matrix);
+  // Moves with every new value of the world transformation.
+  std::uint64_t GetTransformationStamp() const { return transformationStamp_; }
+
   std::uint8_t storedFlag = 1;  // copied and streamed only
   std::uint8_t mergeIntoParent = 1;
   std::uint8_t boundingVolumeVisible = 0;
@@ -149,15 +159,45 @@ protected:
     if (updateCallback_) updateCallback_(*this, time);
   }
   // The parent's transformation field, or this node's own without a parent.
-  const Math::Matrix4x4& ParentTransformation() const { return parent_ ? parent_->transformation : transformation; }
-  void MergeIntoParent() {
-    if (mergeIntoParent && parent_) parent_->boundingVolume_.Merge(boundingVolume_);
+  const Math::Matrix4x4& ParentTransformation() const {
+    return parent_ ? parent_->transformation_ : transformation_;
   }
+  // Whether the parent's transformation has a value this node has not
+  // taken in yet (false without a parent).
+  bool ParentTransformationMoved() const { return parent_ && parent_->transformationStamp_ != parentStampSeen_; }
+  void NoteParentTransformationTaken() { parentStampSeen_ = parent_->transformationStamp_; }
+  // Update step 3 of the nodes that take their parent's transformation as
+  // it is.
+  void FollowParentTransformation() {
+    if (!ParentTransformationMoved()) return;
+    NoteParentTransformationTaken();
+    StoreTransformation(parent_->transformation_);
+  }
+  // A new world transformation from the update.
+  void StoreTransformation(const Math::Matrix4x4& matrix) {
+    transformation_ = matrix;
+    transformationStamp_ = Internal::NextChangeStamp();
+  }
+  // This and TakeMerge are defined in Engine_Group.h, which every caller
+  // includes.
+  inline void MergeIntoParent();
+
+  // How merges into this node's box are taken while it updates: a group
+  // keeps the merges of an update and, when its own box is the same as last
+  // time, checks the next update's against them instead of doing them again
+  // (Engine_Group.cpp). Only a group leaves kMergePlain.
+  enum MergeMode : std::uint8_t { kMergePlain = 0, kMergeRecording = 1, kMergeChecking = 2 };
+  inline void TakeMerge(const Node& source);
 
   // What every update reads sits together at the front, the box (which
   // spans several cache lines) after it and the name last.
+  Math::Matrix4x4 transformation_;
+  std::uint64_t transformationStamp_ = Internal::NextChangeStamp();
+  // The parent's stamp when its transformation was last taken in.
+  std::uint64_t parentStampSeen_ = 0;
   Node* parent_ = nullptr;  // not counted
   UpdateCallback updateCallback_ = nullptr;
+  MergeMode mergeMode_ = kMergePlain;
   std::vector<Core::SmartPtr<NodeController>> controllers_;
   BoundingVolume boundingVolume_;
   Core::String name_;

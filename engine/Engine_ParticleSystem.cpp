@@ -69,7 +69,7 @@ void ParticleSystem::GetWorldBoundingVolume(Math::BoundingBox& out) {
   if (parent_) {
     parent_->GetTransformation(parent);
   } else {
-    parent = transformation;
+    parent = transformation_;
   }
   boundingVolume_.Transform(parent);
   out = boundingVolume_.GetBox();

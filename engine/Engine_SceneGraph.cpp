@@ -43,12 +43,9 @@ void SceneGraph::Load(Core::File&) {}
 void SceneGraph::Update(float time) {
   RunUpdateCallback(time);
   UpdateControllers(time);
-  boundingVolume_.Transform(transformation);
-  for (std::size_t i = 0; i < children_.size(); ++i) {
-    PrefetchChildUpdates(i);
-    Core::SmartPtr<Node> child = children_[i];
-    child->Update(time);
-  }
+  BeginBox();
+  UpdateChildren(time);
+  EndBox();
 }
 
 void SceneGraph::RenderSelf() {

@@ -169,7 +169,7 @@ void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
   if (parent_) {
     parent_->GetTransformation(parent);
   } else {
-    parent = transformation;
+    parent = transformation_;
   }
   const SpriteAnimation* animation = AnimationAt(currentAnimation_);
   float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;

@@ -16,14 +16,18 @@ TransformationGroup::~TransformationGroup() = default;
 Core::Object* TransformationGroup::Clone() const { return HVX_NEW TransformationGroup(*this); }
 
 Math::Matrix4x4& TransformationGroup::GetTransformation(Math::Matrix4x4& out) const {
-  out = parent_ ? parent_->transformation * local_ : local_;
+  out = parent_ ? parent_->WorldTransformation() * local_ : local_;
   return out;
 }
 
 void TransformationGroup::Update(float time) {
   RunUpdateCallback(time);
   UpdateControllers(time);
-  if (parent_) transformation = parent_->transformation * local_;
+  if (parent_ && (localChanged_ || ParentTransformationMoved())) {
+    localChanged_ = false;
+    NoteParentTransformationTaken();
+    StoreTransformation(parent_->WorldTransformation() * local_);
+  }
   UpdateBoxAndChildren(time);
 }
 
@@ -59,6 +63,7 @@ void TransformationGroup::Load(Core::File& file) {
   }
   CommitGroupPart(record, children);
   local_ = matrices[0];
+  localChanged_ = true;
   spare_[0] = matrices[1];
   spare_[1] = matrices[2];
 }

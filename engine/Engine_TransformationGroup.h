@@ -2,6 +2,8 @@
 // A group with a local transformation of its own, composed with its
 // parent's: world = parent world x local.
 
+#include <cstring>
+
 #include "engine/Engine_Group.h"
 #include "renderer/Renderer_Effect.h"
 
@@ -26,13 +28,25 @@ public:
   void Update(float time) override;
   void RenderSelf() override;
 
-  void SetTransformation(const Math::Matrix4x4& local) { local_ = local; }
-  Math::Matrix4x4* GetLocalTransformation() { return &local_; }
+  // The same matrix again changes nothing (game objects set theirs every
+  // frame).
+  void SetTransformation(const Math::Matrix4x4& local) {
+    if (std::memcmp(local.m, local_.m, sizeof local.m) == 0) return;
+    local_ = local;
+    localChanged_ = true;
+  }
+  // The pointer may be written through until the next update, which then
+  // takes the local transformation in as changed.
+  Math::Matrix4x4* GetLocalTransformation() {
+    localChanged_ = true;
+    return &local_;
+  }
   const Math::Matrix4x4& GetSpareMatrix(int index) const { return spare_[index & 1]; }
   Core::SmartPtr<Renderer::Effect> GetEffect() const { return effect_; }
 
 private:
   Math::Matrix4x4 local_;
+  bool localChanged_ = true;  // since the world transformation was last composed
   Math::Matrix4x4 spare_[2];  // streamed and copied only
   Core::SmartPtr<Renderer::Effect> effect_;  // draws the bounding volume
 };

@@ -59,9 +59,13 @@ public:
     }
   }
 
-  // The game's part: every sprite moves and turns.
-  void Move() {
-    for (Mover& m : movers_) {
+  // The game's part: every sprite moves and turns, or with a stride of k
+  // only every k-th one (the others stand still, as most of a stage does);
+  // a stride of 0 moves none.
+  void Move(std::size_t stride = 1) {
+    if (stride == 0) return;
+    for (std::size_t i = 0; i < movers_.size(); i += stride) {
+      Mover& m = movers_[i];
       m.x += m.vx * kDt;
       m.y += m.vy * kDt;
       if (m.x < -500 || m.x > 500) m.vx = -m.vx;

@@ -60,24 +60,33 @@ void BM_SpriteScene(benchmark::State& state) {
   renderer.Reset();
 }
 
-// The scene's update alone (the moves are outside the timing).
+// The scene's update alone (the moves are outside the timing), with every
+// sprite moving, one in ten, or none.
 void BM_SceneUpdate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const auto stride = static_cast<std::size_t>(state.range(1));
   PAL::Window window(kWidth, kHeight);
   Core::SmartPtr<Renderer::IRenderer> renderer = OpenRenderer(window, state);
   if (!renderer) return;
   {
     SpriteScene scene(renderer.Get(), count, 64.0f);
+    scene.Move();
+    scene.Update();
     for (auto _ : state) {
       state.PauseTiming();
-      scene.Move();
+      scene.Move(stride);
       state.ResumeTiming();
       scene.Update();
     }
+    state.counters["moving"] = stride == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(stride);
   }
   renderer.Reset();
 }
-BENCHMARK(BM_SceneUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// {sprites, stride of the moving ones (0: none moves)}
+BENCHMARK(BM_SceneUpdate)
+    ->ArgsProduct({{1000, 10000}, {1, 10, 0}})
+    ->ArgNames({"n", "stride"})
+    ->Unit(benchmark::kMicrosecond);
 
 // {sprites, batching, size in pixels}
 void Arguments(benchmark::internal::Benchmark* b) {

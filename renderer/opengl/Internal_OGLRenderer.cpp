@@ -232,6 +232,7 @@ bool OGLRenderer::IsExtensionSupported(const char* name) const {
 void OGLRenderer::SetMultitextureForTesting(bool available, std::int32_t unitCount) {
   multitexture_ = available && GetExtensionEntryPoints().glActiveTextureARB != nullptr;
   unitCount_ = multitexture_ ? std::max(unitCount, 1) : 1;
+  ForgetTextureBindings();  // the units the record names may no longer be OpenGL's
 }
 
 // ---- Textures, lights, colour -----------------------------------------
@@ -242,9 +243,11 @@ void OGLRenderer::SetTexture(std::uint32_t unit, const Core::SmartPtr<ITexture>&
   textures_[unit] = texture;
   if (texture) {
     glBindTexture(texture->GetKind() == 1 ? GL_TEXTURE_2D : GL_TEXTURE_1D, texture->GetTextureId());
+    if (texture->GetKind() == 1) NoteTextureBound2D(texture->GetTextureId());
   } else {
     glBindTexture(GL_TEXTURE_1D, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    NoteTextureBound2D(0);
   }
 }
 

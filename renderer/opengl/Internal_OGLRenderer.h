@@ -2,6 +2,7 @@
 // The OpenGL 1.x renderer. It records its default render states without
 // sending them; a state reaches OpenGL only when it is applied.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -244,6 +245,18 @@ private:
   // the draw would only show the texel; false changes nothing.
   bool BeginFlatDraw();
   void EndFlatDraw();
+  // What the active unit has bound to its 2-D target and its texture
+  // environment mode, as the renderer set them: the draws read these
+  // instead of asking OpenGL. A value not known (the context's own before
+  // the renderer set one, or a texture bound itself since) is asked for
+  // once.
+  std::uint32_t BoundTexture2D() const;
+  std::int32_t TextureEnvironment() const;
+  void NoteTextureBound2D(std::uint32_t name);
+  void NoteTextureEnvironment(std::int32_t mode);
+  // Every unit's binding and environment unknown again.
+  void ForgetTextureBindings();
+  void TakeInTextureChanges() const;
   static bool IsWhite(const Math::Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
   }
@@ -310,6 +323,23 @@ private:
   std::uint64_t mipmapShortcutDraws_ = 0;
   bool flatShortcut_ = true;
   std::uint64_t flatShortcutDraws_ = 0;
+  static constexpr std::uint32_t kUnknownBinding = 0xFFFFFFFFu;
+  static constexpr std::int32_t kUnknownEnvironment = -1;
+  static constexpr std::array<std::uint32_t, kTextureSlots> UnknownBindings() {
+    std::array<std::uint32_t, kTextureSlots> names{};
+    names.fill(kUnknownBinding);
+    return names;
+  }
+  static constexpr std::array<std::int32_t, kTextureSlots> UnknownEnvironments() {
+    std::array<std::int32_t, kTextureSlots> modes{};
+    modes.fill(kUnknownEnvironment);
+    return modes;
+  }
+  // Filled in when first asked for, hence mutable.
+  mutable std::array<std::uint32_t, kTextureSlots> boundTextures2D_ = UnknownBindings();
+  mutable std::array<std::int32_t, kTextureSlots> textureEnvironments_ = UnknownEnvironments();
+  // The textures' binding changes the record above has taken in.
+  mutable std::uint64_t bindingChangesSeen_ = 0;
   std::vector<MappedCorner> corners_;  // kept for its storage
   // The batch's vertices carried to clip space, kept for their storage.
   std::vector<float> batchPositions_;

@@ -19,11 +19,8 @@ bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   if (!texture || !texture->GetUniformTexel(rgba)) return false;
   if (!glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_LIGHTING)) return false;
   // A texture loaded since binds itself in the renderer's place.
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  if (static_cast<std::uint32_t>(bound) != texture->GetTextureId()) return false;
-  GLint environment = 0;
-  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+  if (BoundTexture2D() != texture->GetTextureId()) return false;
+  const std::int32_t environment = TextureEnvironment();
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
   replace = environment == GL_REPLACE;
   // A second unit would combine its texture with what unit 0 hands on.

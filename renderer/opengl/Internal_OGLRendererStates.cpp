@@ -103,6 +103,7 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(EnvironmentToGl(state.environmentMode)));
+  NoteTextureEnvironment(static_cast<std::int32_t>(EnvironmentToGl(state.environmentMode)));
   glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapToGl(state.wrapS)));
   if (!state.oneDimensional) glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapToGl(state.wrapT)));
 

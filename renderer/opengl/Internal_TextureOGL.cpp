@@ -153,6 +153,12 @@ TextureOGL::~TextureOGL() {
   DeleteTexture();
 }
 
+namespace {
+std::uint64_t bindingChanges = 0;
+}  // namespace
+
+std::uint64_t TextureOGL::GetBindingChanges() { return bindingChanges; }
+
 void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
 
 void TextureOGL::DeleteTexture() {
@@ -160,6 +166,7 @@ void TextureOGL::DeleteTexture() {
     const GLuint name = textureName_;
     glDeleteTextures(1, &name);
     MadeNames().erase(name);
+    ++bindingChanges;  // a deleted name bound anywhere leaves 0 there
     textureName_ = 0;
   }
 }
@@ -248,6 +255,7 @@ void TextureOGL::BeginUpload() {
   if (name != 0) MadeNames().insert(name);
   textureName_ = name;
   glBindTexture(GL_TEXTURE_2D, name);
+  ++bindingChanges;
 }
 
 void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {

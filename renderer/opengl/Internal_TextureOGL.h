@@ -41,6 +41,12 @@ public:
   // that texel (red, green, blue, alpha bytes).
   bool GetUniformTexel(std::uint8_t rgba[4]) const;
 
+  // Counts the times a texture bound itself (to upload) or deleted its name
+  // behind the renderer, which keeps its own record of what is bound: a
+  // renderer that finds the count moved asks OpenGL once instead of at
+  // every draw.
+  static std::uint64_t GetBindingChanges();
+
 private:
   // A new texture name, bound, with no level uploaded yet.
   void BeginUpload();

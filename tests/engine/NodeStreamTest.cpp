@@ -70,7 +70,7 @@ TEST(NodeStream, TreesRoundTrip) {
   root->visible = 0;
   SmartPtr<Group> group = new Group();
   SmartPtr<Node> leaf = new Node();
-  leaf->transformation = Math::ScaleMatrix(2, 3, 4);
+  leaf->SetWorldTransformation(Math::ScaleMatrix(2, 3, 4));
   root->AddChild(group);
   group->AddChild(leaf);
   root->SetName("root");
@@ -91,7 +91,7 @@ TEST(NodeStream, TreesRoundTrip) {
   EXPECT_EQ(copiedGroup->GetParent(), copy.Get());
   ASSERT_EQ(copiedGroup->GetChildCount(), 1u);
   EXPECT_EQ(copiedGroup->GetChild(0)->GetName(), "leaf");
-  EXPECT_EQ(copiedGroup->GetChild(0)->transformation, Math::ScaleMatrix(2, 3, 4));
+  EXPECT_EQ(copiedGroup->GetChild(0)->WorldTransformation(), Math::ScaleMatrix(2, 3, 4));
   EXPECT_EQ(copiedGroup->GetChild(0)->GetParent(), copiedGroup);
   // Written again, the copy gives the same bytes.
   EXPECT_EQ(Written(copy.Get()), Written(root.Get()));

@@ -41,9 +41,9 @@ TEST(Node, TransformsComposeDownTheTree) {
   inner->AddChild(plain);
   inner->AddChild(leaf);
   scene.UpdateScene(0.016f);
-  EXPECT_EQ(TranslationOf(inner->transformation), Math::Vector3D(10, 5, 0));
-  EXPECT_EQ(plain->transformation, inner->transformation);
-  EXPECT_EQ(leaf->transformation, inner->transformation);
+  EXPECT_EQ(TranslationOf(inner->WorldTransformation()), Math::Vector3D(10, 5, 0));
+  EXPECT_EQ(plain->WorldTransformation(), inner->WorldTransformation());
+  EXPECT_EQ(leaf->WorldTransformation(), inner->WorldTransformation());
   Math::Matrix4x4 out;
   EXPECT_EQ(TranslationOf(inner->GetTransformation(out)), Math::Vector3D(10, 5, 0));
   // Without a parent the local transformation stands alone.
@@ -301,7 +301,7 @@ TEST(Camera, ProjectionViewAndRestore) {
   SmartPtr<Group> holder = Translated(100, 50, 0);
   SmartPtr<Engine::Camera> camera = new Engine::Camera(45.0f, 0.1f, 10000.0f);
   holder->AddChild(camera);
-  holder->transformation = Math::TranslationMatrix(100, 50, 0);
+  holder->SetWorldTransformation(Math::TranslationMatrix(100, 50, 0));
   camera->Update(0.0f);
   EXPECT_EQ(camera->GetWorldPosition(), Math::Vector3D(100, 50, 0));
 

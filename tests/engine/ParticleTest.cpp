@@ -69,7 +69,7 @@ TEST(ParticleSystem, QuadsFaceTheCameraAndTurnByTheirAngle) {
 
 TEST(ParticleSystem, LocalCoordinatesFollowTheParentElseOnlyItsDepth) {
   Engine::Node parent;
-  parent.transformation = Math::TranslationMatrix(10, 20, -3) * Math::RotationMatrixZ(45);
+  parent.SetWorldTransformation(Math::TranslationMatrix(10, 20, -3) * Math::RotationMatrixZ(45));
   for (bool local : {true, false}) {
     Engine::RenderQueue queue;
     SmartPtr<ParticleSystem> system = System(2);
@@ -85,7 +85,7 @@ TEST(ParticleSystem, LocalCoordinatesFollowTheParentElseOnlyItsDepth) {
     EXPECT_EQ(item.destinationBlend, 1u);
     EXPECT_EQ(item.mesh.Get(), system->GetMesh().Get());
     if (local) {
-      EXPECT_EQ(item.worldMatrix, parent.transformation);
+      EXPECT_EQ(item.worldMatrix, parent.WorldTransformation());
     } else {
       EXPECT_EQ(item.worldMatrix, Math::TranslationMatrix(0, 0, -3));
     }
@@ -95,7 +95,7 @@ TEST(ParticleSystem, LocalCoordinatesFollowTheParentElseOnlyItsDepth) {
 
 TEST(ParticleSystem, BoundingSizeSetsTheCullingBox) {
   Engine::Node parent;
-  parent.transformation = Math::TranslationMatrix(100, 0, 0);
+  parent.SetWorldTransformation(Math::TranslationMatrix(100, 0, 0));
   SmartPtr<ParticleSystem> system = System(1);
   system->SetParent(&parent);
   system->SetBoundingSize(40);

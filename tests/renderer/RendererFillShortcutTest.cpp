@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/renderer/GlQueryCountSupport.h"
 #include "tests/renderer/RendererTestSupport.h"
 
 namespace RendererFillShortcutTest {
@@ -230,6 +232,65 @@ TEST_F(RendererFillShortcut, TexturesOfOneColourDrawAsThatColourWhereNothingElse
   const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
   Draw(places, true, texture_, kTextureReplace, white);
   EXPECT_EQ(gl_->GetFlatTextureShortcutDraws(), before);
+}
+
+TEST_F(RendererFillShortcut, FlatDrawsAskOpenGlNothingAndSeeATextureThatBoundItselfSince) {
+  const std::uint8_t solid[4] = {201, 37, 90, 255};
+  const std::uint8_t other[4] = {10, 220, 40, 255};
+  const Core::SmartPtr<ITexture> texture = OneColour("one colour.png", solid, false);
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(90, 50, 33, 0.3f, 1.7f),
+                                               Place(64, 20, 0, 20, 0.5f)};
+  // The texture as Draw binds it, and a second one of another colour loaded
+  // after the bind when asked: loading binds it in the renderer's place, so
+  // that is what the draws show.
+  const auto drawAll = [&](bool loadBetween) {
+    renderer_->ClearBuffers(Math::Color(0.2f, 0.4f, 0.6f, 1), 1.0f, 0);
+    renderer_->SetTexture(0, texture);
+    TextureUnit0State unit;
+    unit.enabled = true;
+    unit.environmentMode = kTextureModulate;
+    renderer_->SetTextureUnit0State(unit);
+    Core::SmartPtr<ITexture> loaded;
+    if (loadBetween) loaded = OneColour("other colour.png", other, false);
+    renderer_->SetPrimitiveType(kTriangles);
+    renderer_->SetVertexArray(corners_);
+    renderer_->SetTexCoordArray(0, coordinates_);
+    renderer_->SetShortIndexArray(indices_);
+    renderer_->SetTextureMatrix(0, Math::IdentityMatrix());
+    renderer_->SetCurrentColor(Math::Color(1, 1, 1, 1));
+    const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
+    for (const Math::Matrix4x4& place : places) {
+      renderer_->SetWorldMatrix(place);
+      renderer_->DrawRange(0, 5);
+    }
+    const std::uint64_t queries = RendererTest::GlStateQueries() - queriesBefore;
+    renderer_->SetVertexArray(nullptr);
+    renderer_->SetTexCoordArray(0, nullptr);
+    renderer_->SetTexture(0, nullptr);
+    return std::make_pair(ReadBack(), queries);
+  };
+  struct Case {
+    const char* what;
+    bool loadBetween;
+    std::uint64_t shortcuts;
+    std::uint64_t mostQueries;
+  };
+  const Case cases[] = {
+      {"bound by the renderer", false, places.size(), 0},
+      // Asked once, at the first draw after the load, never again.
+      {"another texture loaded since", true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gl_->SetFlatTextureShortcut(false);
+    const auto sampled = drawAll(c.loadBetween);
+    gl_->SetFlatTextureShortcut(true);
+    const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+    const auto flat = drawAll(c.loadBetween);
+    EXPECT_EQ(gl_->GetFlatTextureShortcutDraws() - before, c.shortcuts);
+    EXPECT_LE(flat.second, c.mostQueries);
+    EXPECT_EQ(BytesThatDiffer(sampled.first, flat.first), 0u);
+  }
 }
 
 }  // namespace RendererFillShortcutTest
