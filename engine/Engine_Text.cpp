@@ -58,13 +58,15 @@ Text::Text(const Text& other)
       extra2_(other.extra2_),
       effect_(other.effect_),
       extra3_(other.extra3_),
-      extra4_(other.extra4_) {}
+      extra4_(other.extra4_),
+      laidOut_(other.laidOut_) {}
 
 Text::~Text() = default;
 
 Core::Object* Text::Clone() const { return HVX_NEW Text(*this); }
 
 void Text::ResetMesh() {
+  laidOut_ = LaidOut();
   mesh_ = HVX_NEW Mesh();
   mesh_->AddGroup(TextGroup(text_.size()));
   mesh_->AddEffect(Core::SmartPtr<Core::Object>(effect_.Get()));
@@ -88,6 +90,7 @@ bool Text::BuildMesh(float& left, float& bottom, float& right, float& top) {
   bottom = FLT_MAX;
   right = -FLT_MAX;
   top = -FLT_MAX;
+  laidOut_ = LaidOut();
   if (!font_ || text_.empty()) return false;
 
   const BitmapFont& font = *font_;
@@ -143,14 +146,34 @@ bool Text::BuildMesh(float& left, float& bottom, float& right, float& top) {
       anyGlyph = true;
     }
   }
+  laidOut_.valid = true;
+  laidOut_.anyGlyph = anyGlyph;
+  laidOut_.text = text_;
+  laidOut_.font = font_;
+  laidOut_.left = left;
+  laidOut_.bottom = bottom;
+  laidOut_.right = right;
+  laidOut_.top = top;
   return anyGlyph;
 }
 
 void Text::Layout() {
   RenderQueue* queue = RenderQueue::GetCurrent();
   if (!font_ || !queue) return;  // a text is given its font before it is drawn
+  // Most texts keep their string for many frames: laying it out again
+  // would rebuild the same six vertices per character every frame.
   float left, bottom, right, top;
-  const bool anyGlyph = BuildMesh(left, bottom, right, top);
+  bool anyGlyph;
+  if (IsLaidOut()) {
+    effect_->SetTexture(1, font_->GetTexture());
+    anyGlyph = laidOut_.anyGlyph;
+    left = laidOut_.left;
+    bottom = laidOut_.bottom;
+    right = laidOut_.right;
+    top = laidOut_.top;
+  } else {
+    anyGlyph = BuildMesh(left, bottom, right, top);
+  }
 
   const Math::Matrix4x4& parent = ParentTransformation();
   // Only glyph quads widen the box; a string of blanks has nothing to cull.

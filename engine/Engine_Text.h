@@ -1,7 +1,8 @@
 #pragma once
-// The scene-graph leaf that shows a string in a bitmap font: at every render
-// it lays the string out into its own mesh (six vertices per character) and
-// submits one render item for the whole string.
+// The scene-graph leaf that shows a string in a bitmap font: it lays the
+// string out into its own mesh (six vertices per character) and submits one
+// render item for the whole string at every render. The mesh is laid out
+// again only when the text or the font differs from the last layout.
 
 #include <cstdint>
 
@@ -54,6 +55,9 @@ public:
   // Fills the mesh with the glyph quads and returns the laid-out rectangle
   // (text units, y up). False when there is nothing to lay out.
   bool BuildMesh(float& left, float& bottom, float& right, float& top);
+  // Whether the mesh holds the layout of the current text in the current
+  // font (a render then reuses it).
+  bool IsLaidOut() const { return laidOut_.valid && laidOut_.font == font_ && laidOut_.text == text_; }
 
   // Where a font stored under this name is looked for now: the fonts folder
   // beside the executable, followed by the name's last two components (the
@@ -78,6 +82,16 @@ private:
   Core::SmartPtr<Renderer::Effect> effect_;
   float extra3_ = 1.0f;
   float extra4_ = 0.0f;
+  // What the mesh was last laid out from, and the rectangle it came to.
+  // The font is held, so a new font can never be taken for it by address.
+  struct LaidOut {
+    bool valid = false;
+    bool anyGlyph = false;
+    Core::String text;
+    Core::SmartPtr<BitmapFont> font;
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+  };
+  LaidOut laidOut_;
 };
 
 }  // namespace Engine

@@ -95,6 +95,51 @@ TEST(Text, SubmitsOneItemUnlessEmptyHiddenOrSharp) {
   }
 }
 
+// A render reuses the mesh while the text and its font stay, and lays it
+// out again once either changed: the mesh always shows the text as it is.
+TEST(Text, RendersReuseTheMeshUntilTheTextOrFontChanges) {
+  Engine::FontMetrics wideMetrics = LeavesTest::SampleMetrics();
+  for (Engine::Glyph& glyph : wideMetrics.glyphs) glyph.g2 = 40;
+  SmartPtr<BitmapFont> narrow = FontWith(LeavesTest::SampleMetrics());
+  SmartPtr<BitmapFont> wide = FontWith(wideMetrics);
+  struct Step {
+    const char* what;
+    const char* text;
+    BitmapFont* font;
+    bool laidOutBefore;
+  };
+  const Step steps[] = {
+      {"the first render", "ab", narrow.Get(), false},
+      {"nothing changed", "ab", narrow.Get(), true},
+      {"other characters, same length", "ba", narrow.Get(), false},
+      {"a longer string", "ba c", narrow.Get(), false},
+      {"the same string set again", "ba c", narrow.Get(), true},
+      {"another font", "ba c", wide.Get(), false},
+      {"the first font again", "ba c", narrow.Get(), false},
+  };
+  Engine::RenderQueue queue;
+  SmartPtr<Text> text = new Text("", false);
+  for (const Step& step : steps) {
+    text->SetText(step.text);
+    text->SetFont(SmartPtr<BitmapFont>(step.font));
+    EXPECT_EQ(text->IsLaidOut(), step.laidOutBefore) << step.what;
+    text->RenderSelf();
+    EXPECT_TRUE(text->IsLaidOut()) << step.what;
+    EXPECT_EQ(text->GetEffect()->GetTexture(1).Get(), step.font->GetTexture().Get()) << step.what;
+
+    SmartPtr<Text> fresh = new Text(step.text, false);
+    fresh->SetFont(SmartPtr<BitmapFont>(step.font));
+    float left, bottom, right, top;
+    fresh->BuildMesh(left, bottom, right, top);
+    EXPECT_EQ(text->GetMesh()->Positions(), fresh->GetMesh()->Positions()) << step.what;
+    EXPECT_EQ(text->GetMesh()->TexCoords(), fresh->GetMesh()->TexCoords()) << step.what;
+    ASSERT_EQ(text->GetMesh()->GetGroupCount(), 1u) << step.what;
+    EXPECT_EQ(text->GetMesh()->GetGroup(0)->last, fresh->GetMesh()->GetGroup(0)->last) << step.what;
+  }
+  const std::size_t submitted = queue.GetOpaqueItems().size() + queue.GetSortedItems().size();
+  EXPECT_EQ(submitted, std::size(steps));
+}
+
 TEST(Text, StoredFontNamesAreFoundAgainUnderTheFontsFolder) {
   const std::string fonts = PAL::GetExecutableFolder() + "\\Resources\\Fonts\\";
   const struct {
