@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <zlib.h>
 
@@ -154,6 +156,12 @@ TEST_P(SavedFileFixtureTest, AKeptSaveLoadsAndSavesAgainToTheSameBytes) {
   ASSERT_TRUE(game.Load(Core::String("kept")));
   driver_->Frame();
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the kept save no longer loads";
+  // A sound the kept save had playing starts again with the load, and the
+  // mixer plays it out in real time, not in the driver's frames: whether it
+  // is still playing when the game saves again would depend on how long the
+  // load took. The kept bytes were written with it over; the wait, far
+  // longer than the game's short sounds, saves it over every time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   ASSERT_TRUE(game.Save(Core::String("again")));
   driver_->Frame();
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
