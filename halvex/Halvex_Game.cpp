@@ -247,17 +247,23 @@ void Game::TearDownLevel() {
   ReleaseCollisionAssets();
 }
 
-void Game::SwitchLevel() {
-  // Pictures outlive the level that used them by one switch: a restart, a
-  // return to the level just left, or a level sharing pictures with it
-  // finds them loaded instead of decoding and scaling them again. Those
-  // only the last switch kept are let go once the new level has what it
-  // needs, so at most two levels' pictures are ever loaded.
+// Pictures outlive the level that used them by one switch or load: a
+// restart, a return to the level just left, a saved game of the same level,
+// or a level sharing pictures with it finds them loaded instead of decoding
+// and scaling them again. Those only the last switch kept are let go once
+// the new level has what it needs, so at most two levels' pictures are ever
+// loaded.
+std::vector<Core::SmartPtr<Renderer::ITexture>> Game::TexturesInUse() const {
   std::vector<Core::SmartPtr<Renderer::ITexture>> inUse;
   for (Core::SmartPtr<Renderer::ITexture>& texture : Renderer::GetRegisteredTextures()) {
     const bool kept = std::find(retainedTextures_.begin(), retainedTextures_.end(), texture) != retainedTextures_.end();
     if (texture->GetReferenceCount() > (kept ? 2u : 1u)) inUse.push_back(std::move(texture));
   }
+  return inUse;
+}
+
+void Game::SwitchLevel() {
+  std::vector<Core::SmartPtr<Renderer::ITexture>> inUse = TexturesInUse();
   TearDownLevel();
   // Read only now: an OnEnd above may have retargeted the switch.
   fields_.currentLevelIndex = fields_.pendingLevelIndex;

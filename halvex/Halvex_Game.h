@@ -300,6 +300,9 @@ private:
   static void ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game);
   void TearDownLevel();
   void SwitchLevel();
+  // The registered pictures something besides the registry and the last
+  // switch's keep still holds.
+  std::vector<Core::SmartPtr<Renderer::ITexture>> TexturesInUse() const;
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();
   // The network object is made, ended and reached as the framework's link
@@ -341,8 +344,8 @@ private:
   Core::String saveGamePath_;
   Core::String loadGamePath_;
   std::vector<Collision2D::CollisionActor*> collisionAssets_;
-  // The pictures of the level left at the last switch, kept loaded until
-  // the next switch is over.
+  // The pictures of the level left at the last switch or load, kept
+  // loaded until the next one is over.
   std::vector<Core::SmartPtr<Renderer::ITexture>> retainedTextures_;
   // The actors a saved game made (freed by their own destructor).
   std::set<const Collision2D::CollisionActor*> loadedCollisionAssets_;

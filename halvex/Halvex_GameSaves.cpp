@@ -120,10 +120,15 @@ bool Game::LoadFrom(const Core::String& path) {
     return false;
   }
   const std::uint32_t levelIndex = fields_.currentLevelIndex;
+  // The level's pictures stay loaded through the load, as through a switch:
+  // a saved game of the same level (a replay's start, a quick load) finds
+  // them all, and a refused file's restart too.
+  std::vector<Core::SmartPtr<Renderer::ITexture>> inUse = TexturesInUse();
   PrepareForLoad();
   Core::MemoryFile file(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   bytes = std::vector<std::uint8_t>();
   Load(file);
+  retainedTextures_ = std::move(inUse);
   if (file.Failed() || !currentLevel_) {
     RestartAfterFailedLoad(levelIndex);
     lastFileResult_ = FileResult::kRefused;

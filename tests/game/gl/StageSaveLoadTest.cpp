@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_Game.h"
 #include "pal/PAL_InputSource.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/game/GameDriverSupport.h"
 #include "tests/game/GameStateSupport.h"
 
@@ -43,6 +45,16 @@ struct Held {
 };
 
 bool Within(int t, int from, int to) { return t >= from && t <= to; }
+
+// The loaded pictures by file name. No reference is kept: a picture let go
+// and loaded again is another object.
+std::map<std::string, const Renderer::ITexture*> LoadedPictures() {
+  std::map<std::string, const Renderer::ITexture*> all;
+  for (const Core::SmartPtr<Renderer::ITexture>& texture : Renderer::GetRegisteredTextures()) {
+    all[Core::ToStdString(texture->GetFileName())] = texture.Get();
+  }
+  return all;
+}
 
 // Walk right, jump, shoot red, pick blue and shoot it, walk back left and
 // jump (the save falls in that jump with a ball in flight), then walk right
@@ -101,9 +113,11 @@ public:
     if (stage != Halvex::FrameStage::kClearFileRequest || !armed) return;
     armed = false;
     taken.push_back(GameTest::SnapshotOf(game_));
+    pictures.push_back(LoadedPictures());
   }
   bool armed = false;
   std::vector<GameState> taken;
+  std::vector<std::map<std::string, const Renderer::ITexture*>> pictures;
 
 private:
   Brenlow::MyGame& game_;
@@ -173,7 +187,9 @@ TEST_P(StageSaveLoadTest, LoadingAMidStageSaveAndPlayingOnEndsAsPlayingThrough) 
     const Held h = step + 1 == kDetour ? Script(kSaveAt) : Detour(step);
     driver_->At(base + kSaveAt + 1 + step, [this, h] { Apply(*driver_, h); });
   }
+  std::map<std::string, const Renderer::ITexture*> picturesBeforeLoad;
   driver_->At(base + kSaveAt + 1 + kDetour, [&] {
+    picturesBeforeLoad = LoadedPictures();
     Core::SeedRand(kSeed);
     ASSERT_TRUE(game.Load(Core::String("midstage")));
     probe.armed = true;
@@ -189,6 +205,17 @@ TEST_P(StageSaveLoadTest, LoadingAMidStageSaveAndPlayingOnEndsAsPlayingThrough) 
   ASSERT_EQ(probe.taken.size(), 2u);
   GameTest::ExpectSameState(atSave, probe.taken[0], "right after the save");
   GameTest::ExpectSameState(atSave, probe.taken[1], "right after the load");
+  // The load of a save of the same stage finds the stage's pictures loaded
+  // instead of decoding them again.
+  ASSERT_EQ(probe.pictures.size(), 2u);
+  int found = 0;
+  for (const auto& [name, texture] : probe.pictures[1]) {
+    const auto before = picturesBeforeLoad.find(name);
+    if (before == picturesBeforeLoad.end()) continue;
+    EXPECT_EQ(texture, before->second) << name << " was loaded again";
+    ++found;
+  }
+  EXPECT_GT(found, 0);
   driver_->Frames(kPlayFrames - kSaveAt - 1);
   GameTest::ExpectSameState(straight, GameTest::SnapshotOf(game), "at the end of the script");
 }
