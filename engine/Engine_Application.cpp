@@ -104,7 +104,7 @@ void RenderingApplication::OnWindowClose(PAL::Window* window, bool* cancel) {
 void RenderingApplication::BeginFrame() { frameTimer_.Start(); }
 
 void RenderingApplication::EndFrame() {
-  if (renderer_) renderer_->Present();
+  if (renderer_ && HasFrameToPresent()) renderer_->Present();
   if (frameRateLocked_) {
     // Double-precision milliseconds throughout; a NaN ends the wait too.
     double elapsed = frameTimer_.GetElapsedTime();

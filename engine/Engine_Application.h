@@ -90,6 +90,12 @@ public:
   // The rendering application constructed last, or null.
   static RenderingApplication* GetInstance();
 
+protected:
+  // Whether the frame ending now drew anything. One whose drawing was
+  // skipped left the back buffer as it was: presenting it would show
+  // nothing new and cost a whole buffer copy.
+  virtual bool HasFrameToPresent() const { return true; }
+
 private:
   static void OnWindowClose(PAL::Window* window, bool* cancel);
 

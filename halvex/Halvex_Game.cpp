@@ -14,6 +14,7 @@
 #include "core/Core_Time.h"
 #include "gui/Gui_HUD.h"
 #include "core/Core_File.h"
+#include "engine/Engine_RenderQueue.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Level.h"
@@ -335,15 +336,38 @@ void Game::Update(float dt) {
   PreUpdate(dt);
   // The factory answers a level for every valid index, so one exists here.
   if (currentLevel_) StepWorld(*currentLevel_, dt, this);
+  // Everything above is the frame's whole effect on the game; what follows
+  // only reads it, so a frame may leave it out (SetDrawInterval).
+  frameDrawn_ = updatesToDraw_ == 0;
+  updatesToDraw_ = frameDrawn_ ? drawInterval_ - 1 : updatesToDraw_ - 1;
+  frameUndrawn_ = !frameDrawn_;
   Mark(FrameStage::kClearBackBuffer);
-  if (currentLevel_ && currentLevel_->GetClearBackBuffer()) {
+  if (frameDrawn_ && currentLevel_ && currentLevel_->GetClearBackBuffer()) {
     sceneGraph_->ClearBackBuffer(currentLevel_->GetClearColor());
   }
   Mark(FrameStage::kRenderViewports);
-  if (currentLevel_) currentLevel_->RenderViewports(dt);
+  if (frameDrawn_ && currentLevel_) currentLevel_->RenderViewports(dt);
   Mark(FrameStage::kHudRender);
-  if (hud_) hud_->Render();
+  if (hud_) {
+    if (frameDrawn_) {
+      hud_->Render();
+    } else if (Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent()) {
+      // What the HUD's update queued was this frame's picture only: kept,
+      // it would pile up and be drawn over the next drawn frame.
+      queue->ClearScreenObjects();
+    }
+  }
   Mark(FrameStage::kFrameEnd);
+}
+
+void Game::SetDrawInterval(std::uint32_t interval) {
+  drawInterval_ = interval == 0 ? 1 : interval;
+  updatesToDraw_ = 0;
+}
+
+void Game::EndFrame() {
+  RenderingApplication::EndFrame();
+  frameUndrawn_ = false;
 }
 
 void Game::StepWorld(Level& level, float dt, Game* game) {

@@ -141,6 +141,7 @@ public:
 
   int PushToScript(lua_State* state) override;
   void RunFrame() override;
+  void EndFrame() override;
   void Shutdown() override;
 
   // ---- Hooks of a derived game -------------------------------------------------
@@ -296,6 +297,22 @@ public:
   static void SetFrameProbe(FrameProbe* probe);
   static FrameProbe* GetFrameProbe();
 
+  // ---- Drawing ----------------------------------------------------------------------
+  // A run that nobody watches (a dedicated server, a simulation, a test)
+  // draws one frame in interval. The frames between update exactly as a
+  // drawn one does, since nothing the game's state depends on happens while
+  // drawing; they clear, draw and present nothing, and drop the screen
+  // objects the HUD queued for them. 1, the default, draws every frame; 0
+  // counts as 1. The first update after a change draws. The program itself
+  // never changes it.
+  void SetDrawInterval(std::uint32_t interval);
+  std::uint32_t GetDrawInterval() const { return drawInterval_; }
+  // Whether the last update drew its frame.
+  bool IsFrameDrawn() const { return frameDrawn_; }
+
+protected:
+  bool HasFrameToPresent() const override { return !frameUndrawn_; }
+
 private:
   static void ContactsFromResults(Physics2D::PhysicsEngine* engine, Game* game);
   void TearDownLevel();
@@ -358,6 +375,12 @@ private:
   std::uint32_t replayFrameIndex_ = 0;
   GUI::HUD* hud_ = nullptr;
   bool shutDown_ = false;
+  std::uint32_t drawInterval_ = 1;
+  // Updates left before the next drawn one.
+  std::uint32_t updatesToDraw_ = 0;
+  bool frameDrawn_ = false;
+  // This frame's update skipped its drawing: there is nothing to present.
+  bool frameUndrawn_ = false;
 };
 
 }  // namespace Halvex

@@ -19,6 +19,8 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "core/Core_Time.h"
 #include "engine/Engine_Node.h"
+#include "engine/Engine_RenderQueue.h"
+#include "engine/Engine_ScreenObject.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
@@ -410,6 +412,63 @@ TEST_F(FrameTest, TheUnloadBeforeALoadTearsDownWithoutBuilding) {
   EXPECT_EQ(Halvex::Camera::GetActiveListener(), nullptr);
 }
 
+std::uint32_t PixelAt(int x, int y) {
+  std::uint8_t rgba[4] = {};
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return static_cast<std::uint32_t>(rgba[0]) << 16 | static_cast<std::uint32_t>(rgba[1]) << 8 | rgba[2];
+}
+
+TEST_F(FrameTest, ADrawIntervalLeavesOutTheDrawingOfTheFramesBetween) {
+  Start(1, 0);
+  Frame();  // the object is filed
+  Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent();
+  ASSERT_NE(queue, nullptr);
+  // What the HUD's controls queue in their update, every frame.
+  Core::SmartPtr<Renderer::Effect> effect = new Renderer::Effect();
+  factory->lastObject->onUpdate = [queue, effect](float) {
+    Core::SmartPtr<Engine::TextRenderContext> quad = new Engine::TextRenderContext();
+    quad->effect = effect;
+    queue->AddScreenObject(Core::SmartPtr<Engine::ScreenObject>(quad.Get()));
+  };
+  Halvex::Level* level = game->GetCurrentLevel();
+  level->GetViewport(0u)->SetClearColor(Math::Color(1, 0, 0, 1));
+  const std::vector<std::string> drawn = Frame();
+  ASSERT_EQ(std::count(drawn.begin(), drawn.end(), "node drawn"), 1);
+  std::uint32_t shown = 0xff0000u;
+  EXPECT_EQ(PixelAt(10, 10), shown);
+
+  struct Case {
+    std::uint32_t interval;
+    std::vector<bool> drawnFrames;  // the frames after the change
+  };
+  const Case cases[] = {{3, {true, false, false, true, false, false, true}},
+                        {1, {true, true, true}},
+                        {0, {true, true}},  // taken as 1
+                        {2, {true, false, true, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("one frame in " + std::to_string(c.interval));
+    game->SetDrawInterval(c.interval);
+    EXPECT_EQ(game->GetDrawInterval(), std::max<std::uint32_t>(c.interval, 1));
+    for (std::size_t f = 0; f < c.drawnFrames.size(); ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f + 1));
+      // A colour of its own for each frame: a frame left undrawn leaves the
+      // picture of the last drawn one.
+      const float shade = static_cast<float>(f % 2);
+      level->GetViewport(0u)->SetClearColor(Math::Color(shade, 0, 1, 1));
+      const std::vector<std::string> journal = Frame();
+      EXPECT_EQ(game->IsFrameDrawn(), c.drawnFrames[f]);
+      // The undrawn frame runs the same update, and the drawing steps are
+      // still marked, with nothing done in them.
+      EXPECT_EQ(Without(journal, "node drawn"), Without(drawn, "node drawn"));
+      EXPECT_EQ(std::count(journal.begin(), journal.end(), "node drawn"), c.drawnFrames[f] ? 1 : 0);
+      if (c.drawnFrames[f]) shown = f % 2 ? 0xff00ffu : 0x0000ffu;
+      EXPECT_EQ(PixelAt(10, 10), shown);
+      // Drawn or not, no frame's screen objects are left for the next.
+      EXPECT_TRUE(queue->GetScreenObjects().empty());
+    }
+  }
+}
+
 // ---- The contact callback ----------------------------------------------------------
 
 class ContactCallbackTest : public FrameTest {
@@ -546,12 +605,6 @@ TEST_F(ContactCallbackTest, ABodyWithoutAnObjectIsSkipped) {
 }
 
 // ---- Viewports on screen -------------------------------------------------------------
-
-std::uint32_t PixelAt(int x, int y) {
-  std::uint8_t rgba[4] = {};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return static_cast<std::uint32_t>(rgba[0]) << 16 | static_cast<std::uint32_t>(rgba[1]) << 8 | rgba[2];
-}
 
 TEST_F(FrameTest, AViewportWithoutACameraDrawsNothing) {
   Start(1, 0);
