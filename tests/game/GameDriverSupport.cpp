@@ -59,6 +59,17 @@ HalvexTest::StartupHook discardMessagesAtTestStart(
 
 }  // namespace
 
+std::uint32_t DrawInterval() {
+  static const std::uint32_t interval = [] {
+    const char* chosen = std::getenv("HALVEX_TEST_DRAW_INTERVAL");
+    if (!chosen || !*chosen) return kDrawInterval;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(chosen, &end, 10);
+    return *end == '\0' && value >= 1 && value <= 1000 ? static_cast<std::uint32_t>(value) : kDrawInterval;
+  }();
+  return interval;
+}
+
 void EmptyStagesFactory::FillLayer(std::uint32_t index, std::uint32_t layer) {
   if (Brenlow::GetLayerCount(Brenlow::GetLevelTable()[index].layerSet) == 4) return;
   MyLevelFactory::FillLayer(index, layer);
@@ -138,6 +149,7 @@ GameDriver::GameDriver(std::optional<std::string> options,
 }
 
 void GameDriver::Rasterize(bool on) {
+  game_->SetDrawInterval(on ? 1 : DrawInterval());
   if (on) {
     glDisable(GL_RASTERIZER_DISCARD);
   } else {

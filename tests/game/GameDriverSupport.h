@@ -6,6 +6,7 @@
 // from a fake source at the platform layer, changed by actions scheduled at
 // frame numbers. Needs a display (Xvfb) and OpenAL's null output.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,15 @@ namespace GameTest {
 inline constexpr const char* kWindowedOptions = "blheader\n0\n1\n0\n5\n0\n";
 
 inline constexpr float kFrameTime = 1.0f / 60.0f;
+
+// The driver's games draw one frame in this many (Halvex::Game::
+// SetDrawInterval): the tests read the game's state, which the frames in
+// between reach exactly as drawn ones do, and every draw path still runs in
+// every longer session. HALVEX_TEST_DRAW_INTERVAL=N in the environment
+// draws one in N instead (1: every frame, as the game does).
+inline constexpr std::uint32_t kDrawInterval = 16;
+// kDrawInterval, or the environment's choice.
+std::uint32_t DrawInterval();
 
 // The game's level factory with every stage laid out (layers, camera,
 // viewport) but left empty: no objects and no static geometry, for tests
@@ -75,11 +85,13 @@ public:
 
   Brenlow::MyGame& Game() { return *game_; }
 
-  // Whether draw calls reach pixels. The driver starts with rasterizing off:
-  // the game's tests look at its state, not at pixels, and software GL
-  // spends most of a frame filling them. Every GL call is still made and
-  // checked; a test or benchmark that reads pixels or times whole frames
-  // turns it back on.
+  // Whether draw calls reach pixels. The driver starts with rasterizing off
+  // and one frame in DrawInterval() drawn: the game's tests look at its
+  // state, not at pixels, and software GL spends most of a frame filling
+  // them. Every GL call of a drawn frame is still made and checked; a test
+  // or benchmark that reads pixels or times whole frames turns it back on,
+  // which draws every frame as well (off goes back to one in
+  // DrawInterval()).
   void Rasterize(bool on);
 
   // One pass of the main loop: the message pump, this frame's scheduled
