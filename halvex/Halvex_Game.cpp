@@ -280,6 +280,7 @@ void Game::SwitchLevel() {
   if (IsNetworkGame() && !IsServer()) GetNetworkLink()->RequestFullState();
   retainedTextures_ = std::move(inUse);
   lastTime_ = Core::GetTime();
+  updatesToDraw_ = 0;
   Mark(FrameStage::kSwitchEnd);
 }
 
@@ -289,6 +290,7 @@ void Game::PrepareForLoad() {
   GameObject::ResetIDCounter();
   fields_.levelSwitchPending = 0;
   lastTime_ = Core::GetTime();
+  updatesToDraw_ = 0;
 }
 
 // ---- Frames ---------------------------------------------------------------------------------------

@@ -298,13 +298,13 @@ public:
   static FrameProbe* GetFrameProbe();
 
   // ---- Drawing ----------------------------------------------------------------------
-  // A run that nobody watches (a dedicated server, a simulation, a test)
-  // draws one frame in interval. The frames between update exactly as a
-  // drawn one does, since nothing the game's state depends on happens while
-  // drawing; they clear, draw and present nothing, and drop the screen
-  // objects the HUD queued for them. 1, the default, draws every frame; 0
-  // counts as 1. The first update after a change draws. The program itself
-  // never changes it.
+  // A run nobody watches (a dedicated server, a simulation, a test) draws
+  // one frame in interval; the rest update as drawn ones do (nothing the
+  // game's state depends on happens while drawing), draw and present nothing
+  // and drop the screen objects the HUD queued. 1, the default, draws every
+  // frame; 0 counts as 1. The program never changes it. The first update
+  // after a change draws, and the first of each level switched to or loaded:
+  // what a visit to a level draws does not hang on the frames before it.
   void SetDrawInterval(std::uint32_t interval);
   std::uint32_t GetDrawInterval() const { return drawInterval_; }
   // Whether the last update drew its frame.

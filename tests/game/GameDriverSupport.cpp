@@ -145,11 +145,16 @@ GameDriver::GameDriver(std::optional<std::string> options,
   PAL::DiscardPendingMessages();
   game_ = make();
   game_->LockFrameRate(false);
-  Rasterize(false);
+  SetRasterizing(false);
+  game_->SetDrawInterval(DrawInterval());
 }
 
 void GameDriver::Rasterize(bool on) {
-  game_->SetDrawInterval(on ? 1 : DrawInterval());
+  game_->SetDrawInterval(1);
+  SetRasterizing(on);
+}
+
+void GameDriver::SetRasterizing(bool on) {
   if (on) {
     glDisable(GL_RASTERIZER_DISCARD);
   } else {

@@ -88,10 +88,9 @@ public:
   // Whether draw calls reach pixels. The driver starts with rasterizing off
   // and one frame in DrawInterval() drawn: the game's tests look at its
   // state, not at pixels, and software GL spends most of a frame filling
-  // them. Every GL call of a drawn frame is still made and checked; a test
-  // or benchmark that reads pixels or times whole frames turns it back on,
-  // which draws every frame as well (off goes back to one in
-  // DrawInterval()).
+  // them. Every GL call of a drawn frame is still made and checked. A test
+  // or benchmark that reads pixels or times whole frames says whether it
+  // wants them filled, and from then on every frame is drawn.
   void Rasterize(bool on);
 
   // One pass of the main loop: the message pump, this frame's scheduled
@@ -118,6 +117,8 @@ public:
   InputTest::FakeInputSource input;
 
 private:
+  void SetRasterizing(bool on);
+
   std::string folder_;
   std::string previousFolder_;
   Core::SmartPtr<Brenlow::MyGame> game_;

@@ -10,19 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Core_Random.h"
 #include "engine/Engine_RenderQueue.h"
 #include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_Sound.h"
 #include "tests/game/GameStateSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
 #include "tests/game/SolutionSupport.h"
@@ -64,6 +65,20 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+void StopEverySound(Halvex::Game& game) {
+  Halvex::Level* level = game.GetCurrentLevel();
+  if (!level) return;
+  for (std::uint32_t k = 0; k < level->GetLayersCount(); ++k) {
+    Halvex::Layer* layer = level->GetLayer(k);
+    if (!layer) continue;
+    std::vector<Halvex::GameObject*> held;
+    layer->GetHeldObjects(held);
+    for (Halvex::GameObject* object : held) {
+      if (auto* sound = dynamic_cast<Halvex::Sound*>(object)) sound->Stop();
+    }
+  }
+}
+
 class DrawInterval : public ::testing::TestWithParam<Stage> {
 protected:
   void SetUp() override {
@@ -93,9 +108,9 @@ protected:
     // Everything a saved game holds, the HUD's state and the sprites' frame
     // timers among it, beyond what the snapshots describe. The mixer plays
     // sounds out in real time, not in frames, and the run drawing less
-    // takes less of it: the wait, longer than the game's short sounds, has
-    // both runs save them over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // takes less of it: whether a sound is still playing would tell the
+    // runs apart by their speed alone, so both save with every sound over.
+    StopEverySound(game);
     ASSERT_TRUE(game.Save(Core::String("end")));
     driver->Frame();
     ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
