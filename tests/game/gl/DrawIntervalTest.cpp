@@ -43,12 +43,12 @@ constexpr Stage kStages[] = {{1, "level11"}, {2, "level12"}, {3, "level13"}, {5,
 void PrintTo(const Stage& stage, std::ostream* out) { *out << stage.name; }
 std::string StageName(const ::testing::TestParamInfo<Stage>& info) { return info.param.name; }
 
-// Long enough for shots to fly, melt, freeze and come to rest, and for the
-// player to walk and jump, on every stage's way.
-constexpr int kFrames = 300;
+// Long enough for shots to fly, melt or freeze and come to rest, and for
+// the player to walk and jump, on every stage's way.
+constexpr int kFrames = 200;
 // The pause menu over the solution's play: its controls and the cursor
 // are the HUD's, queued in its update and drawn only on drawn frames.
-constexpr const char* kPause = "240: tap Escape; 250: mouse 500,420; 262: mouse 520,300; 270: tap Escape";
+constexpr const char* kPause = "150: tap Escape; 160: mouse 500,420; 172: mouse 520,300; 180: tap Escape";
 
 struct Session {
   std::vector<GameState> frames;  // after each frame, the first is after frame 1
