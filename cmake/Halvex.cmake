@@ -73,6 +73,13 @@ function(halvex_test_compile_options target)
   if(HALVEX_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  # With line tables only (CI), the plain build's test code goes without:
+  # GoogleTest names the file and line of a failed check by itself, and
+  # there is no report that would symbolize a frame of it. The sanitizer
+  # builds keep them for their reports' stacks.
+  if(HALVEX_DEBUG_INFO STREQUAL "lines" AND NOT (HALVEX_SANITIZE OR HALVEX_TSAN))
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
 endfunction()
 
 # halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_PARAMS])
@@ -199,6 +206,11 @@ function(halvex_fuzzer name)
   add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # A target is one source that includes as many of the engine's headers as
+  # a library source, and is built with the libraries' options.
+  if(HALVEX_PCH)
+    target_precompile_headers(${name} REUSE_FROM halvex_library_pch)
+  endif()
   set_property(GLOBAL APPEND PROPERTY HALVEX_FUZZERS ${name})
 endfunction()
 

@@ -3,9 +3,11 @@
 # OpenAL's null output, network tests on loopback only. ctest runs in the
 # build folder (build/<preset>), sharded over every core this process may use.
 #   scripts/test.sh          RelWithDebInfo build, every test
+#   scripts/test.sh --clang  the same built by clang (build/clang; CI's
+#                            plain build, which clang compiles faster)
 #   scripts/test.sh --asan   the same under AddressSanitizer + UBSan (clang)
 #   scripts/test.sh --tsan   the threaded suites (sound, network, thread
-#                            manager) under ThreadSanitizer (clang)
+#                            manager) under ThreadSanitizer (gcc)
 # --step configure|build|test runs one step only (.ci/run times each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +16,12 @@ preset=default
 step=all
 while [ $# -gt 0 ]; do
   case "$1" in
+    --clang) preset=clang ;;
     --asan) preset=asan ;;
     --tsan) preset=tsan ;;
     --step) step=${2:-}; shift ;;
     --step=*) step=${1#--step=} ;;
-    *) echo "usage: $0 [--asan|--tsan] [--step configure|build|test]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--clang|--asan|--tsan] [--step configure|build|test]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -33,10 +36,17 @@ tsan_tests='^(sound|network)\.|^pal\.ThreadManager'
 
 if [ "$step" = all ] || [ "$step" = configure ]; then
   bash scripts/deps.sh
-  # The sanitizer builds use clang: a tree configured with another compiler
-  # cannot be reconfigured in place.
+  # The presets other than the default name their compiler (the address
+  # sanitizer's and the plain CI build's are clang, the thread sanitizer's
+  # gcc): a tree configured with another compiler cannot be reconfigured in
+  # place.
   cache="$build/CMakeCache.txt"
-  if [ "$preset" != default ] && [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then
+  case "$preset" in
+    clang|asan) compiler='clang\+\+' ;;
+    tsan) compiler='g\+\+' ;;
+    *) compiler='' ;;
+  esac
+  if [ -n "$compiler" ] && [ -f "$cache" ] && ! grep -Eq "^CMAKE_CXX_COMPILER:[^=]*=(.*/)?$compiler\$" "$cache"; then
     rm -rf "$build"
   fi
   # HALVEX_WERROR, HALVEX_BENCH, HALVEX_DEBUG_INFO, HALVEX_TEST_OPT_LEVEL and
