@@ -139,12 +139,18 @@ std::string Owners(Halvex::Game& game) {
 
 // The body of a peer. Commands: "lua <chunk>" answers "done" or
 // "err <message>"; "until <expression>" answers "met" at the first frame
-// where the expression is true; "owners" answers Owners(); "heard"
-// answers "heard <advertisements heard> <sessions listed>".
+// where the expression is true; "when <expression><TAB><chunk>" runs the
+// chunk in the first frame where the expression is true and answers as
+// "lua" does; "owners" answers Owners(); "heard" answers
+// "heard <advertisements heard> <sessions listed>".
 int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
   Core::SmartPtr<OneLayerFactory> factory = new OneLayerFactory();
   Core::SmartPtr<NetGame> game = new NetGame(factory.Get());
   game->SetNetworkPorts(broadcastPort, 0);
+  // A join waits for the host's answer as long as the test waits on a peer:
+  // the game's few seconds are for a player's network, not for a host
+  // process slowed down by the sanitizers on a loaded machine.
+  game->GetNetworkEngine()->SetJoinTimeout(NetApiTest::kPeerWaitMs / 2);
   lua_State* L = Lua::OpenMainState();
   scriptState = L;
   sayChannel = &channel;
@@ -162,7 +168,18 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
   // from the level's frames.
   game->RunFrame();
   std::string waitingFor;
+  std::string chunkWhenMet;  // with waitingFor: run instead of answering "met"
   std::size_t told = 0;
+  auto runChunk = [&](const std::string& chunk) {
+    lua_settop(L, 0);
+    const bool ran = luaL_dostring(L, chunk.c_str()) == 0;
+    const char* message = ran ? nullptr : lua_tostring(L, -1);
+    const std::string answer = ran ? "done" : std::string("err ") + (message ? message : "?");
+    lua_settop(L, 0);
+    // What the chunk set off is reported before its answer.
+    for (; told < game->told.size(); ++told) channel.Send("j " + game->told[told]);
+    channel.Send(answer);
+  };
   bool quit = false;
   // Frames take the time that passed, as the game's own loop does: the
   // advertisements age by it and come at their real period.
@@ -175,27 +192,31 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
     for (; told < game->told.size(); ++told) channel.Send("j " + game->told[told]);
     if (!waitingFor.empty()) {
       lua_settop(L, 0);
-      if (luaL_dostring(L, ("return " + waitingFor).c_str()) == 0 && lua_toboolean(L, -1)) {
-        waitingFor.clear();
-        channel.Send("met");
-      }
+      const bool met = luaL_dostring(L, ("return " + waitingFor).c_str()) == 0 && lua_toboolean(L, -1);
       lua_settop(L, 0);
+      if (met) {
+        waitingFor.clear();
+        if (chunkWhenMet.empty()) {
+          channel.Send("met");
+        } else {
+          runChunk(chunkWhenMet);
+          chunkWhenMet.clear();
+        }
+      }
     }
     std::string command;
     while (!quit && channel.Poll(command)) {
       if (command == "quit") {
         quit = true;
       } else if (command.rfind("lua ", 0) == 0) {
-        lua_settop(L, 0);
-        const bool ran = luaL_dostring(L, command.substr(4).c_str()) == 0;
-        const char* message = ran ? nullptr : lua_tostring(L, -1);
-        const std::string answer = ran ? "done" : std::string("err ") + (message ? message : "?");
-        lua_settop(L, 0);
-        // What the chunk set off is reported before its answer.
-        for (; told < game->told.size(); ++told) channel.Send("j " + game->told[told]);
-        channel.Send(answer);
+        runChunk(command.substr(4));
       } else if (command.rfind("until ", 0) == 0) {
         waitingFor = command.substr(6);
+        chunkWhenMet.clear();
+      } else if (command.rfind("when ", 0) == 0) {
+        const std::size_t tab = command.find('\t');
+        waitingFor = command.substr(5, tab == std::string::npos ? std::string::npos : tab - 5);
+        chunkWhenMet = tab == std::string::npos ? std::string() : command.substr(tab + 1);
       } else if (command == "owners") {
         channel.Send(Owners(*game));
       } else if (command == "heard") {
@@ -239,9 +260,19 @@ protected:
 
   // Runs a chunk of script on a peer (one line); answers "done" or the
   // error, and leaves what the peer said meanwhile in its lines.
-  static std::string Run(Peer& peer, const std::string& chunk) {
+  static std::string Run(Peer& peer, const std::string& chunk) { return AnswerTo(peer, "lua " + chunk); }
+  // Runs a chunk on a peer in the first frame where the expression holds
+  // (bounded), answering as Run does. A session found listed is joined in
+  // the same frame: between two commands the peer runs frames, and a host
+  // slowed down on a loaded machine can miss the advertisements that keep
+  // its session listed for that long.
+  static std::string RunWhen(Peer& peer, const std::string& expression, const std::string& chunk) {
+    return AnswerTo(peer, "when " + expression + "\t" + chunk);
+  }
+  // The peer's "done" or "err ..." to a command.
+  static std::string AnswerTo(Peer& peer, const std::string& command) {
     const std::size_t from = peer.lines.size();
-    peer.Tell("lua " + chunk);
+    peer.Tell(command);
     std::string answer = "no answer";
     NetApiTest::RunUntil(nullptr, {&peer}, [&] {
       for (std::size_t i = from; i < peer.lines.size(); ++i) {
@@ -312,14 +343,13 @@ TEST_F(ScriptNetworkGame, AHostAndAClientMeetThroughScriptsAndTheHooksHearEveryS
 
   // The client lists the session under the game's network id and joins it.
   ASSERT_EQ(Run(*client, "game:NetworkStart('brenlow-net') assert(not game:IsServer())"), "done");
-  ASSERT_TRUE(Await(*client, "game:GetOnlineSessionsCount() == 1"));
-  ASSERT_EQ(Run(*client,
-                "local s = game:GetOnlineSession(0) "
-                "assert(select('#', game:GetOnlineSession(1)) == 0) "
-                "say('session', s:GetHostName(), s:GetNetworkID(), s:GetSessionMaxPlayers(), "
-                "s:GetSessionPlayersNumber(), s:IsPasswordProtected()) "
-                "say('wrong', game:JoinNetworkGame('guest', s, 'nope')) "
-                "say('right', game:JoinNetworkGame('guest', s, 'pw'))"),
+  ASSERT_EQ(RunWhen(*client, "game:GetOnlineSessionsCount() == 1",
+                    "local s = game:GetOnlineSession(0) "
+                    "assert(select('#', game:GetOnlineSession(1)) == 0) "
+                    "say('session', s:GetHostName(), s:GetNetworkID(), s:GetSessionMaxPlayers(), "
+                    "s:GetSessionPlayersNumber(), s:IsPasswordProtected()) "
+                    "say('wrong', game:JoinNetworkGame('guest', s, 'nope')) "
+                    "say('right', game:JoinNetworkGame('guest', s, 'pw'))"),
             "done");
   EXPECT_TRUE(client->Said("s session room brenlow-net 4 1 true"));
   EXPECT_TRUE(client->Said("s wrong false"));
@@ -390,8 +420,8 @@ TEST_F(ScriptNetworkGame, AHostAndAClientMeetThroughScriptsAndTheHooksHearEveryS
   // start so that only what the host sends next is there.
   ASSERT_EQ(Run(*client, "game:RestartLevel() game:NetworkStart('brenlow-net')"), "done");
   EXPECT_EQ(OwnersOnceThey(*client, "owners"), "owners");
-  ASSERT_TRUE(Await(*client, "game:GetOnlineSessionsCount() == 1"));
-  ASSERT_EQ(Run(*client, "assert(game:JoinNetworkGame('guest', game:GetOnlineSession(0), 'pw')) game:RestartLevel()"),
+  ASSERT_EQ(RunWhen(*client, "game:GetOnlineSessionsCount() == 1",
+                    "assert(game:JoinNetworkGame('guest', game:GetOnlineSession(0), 'pw')) game:RestartLevel()"),
             "done");
   EXPECT_EQ(OwnersOnceThey(*client, hostCrates), hostCrates) << "a new client is sent what the host keeps";
 
@@ -430,8 +460,9 @@ TEST_F(ScriptNetworkGame, OtherGamesSessionsAreNotListedAndARefusedPlayerIsNotAd
   }));
   EXPECT_EQ(heard, "heard 1 0");
   ASSERT_EQ(Run(*host, "game:NetworkStart('brenlow-net') assert(game:HostNetworkGame('room', 'h', '', 2))"), "done");
-  ASSERT_TRUE(Await(*client, "game:GetOnlineSessionsCount() == 1"));
-  ASSERT_EQ(Run(*client, "say('join', game:JoinNetworkGame('refuse-me', game:GetOnlineSession(0), ''))"), "done");
+  ASSERT_EQ(RunWhen(*client, "game:GetOnlineSessionsCount() == 1",
+                    "say('join', game:JoinNetworkGame('refuse-me', game:GetOnlineSession(0), ''))"),
+            "done");
   EXPECT_TRUE(client->Said("s join false"));
   EXPECT_TRUE(Hears(*host, "j ask refuse-me"));
   EXPECT_FALSE(host->Said("j added refuse-me"));

@@ -657,13 +657,16 @@ TEST_F(ReplicationSession, ObjectsAppearMoveAndDisappearOnAJoinedClient) {
     return std::fabs(first->GetPosition().x - 30.0f) < 1e-3f;
   }));
 
-  // Removed on the server: gone here, the other one stays.
+  // Removed on the server: gone here, the other one stays. The removal
+  // can reach this process over the network before the host's line about
+  // it comes down the pipe, so both are awaited.
   host.Tell("remove");
+  std::string kept;
   ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
     scene.Frame();
-    return client.GetNetObjectCount() == 1 && first->IsDestroyed();
+    return client.GetNetObjectCount() == 1 && first->IsDestroyed() && host.SaidWithPrefix("removed ", kept);
   }));
-  EXPECT_TRUE(host.Said("removed 1"));
+  EXPECT_EQ(kept, "1") << "objects the host still keeps after the removal";
   EXPECT_NE(client.GetNetObject(0), first);
   EXPECT_TRUE(client.NetworkShutdown());
   EXPECT_EQ(host.Finish(), 0);
