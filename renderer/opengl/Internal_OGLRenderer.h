@@ -256,6 +256,15 @@ private:
   void NoteTextureEnvironment(std::int32_t mode);
   // Every unit's binding and environment unknown again.
   void ForgetTextureBindings();
+  // Turns an OpenGL capability on or off on the active unit, noting in the
+  // record the ones the draws look at (lighting, fog, the texture targets
+  // and coordinate generators of each unit).
+  void SetCapability(std::uint32_t capability, bool on);
+  // Whether such a capability is on, for the given unit (unit capabilities)
+  // or the context; asked of OpenGL only while the record does not know.
+  bool IsCapabilityOn(std::uint32_t capability, std::int32_t unit = 0) const;
+  // The record of capabilities unknown again.
+  void ForgetCapabilities();
   void TakeInTextureChanges() const;
   static bool IsWhite(const Math::Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
@@ -338,6 +347,18 @@ private:
   // Filled in when first asked for, hence mutable.
   mutable std::array<std::uint32_t, kTextureSlots> boundTextures2D_ = UnknownBindings();
   mutable std::array<std::int32_t, kTextureSlots> textureEnvironments_ = UnknownEnvironments();
+  // Capabilities as the renderer set them: kUnknownSwitch until set or
+  // asked for. Per unit: 1-D and 2-D texturing, the four generators.
+  static constexpr std::int8_t kUnknownSwitch = -1;
+  static constexpr std::size_t kUnitSwitches = 6;
+  static constexpr std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> UnknownSwitches() {
+    std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> switches{};
+    for (auto& unit : switches) unit.fill(kUnknownSwitch);
+    return switches;
+  }
+  mutable std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> unitSwitches_ = UnknownSwitches();
+  mutable std::int8_t lightingSwitch_ = kUnknownSwitch;
+  mutable std::int8_t fogSwitch_ = kUnknownSwitch;
   // The textures' binding changes the record above has taken in.
   mutable std::uint64_t bindingChangesSeen_ = 0;
   std::vector<MappedCorner> corners_;  // kept for its storage
