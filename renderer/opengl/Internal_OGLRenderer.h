@@ -206,6 +206,12 @@ public:
   void SetFlatTextureShortcut(bool on) { flatShortcut_ = on; }
   bool IsFlatTextureShortcut() const { return flatShortcut_; }
   std::uint64_t GetFlatTextureShortcutDraws() const { return flatShortcutDraws_; }
+  // Off, blended draws of fragments that are all opaque blend like any
+  // other; on, they go out with blending off. The pixels of the two ways
+  // are compared in the tests.
+  void SetOpaqueBlendShortcut(bool on) { opaqueShortcut_ = on; }
+  bool IsOpaqueBlendShortcut() const { return opaqueShortcut_; }
+  std::uint64_t GetOpaqueBlendShortcutDraws() const { return opaqueShortcutDraws_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -245,6 +251,14 @@ private:
   // the draw would only show the texel; false changes nothing.
   bool BeginFlatDraw();
   void EndFlatDraw();
+  // Whether, blending on with source-alpha factors, every fragment a draw
+  // of unit 0's texture makes has alpha 1 given colours of alpha 1.
+  bool OpaqueFragmentsInPlace() const;
+  // Blending off for a single draw when it could not show the pixels
+  // below (colorsOpaque: every colour the draw uses has alpha 1); false
+  // changes nothing.
+  bool BeginOpaqueDraw(bool colorsOpaque);
+  void EndOpaqueDraw();
   // What the active unit has bound to its 2-D target and its texture
   // environment mode, as the renderer set them: the draws read these
   // instead of asking OpenGL. A value not known (the context's own before
@@ -332,6 +346,8 @@ private:
   std::uint64_t mipmapShortcutDraws_ = 0;
   bool flatShortcut_ = true;
   std::uint64_t flatShortcutDraws_ = 0;
+  bool opaqueShortcut_ = true;
+  std::uint64_t opaqueShortcutDraws_ = 0;
   static constexpr std::uint32_t kUnknownBinding = 0xFFFFFFFFu;
   static constexpr std::int32_t kUnknownEnvironment = -1;
   static constexpr std::array<std::uint32_t, kTextureSlots> UnknownBindings() {

@@ -120,6 +120,10 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  // Opacity first: drawn as a flat colour, the texture is no longer bound.
+  bool colorsOpaque = true;
+  for (std::uint32_t i = 0; colorsOpaque && i < count; ++i) colorsOpaque = draws[i].color.a == 1.0f;
+  const bool opaque = BeginOpaqueDraw(colorsOpaque);
   // A texture of one colour: the texel as every vertex's colour, texturing
   // off (see Internal_OGLRendererFlat.cpp).
   std::uint8_t texel[4];
@@ -144,6 +148,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   }
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
   RestoreMipmaps(mipmapFilter);
+  if (opaque) EndOpaqueDraw();
   if (flat) SetCapability(GL_TEXTURE_2D, true);
   glDisableClientState(GL_COLOR_ARRAY);
 

@@ -103,19 +103,20 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
   SetCapability(target, state.enabled);
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
-  // The filters went to whatever name the target has bound: kept for the
-  // texture only when that is its own.
-  if (auto* ogl = dynamic_cast<TextureOGL*>(texture)) {
-    if (target == GL_TEXTURE_2D && BoundTexture2D() == ogl->GetTextureId()) {
-      ogl->NoteFilters(minification, magnification);
-    } else {
-      ogl->NoteFilters(0, 0);
-    }
-  }
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(EnvironmentToGl(state.environmentMode)));
   NoteTextureEnvironment(static_cast<std::int32_t>(EnvironmentToGl(state.environmentMode)));
   glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapToGl(state.wrapS)));
   if (!state.oneDimensional) glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapToGl(state.wrapT)));
+  // The filters and wraps went to whatever name the target has bound: kept
+  // for the texture only when that is its own.
+  if (auto* ogl = dynamic_cast<TextureOGL*>(texture)) {
+    if (target == GL_TEXTURE_2D && BoundTexture2D() == ogl->GetTextureId()) {
+      const auto borderless = [](std::uint32_t wrap) { return wrap == kWrapRepeat || wrap == kWrapClampToEdge; };
+      ogl->NoteFilters(minification, magnification, borderless(state.wrapS) && borderless(state.wrapT));
+    } else {
+      ogl->NoteFilters(0, 0);
+    }
+  }
 
   if (state.coordinateGeneration == 1) {
     if (state.oneDimensional) {

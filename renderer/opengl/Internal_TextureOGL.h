@@ -49,11 +49,14 @@ public:
   static std::uint64_t GetBindingChanges();
 
   // The minification and magnification filters the renderer last set on
-  // this texture's name (0 when not known: OpenGL is asked instead).
-  void NoteFilters(std::int32_t minification, std::int32_t magnification) {
+  // this texture's name (0 when not known: OpenGL is asked instead), and
+  // whether its wrap modes keep every sample off the border colour.
+  void NoteFilters(std::int32_t minification, std::int32_t magnification, bool borderless = false) {
     minFilter_ = minification;
     magFilter_ = magnification;
+    borderless_ = borderless && minification != 0;
   }
+  bool IsBorderless() const { return borderless_ && textureName_ != 0; }
   // The size OpenGL holds of level 0, when the texture knows it (GLU's
   // mipmap builder picks a size of its own for other than powers of two).
   bool GetBaseLevelSize(std::uint32_t& width, std::uint32_t& height) const {
@@ -89,6 +92,7 @@ private:
   bool opaque_ = false;
   std::int32_t minFilter_ = 0;
   bool baseLevelKnown_ = false;
+  bool borderless_ = false;
   std::int32_t magFilter_ = 0;
   std::uint8_t uniformTexel_[4] = {0, 0, 0, 0};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> uploaded_;

@@ -1,6 +1,7 @@
 // The real game's frames with the renderer's batching on and off, with
 // its fill shortcuts (mipmaps skipped on draws that never shrink them,
-// textures of one colour drawn as that colour) on and off, and with the
+// textures of one colour drawn as that colour, blending off for opaque
+// fragments) on and off, and with the
 // render queue's shortcut (a big sprite not filled where later opaque
 // sprites cover it) on and off: every stage's first frame, and one a few
 // updates later, must read back byte for byte the same. Two sessions from
@@ -57,6 +58,8 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetBatching(drawing.batching);
   gl->SetMipmapShortcut(drawing.fillShortcuts);
   gl->SetFlatTextureShortcut(drawing.fillShortcuts);
+  gl->SetOpaqueBlendShortcut(drawing.fillShortcuts);
+  const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
   const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
   const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
   Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent();
@@ -72,11 +75,13 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   // nothing.
   EXPECT_EQ(gl->GetMipmapShortcutDraws() > mipmapShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetFlatTextureShortcutDraws() > flatShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetOpaqueBlendShortcutDraws() > opaqueShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
   gl->SetFlatTextureShortcut(true);
+  gl->SetOpaqueBlendShortcut(true);
   return pictures;
 }
 
