@@ -90,6 +90,10 @@ public:
   const Core::SmartPtr<Renderer::ParticleEffect>& GetParticleEffect() const { return particleEffect_; }
   const Core::SmartPtr<Mesh>& GetUnitQuad() const { return unitQuad_; }
 
+  // The depth buffer was just cleared to the far value: the next Render
+  // may count on the sprites' depth test passing where nothing it draws
+  // wrote depth. Render forgets it.
+  void NoteDepthCleared() { depthCleared_ = true; }
   // Off, a big sprite is filled where later opaque sprites cover it too:
   // the pixels of the two ways are compared in the tests.
   void SetHiddenAreaShortcut(bool on) { hiddenAreaShortcut_ = on; }
@@ -146,6 +150,7 @@ private:
   std::vector<Internal::PixelRect> hiddenInner_;
   std::vector<Internal::PixelRect> hiddenHoles_;
   bool hiddenAreaShortcut_ = true;
+  bool depthCleared_ = false;
   std::uint64_t hiddenAreaDraws_ = 0;
   std::vector<Core::SmartPtr<ScreenObject>> screenObjects_;
   std::vector<TextRenderContext> backgrounds_;

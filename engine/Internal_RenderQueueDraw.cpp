@@ -119,6 +119,7 @@ void RenderQueue::Render() {
   FindHiddenAreas();
   DrawItems(sorted_, sortedOrder_, true);
   partlyHiddenCount_ = 0;
+  depthCleared_ = false;
   if (IsLastViewport()) RenderOverlay();
 }
 
@@ -258,7 +259,7 @@ constexpr std::int32_t kCoverMargin = 2;
 void RenderQueue::FindHiddenAreas() {
   partlyHiddenCount_ = 0;
   Renderer::IRenderer* r = renderer_;
-  if (!hiddenAreaShortcut_ || !r || sorted_.size() < 2) return;
+  if (!hiddenAreaShortcut_ || !depthCleared_ || !r || sorted_.size() < 2) return;
   Renderer::Pass* spritePass = FirstPass(FirstTechnique(spriteEffect_.Get()));
   if (!spritePass || !Internal::PassWritesOpaque(*spritePass)) return;
   // What the sprites' pass leaves to the renderer must not keep a fragment
