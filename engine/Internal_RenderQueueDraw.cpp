@@ -310,8 +310,8 @@ void RenderQueue::FindHiddenAreas() {
   r->GetViewMatrix(view);
   r->GetProjectionMatrix(projection);
 
-  // Each sprite's window rectangles, in drawing order; covers holds the
-  // inner rectangle of the opaque ones, empty for the rest.
+  // Each sprite's window rectangles, in drawing order: all it may touch,
+  // and what it surely covers for the opaque ones (empty for the rest).
   const std::size_t count = sortedOrder_.size();
   hiddenOuter_.assign(count, Internal::PixelRect{});
   hiddenInner_.assign(count, Internal::PixelRect{});
