@@ -24,6 +24,7 @@
 #include "engine/Engine_Mesh.h"
 #include "engine/Engine_RenderItem.h"
 #include "engine/Engine_ScreenObject.h"
+#include "engine/Internal_HiddenAreas.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_IRenderer.h"
 
@@ -89,14 +90,34 @@ public:
   const Core::SmartPtr<Renderer::ParticleEffect>& GetParticleEffect() const { return particleEffect_; }
   const Core::SmartPtr<Mesh>& GetUnitQuad() const { return unitQuad_; }
 
+  // The depth buffer was just cleared to the far value: the next Render
+  // may count on the sprites' depth test passing where nothing it draws
+  // wrote depth. Render forgets it.
+  void NoteDepthCleared() { depthCleared_ = true; }
+  // Off, a big sprite is filled where later opaque sprites cover it too:
+  // the pixels of the two ways are compared in the tests.
+  void SetHiddenAreaShortcut(bool on) { hiddenAreaShortcut_ = on; }
+  bool IsHiddenAreaShortcut() const { return hiddenAreaShortcut_; }
+  // Sprites drawn so far without the parts later sprites cover.
+  std::uint64_t GetHiddenAreaDraws() const { return hiddenAreaDraws_; }
+
 private:
   void RenderBackgrounds();
   struct ItemSetup;
   // Sets the item's texture into its effect (as drawing it does) and says
   // what it is drawn with; false for an item that draws nothing.
   bool PrepareItem(RenderItem& item, ItemSetup& setup);
-  void DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order);
+  void DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order, bool sorted = false);
   void SortByDepth();
+  // Finds, in the depth-sorted list, the big sprites whose pixels later
+  // opaque sprites cover, and the rectangles left to fill of each.
+  void FindHiddenAreas();
+  // The rectangles left of the item at this place in the sorted order, or
+  // null when it is drawn whole.
+  const std::vector<Internal::PixelRect>* VisiblePartsAt(std::size_t place) const;
+  // Draws the one item through each part's scissor rectangle in turn.
+  void DrawParts(const Renderer::BatchDraw& draw, std::uint32_t first, std::uint32_t last,
+                 const std::vector<Internal::PixelRect>& parts);
   void SortOverlayByDepth();
   void RenderOverlay();
   // Draws the sorted screen objects in pixel space over the whole window.
@@ -116,6 +137,21 @@ private:
   std::vector<std::uint32_t> overlayOrder_;
   // Items of one mesh group in a run, drawn as one batch.
   std::vector<Renderer::BatchDraw> batch_;
+  // Per place in the sorted order that is drawn in parts, those parts.
+  struct PartlyHidden {
+    std::size_t place = 0;
+    std::vector<Internal::PixelRect> visible;
+  };
+  std::vector<PartlyHidden> partlyHidden_;
+  std::size_t partlyHiddenCount_ = 0;  // entries of partlyHidden_ in use
+  // Kept for their storage: the sorted sprites' window rectangles (outer)
+  // and those the opaque ones surely cover (inner), and one sprite's holes.
+  std::vector<Internal::PixelRect> hiddenOuter_;
+  std::vector<Internal::PixelRect> hiddenInner_;
+  std::vector<Internal::PixelRect> hiddenHoles_;
+  bool hiddenAreaShortcut_ = true;
+  bool depthCleared_ = false;
+  std::uint64_t hiddenAreaDraws_ = 0;
   std::vector<Core::SmartPtr<ScreenObject>> screenObjects_;
   std::vector<TextRenderContext> backgrounds_;
   Core::SmartPtr<Renderer::Effect> lineEffect_;

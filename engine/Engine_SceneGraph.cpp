@@ -84,6 +84,11 @@ void SceneGraph::RenderViewport(Core::SmartPtr<Camera> camera, Core::SmartPtr<Vi
   frustum_ = camera->GetFrustum();
   Render(frustum_);
   viewport->ClearBuffers(renderer_);
+  // A clear under a depth mask that is off leaves the depth buffer as it was.
+  Renderer::DepthBufferState depth;
+  if (renderer_) renderer_->GetDepthBufferState(depth);
+  RenderQueue* queue = RenderQueue::GetCurrent();
+  if (queue && renderer_ && depth.writeEnabled) queue->NoteDepthCleared();
   viewport->SubmitBackground();
   FlushQueue();
   camera->Restore(renderer_);

@@ -116,7 +116,10 @@ void RenderQueue::Render() {
   SortOrder<CompareOpaque>(opaque_, opaqueOrder_);
   DrawItems(opaque_, opaqueOrder_);
   SortByDepth();
-  DrawItems(sorted_, sortedOrder_);
+  FindHiddenAreas();
+  DrawItems(sorted_, sortedOrder_, true);
+  partlyHiddenCount_ = 0;
+  depthCleared_ = false;
   if (IsLastViewport()) RenderOverlay();
 }
 
@@ -153,9 +156,10 @@ bool RenderQueue::PrepareItem(RenderItem& item, ItemSetup& setup) {
   return true;
 }
 
-void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order) {
+void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order, bool sorted) {
   Renderer::IRenderer* r = renderer_;
   std::size_t at = 0;
+  std::size_t place = 0;  // of the item in hand in the order
   // The next item that draws something, prepared; null after the last.
   auto nextDrawable = [&](ItemSetup& setup) -> RenderItem* {
     while (at < order.size()) {
@@ -167,6 +171,7 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
 
   ItemSetup setup;
   RenderItem* item = nextDrawable(setup);
+  place = at - 1;
   bool inRun = false;     // the pass of the item before is still applied
   bool meshIsSet = false;  // and the arrays of this item's mesh are set
   std::uint32_t batchFirst = 0;
@@ -222,7 +227,13 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     // The items of one group of one mesh in a run are drawn together, once
     // the run leaves it.
     if (!batch_.empty() && !(sameMesh && next->groupIndex == item->groupIndex)) {
-      r->DrawBatch(batch_.data(), static_cast<std::uint32_t>(batch_.size()), batchFirst, batchLast);
+      const std::vector<Internal::PixelRect>* parts = nullptr;
+      if (sorted && batch_.size() == 1) parts = VisiblePartsAt(place);
+      if (parts) {
+        DrawParts(batch_[0], batchFirst, batchLast, *parts);
+      } else {
+        r->DrawBatch(batch_.data(), static_cast<std::uint32_t>(batch_.size()), batchFirst, batchLast);
+      }
       batch_.clear();
     }
     if (item->mesh && !sameMesh) item->mesh->ResetArrays(r);
@@ -231,10 +242,151 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
       r->SetTexture(0, nullptr);
     }
     item = next;
+    place = at - 1;
     setup = nextSetup;
     inRun = continues;
     meshIsSet = sameMesh;
   }
+}
+
+// A sprite is worth drawing in parts when it spans an eighth of the area
+// drawn to or more, and the parts are few: each is a draw call of its own.
+constexpr std::int64_t kBigSpriteShare = 8;
+constexpr std::size_t kMostParts = 32;
+// Inner pixels of a covering sprite left out of its hole, on every side.
+constexpr std::int32_t kCoverMargin = 2;
+
+void RenderQueue::FindHiddenAreas() {
+  partlyHiddenCount_ = 0;
+  Renderer::IRenderer* r = renderer_;
+  if (!hiddenAreaShortcut_ || !depthCleared_ || !r || sorted_.size() < 2) return;
+  Renderer::Pass* spritePass = FirstPass(FirstTechnique(spriteEffect_.Get()));
+  if (!spritePass || !Internal::PassWritesOpaque(*spritePass)) return;
+  // What the sprites' pass leaves to the renderer must not keep a fragment
+  // from being written as it is.
+  Renderer::StencilBufferState stencil;
+  Renderer::ColorMaskState mask;
+  Renderer::FogState fog;
+  Renderer::FillingState filling;
+  r->GetStencilBufferState(stencil);
+  r->GetColorMaskState(mask);
+  r->GetFogState(fog);
+  r->GetFillingState(filling);
+  if (stencil.enabled || !mask.red || !mask.green || !mask.blue || !mask.alpha || fog.enabled ||
+      filling.mode != Renderer::kFillSolid) {
+    return;
+  }
+  // The sprites' depth test passes only while the buffer holds the depth
+  // it was cleared to: nothing drawn in this viewport may write it.
+  auto passOf = [this](const RenderItem& item) {
+    Renderer::Effect* effect = item.effect.Get();
+    if (item.primitiveType == Renderer::kLines) effect = lineEffect_.Get();
+    if (item.primitiveType == Renderer::kPoints) effect = pointEffect_.Get();
+    return FirstPass(FirstTechnique(effect));
+  };
+  if (!backgrounds_.empty() && Internal::PassMayWriteDepth(FirstPass(FirstTechnique(backgroundEffect_.Get())))) {
+    return;
+  }
+  for (const RenderItem& item : opaque_) {
+    if (Internal::PassMayWriteDepth(passOf(item))) return;
+  }
+  for (const RenderItem& item : sorted_) {
+    if (Internal::PassMayWriteDepth(passOf(item))) return;
+  }
+
+  Renderer::ViewportRect viewport;
+  r->GetViewport(viewport);
+  Internal::PixelRect area{viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
+  Renderer::ScissorState scissor;
+  r->GetScissorState(scissor);
+  if (scissor.enabled) {
+    area.x0 = std::max(area.x0, scissor.x);
+    area.y0 = std::max(area.y0, scissor.y);
+    area.x1 = std::min(area.x1, scissor.x + scissor.width);
+    area.y1 = std::min(area.y1, scissor.y + scissor.height);
+  }
+  if (area.Empty()) return;
+  Math::Matrix4x4 view, projection;
+  r->GetViewMatrix(view);
+  r->GetProjectionMatrix(projection);
+
+  // Each sprite's window rectangles, in drawing order: all it may touch,
+  // and what it surely covers for the opaque ones (empty for the rest).
+  const std::size_t count = sortedOrder_.size();
+  hiddenOuter_.assign(count, Internal::PixelRect{});
+  hiddenInner_.assign(count, Internal::PixelRect{});
+  bool anyCover = false;
+  for (std::size_t place = 0; place < count; ++place) {
+    const RenderItem& item = sorted_[sortedOrder_[place]];
+    if (!item.spriteQuad || item.effect.Get() != spriteEffect_.Get() || item.mesh.Get() != unitQuad_.Get()) continue;
+    const Math::Matrix4x4 toClip = projection * (view * item.worldMatrix);
+    Internal::PixelRect inner, outer;
+    if (!Internal::QuadWindowRect(toClip, viewport, kCoverMargin, inner, outer)) continue;
+    hiddenOuter_[place] = outer;
+    const bool opaque = !item.ownBlend && item.color.a == 1.0f && item.texture && item.texture->IsOpaque();
+    if (opaque && !inner.Empty()) {
+      hiddenInner_[place] = inner;
+      anyCover = true;
+    }
+  }
+  if (!anyCover) return;
+
+  std::vector<Internal::PixelRect>& holes = hiddenHoles_;
+  for (std::size_t place = 0; place + 1 < count; ++place) {
+    const Internal::PixelRect& outer = hiddenOuter_[place];
+    const Internal::PixelRect drawn{std::max(outer.x0, area.x0), std::max(outer.y0, area.y0),
+                                    std::min(outer.x1, area.x1), std::min(outer.y1, area.y1)};
+    if (drawn.Empty() || drawn.Area() * kBigSpriteShare < area.Area()) continue;
+    holes.clear();
+    std::int64_t covered = 0;
+    for (std::size_t later = place + 1; later < count; ++later) {
+      const Internal::PixelRect& inner = hiddenInner_[later];
+      const Internal::PixelRect hole{std::max(inner.x0, drawn.x0), std::max(inner.y0, drawn.y0),
+                                     std::min(inner.x1, drawn.x1), std::min(inner.y1, drawn.y1)};
+      if (hole.Empty()) continue;
+      holes.push_back(hole);
+      covered += hole.Area();
+    }
+    // Not worth the extra draw calls unless a good part is covered.
+    if (covered * kBigSpriteShare < drawn.Area()) continue;
+    if (partlyHidden_.size() <= partlyHiddenCount_) partlyHidden_.emplace_back();
+    PartlyHidden& entry = partlyHidden_[partlyHiddenCount_];
+    Internal::SubtractRects(drawn, holes, entry.visible);
+    if (entry.visible.size() > kMostParts) continue;
+    entry.place = place;
+    ++partlyHiddenCount_;
+  }
+}
+
+const std::vector<Internal::PixelRect>* RenderQueue::VisiblePartsAt(std::size_t place) const {
+  for (std::size_t i = 0; i < partlyHiddenCount_; ++i) {
+    if (partlyHidden_[i].place == place) return &partlyHidden_[i].visible;
+  }
+  return nullptr;
+}
+
+void RenderQueue::DrawParts(const Renderer::BatchDraw& draw, std::uint32_t first, std::uint32_t last,
+                            const std::vector<Internal::PixelRect>& parts) {
+  Renderer::IRenderer* r = renderer_;
+  Renderer::ScissorState saved;
+  r->GetScissorState(saved);
+  Renderer::ScissorState part = saved;
+  part.enabled = true;
+  // Wholly covered, it is still drawn, through an empty rectangle: the
+  // renderer is left as the draw leaves it.
+  const Internal::PixelRect none;
+  const std::size_t count = parts.empty() ? 1 : parts.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Internal::PixelRect& rect = parts.empty() ? none : parts[i];
+    part.x = rect.x0;
+    part.y = rect.y0;
+    part.width = rect.x1 - rect.x0;
+    part.height = rect.y1 - rect.y0;
+    r->SetScissorState(part);
+    r->DrawBatch(&draw, 1, first, last);
+  }
+  r->SetScissorState(saved);
+  ++hiddenAreaDraws_;
 }
 
 void RenderQueue::DrawScreenQuad(const ScreenObject& object, std::uint32_t primitiveType) {

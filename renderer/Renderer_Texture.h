@@ -22,6 +22,9 @@ public:
   virtual void DeleteTexture() = 0;
   virtual bool HasMipmaps() = 0;
   virtual Core::String GetFileName() = 0;
+  // Whether every texel of every level OpenGL holds has alpha 255, so that
+  // any sample of it is fully opaque. False when not known.
+  virtual bool IsOpaque() { return false; }
 };
 
 // The one place every layer finds a picture. Never null: a file that

@@ -206,6 +206,12 @@ public:
   void SetFlatTextureShortcut(bool on) { flatShortcut_ = on; }
   bool IsFlatTextureShortcut() const { return flatShortcut_; }
   std::uint64_t GetFlatTextureShortcutDraws() const { return flatShortcutDraws_; }
+  // Off, blended draws of fragments that are all opaque blend like any
+  // other; on, they go out with blending off. The pixels of the two ways
+  // are compared in the tests.
+  void SetOpaqueBlendShortcut(bool on) { opaqueShortcut_ = on; }
+  bool IsOpaqueBlendShortcut() const { return opaqueShortcut_; }
+  std::uint64_t GetOpaqueBlendShortcutDraws() const { return opaqueShortcutDraws_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -245,6 +251,14 @@ private:
   // the draw would only show the texel; false changes nothing.
   bool BeginFlatDraw();
   void EndFlatDraw();
+  // Whether, blending on with source-alpha factors, every fragment a draw
+  // of unit 0's texture makes has alpha 1 given colours of alpha 1.
+  bool OpaqueFragmentsInPlace() const;
+  // Blending off for a single draw when it could not show the pixels
+  // below (colorsOpaque: every colour the draw uses has alpha 1); false
+  // changes nothing.
+  bool BeginOpaqueDraw(bool colorsOpaque);
+  void EndOpaqueDraw();
   // What the active unit has bound to its 2-D target and its texture
   // environment mode, as the renderer set them: the draws read these
   // instead of asking OpenGL. A value not known (the context's own before
@@ -256,6 +270,15 @@ private:
   void NoteTextureEnvironment(std::int32_t mode);
   // Every unit's binding and environment unknown again.
   void ForgetTextureBindings();
+  // Turns an OpenGL capability on or off on the active unit, noting in the
+  // record the ones the draws look at (lighting, fog, the texture targets
+  // and coordinate generators of each unit).
+  void SetCapability(std::uint32_t capability, bool on);
+  // Whether such a capability is on, for the given unit (unit capabilities)
+  // or the context; asked of OpenGL only while the record does not know.
+  bool IsCapabilityOn(std::uint32_t capability, std::int32_t unit = 0) const;
+  // The record of capabilities unknown again.
+  void ForgetCapabilities();
   void TakeInTextureChanges() const;
   static bool IsWhite(const Math::Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
@@ -323,6 +346,8 @@ private:
   std::uint64_t mipmapShortcutDraws_ = 0;
   bool flatShortcut_ = true;
   std::uint64_t flatShortcutDraws_ = 0;
+  bool opaqueShortcut_ = true;
+  std::uint64_t opaqueShortcutDraws_ = 0;
   static constexpr std::uint32_t kUnknownBinding = 0xFFFFFFFFu;
   static constexpr std::int32_t kUnknownEnvironment = -1;
   static constexpr std::array<std::uint32_t, kTextureSlots> UnknownBindings() {
@@ -338,6 +363,18 @@ private:
   // Filled in when first asked for, hence mutable.
   mutable std::array<std::uint32_t, kTextureSlots> boundTextures2D_ = UnknownBindings();
   mutable std::array<std::int32_t, kTextureSlots> textureEnvironments_ = UnknownEnvironments();
+  // Capabilities as the renderer set them: kUnknownSwitch until set or
+  // asked for. Per unit: 1-D and 2-D texturing, the four generators.
+  static constexpr std::int8_t kUnknownSwitch = -1;
+  static constexpr std::size_t kUnitSwitches = 6;
+  static constexpr std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> UnknownSwitches() {
+    std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> switches{};
+    for (auto& unit : switches) unit.fill(kUnknownSwitch);
+    return switches;
+  }
+  mutable std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> unitSwitches_ = UnknownSwitches();
+  mutable std::int8_t lightingSwitch_ = kUnknownSwitch;
+  mutable std::int8_t fogSwitch_ = kUnknownSwitch;
   // The textures' binding changes the record above has taken in.
   mutable std::uint64_t bindingChangesSeen_ = 0;
   std::vector<MappedCorner> corners_;  // kept for its storage

@@ -47,22 +47,17 @@ bool OGLRenderer::CanBatch() const {
   // generated coordinates would see the identity matrices.
   if (!batching_ || primitiveType_ != kTriangles || !vertexArray_ || !texCoordArray_) return false;
   if (colorArray_ || normalArray_ || secondaryColorArray_) return false;
-  if (glIsEnabled(GL_LIGHTING) || glIsEnabled(GL_FOG)) return false;
+  if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG)) return false;
   if (activeUnit_ != 0) return false;
   for (GLenum generator : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {
-    if (glIsEnabled(generator)) return false;
+    if (IsCapabilityOn(generator)) return false;
   }
   // A second unit would read its own coordinates through matrices the
   // batch does not carry.
   if (multitexture_) {
-    const auto& entry = GetExtensionEntryPoints();
-    bool others = false;
     for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureMatrices); ++unit) {
-      entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
-      others = others || glIsEnabled(GL_TEXTURE_1D) || glIsEnabled(GL_TEXTURE_2D);
+      if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
     }
-    entry.glActiveTextureARB(GL_TEXTURE0_ARB);
-    if (others) return false;
   }
   return true;
 }
@@ -125,6 +120,10 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  // Opacity first: drawn as a flat colour, the texture is no longer bound.
+  bool colorsOpaque = true;
+  for (std::uint32_t i = 0; colorsOpaque && i < count; ++i) colorsOpaque = draws[i].color.a == 1.0f;
+  const bool opaque = BeginOpaqueDraw(colorsOpaque);
   // A texture of one colour: the texel as every vertex's colour, texturing
   // off (see Internal_OGLRendererFlat.cpp).
   std::uint8_t texel[4];
@@ -134,7 +133,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   if (flat) {
     const float rgba[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
     for (std::size_t v = 0; v < vertices; ++v) std::copy(rgba, rgba + 4, &batchColors_[v * 4]);
-    glDisable(GL_TEXTURE_2D);
+    SetCapability(GL_TEXTURE_2D, false);
     ++flatShortcutDraws_;
   }
   std::int32_t mipmapFilter = 0;
@@ -149,7 +148,8 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   }
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
   RestoreMipmaps(mipmapFilter);
-  if (flat) glEnable(GL_TEXTURE_2D);
+  if (opaque) EndOpaqueDraw();
+  if (flat) SetCapability(GL_TEXTURE_2D, true);
   glDisableClientState(GL_COLOR_ARRAY);
 
   // Leave everything as the last item drawn alone would have.

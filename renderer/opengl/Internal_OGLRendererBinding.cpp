@@ -3,8 +3,10 @@
 // draw, and asking OpenGL makes a software driver finish its queue first.
 #include <GL/gl.h>
 
+#include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Internal_TextureOGL.h"
+#include "renderer/opengl/Renderer_Extensions.h"
 
 namespace Renderer {
 
@@ -50,6 +52,63 @@ void OGLRenderer::NoteTextureEnvironment(std::int32_t mode) {
 void OGLRenderer::ForgetTextureBindings() {
   boundTextures2D_ = UnknownBindings();
   textureEnvironments_ = UnknownEnvironments();
+  ForgetCapabilities();
+}
+
+namespace {
+
+// The place of a unit capability in the record, or -1 for one not kept.
+int UnitSwitchOf(std::uint32_t capability) {
+  switch (capability) {
+    case GL_TEXTURE_1D: return 0;
+    case GL_TEXTURE_2D: return 1;
+    case GL_TEXTURE_GEN_S: return 2;
+    case GL_TEXTURE_GEN_T: return 3;
+    case GL_TEXTURE_GEN_R: return 4;
+    case GL_TEXTURE_GEN_Q: return 5;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void OGLRenderer::ForgetCapabilities() {
+  unitSwitches_ = UnknownSwitches();
+  lightingSwitch_ = kUnknownSwitch;
+  fogSwitch_ = kUnknownSwitch;
+}
+
+void OGLRenderer::SetCapability(std::uint32_t capability, bool on) {
+  EnableCapability(capability, on);
+  const std::int8_t value = on ? 1 : 0;
+  if (capability == GL_LIGHTING) {
+    lightingSwitch_ = value;
+  } else if (capability == GL_FOG) {
+    fogSwitch_ = value;
+  } else if (const int place = UnitSwitchOf(capability); place >= 0) {
+    unitSwitches_[static_cast<std::size_t>(activeUnit_)][static_cast<std::size_t>(place)] = value;
+  }
+}
+
+bool OGLRenderer::IsCapabilityOn(std::uint32_t capability, std::int32_t unit) const {
+  std::int8_t* value = nullptr;
+  if (capability == GL_LIGHTING) {
+    value = &lightingSwitch_;
+  } else if (capability == GL_FOG) {
+    value = &fogSwitch_;
+  } else if (const int place = UnitSwitchOf(capability);
+             place >= 0 && unit >= 0 && unit < static_cast<std::int32_t>(kTextureSlots)) {
+    value = &unitSwitches_[static_cast<std::size_t>(unit)][static_cast<std::size_t>(place)];
+  }
+  if (value && *value != kUnknownSwitch) return *value != 0;
+  // Not known: asked on the unit it belongs to, the active one put back.
+  const bool other = value && unit != activeUnit_ && multitexture_ && UnitSwitchOf(capability) >= 0;
+  const auto& entry = GetExtensionEntryPoints();
+  if (other) entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+  const bool on = glIsEnabled(capability) == GL_TRUE;
+  if (other) entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(activeUnit_));
+  if (value) *value = on ? 1 : 0;
+  return on;
 }
 
 }  // namespace Renderer

@@ -230,6 +230,10 @@ void OGLRenderer::ResetContextState() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   glMatrixMode(GL_MODELVIEW);
+  // What the record of capabilities keeps is off now, on every unit.
+  for (auto& unitSwitches : unitSwitches_) unitSwitches.fill(0);
+  lightingSwitch_ = 0;
+  fogSwitch_ = 0;
   // A name this driver does not know (an older context) leaves its error
   // behind; none of it is the caller's.
   while (glGetError() != GL_NO_ERROR) {

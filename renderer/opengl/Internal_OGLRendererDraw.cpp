@@ -95,6 +95,8 @@ void OGLRenderer::SetShortIndexArray(const std::uint16_t* indices) {
 void OGLRenderer::RunPrimitiveDraw() {
   GLenum mode;
   if (!ModeOf(primitiveType_, mode)) return;
+  // Opacity first: drawn as a flat colour, the texture is no longer bound.
+  const bool opaque = BeginOpaqueDraw(!colorArray_ && currentColor_.a == 1.0f);
   const bool flat = BeginFlatDraw();
   const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
   if (!indexArray_) {
@@ -107,6 +109,7 @@ void OGLRenderer::RunPrimitiveDraw() {
                    static_cast<const std::uint32_t*>(indexArray_) + drawFirst_);
   }
   RestoreMipmaps(mipmapFilter);
+  if (opaque) EndOpaqueDraw();
   if (flat) EndFlatDraw();
 }
 

@@ -17,7 +17,7 @@ bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   if (!flatShortcut_ || activeUnit_ != 0) return false;
   auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
   if (!texture || !texture->GetUniformTexel(rgba)) return false;
-  if (!glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_LIGHTING)) return false;
+  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_LIGHTING)) return false;
   // A texture loaded since binds itself in the renderer's place.
   if (BoundTexture2D() != texture->GetTextureId()) return false;
   const std::int32_t environment = TextureEnvironment();
@@ -25,14 +25,9 @@ bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   replace = environment == GL_REPLACE;
   // A second unit would combine its texture with what unit 0 hands on.
   if (multitexture_) {
-    const auto& entry = GetExtensionEntryPoints();
-    bool others = false;
     for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureSlots); ++unit) {
-      entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
-      others = others || glIsEnabled(GL_TEXTURE_1D) || glIsEnabled(GL_TEXTURE_2D);
+      if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
     }
-    entry.glActiveTextureARB(GL_TEXTURE0_ARB);
-    if (others) return false;
   }
   return true;
 }
@@ -42,14 +37,14 @@ bool OGLRenderer::BeginFlatDraw() {
   std::uint8_t rgba[4];
   bool replace = false;
   if (!FlatTexelInPlace(rgba, replace) || (!replace && !IsWhite(currentColor_))) return false;
-  glDisable(GL_TEXTURE_2D);
+  SetCapability(GL_TEXTURE_2D, false);
   glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
   ++flatShortcutDraws_;
   return true;
 }
 
 void OGLRenderer::EndFlatDraw() {
-  glEnable(GL_TEXTURE_2D);
+  SetCapability(GL_TEXTURE_2D, true);
   glColor4f(currentColor_.r, currentColor_.g, currentColor_.b, currentColor_.a);
 }
 

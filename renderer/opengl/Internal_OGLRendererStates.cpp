@@ -5,6 +5,7 @@
 
 #include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_TextureOGL.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
 namespace Renderer {
@@ -70,7 +71,7 @@ void OGLRenderer::SetNormalizeNormalsState(const NormalizeNormalsState& state) {
 
 void OGLRenderer::SetLightingState(const LightingState& state) {
   *lighting_ = state;
-  EnableCapability(GL_LIGHTING, state.enabled);
+  SetCapability(GL_LIGHTING, state.enabled);
   glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, state.localViewer ? 1.0f : 0.0f);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &state.ambient.r);
 }
@@ -99,17 +100,27 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
     magnification = GL_LINEAR;
     minification = texture->HasMipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
   }
-  EnableCapability(target, state.enabled);
+  SetCapability(target, state.enabled);
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(EnvironmentToGl(state.environmentMode)));
   NoteTextureEnvironment(static_cast<std::int32_t>(EnvironmentToGl(state.environmentMode)));
   glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapToGl(state.wrapS)));
   if (!state.oneDimensional) glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapToGl(state.wrapT)));
+  // The filters and wraps went to whatever name the target has bound: kept
+  // for the texture only when that is its own.
+  if (auto* ogl = dynamic_cast<TextureOGL*>(texture)) {
+    if (target == GL_TEXTURE_2D && BoundTexture2D() == ogl->GetTextureId()) {
+      const auto borderless = [](std::uint32_t wrap) { return wrap == kWrapRepeat || wrap == kWrapClampToEdge; };
+      ogl->NoteFilters(minification, magnification, borderless(state.wrapS) && borderless(state.wrapT));
+    } else {
+      ogl->NoteFilters(0, 0);
+    }
+  }
 
   if (state.coordinateGeneration == 1) {
     if (state.oneDimensional) {
-      glEnable(GL_TEXTURE_GEN_S);
+      SetCapability(GL_TEXTURE_GEN_S, true);
       glTexGenfv(GL_S, GL_OBJECT_PLANE, &texGenPlane_.x);
       glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     } else {
@@ -119,18 +130,18 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
       for (int i = 0; i < 4; ++i) {
         GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         plane[i] = 1.0f;
-        glEnable(kGenerators[i]);
+        SetCapability(kGenerators[i], true);
         glTexGenfv(kCoordinates[i], GL_EYE_PLANE, plane);
         glTexGeni(kCoordinates[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
       }
     }
   } else if (state.oneDimensional) {
-    glDisable(GL_TEXTURE_GEN_S);
+    SetCapability(GL_TEXTURE_GEN_S, false);
   } else {
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
+    SetCapability(GL_TEXTURE_GEN_S, false);
+    SetCapability(GL_TEXTURE_GEN_T, false);
+    SetCapability(GL_TEXTURE_GEN_R, false);
+    SetCapability(GL_TEXTURE_GEN_Q, false);
   }
 }
 
@@ -183,7 +194,7 @@ void OGLRenderer::SetFillingState(const FillingState& state) {
 
 void OGLRenderer::SetFogState(const FogState& state) {
   *fog_ = state;
-  EnableCapability(GL_FOG, state.enabled);
+  SetCapability(GL_FOG, state.enabled);
   glFogi(GL_FOG_MODE, static_cast<GLint>(FogToGl(state.mode)));
   glFogfv(GL_FOG_COLOR, &state.color.r);
   glFogf(GL_FOG_DENSITY, state.density);

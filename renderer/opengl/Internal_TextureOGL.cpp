@@ -225,6 +225,7 @@ bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool no
     }
     ConvertPictureRows(from, w, h, rows.get());
     NoteUniformLevel(rows.get(), static_cast<std::size_t>(w) * h);
+    NoteOpaqueLevel(rows.get(), static_cast<std::size_t>(w) * h);
     glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, rows.get());
     uploaded_.emplace_back(w, h);
@@ -240,6 +241,12 @@ void TextureOGL::NoteUniformLevel(const std::uint8_t* rgba, std::size_t texels) 
   for (std::size_t i = 0; i < texels && uniform_; ++i) uniform_ = std::memcmp(rgba + i * 4, uniformTexel_, 4) == 0;
 }
 
+void TextureOGL::NoteOpaqueLevel(const std::uint8_t* rgba, std::size_t texels) {
+  if (!uploaded_.empty() && !opaque_) return;
+  opaque_ = texels > 0;
+  for (std::size_t i = 0; i < texels && opaque_; ++i) opaque_ = rgba[i * 4 + 3] == 255;
+}
+
 bool TextureOGL::GetUniformTexel(std::uint8_t rgba[4]) const {
   if (!uniform_ || textureName_ == 0) return false;
   std::memcpy(rgba, uniformTexel_, 4);
@@ -249,6 +256,9 @@ bool TextureOGL::GetUniformTexel(std::uint8_t rgba[4]) const {
 void TextureOGL::BeginUpload() {
   textureName_ = 0;
   uniform_ = false;
+  opaque_ = false;
+  NoteFilters(0, 0);  // a new name has OpenGL's defaults, not the renderer's
+  baseLevelKnown_ = true;
   uploaded_.clear();
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -269,6 +279,7 @@ void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, static_cast<GLint>(width_), static_cast<GLint>(height_), GL_RGBA,
                       GL_UNSIGNED_BYTE, surface->GetPixels());
     uploaded_.emplace_back(width_, height_);
+    baseLevelKnown_ = false;
     return;
   }
   hasMipmaps_ = false;
@@ -278,6 +289,8 @@ void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
   if (fits && (limits.nonPowerOfTwo || (IsPowerOfTwo(width_) && IsPowerOfTwo(height_)))) {
     NoteUniformLevel(static_cast<const std::uint8_t*>(surface->GetPixels()),
                      static_cast<std::size_t>(width_) * height_);
+    NoteOpaqueLevel(static_cast<const std::uint8_t*>(surface->GetPixels()),
+                    static_cast<std::size_t>(width_) * height_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, surface->GetPixels());
     uploaded_.emplace_back(width_, height_);
@@ -288,6 +301,7 @@ void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {
   std::vector<std::uint8_t> scaled(static_cast<std::size_t>(w2) * h2 * 4);
   gluScaleImage(GL_RGBA, static_cast<GLint>(width_), static_cast<GLint>(height_), GL_UNSIGNED_BYTE,
                 surface->GetPixels(), static_cast<GLint>(w2), static_cast<GLint>(h2), GL_UNSIGNED_BYTE, scaled.data());
+  NoteOpaqueLevel(scaled.data(), static_cast<std::size_t>(w2) * h2);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w2), static_cast<GLsizei>(h2), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, scaled.data());
   uploaded_.emplace_back(w2, h2);

@@ -25,6 +25,7 @@ public:
   void DeleteTexture() override;
   bool HasMipmaps() override { return hasMipmaps_; }
   Core::String GetFileName() override { return fileName_; }
+  bool IsOpaque() override { return opaque_ && textureName_ != 0; }
 
   using ITexture::Load;  // the object-stream Load stays visible
   void Load(const Core::String& fileName, bool mipmaps);
@@ -47,12 +48,38 @@ public:
   // every draw.
   static std::uint64_t GetBindingChanges();
 
+  // The minification and magnification filters the renderer last set on
+  // this texture's name (0 when not known: OpenGL is asked instead), and
+  // whether its wrap modes keep every sample off the border colour.
+  void NoteFilters(std::int32_t minification, std::int32_t magnification, bool borderless = false) {
+    minFilter_ = minification;
+    magFilter_ = magnification;
+    borderless_ = borderless && minification != 0;
+  }
+  bool IsBorderless() const { return borderless_ && textureName_ != 0; }
+  // The size OpenGL holds of level 0, when the texture knows it (GLU's
+  // mipmap builder picks a size of its own for other than powers of two).
+  bool GetBaseLevelSize(std::uint32_t& width, std::uint32_t& height) const {
+    if (!baseLevelKnown_ || uploaded_.empty()) return false;
+    width = uploaded_[0].first;
+    height = uploaded_[0].second;
+    return true;
+  }
+  bool GetFilters(std::int32_t& minification, std::int32_t& magnification) const {
+    minification = minFilter_;
+    magnification = magFilter_;
+    return minFilter_ != 0 && magFilter_ != 0 && textureName_ != 0;
+  }
+
 private:
   // A new texture name, bound, with no level uploaded yet.
   void BeginUpload();
   // Keeps the texel when the level's texels are all that texel (the first
   // level's when none was kept yet); forgets it otherwise.
   void NoteUniformLevel(const std::uint8_t* rgba, std::size_t texels);
+  // Keeps whether this level's texels, and those of the levels before it,
+  // all have alpha 255.
+  void NoteOpaqueLevel(const std::uint8_t* rgba, std::size_t texels);
 
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
@@ -62,6 +89,11 @@ private:
   bool mipmapsRequested_ = false;
   bool hasMipmaps_ = false;
   bool uniform_ = false;
+  bool opaque_ = false;
+  std::int32_t minFilter_ = 0;
+  bool baseLevelKnown_ = false;
+  bool borderless_ = false;
+  std::int32_t magFilter_ = 0;
   std::uint8_t uniformTexel_[4] = {0, 0, 0, 0};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> uploaded_;
 };

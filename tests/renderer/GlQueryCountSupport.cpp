@@ -31,6 +31,24 @@ extern "C" void glGetTexEnviv(GLenum target, GLenum name, GLint* values) {
   next(target, name, values);
 }
 
+extern "C" GLboolean glIsEnabled(GLenum capability) {
+  ++queries;
+  static const auto next = Next<GLboolean (*)(GLenum)>("glIsEnabled");
+  return next(capability);
+}
+
+extern "C" void glGetTexParameteriv(GLenum target, GLenum name, GLint* values) {
+  ++queries;
+  static const auto next = Next<void (*)(GLenum, GLenum, GLint*)>("glGetTexParameteriv");
+  next(target, name, values);
+}
+
+extern "C" void glGetTexLevelParameteriv(GLenum target, GLint level, GLenum name, GLint* values) {
+  ++queries;
+  static const auto next = Next<void (*)(GLenum, GLint, GLenum, GLint*)>("glGetTexLevelParameteriv");
+  next(target, level, name, values);
+}
+
 namespace RendererTest {
 
 std::uint64_t GlStateQueries() { return queries; }

@@ -2,7 +2,9 @@
 // back the pixels of the plain way: a mipmapped texture drawn no smaller
 // than it is goes out without its mipmaps (and any draw that shrinks it
 // anywhere keeps them); a texture of one colour is drawn as that colour
-// where the texture environment would hand on nothing else.
+// where the texture environment would hand on nothing else; a blended
+// draw whose every fragment is opaque goes out with blending off. None of
+// them asks OpenGL for the state the renderer set.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -291,6 +293,63 @@ TEST_F(RendererFillShortcut, FlatDrawsAskOpenGlNothingAndSeeATextureThatBoundIts
     EXPECT_LE(flat.second, c.mostQueries);
     EXPECT_EQ(BytesThatDiffer(sampled.first, flat.first), 0u);
   }
+}
+
+TEST_F(RendererFillShortcut, BlendedDrawsOfOpaqueFragmentsGoOutUnblendedAskingNothing) {
+  renderer_->SetAlphaBlendingState([] {
+    AlphaBlendingState blending;
+    blending.enabled = true;
+    return blending;
+  }());
+  // The random picture with one texel of alpha 200 in a corner.
+  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
+  std::uint32_t seed = 11;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+  }
+  pixels[3] = 200;
+  const std::string path = RendererTest::TempPath("one texel see-through.png");
+  RendererTest::WritePicture(path, kSide, kSide, pixels);
+  const Core::SmartPtr<ITexture> seeThrough = GetTexture(Core::ToCoreString(path), true);
+  std::remove(path.c_str());
+  const std::uint8_t solid[4] = {201, 37, 90, 255};
+  const Core::SmartPtr<ITexture> flat = OneColour("one colour.png", solid, false);
+
+  struct Case {
+    const char* what;
+    Core::SmartPtr<ITexture> texture;
+    std::uint32_t environment;
+    Math::Color color;
+    bool shortcut;
+  };
+  const Case cases[] = {
+      {"opaque, modulating a colour of alpha 1", texture_, kTextureModulate, Math::Color(0.5f, 0.8f, 1, 1), true},
+      {"opaque, replacing", texture_, kTextureReplace, Math::Color(1, 1, 1, 1), true},
+      {"one colour, drawn flat", flat, kTextureModulate, Math::Color(1, 1, 1, 1), true},
+      {"opaque, modulating a colour of alpha 0.75", texture_, kTextureModulate, Math::Color(1, 1, 1, 0.75f), false},
+      {"one texel see-through", seeThrough, kTextureModulate, Math::Color(1, 1, 1, 1), false},
+      {"decal: the colour's alpha", texture_, kTextureDecal, Math::Color(1, 1, 1, 1), false},
+  };
+  // Overlapping, turned and shrunk: the blending shows wherever it differs.
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
+                                               Place(64, 20, 0, 3, 0.5f)};
+  for (const Case& c : cases) {
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetOpaqueBlendShortcut(false);
+      const std::vector<std::uint8_t> blended = Draw(places, batched, c.texture, c.environment, c.color);
+      gl_->SetOpaqueBlendShortcut(true);
+      const std::uint64_t before = gl_->GetOpaqueBlendShortcutDraws();
+      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
+      const std::vector<std::uint8_t> unblended = Draw(places, batched, c.texture, c.environment, c.color);
+      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
+      EXPECT_EQ(gl_->GetOpaqueBlendShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
+      EXPECT_EQ(BytesThatDiffer(blended, unblended), 0u);
+    }
+  }
+  // Blending is back on after the draws.
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
 }
 
 }  // namespace RendererFillShortcutTest

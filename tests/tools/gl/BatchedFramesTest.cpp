@@ -1,6 +1,9 @@
-// The real game's frames with the renderer's batching on and off, and with
+// The real game's frames with the renderer's batching on and off, with
 // its fill shortcuts (mipmaps skipped on draws that never shrink them,
-// textures of one colour drawn as that colour) on and off: every stage's first frame, and one a few
+// textures of one colour drawn as that colour, blending off for opaque
+// fragments) on and off, and with the
+// render queue's shortcut (a big sprite not filled where later opaque
+// sprites cover it) on and off: every stage's first frame, and one a few
 // updates later, must read back byte for byte the same. Two sessions from
 // the same seed play the same frames.
 
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "core/Core_Random.h"
+#include "engine/Engine_RenderQueue.h"
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
@@ -38,6 +42,7 @@ std::size_t PixelsThatDiffer(const Image& a, const Image& b) {
 struct Drawing {
   bool batching = true;
   bool fillShortcuts = true;
+  bool hiddenAreas = true;
 };
 
 // Each level's first frame and its frame kLaterFrame updates in.
@@ -53,8 +58,15 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetBatching(drawing.batching);
   gl->SetMipmapShortcut(drawing.fillShortcuts);
   gl->SetFlatTextureShortcut(drawing.fillShortcuts);
+  gl->SetOpaqueBlendShortcut(drawing.fillShortcuts);
+  const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
   const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
   const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
+  Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent();
+  EXPECT_NE(queue, nullptr);
+  if (!queue) return pictures;
+  queue->SetHiddenAreaShortcut(drawing.hiddenAreas);
+  const std::uint64_t hiddenAreaDraws = queue->GetHiddenAreaDraws();
   for (std::uint32_t level = 0; level < Brenlow::kLevelCount; ++level) {
     pictures.push_back(session.Take(level, 1));
     pictures.push_back(session.Run(kLaterFrame - 1));
@@ -63,9 +75,13 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   // nothing.
   EXPECT_EQ(gl->GetMipmapShortcutDraws() > mipmapShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetFlatTextureShortcutDraws() > flatShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetOpaqueBlendShortcutDraws() > opaqueShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
+  queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
   gl->SetFlatTextureShortcut(true);
+  gl->SetOpaqueBlendShortcut(true);
   return pictures;
 }
 
@@ -87,6 +103,11 @@ TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutBatching) {
 TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutTheFillShortcuts) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   ExpectSamePixels(PlayEveryLevel({true, false}), PlayEveryLevel({true, true}));
+}
+
+TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutFillingHiddenAreas) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  ExpectSamePixels(PlayEveryLevel({true, true, false}), PlayEveryLevel({true, true, true}));
 }
 
 }  // namespace BatchedFramesTest
