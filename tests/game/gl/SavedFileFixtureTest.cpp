@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <zlib.h>
 
@@ -27,6 +28,10 @@
 #include "game/brenlow_MyGame.h"
 #include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameObject.h"
+#include "halvex/Halvex_Layer.h"
+#include "halvex/Halvex_Level.h"
+#include "halvex/Halvex_Sound.h"
 #include "pal/PAL_InputSource.h"
 #include "tests/game/GameDriverSupport.h"
 #include "tests/game/GameStateSupport.h"
@@ -38,6 +43,32 @@ namespace Key = Brenlow::Key;
 using GameTest::GameDriver;
 
 constexpr std::uint32_t kSeed = 20240611;
+
+bool AnyShortSoundPlays(Halvex::Game& game) {
+  Halvex::Level* level = game.GetCurrentLevel();
+  if (!level) return false;
+  for (std::uint32_t k = 0; k < level->GetLayersCount(); ++k) {
+    Halvex::Layer* layer = level->GetLayer(k);
+    if (!layer) continue;
+    std::vector<Halvex::GameObject*> held;
+    layer->GetHeldObjects(held);
+    for (Halvex::GameObject* object : held) {
+      auto* sound = dynamic_cast<Halvex::Sound*>(object);
+      if (sound && !sound->GetLooping() && sound->IsPlaying()) return true;
+    }
+  }
+  return false;
+}
+
+// Waits in real time, without running frames, until no short sound plays.
+bool ShortSoundsEnd(Halvex::Game& game) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (AnyShortSoundPlays(game)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 const std::filesystem::path kFixtures = std::filesystem::path(BRENLOW_TEST_DATA) / "saves";
 
 bool Recording() { return std::getenv("BRENLOW_RECORD_SAVE_FIXTURES") != nullptr; }
@@ -159,9 +190,10 @@ TEST_P(SavedFileFixtureTest, AKeptSaveLoadsAndSavesAgainToTheSameBytes) {
   // A sound the kept save had playing starts again with the load, and the
   // mixer plays it out in real time, not in the driver's frames: whether it
   // is still playing when the game saves again would depend on how long the
-  // load took. The kept bytes were written with it over; the wait, far
-  // longer than the game's short sounds, saves it over every time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // load took and how busy the machine is. The kept bytes were written with
+  // every short sound over, so the save waits for that (looping ones never
+  // end and were saved playing).
+  ASSERT_TRUE(ShortSoundsEnd(game)) << "a short sound was still playing after 10 s";
   ASSERT_TRUE(game.Save(Core::String("again")));
   driver_->Frame();
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
