@@ -83,6 +83,21 @@ std::string DescribePlayer(const Brenlow::PlayerClass& p) {
 
 }  // namespace
 
+std::vector<std::pair<std::uint32_t, Halvex::GameObject*>> HeldObjectsOf(Halvex::Game& game) {
+  std::vector<std::pair<std::uint32_t, Halvex::GameObject*>> objects;
+  Halvex::Level* level = game.GetCurrentLevel();
+  if (!level) return objects;
+  std::vector<Halvex::GameObject*> held;
+  for (std::uint32_t k = 0; k < level->GetLayersCount(); ++k) {
+    Halvex::Layer* layer = level->GetLayer(k);
+    if (!layer) continue;
+    held.clear();
+    layer->GetHeldObjects(held);
+    for (Halvex::GameObject* o : held) objects.emplace_back(k, o);
+  }
+  return objects;
+}
+
 GameState SnapshotOf(Brenlow::MyGame& game) {
   GameState state;
   state.levelIndex = game.GetCurrentLevelIndex();
@@ -91,17 +106,9 @@ GameState SnapshotOf(Brenlow::MyGame& game) {
     << " soundOff=" << game.soundOff << " level=" << state.levelIndex
     << " switchPending=" << game.IsLevelSwitchPending();
   state.myGame = g.str();
-  Halvex::Level* level = game.GetCurrentLevel();
-  if (!level) return state;
-  for (std::uint32_t k = 0; k < level->GetLayersCount(); ++k) {
-    Halvex::Layer* layer = level->GetLayer(k);
-    if (!layer) continue;
-    std::vector<Halvex::GameObject*> held;
-    layer->GetHeldObjects(held);
-    for (Halvex::GameObject* o : held) {
-      state.objects.push_back(DescribeObject(k, o));
-      ++state.counts[Str(o->GetName())];
-    }
+  for (const auto& [k, o] : HeldObjectsOf(game)) {
+    state.objects.push_back(DescribeObject(k, o));
+    ++state.counts[Str(o->GetName())];
   }
   if (auto* player = Brenlow::FindObject<Brenlow::PlayerClass>("player")) state.player = DescribePlayer(*player);
   return state;

@@ -7,8 +7,10 @@
 // how many objects bear each name. Floats are written exactly, so two
 // states are equal only when every bit is.
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/brenlow_MyGame.h"
@@ -24,6 +26,10 @@ struct GameState {
 };
 
 GameState SnapshotOf(Brenlow::MyGame& game);
+
+// Every object the current level's layers hold, layer by layer in their
+// order, each with its layer's index; none without a level.
+std::vector<std::pair<std::uint32_t, Halvex::GameObject*>> HeldObjectsOf(Halvex::Game& game);
 
 // One test failure per part that differs, naming at most a few of the
 // differing object lines; label says which comparison it was.

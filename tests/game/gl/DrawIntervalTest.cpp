@@ -21,8 +21,6 @@
 #include "core/Core_Random.h"
 #include "engine/Engine_RenderQueue.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_Layer.h"
-#include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Sound.h"
 #include "tests/game/GameStateSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
@@ -66,16 +64,8 @@ std::string ReadBytes(const std::filesystem::path& path) {
 }
 
 void StopEverySound(Halvex::Game& game) {
-  Halvex::Level* level = game.GetCurrentLevel();
-  if (!level) return;
-  for (std::uint32_t k = 0; k < level->GetLayersCount(); ++k) {
-    Halvex::Layer* layer = level->GetLayer(k);
-    if (!layer) continue;
-    std::vector<Halvex::GameObject*> held;
-    layer->GetHeldObjects(held);
-    for (Halvex::GameObject* object : held) {
-      if (auto* sound = dynamic_cast<Halvex::Sound*>(object)) sound->Stop();
-    }
+  for (const auto& [layer, object] : GameTest::HeldObjectsOf(game)) {
+    if (auto* sound = dynamic_cast<Halvex::Sound*>(object)) sound->Stop();
   }
 }
 

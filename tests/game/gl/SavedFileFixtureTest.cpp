@@ -20,7 +20,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <zlib.h>
 
@@ -28,9 +27,6 @@
 #include "game/brenlow_MyGame.h"
 #include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_Layer.h"
-#include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Sound.h"
 #include "pal/PAL_InputSource.h"
 #include "tests/game/GameDriverSupport.h"
@@ -45,17 +41,9 @@ using GameTest::GameDriver;
 constexpr std::uint32_t kSeed = 20240611;
 
 bool AnyShortSoundPlays(Halvex::Game& game) {
-  Halvex::Level* level = game.GetCurrentLevel();
-  if (!level) return false;
-  for (std::uint32_t k = 0; k < level->GetLayersCount(); ++k) {
-    Halvex::Layer* layer = level->GetLayer(k);
-    if (!layer) continue;
-    std::vector<Halvex::GameObject*> held;
-    layer->GetHeldObjects(held);
-    for (Halvex::GameObject* object : held) {
-      auto* sound = dynamic_cast<Halvex::Sound*>(object);
-      if (sound && !sound->GetLooping() && sound->IsPlaying()) return true;
-    }
+  for (const auto& [layer, object] : GameTest::HeldObjectsOf(game)) {
+    auto* sound = dynamic_cast<Halvex::Sound*>(object);
+    if (sound && !sound->GetLooping() && sound->IsPlaying()) return true;
   }
   return false;
 }
