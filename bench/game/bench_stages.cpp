@@ -37,8 +37,9 @@
 // With HALVEX_BENCH_FRAME_LOG naming a file, the frame benchmarks append a
 // line per frame to it: the benchmark, the stage, the frame, the whole
 // frame and its parts in milliseconds (update, clear, viewports, HUD, and
-// the rest: the buffer swap and the driver's own steps), the page faults
-// and the context switches the process took in the frame, whether the
+// the rest: the buffer swap and the driver's own steps), the minor and
+// major page faults and the voluntary and forced context switches the
+// process took in the frame, whether the
 // frame switched levels, and when it began (seconds on the monotonic clock,
 // to lay the frames beside a system trace such as perf's). The slow frames
 // are found there.
@@ -122,9 +123,10 @@ public:
     const double clear = probe.Ms(FrameStage::kClearBackBuffer, FrameStage::kRenderViewports);
     const double viewports = probe.Ms(FrameStage::kRenderViewports, FrameStage::kHudRender);
     const double hud = probe.Ms(FrameStage::kHudRender, FrameStage::kFrameEnd);
-    std::fprintf(file_, "%s %u %d %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld %ld %d %.6f\n", bench_.c_str(), stage_, frame,
+    std::fprintf(file_, "%s %u %d %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld %ld %ld %d %.6f\n", bench_.c_str(), stage_, frame,
                  whole, update, clear, viewports, hud, whole - update - clear - viewports - hud,
-                 after.ru_minflt - before_.ru_minflt, after.ru_nvcsw - before_.ru_nvcsw,
+                 after.ru_minflt - before_.ru_minflt, after.ru_majflt - before_.ru_majflt,
+                 after.ru_nvcsw - before_.ru_nvcsw,
                  after.ru_nivcsw - before_.ru_nivcsw, switched ? 1 : 0,
                  std::chrono::duration<double>(start.time_since_epoch()).count());
   }
