@@ -21,6 +21,7 @@
 //   the buffer swap included, on Xvfb's software GL (indicative only).
 //   A frame that carried out a level switch (the player died and the
 //   stage restarted) is left out of the figures and counted in restarts.
+//   slow_frames counts the frames over 16.7 ms.
 // - BM_StagePlayFramesNoFill: BM_StagePlayFrames with no pixel filled (GL
 //   calls made, rasterizing discarded). Xvfb's software GL fills every
 //   pixel on the CPU and leaves the caches cold for the next update, which
@@ -32,15 +33,30 @@
 //   transformations, scene graph).
 //
 // Run with taskset on two quiet cores and repeat: the machine is shared.
+//
+// With HALVEX_BENCH_FRAME_LOG naming a file, the frame benchmarks append a
+// line per frame to it: the benchmark, the stage, the frame, the whole
+// frame and its parts in milliseconds (update, clear, viewports, HUD, and
+// the rest: the buffer swap and the driver's own steps), the minor and
+// major page faults and the voluntary and forced context switches the
+// process took in the frame, whether the
+// frame switched levels, and when it began (seconds on the monotonic clock,
+// to lay the frames beside a system trace such as perf's). The slow frames
+// are found there.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_Game.h"
@@ -81,6 +97,46 @@ double Percentile(std::vector<double> values, double p) {
 double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+// The per-frame record HALVEX_BENCH_FRAME_LOG asks for (nothing when unset).
+class FrameLog {
+public:
+  FrameLog(std::string bench, std::uint32_t stage) : bench_(std::move(bench)), stage_(stage) {
+    if (const char* path = std::getenv("HALVEX_BENCH_FRAME_LOG")) file_ = std::fopen(path, "a");
+  }
+  ~FrameLog() {
+    if (file_) std::fclose(file_);
+  }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  void Begin() {
+    if (file_) getrusage(RUSAGE_SELF, &before_);
+  }
+  void End(int frame, Clock::time_point start, double whole, const Probe& probe, bool switched) {
+    if (!file_) return;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const double update = probe.Ms(FrameStage::kInput, FrameStage::kClearBackBuffer);
+    const double clear = probe.Ms(FrameStage::kClearBackBuffer, FrameStage::kRenderViewports);
+    const double viewports = probe.Ms(FrameStage::kRenderViewports, FrameStage::kHudRender);
+    const double hud = probe.Ms(FrameStage::kHudRender, FrameStage::kFrameEnd);
+    std::fprintf(file_, "%s %u %d %.3f %.3f %.3f %.3f %.3f %.3f %ld %ld %ld %ld %d %.6f\n", bench_.c_str(), stage_, frame,
+                 whole, update, clear, viewports, hud, whole - update - clear - viewports - hud,
+                 after.ru_minflt - before_.ru_minflt, after.ru_majflt - before_.ru_majflt,
+                 after.ru_nvcsw - before_.ru_nvcsw,
+                 after.ru_nivcsw - before_.ru_nivcsw, switched ? 1 : 0,
+                 std::chrono::duration<double>(start.time_since_epoch()).count());
+  }
+
+private:
+  std::string bench_;
+  std::uint32_t stage_;
+  std::FILE* file_ = nullptr;
+  rusage before_{};
+};
 
 using MakeGame = std::function<Core::SmartPtr<Brenlow::MyGame>()>;
 
@@ -144,8 +200,10 @@ void SwitchCold(benchmark::State& state, const MakeGame& make) {
   state.counters["switch_median"] = Percentile(ms, 0.5);
 }
 
-void Frames(benchmark::State& state, const MakeGame& make, bool play, bool fill = true) {
+// name heads the benchmark's lines in the per-frame record.
+void Frames(benchmark::State& state, const char* name, const MakeGame& make, bool play, bool fill = true) {
   const auto stage = static_cast<std::uint32_t>(state.range(0));
+  FrameLog log(name, stage);
   GameTest::GameDriver driver(std::string(GameTest::kWindowedOptions), make);
   driver.Rasterize(fill);  // whole frames, pixels filled as in the game
   driver.FirstUpdate();
@@ -169,14 +227,17 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play, bool fill 
       {"nodes_median", FrameStage::kNetwork, FrameStage::kClearBackBuffer, {}},
   };
   int restarts = 0;
+  int slow = 0;
   for (auto _ : state) {
     double total = 0;
     for (int f = 0; f < kFrames; ++f) {
       if (play) ScriptedInput(driver, f);
       const int switches = probe.switches;
+      log.Begin();
       const Clock::time_point start = Clock::now();
       driver.Frame();
       const double whole = Since(start);
+      log.End(f, start, whole, probe, probe.switches != switches);
       if (probe.switches != switches) {
         ++restarts;
         continue;
@@ -184,6 +245,7 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play, bool fill 
       const double ms = probe.Ms(FrameStage::kInput, FrameStage::kClearBackBuffer);
       update.push_back(ms);
       frame.push_back(whole);
+      if (whole > kFrameBudgetMs) ++slow;
       for (Step& step : steps) step.ms.push_back(probe.Ms(step.from, step.to));
       total += ms;
     }
@@ -198,6 +260,7 @@ void Frames(benchmark::State& state, const MakeGame& make, bool play, bool fill 
   for (const Step& step : steps) state.counters[step.counter] = Percentile(step.ms, 0.5);
   state.counters["frame_median"] = Percentile(frame, 0.5);
   state.counters["frame_p99"] = Percentile(frame, 0.99);
+  state.counters["slow_frames"] = slow;
   if (play) state.counters["restarts"] = restarts;
 }
 
@@ -219,19 +282,23 @@ BENCHMARK(BM_SwitchIntoStageCold)->Apply(Stages)->UseManualTime()->Iterations(3)
 void BM_SwitchIntoEmptyLayoutCold(benchmark::State& state) { SwitchCold(state, WithoutContent()); }
 BENCHMARK(BM_SwitchIntoEmptyLayoutCold)->Apply(Stages)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_StageIdleFrames(benchmark::State& state) { Frames(state, WithContent(), false); }
+void BM_StageIdleFrames(benchmark::State& state) { Frames(state, "BM_StageIdleFrames", WithContent(), false); }
 BENCHMARK(BM_StageIdleFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyLayoutFrames(benchmark::State& state) { Frames(state, WithoutContent(), false); }
+void BM_EmptyLayoutFrames(benchmark::State& state) { Frames(state, "BM_EmptyLayoutFrames", WithoutContent(), false); }
 BENCHMARK(BM_EmptyLayoutFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StagePlayFrames(benchmark::State& state) { Frames(state, WithContent(), true); }
+void BM_StagePlayFrames(benchmark::State& state) { Frames(state, "BM_StagePlayFrames", WithContent(), true); }
 BENCHMARK(BM_StagePlayFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_EmptyLayoutPlayFrames(benchmark::State& state) { Frames(state, WithoutContent(), true); }
+void BM_EmptyLayoutPlayFrames(benchmark::State& state) {
+  Frames(state, "BM_EmptyLayoutPlayFrames", WithoutContent(), true);
+}
 BENCHMARK(BM_EmptyLayoutPlayFrames)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_StagePlayFramesNoFill(benchmark::State& state) { Frames(state, WithContent(), true, false); }
+void BM_StagePlayFramesNoFill(benchmark::State& state) {
+  Frames(state, "BM_StagePlayFramesNoFill", WithContent(), true, false);
+}
 BENCHMARK(BM_StagePlayFramesNoFill)->Apply(Stages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
