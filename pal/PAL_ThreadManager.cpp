@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace PAL {
 
@@ -74,6 +75,14 @@ std::list<pthread_rwlock_t>& AbandonedRWLocks() {
 // Destroys a mutex only when nobody holds it. Unlocking a normal mutex held
 // by another thread and destroying it under that thread is undefined, so a
 // held mutex is left alone.
+// Wakes a thread in a managed sleep after its stop flag or its manager
+// changed. The record is alive: it is listed, and the caller holds the lock
+// of the list it is in.
+void WakeSleeper(ThreadRecord* record) {
+  std::lock_guard<std::mutex> lock(record->sleepMutex);
+  record->sleepWake.notify_all();
+}
+
 bool TryDestroyMutex(pthread_mutex_t* mutex) {
   if (pthread_mutex_trylock(mutex) != 0) return false;
   pthread_mutex_unlock(mutex);
@@ -94,12 +103,6 @@ void SleepMilliseconds(std::uint32_t ms) {
   timespec remaining{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
-}
-
-double MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1000000.0;
 }
 
 template <class T>
@@ -341,14 +344,17 @@ bool ThreadManager::Sleep(std::uint32_t ms, ThreadRecord* record) {
     SleepMilliseconds(ms);
     return true;
   }
-  const double start = MonotonicMilliseconds();
+  // The flag and the manager are looked at under the record's sleep mutex,
+  // and whoever changes them wakes the sleeper under it, so no stop is
+  // missed between the look and the wait.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::unique_lock<std::mutex> lock(record->sleepMutex);
   for (;;) {
     if (record->stopRequested.load() || !record->manager.load()) {
       record->state.store(-1);
       return false;
     }
-    SleepMilliseconds(1);
-    if (MonotonicMilliseconds() - start >= static_cast<double>(ms)) return true;
+    if (record->sleepWake.wait_until(lock, deadline) == std::cv_status::timeout) return true;
   }
 }
 
@@ -359,6 +365,7 @@ void ThreadManager::StopThread(ThreadRecord* record, bool lowerPriority) {
   // freed its record.
   if (std::find(threads_.begin(), threads_.end(), record) == threads_.end()) return;
   record->stopRequested.store(true);
+  WakeSleeper(record);
   if (lowerPriority) LowerPriority(record->thread);
 }
 
@@ -367,6 +374,7 @@ void ThreadManager::StopAllThreads(bool lowerPriority) {
     ManagerLock lock(managerMutex_);
     for (ThreadRecord* record : threads_) {
       record->stopRequested.store(true);
+      WakeSleeper(record);
       if (lowerPriority) LowerPriority(record->thread);
     }
   }
@@ -379,7 +387,10 @@ void ThreadManager::StopAllThreads(bool lowerPriority) {
   ManagerLock lock(managerMutex_);
   if (threads_.empty()) return;
   ManagerLock adopterLock(adopter ? adopter->managerMutex_ : nullptr);
-  for (ThreadRecord* record : threads_) record->manager.store(adopter);
+  for (ThreadRecord* record : threads_) {
+    record->manager.store(adopter);
+    if (!adopter) WakeSleeper(record);
+  }
   if (adopter) adopter->threads_.splice(adopter->threads_.end(), threads_);
   threads_.clear();
 }

@@ -7,8 +7,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <mutex>
 
 namespace PAL {
 
@@ -32,6 +34,11 @@ struct ThreadRecord {
   // Where the record sits in its manager's list (kept valid when the list
   // is handed to the orphan manager), so an ending thread leaves in O(1).
   std::list<ThreadRecord*>::iterator listed{};
+  // A managed sleep waits on this instead of waking every millisecond to
+  // look at the stop flag; whoever sets the flag or takes the manager away
+  // wakes it.
+  std::mutex sleepMutex;
+  std::condition_variable sleepWake;
 };
 
 class ThreadManager {

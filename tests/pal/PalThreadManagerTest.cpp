@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -39,6 +40,7 @@ struct Report {
   std::atomic<int> stateAtExit{0};
   std::atomic<bool> sleepResult{true};
   std::atomic<double> sleepElapsed{0.0};
+  std::atomic<int> wakeUps{0};
 };
 
 Report& ReportOf(ThreadRecord* record) { return *static_cast<Report*>(record->argument); }
@@ -237,18 +239,53 @@ TEST(ThreadManagerSleep, ZeroAndUnmanagedSleepsSucceed) {
   EXPECT_FALSE(ThreadManager::IsThreadRunning(nullptr));
 }
 
-TEST(ThreadManagerSleep, StopCutsManagedSleepShort) {
+TEST(ThreadManagerSleep, EveryWayOfStoppingCutsManagedSleepShort) {
+  enum class Stop { kThread, kAllThreads, kDestroyManager };
+  for (Stop stop : {Stop::kThread, Stop::kAllThreads, Stop::kDestroyManager}) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    Report report;
+    auto* manager = new ThreadManager;
+    ThreadRecord* record = manager->CreateThread(&SleepLong, &MarkExited, &report, 0, true);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return report.ran.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stop == Stop::kThread) manager->StopThread(record, false);
+    if (stop == Stop::kAllThreads) manager->StopAllThreads(false);
+    if (stop != Stop::kDestroyManager) {
+      // Woken by the stop itself, before the manager goes.
+      ASSERT_TRUE(WaitFor([&] { return report.exited.load(); }));
+    }
+    delete manager;
+    ASSERT_TRUE(WaitFor([&] { return report.exited.load(); }));
+    EXPECT_FALSE(report.sleepResult);
+    EXPECT_EQ(report.stateAtExit, -1);
+    EXPECT_LT(report.sleepElapsed, kLongSleepMs);
+  }
+}
+
+// A managed sleep waits to be woken rather than looking at its stop flag
+// every millisecond: a thread the sound engine keeps asleep between its
+// passes would otherwise wake a thousand times a second.
+constexpr std::uint32_t kQuietSleepMs = 200;
+
+void SleepQuietly(ThreadRecord* record) {
+  Report& report = ReportOf(record);
+  rusage before{};
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &before);
+  report.sleepResult = ThreadManager::Sleep(kQuietSleepMs, record);
+  getrusage(RUSAGE_THREAD, &after);
+  report.wakeUps = static_cast<int>(after.ru_nvcsw - before.ru_nvcsw);
+  report.ran = true;
+}
+
+TEST(ThreadManagerSleep, AManagedSleepDoesNotWakeUntilItsTimeOrAStop) {
   ThreadManager manager;
   Report report;
-  ThreadRecord* record = manager.CreateThread(&SleepLong, &MarkExited, &report, 0, true);
-  ASSERT_NE(record, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return report.ran.load(); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  manager.StopThread(record, false);
+  ASSERT_NE(manager.CreateThread(&SleepQuietly, &MarkExited, &report, 0, true), nullptr);
   ASSERT_TRUE(WaitFor([&] { return report.exited.load(); }));
-  EXPECT_FALSE(report.sleepResult);
-  EXPECT_EQ(report.stateAtExit, -1);
-  EXPECT_LT(report.sleepElapsed, kLongSleepMs);
+  EXPECT_TRUE(report.sleepResult);
+  EXPECT_LT(report.wakeUps, 10) << "a " << kQuietSleepMs << " ms sleep woke " << report.wakeUps << " times";
 }
 
 TEST(ThreadManagerShutdown, DestroyingManagerStopsCooperativeThreads) {
