@@ -287,9 +287,9 @@ void RawRoundTrip(benchmark::State& state) {
   PAL::Socket client, server;
   if (!OpenRawPair(state, port, false, client, server)) return;
   PAL::NetSetOption(server.Get(), PAL::NetOption::NoDelay, true);
-  const int waitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
+  constexpr int waitMs = static_cast<int>(std::chrono::milliseconds(kWaitLimit).count());
   // Reads exactly kSize bytes, each wait bounded; false on close or time-out.
-  auto readMessage = [waitMs](int fd, std::uint8_t* into) {
+  auto readMessage = [](int fd, std::uint8_t* into) {
     std::size_t have = 0;
     while (have < kSize) {
       if (PAL::NetWaitFor(fd, PAL::NetReadable, waitMs) <= 0) return false;
