@@ -40,8 +40,8 @@ std::shared_ptr<const PictureLevels> GetPictureLevels(std::string_view name, boo
                                                       std::uint32_t maxSize, PAL::PictureError* error = nullptr);
 
 // The kept chains hold at most this many bytes of levels; past it the one
-// asked for least recently goes first. The game's pictures take about a
-// third of it.
+// asked for least recently goes first. The game's pictures take well
+// under half of it.
 inline constexpr std::size_t kPictureLevelsKeptBytes = std::size_t{128} << 20;
 
 struct PictureLevelsCounts {
