@@ -121,6 +121,11 @@ PictureError DecodePictureFile(const std::string& path, PictureFormat format, co
                                DecodedPicture& out) {
   std::vector<std::uint8_t> bytes;
   if (!ReadOutsideFile(path, kMaxPictureFileBytes, bytes)) return PictureError::CannotOpen;
+  return DecodePictureFileBytes(bytes, format, limits, out);
+}
+
+PictureError DecodePictureFileBytes(const std::vector<std::uint8_t>& bytes, PictureFormat format,
+                                    const PictureLimits& limits, DecodedPicture& out) {
   if (bytes.empty()) {
     PictureHeader header;
     return ReadPictureHeader(bytes.data(), 0, format, header);

@@ -57,6 +57,10 @@ inline constexpr std::uint64_t kMaxPictureFileBytes = (std::uint64_t{256} << 20)
 // regular file or is over kMaxPictureFileBytes does not open.
 PictureError DecodePictureFile(const std::string& path, PictureFormat format, const PictureLimits& limits,
                                DecodedPicture& out);
+// The same for a file's whole content read already (with ReadOutsideFile
+// and kMaxPictureFileBytes): an empty file is judged by its missing header.
+PictureError DecodePictureFileBytes(const std::vector<std::uint8_t>& bytes, PictureFormat format,
+                                    const PictureLimits& limits, DecodedPicture& out);
 PictureError DecodePictureMemory(const std::uint8_t* data, std::size_t size, PictureFormat format,
                                  const PictureLimits& limits, DecodedPicture& out);
 

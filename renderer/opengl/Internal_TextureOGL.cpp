@@ -12,6 +12,7 @@
 #include "core/Core_Memory.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Picture.h"
+#include "renderer/Renderer_PictureLevels.h"
 
 namespace Renderer {
 
@@ -197,37 +198,23 @@ void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
 bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool nonPowerOfTwo, std::uint32_t maxSize,
                              PAL::PictureError* error) {
   width_ = height_ = pixelFormat_ = 0;
-  RgbaImage picture;
-  if (!DecodePicture(std::string_view(fileName.data(), fileName.size()), picture, error)) return false;
-  width_ = picture.width;
-  height_ = picture.height;
-  const auto levels = ComputeLevelSizes(picture.width, picture.height, mipmaps, nonPowerOfTwo, maxSize);
-  // Each level is uploaded as soon as it is made, so one buffer for the
-  // scaled picture and one for the upload rows serve every level. Both are
-  // left uncleared: every byte is written before it is read. A level of
-  // the picture's own size is converted straight from the picture.
-  std::size_t largest = 0, largestScaled = 0;
-  for (const auto& [w, h] : levels) {
-    const std::size_t size = static_cast<std::size_t>(w) * h * 4;
-    largest = std::max(largest, size);
-    if (w != picture.width || h != picture.height) largestScaled = std::max(largestScaled, size);
-  }
-  std::unique_ptr<std::uint8_t[]> scaled(largestScaled > 0 ? new std::uint8_t[largestScaled] : nullptr);
-  std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[std::max<std::size_t>(largest, 4)]);
+  // The chain comes made from the process's kept levels when this file has
+  // been loaded with these limits before: a new game, a restart and a level
+  // switch take the same pictures again.
+  const std::shared_ptr<const PictureLevels> levels = GetPictureLevels(
+      std::string_view(fileName.data(), fileName.size()), mipmaps, nonPowerOfTwo, maxSize, error);
+  if (!levels) return false;
+  width_ = levels->width;
+  height_ = levels->height;
   BeginUpload();
   UnpackAlignment alignment(1);
-  GLint level = 0;
-  for (const auto& [w, h] : levels) {
-    const std::uint8_t* from = picture.pixels.data();
-    if (w != picture.width || h != picture.height) {
-      ScalePictureInto(picture, w, h, scaled.get());
-      from = scaled.get();
-    }
-    ConvertPictureRows(from, w, h, rows.get());
-    NoteUniformLevel(rows.get(), static_cast<std::size_t>(w) * h);
-    NoteOpaqueLevel(rows.get(), static_cast<std::size_t>(w) * h);
-    glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, rows.get());
+  for (std::size_t level = 0; level < levels->sizes.size(); ++level) {
+    const auto [w, h] = levels->sizes[level];
+    const std::uint8_t* rows = levels->GetLevel(level);
+    NoteUniformLevel(rows, static_cast<std::size_t>(w) * h);
+    NoteOpaqueLevel(rows, static_cast<std::size_t>(w) * h);
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
     uploaded_.emplace_back(w, h);
   }
   return true;

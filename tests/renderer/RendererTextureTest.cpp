@@ -4,6 +4,7 @@
 
 #include "renderer/opengl/Internal_TextureOGL.h"
 #include "renderer/Renderer_Picture.h"
+#include "renderer/Renderer_PictureLevels.h"
 #include "tests/renderer/RendererTestSupport.h"
 
 namespace {
@@ -158,6 +159,85 @@ TEST_F(RendererTextures, EveryUploadedLevelIsThePictureScaledAndRecoloured) {
           << "level " << level << " (" << w << " x " << h << "), limit " << limits.maxSize;
     }
   }
+}
+
+// Every level of a texture as OpenGL holds it, level 0 first.
+std::vector<std::vector<std::uint8_t>> ReadLevels(ITexture& texture) {
+  const auto* ogl = dynamic_cast<TextureOGL*>(&texture);
+  std::vector<std::vector<std::uint8_t>> levels;
+  if (!ogl) return levels;
+  glBindTexture(GL_TEXTURE_2D, texture.GetTextureId());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (std::size_t level = 0; level < ogl->GetUploadedLevels().size(); ++level) {
+    const auto [w, h] = ogl->GetUploadedLevels()[level];
+    levels.emplace_back(std::size_t{w} * h * 4);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, GL_UNSIGNED_BYTE, levels.back().data());
+  }
+  return levels;
+}
+
+TEST_F(RendererTextures, APictureLoadedAgainTakesItsKeptLevelsUntilTheFileChanges) {
+  // Two pictures of the same size whose files differ in their pixels only.
+  const std::string path = TempPath("kept.png");
+  cleanup_.push_back(path);
+  const auto pixels = [](std::uint8_t value) {
+    std::vector<std::uint8_t> rgba(std::size_t{30} * 20 * 4, value);
+    for (std::size_t i = 3; i < rgba.size(); i += 32) rgba[i] = 0;  // transparent pixels take their neighbours'
+    return rgba;
+  };
+  RendererTest::WritePicture(path, 30, 20, pixels(60));
+  const Core::String name = Core::ToCoreString(path);
+  RgbaImage picture;
+  ASSERT_TRUE(DecodePicture(path, picture));
+
+  const PictureLevelsCounts start = GetPictureLevelsCounts();
+  std::vector<std::vector<std::uint8_t>> first;
+  {
+    Core::SmartPtr<ITexture> texture = GetTexture(name, true);
+    first = ReadLevels(*texture);
+  }
+  Core::SmartPtr<ITexture> again = GetTexture(name, true);  // a new texture: the first one has gone
+  EXPECT_EQ(GetPictureLevelsCounts().made, start.made + 1);
+  EXPECT_EQ(GetPictureLevelsCounts().reused, start.reused + 1);
+  ASSERT_EQ(first.size(), 5u);  // 30 x 20, 15 x 10, 7 x 5, 3 x 2, 1 x 1
+  EXPECT_EQ(ReadLevels(*again), first);
+  const auto sizes = ComputeLevelSizes(30, 20, true, true, GetTextureLimits().maxSize);
+  for (std::size_t level = 0; level < first.size(); ++level) {
+    Surface expected(0, 0, 0);
+    ConvertPictureToSurface(ScalePicture(picture, sizes[level].first, sizes[level].second), expected);
+    EXPECT_EQ(first[level], std::vector<std::uint8_t>(expected.GetPixels(), expected.GetPixels() + first[level].size()))
+        << "level " << level;
+  }
+  again.Reset();
+
+  // The file is written anew with other pixels and its old time: the next
+  // texture shows the new pixels, decoded afresh.
+  const auto time = std::filesystem::last_write_time(path);
+  RendererTest::WritePicture(path, 30, 20, pixels(170));
+  std::filesystem::last_write_time(path, time);
+  Core::SmartPtr<ITexture> changed = GetTexture(name, true);
+  EXPECT_EQ(GetPictureLevelsCounts().made, start.made + 2);
+  const auto levels = ReadLevels(*changed);
+  ASSERT_EQ(levels.size(), first.size());
+  EXPECT_EQ(levels[0][0], 170);
+  EXPECT_NE(levels, first);
+
+  // Other limits make a chain of their own; a texture without mipmaps
+  // takes level 0 alone.
+  changed.Reset();
+  Core::SmartPtr<ITexture> plain = GetTexture(name, false);
+  EXPECT_EQ(GetPictureLevelsCounts().made, start.made + 3);
+  const auto plainLevels = ReadLevels(*plain);
+  ASSERT_EQ(plainLevels.size(), 1u);
+  EXPECT_EQ(plainLevels[0], levels[0]);
+
+  // A file that is gone is gone, kept levels or not.
+  plain.Reset();
+  std::filesystem::remove(path);
+  testing::internal::CaptureStderr();
+  Core::SmartPtr<ITexture> missing = GetTexture(name, true);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(missing->GetWidth(), 256u);  // the default pattern
 }
 
 TEST_F(RendererTextures, RawFilesAndUnreadableNamesFallBackSafely) {

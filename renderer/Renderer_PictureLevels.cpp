@@ -1,0 +1,157 @@
+#include "renderer/Renderer_PictureLevels.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "pal/PAL_OutsideFile.h"
+#include "pal/PAL_System.h"
+#include "renderer/Renderer_Picture.h"
+
+namespace Renderer {
+
+namespace {
+
+// One chain per resolved path and limits: a file that changes replaces its
+// chain instead of adding one.
+struct Key {
+  std::string path;
+  bool mipmaps = false;
+  bool nonPowerOfTwo = false;
+  std::uint32_t maxSize = 0;
+  bool operator<(const Key& other) const {
+    return std::tie(path, mipmaps, nonPowerOfTwo, maxSize) <
+           std::tie(other.path, other.mipmaps, other.nonPowerOfTwo, other.maxSize);
+  }
+};
+
+struct Kept {
+  std::vector<std::uint8_t> file;  // the bytes the chain was made from
+  std::shared_ptr<const PictureLevels> levels;
+  std::uint64_t lastUse = 0;
+};
+
+struct Store {
+  std::mutex mutex;
+  std::map<Key, Kept> kept;
+  std::size_t keptBytes = 0;
+  std::uint64_t uses = 0;
+  std::uint64_t made = 0;
+  std::uint64_t reused = 0;
+};
+
+Store& GetStore() {
+  static Store store;
+  return store;
+}
+
+std::shared_ptr<const PictureLevels> MakeLevels(RgbaImage picture, bool mipmaps, bool nonPowerOfTwo,
+                                                std::uint32_t maxSize) {
+  auto levels = std::make_shared<PictureLevels>();
+  levels->width = picture.width;
+  levels->height = picture.height;
+  levels->sizes = ComputeLevelSizes(picture.width, picture.height, mipmaps, nonPowerOfTwo, maxSize);
+  std::size_t total = 0, largestScaled = 0;
+  for (const auto& [w, h] : levels->sizes) {
+    const std::size_t size = static_cast<std::size_t>(w) * h * 4;
+    levels->offsets.push_back(total);
+    total += size;
+    if (w != picture.width || h != picture.height) largestScaled = std::max(largestScaled, size);
+  }
+  // Every level is scaled from the picture itself, never from the level
+  // before it: the bytes are those of ScalePicture at each size. The level
+  // bytes are written whole, so neither buffer is cleared first.
+  std::unique_ptr<std::uint8_t[]> scaled(largestScaled > 0 ? new std::uint8_t[largestScaled] : nullptr);
+  levels->bytes.reset(new std::uint8_t[std::max<std::size_t>(total, 4)]);
+  levels->byteCount = total;
+  for (std::size_t level = 0; level < levels->sizes.size(); ++level) {
+    const auto [w, h] = levels->sizes[level];
+    const std::uint8_t* from = picture.pixels.data();
+    if (w != picture.width || h != picture.height) {
+      ScalePictureInto(picture, w, h, scaled.get());
+      from = scaled.get();
+    }
+    ConvertPictureRows(from, w, h, levels->bytes.get() + levels->offsets[level]);
+  }
+  return levels;
+}
+
+// Drops the chains asked for least recently until the store holds at most
+// limit bytes.
+void Trim(Store& store, std::size_t limit) {
+  while (store.keptBytes > limit && !store.kept.empty()) {
+    auto oldest = store.kept.begin();
+    for (auto it = store.kept.begin(); it != store.kept.end(); ++it) {
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    store.keptBytes -= oldest->second.levels->byteCount;
+    store.kept.erase(oldest);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const PictureLevels> GetPictureLevels(std::string_view name, bool mipmaps, bool nonPowerOfTwo,
+                                                      std::uint32_t maxSize, PAL::PictureError* error) {
+  if (error) *error = PAL::PictureError::None;
+  const std::optional<PAL::PictureFormat> format = GetPictureFormat(name);
+  if (!format) return nullptr;
+  Key key{PAL::ResolvePath(name), mipmaps, nonPowerOfTwo, maxSize};
+  std::vector<std::uint8_t> file;
+  if (!PAL::ReadOutsideFile(key.path, PAL::kMaxPictureFileBytes, file)) {
+    if (error) *error = PAL::PictureError::CannotOpen;
+    return nullptr;
+  }
+
+  Store& store = GetStore();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    auto found = store.kept.find(key);
+    if (found != store.kept.end() && found->second.file == file) {
+      found->second.lastUse = ++store.uses;
+      ++store.reused;
+      return found->second.levels;
+    }
+  }
+
+  PAL::DecodedPicture decoded;
+  const PAL::PictureError result = PAL::DecodePictureFileBytes(file, *format, kPictureLimits, decoded);
+  if (error) *error = result;
+  if (result != PAL::PictureError::None) return nullptr;
+  RgbaImage picture;
+  picture.width = decoded.width;
+  picture.height = decoded.height;
+  picture.pixels = std::move(decoded.pixels);
+  std::shared_ptr<const PictureLevels> levels = MakeLevels(std::move(picture), mipmaps, nonPowerOfTwo, maxSize);
+
+  std::lock_guard<std::mutex> lock(store.mutex);
+  ++store.made;
+  auto found = store.kept.find(key);
+  if (found != store.kept.end()) {
+    store.keptBytes -= found->second.levels->byteCount;
+    store.kept.erase(found);
+  }
+  if (levels->byteCount <= kPictureLevelsKeptBytes) {
+    Trim(store, kPictureLevelsKeptBytes - levels->byteCount);
+    store.keptBytes += levels->byteCount;
+    store.kept.emplace(std::move(key), Kept{std::move(file), levels, ++store.uses});
+  }
+  return levels;
+}
+
+PictureLevelsCounts GetPictureLevelsCounts() {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  return PictureLevelsCounts{store.made, store.reused, store.kept.size(), store.keptBytes};
+}
+
+void ForgetPictureLevels() {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.kept.clear();
+  store.keptBytes = 0;
+}
+
+}  // namespace Renderer
