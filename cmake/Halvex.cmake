@@ -87,7 +87,8 @@ endfunction()
 # and carries the label <layer>. LONG_PARAMS marks an executable whose
 # parameterized tests are each long (a whole stage played): where suites run
 # one process each, each parameter then gets its own process, so that the
-# stages spread over the cores instead of queueing in one process. Extra LABELS (gl, net) are set on the
+# stages spread over the cores instead of queueing in one process, and every
+# process of the executable weighs as long in ctest's order (started first). Extra LABELS (gl, net) are set on the
 # directory, so they reach every test declared in it: keep suites that need
 # different extra labels in different directories.
 function(halvex_tests layer)

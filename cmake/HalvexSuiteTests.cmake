@@ -97,7 +97,6 @@ foreach(suite IN LISTS suites)
     foreach(param IN LISTS params_${suite})
       list(APPEND units "${suite}/${param}")
       set(filter_${suite}/${param} "${suite}.*/${param}")
-      set(long_${suite}/${param} ON)
     endforeach()
   elseif(count_${suite} GREATER_EQUAL kBatchTests)
     list(APPEND units "${suite}")
@@ -121,10 +120,11 @@ foreach(suite IN LISTS units)
   endif()
   set(name "${PREFIX}${suite}")
   # ctest starts the costliest first, so that a long test does not start
-  # last and run alone at the end; a split parameter (a whole stage played)
-  # weighs as much as a suite of fifty ordinary tests.
+  # last and run alone at the end; a test of an executable whose tests are
+  # long (a whole stage played, a split parameter or a suite of its own)
+  # weighs as much as fifty ordinary tests.
   set(cost ${count_${suite}})
-  if(long_${suite})
+  if(SPLIT_PARAMS)
     math(EXPR cost "50 * ${cost}")
   endif()
   string(REPLACE "/" "_" file "${name}")

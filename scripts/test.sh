@@ -78,6 +78,14 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   # hand-offs: in the caller's thread a stage's play takes about 40 % less
   # CPU. The pixels are the same.
   export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+  # SDL's video looks for a session bus once a process (for the screen
+  # saver and input methods). The test runs have none, and without an
+  # address libdbus tries to launch one, forking the test process and
+  # failing, and keeps a block it never frees: the sanitizer run then
+  # symbolizes that leak at the exit of every window test to match its
+  # suppression, for about half a second of each process. A bus that is
+  # disabled by its address fails at once and allocates nothing.
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   # A GL test process spends much of its time faulting in, a page at a
   # time, the memory its textures take (the decoded pictures and Mesa's
   # copies of them). glibc's malloc on transparent huge pages (where the

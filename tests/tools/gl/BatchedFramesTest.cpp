@@ -85,6 +85,14 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   return pictures;
 }
 
+// Every shortcut on, as the game draws: the pictures each test holds its
+// variant to. Two sessions from the same seed play the same frames, so the
+// suite's tests share one session of them.
+const std::vector<Image>& EveryShortcutOn() {
+  static const std::vector<Image> pictures = PlayEveryLevel({true, true, true});
+  return pictures;
+}
+
 void ExpectSamePixels(const std::vector<Image>& expected, const std::vector<Image>& actual) {
   ASSERT_EQ(expected.size(), 2u * Brenlow::kLevelCount);
   ASSERT_EQ(actual.size(), expected.size());
@@ -97,17 +105,17 @@ void ExpectSamePixels(const std::vector<Image>& expected, const std::vector<Imag
 
 TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutBatching) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  ExpectSamePixels(PlayEveryLevel({false, true}), PlayEveryLevel({true, true}));
+  ExpectSamePixels(PlayEveryLevel({false, true}), EveryShortcutOn());
 }
 
 TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutTheFillShortcuts) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  ExpectSamePixels(PlayEveryLevel({true, false}), PlayEveryLevel({true, true}));
+  ExpectSamePixels(PlayEveryLevel({true, false}), EveryShortcutOn());
 }
 
 TEST(BatchedFrames, EveryStageDrawsTheSamePixelsWithAndWithoutFillingHiddenAreas) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  ExpectSamePixels(PlayEveryLevel({true, true, false}), PlayEveryLevel({true, true, true}));
+  ExpectSamePixels(PlayEveryLevel({true, true, false}), EveryShortcutOn());
 }
 
 }  // namespace BatchedFramesTest
