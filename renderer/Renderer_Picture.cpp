@@ -211,6 +211,12 @@ bool DecodePictureMemory(PAL::PictureFormat format, const std::uint8_t* data, st
   return TakePicture(PAL::DecodePictureMemory(data, size, format, kPictureLimits, decoded), decoded, out, error);
 }
 
+bool DecodePictureFileBytes(PAL::PictureFormat format, const std::vector<std::uint8_t>& file, RgbaImage& out,
+                            PAL::PictureError* error) {
+  PAL::DecodedPicture decoded;
+  return TakePicture(PAL::DecodePictureFileBytes(file, format, kPictureLimits, decoded), decoded, out, error);
+}
+
 std::vector<std::pair<std::uint32_t, std::uint32_t>> ComputeLevelSizes(std::uint32_t width, std::uint32_t height,
                                                                        bool mipmaps, bool nonPowerOfTwo,
                                                                        std::uint32_t maxSize) {

@@ -40,6 +40,10 @@ bool DecodePicture(std::string_view name, RgbaImage& out, PAL::PictureError* err
 // Decodes picture bytes held in memory with the named format's decoder.
 bool DecodePictureMemory(PAL::PictureFormat format, const std::uint8_t* data, std::size_t size, RgbaImage& out,
                          PAL::PictureError* error = nullptr);
+// Decodes a picture file's whole content, read already, as DecodePicture
+// decodes the file (an empty file fails as the file would).
+bool DecodePictureFileBytes(PAL::PictureFormat format, const std::vector<std::uint8_t>& file, RgbaImage& out,
+                            PAL::PictureError* error = nullptr);
 
 // Level sizes of a texture: the picture's size, rounded to the nearest
 // powers of two without non-power-of-two support, each side capped at the

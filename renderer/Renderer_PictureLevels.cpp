@@ -116,14 +116,8 @@ std::shared_ptr<const PictureLevels> GetPictureLevels(std::string_view name, boo
     }
   }
 
-  PAL::DecodedPicture decoded;
-  const PAL::PictureError result = PAL::DecodePictureFileBytes(file, *format, kPictureLimits, decoded);
-  if (error) *error = result;
-  if (result != PAL::PictureError::None) return nullptr;
   RgbaImage picture;
-  picture.width = decoded.width;
-  picture.height = decoded.height;
-  picture.pixels = std::move(decoded.pixels);
+  if (!DecodePictureFileBytes(*format, file, picture, error)) return nullptr;
   std::shared_ptr<const PictureLevels> levels = MakeLevels(std::move(picture), mipmaps, nonPowerOfTwo, maxSize);
 
   std::lock_guard<std::mutex> lock(store.mutex);
