@@ -82,17 +82,20 @@ function(halvex_test_compile_options target)
   endif()
 endfunction()
 
-# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_PARAMS])
+# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_TESTS])
 # One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
-# and carries the label <layer>. LONG_PARAMS marks an executable whose
-# parameterized tests are each long (a whole stage played): where suites run
-# one process each, each parameter then gets its own process, so that the
-# stages spread over the cores instead of queueing in one process, and every
-# process of the executable weighs as long in ctest's order (started first). Extra LABELS (gl, net) are set on the
+# and carries the label <layer>. LONG_TESTS marks an executable whose tests
+# are each long (a whole stage or session played): where suites run one
+# process each, no suites share a process and each parameter of a
+# parameterized suite gets its own, so that they spread over the cores
+# instead of queueing in one process, and every process of the executable
+# weighs as long in ctest's order (started first, so that none runs alone at
+# the end of a fresh build's run, which has no times of earlier runs to
+# order by). Extra LABELS (gl, net) are set on the
 # directory, so they reach every test declared in it: keep suites that need
 # different extra labels in different directories.
 function(halvex_tests layer)
-  cmake_parse_arguments(A "LONG_PARAMS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "LONG_TESTS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_NAME)
     set(A_NAME tests_${layer})
   endif()
@@ -138,7 +141,7 @@ function(halvex_tests layer)
     endif()
   endif()
   if(HALVEX_TEST_PROCESS STREQUAL "suite")
-    halvex_discover_suites(${A_NAME} "${layer}" ${A_LONG_PARAMS})
+    halvex_discover_suites(${A_NAME} "${layer}" ${A_LONG_TESTS})
   else()
     gtest_discover_tests(${A_NAME}
       TEST_PREFIX "${layer}."
