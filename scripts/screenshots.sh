@@ -10,4 +10,4 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target brenlow_screenshot resources
-exec xvfb-run -a -s "-screen 0 1280x1024x24" build/default/bin/brenlow_screenshot "${1:-docs/screenshots}"
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/default/bin/brenlow_screenshot "${1:-docs/screenshots}"

@@ -127,9 +127,13 @@ if [ "$step" = all ] || [ "$step" = test ]; then
   # One virtual X server for the whole run; tests without the gl label ignore
   # it. Without xvfb-run (a developer machine) the tests see the real display,
   # or, with none, skip what needs a window and say so; under CI they fail.
+  # An X server resets itself whenever its last client leaves, and drops a
+  # connection that arrives during the reset: a test opening a window just
+  # as the only other one closed then found no display (one window test in
+  # thirty, with a game test running beside it). -noreset keeps it up.
   xvfb=()
   if command -v xvfb-run >/dev/null; then
-    xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+    xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
   elif [ -z "${DISPLAY:-}" ]; then
     echo "test: no xvfb-run and no DISPLAY: tests that need a window will skip (fail under CI=true)"
   fi

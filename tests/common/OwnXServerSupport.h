@@ -28,7 +28,10 @@ public:
     SpawnRequest request;
     request.program = "Xvfb";
     request.searchPath = true;
-    request.arguments = {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    // -noreset: a server resets when its last client leaves and drops a
+    // client connecting meanwhile, as the game may just after a probe.
+    request.arguments = {"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                         "-nolisten", "tcp", "-noreset"};
     pid_ = Spawn(request);
     close(fds[1]);
     // The server writes its display number once it accepts clients.
