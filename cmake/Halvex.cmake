@@ -82,7 +82,8 @@ function(halvex_test_compile_options target)
   endif()
 endfunction()
 
-# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_TESTS])
+# halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_TESTS]
+#              [LONG_SUITES <suite>...])
 # One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
 # and carries the label <layer>. LONG_TESTS marks an executable whose tests
 # are each long (a whole stage or session played): where suites run one
@@ -91,11 +92,14 @@ endfunction()
 # instead of queueing in one process, and every process of the executable
 # weighs as long in ctest's order (started first, so that none runs alone at
 # the end of a fresh build's run, which has no times of earlier runs to
-# order by). Extra LABELS (gl, net) are set on the
+# order by). LONG_SUITES names the suites of an otherwise short executable
+# whose tests are each long in the same way: where suites run one process
+# each, these keep a process of their own and weigh as long. Extra LABELS
+# (gl, net) are set on the
 # directory, so they reach every test declared in it: keep suites that need
 # different extra labels in different directories.
 function(halvex_tests layer)
-  cmake_parse_arguments(A "LONG_TESTS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "LONG_TESTS" "NAME" "SOURCES;LIBS;LABELS;LONG_SUITES" ${ARGN})
   if(NOT A_NAME)
     set(A_NAME tests_${layer})
   endif()
@@ -141,7 +145,7 @@ function(halvex_tests layer)
     endif()
   endif()
   if(HALVEX_TEST_PROCESS STREQUAL "suite")
-    halvex_discover_suites(${A_NAME} "${layer}" ${A_LONG_TESTS})
+    halvex_discover_suites(${A_NAME} "${layer}" ${A_LONG_TESTS} "${A_LONG_SUITES}")
   else()
     gtest_discover_tests(${A_NAME}
       TEST_PREFIX "${layer}."
@@ -150,7 +154,7 @@ function(halvex_tests layer)
   endif()
 endfunction()
 
-# halvex_discover_suites(<target> <layer> <split params>)
+# halvex_discover_suites(<target> <layer> <split params> <long suites>)
 # Registers each GoogleTest suite of <target> as one ctest test
 # "<layer>.<Suite>" that runs all of the suite's tests in one process (with
 # <split params> ON, a value-parameterized suite is one ctest test
@@ -161,8 +165,9 @@ endfunction()
 # (see HalvexSuiteTests.cmake). Each suite writes its results as XML, from
 # which scripts/test.sh counts tests and names the failed ones; the list of
 # suites and their sizes goes to suite-tests/<target>.tsv.
-function(halvex_discover_suites target layer split_params)
+function(halvex_discover_suites target layer split_params long_suites)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  string(REPLACE ";" "," long_suites_arg "${long_suites}")
   set(ctest_file "${base}_suites.cmake")
   set(include_file "${base}_suites_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
@@ -177,6 +182,7 @@ function(halvex_discover_suites target layer split_params)
       -D "RESULTS_DIR=${CMAKE_BINARY_DIR}/suite-tests/results"
       -D "DISCOVERY_TIMEOUT=120"
       -D "SPLIT_PARAMS=${split_params}"
+      -D "LONG_SUITES=${long_suites_arg}"
       -P "${CMAKE_SOURCE_DIR}/cmake/HalvexSuiteTests.cmake"
     VERBATIM)
   file(WRITE "${include_file}"

@@ -8,9 +8,12 @@
 #   MANIFEST    one line per ctest test: its name, tab, number of tests
 # scripts/test.sh reads both back to count tests, not processes.
 # Inputs: TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST
-#         RESULTS_DIR DISCOVERY_TIMEOUT, and SPLIT_PARAMS (ON: a
+#         RESULTS_DIR DISCOVERY_TIMEOUT, SPLIT_PARAMS (ON: a
 #         value-parameterized suite is one ctest test per parameter,
 #         "<PREFIX><Suite>/<param>", for suites whose every test is long)
+#         and LONG_SUITES (a comma-separated list of suites of an otherwise
+#         short executable whose tests are long: each keeps a process of
+#         its own and weighs as long)
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var TEST_EXECUTABLE WORKING_DIR PREFIX LABEL CTEST_FILE MANIFEST RESULTS_DIR DISCOVERY_TIMEOUT)
@@ -75,6 +78,7 @@ set(kBatchTests 24)
 if(SPLIT_PARAMS)
   set(kBatchTests 1)
 endif()
+string(REPLACE "," ";" long_suites "${LONG_SUITES}")
 set(units "")
 set(batch "")
 set(batch_count 0)
@@ -98,7 +102,7 @@ foreach(suite IN LISTS suites)
       list(APPEND units "${suite}/${param}")
       set(filter_${suite}/${param} "${suite}.*/${param}")
     endforeach()
-  elseif(count_${suite} GREATER_EQUAL kBatchTests)
+  elseif(count_${suite} GREATER_EQUAL kBatchTests OR suite IN_LIST long_suites)
     list(APPEND units "${suite}")
     set(filter_${suite} "${suite}.*")
   else()
@@ -124,7 +128,7 @@ foreach(suite IN LISTS units)
   # long (a whole stage played, a split parameter or a suite of its own)
   # weighs as much as fifty ordinary tests.
   set(cost ${count_${suite}})
-  if(SPLIT_PARAMS)
+  if(SPLIT_PARAMS OR suite IN_LIST long_suites)
     math(EXPR cost "50 * ${cost}")
   endif()
   string(REPLACE "/" "_" file "${name}")
