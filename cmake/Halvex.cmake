@@ -95,9 +95,8 @@ endfunction()
 # order by). LONG_SUITES names the suites of an otherwise short executable
 # whose tests are each long in the same way: where suites run one process
 # each, these keep a process of their own and weigh as long. Extra LABELS
-# (gl, net) are set on the
-# directory, so they reach every test declared in it: keep suites that need
-# different extra labels in different directories.
+# (gl, net) are set on the directory, so they reach every test declared in
+# it: keep suites that need different extra labels in different directories.
 function(halvex_tests layer)
   cmake_parse_arguments(A "LONG_TESTS" "NAME" "SOURCES;LIBS;LABELS;LONG_SUITES" ${ARGN})
   if(NOT A_NAME)
