@@ -71,7 +71,7 @@ function(halvex_test_compile_options target)
     target_compile_options(${target} PRIVATE -O${level})
   endif()
   if(HALVEX_FUZZ)
-    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    target_compile_options(${target} PRIVATE ${HALVEX_NO_FUZZ_COVERAGE_OPTION})
   endif()
   # With line tables only (CI), the plain build's test code goes without:
   # GoogleTest names the file and line of a failed check by itself, and

@@ -1,47 +1,61 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (in the clang sanitizer build, build/asan)
-# and runs each for the given number of seconds (default 60) on a copy of its
-# seed corpus, as many at once as there are cores. Prints each target's
-# result: libFuzzer's own closing lines and its exit status.
+# Builds every libFuzzer target and runs each for the given number of seconds
+# (default 60) on a copy of its seed corpus, as many at once as there are
+# cores. Prints each target's result: libFuzzer's own closing lines and its
+# exit status.
 #   scripts/fuzz.sh [seconds]
 #   scripts/fuzz.sh --build-only      build the targets, run nothing
-#   scripts/fuzz.sh --no-build [s]    run what build/asan holds
+#   scripts/fuzz.sh --no-build [s]    run what the build tree holds
+#   scripts/fuzz.sh --preset asan ... use the sanitizer test build instead
+# The targets live in build/fuzz by default (preset fuzz), whose libraries
+# carry libFuzzer's full coverage (every comparison's operands too) for a
+# search. --preset asan builds them in the sanitizer test build, whose
+# libraries report edges only and are already built there: CI's short pass,
+# which checks that every target builds, replays its seeds cleanly and
+# fuzzes on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=1
 run=1
 seconds=60
-for arg in "$@"; do
-  case "$arg" in
+preset=fuzz
+usage="usage: $0 [--preset fuzz|asan] [--build-only|--no-build] [seconds]"
+while [ $# -gt 0 ]; do
+  case "$1" in
     --build-only) run=0 ;;
     --no-build) build=0 ;;
-    ''|*[!0-9]*) echo "usage: $0 [--build-only|--no-build] [seconds]" >&2; exit 2 ;;
-    *) seconds=$arg ;;
+    --preset)
+      case "${2:-}" in fuzz|asan) preset=$2 ;; *) echo "$usage" >&2; exit 2 ;; esac
+      shift ;;
+    ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;;
+    *) seconds=$1 ;;
   esac
+  shift
 done
+tree=build/$preset
 
 if [ "$build" = 1 ]; then
   bash scripts/deps.sh
-  cache=build/asan/CMakeCache.txt
-  if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then rm -rf build/asan; fi
-  cmake --preset asan >/dev/null
-  cmake --build --preset asan -j "$(nproc)" --target fuzzers
+  cache=$tree/CMakeCache.txt
+  if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$cache"; then rm -rf "$tree"; fi
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" --target fuzzers
 fi
 [ "$run" = 1 ] || exit 0
 
 targets=()
-for exe in build/asan/bin/fuzz_*; do
+for exe in "$tree"/bin/fuzz_*; do
   [ -x "$exe" ] && targets+=("$exe")
 done
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "fuzz: FAILED no fuzz targets in build/asan/bin (build them first)"
+  echo "fuzz: FAILED no fuzz targets in $tree/bin (build them first)"
   exit 1
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-artifacts=build/asan/fuzz-artifacts
+artifacts=$tree/fuzz-artifacts
 mkdir -p "$artifacts"
 
 # One target: its log and exit status land in the work folder.
