@@ -22,11 +22,18 @@ function(halvex_library_pch)
   target_precompile_headers(halvex_library_pch PRIVATE ${HALVEX_LIBRARY_PCH_HEADERS})
 endfunction()
 
-# halvex_layer(<name> SOURCES ... [DEPS ...])
+# halvex_layer(<name> [HOT_LOOPS] SOURCES ... [DEPS ...])
 # A static library per layer; headers are included as "<layer>/<File>.h"
 # relative to the source root.
+# HOT_LOOPS marks the layers whose inner loops a stage's play spends its
+# time in. UBSan's checks weigh as calls in the inliner's costs, so in the
+# sanitizer build even a two-line inline function (a matrix times a point,
+# a vector's back()) stays a call, and the linker may take its copy from a
+# test source built at -O0. A higher threshold inlines them again there:
+# about a seventh off a stage's play for a sixth more compile time of these
+# layers.
 function(halvex_layer name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HOT_LOOPS" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(A_DEPS)
@@ -44,6 +51,9 @@ function(halvex_layer name)
   endif()
   if(HALVEX_PCH)
     target_precompile_headers(${name} REUSE_FROM halvex_library_pch)
+  endif()
+  if(A_HOT_LOOPS AND HALVEX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-mllvm -inline-threshold=1000")
   endif()
 endfunction()
 
