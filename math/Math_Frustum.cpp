@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Math {
 
 namespace {
@@ -68,6 +72,45 @@ void Frustum::Transform(const Matrix4x4& cameraToWorld) {
 
 Classification Frustum::Classify(const BoundingBox& box) const {
   Classification result = INSIDE;
+#if defined(__SSE2__)
+  // Each plane against the eight corners four at a time, with the same
+  // operations in the same order as Vector3D::ClassifyToPlane (SSE's square
+  // root is correctly rounded like std::sqrt), so every corner lands on the
+  // same side to the bit. Every node is classified each frame it is drawn.
+  alignas(16) float xs[8], ys[8], zs[8];
+  for (int i = 0; i < 8; ++i) {
+    xs[i] = box.corners[i].x;
+    ys[i] = box.corners[i].y;
+    zs[i] = box.corners[i].z;
+  }
+  const __m128 x[2] = {_mm_load_ps(xs), _mm_load_ps(xs + 4)};
+  const __m128 y[2] = {_mm_load_ps(ys), _mm_load_ps(ys + 4)};
+  const __m128 z[2] = {_mm_load_ps(zs), _mm_load_ps(zs + 4)};
+  const __m128 nearBelow = _mm_set1_ps(-0.05f);
+  const __m128 nearAbove = _mm_set1_ps(0.05f);
+  const __m128 zero = _mm_setzero_ps();
+  for (const Plane& plane : planes) {
+    const __m128 px = _mm_set1_ps(plane.point.x), py = _mm_set1_ps(plane.point.y), pz = _mm_set1_ps(plane.point.z);
+    const __m128 nx = _mm_set1_ps(plane.normal.x), ny = _mm_set1_ps(plane.normal.y),
+                 nz = _mm_set1_ps(plane.normal.z);
+    int behindMask = 0;
+    for (int half = 0; half < 2; ++half) {
+      const __m128 ox = _mm_sub_ps(x[half], px);
+      const __m128 oy = _mm_sub_ps(y[half], py);
+      const __m128 oz = _mm_sub_ps(z[half], pz);
+      const __m128 side = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, ox), _mm_mul_ps(ny, oy)), _mm_mul_ps(nz, oz));
+      const __m128 negative = _mm_cmplt_ps(side, zero);
+      // Only a corner on the negative side needs its distance to the anchor.
+      if (_mm_movemask_ps(negative) == 0) continue;
+      const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)), _mm_mul_ps(oz, oz));
+      const __m128 distance = _mm_sqrt_ps(squared);
+      const __m128 nearAnchor = _mm_and_ps(_mm_cmpgt_ps(distance, nearBelow), _mm_cmplt_ps(distance, nearAbove));
+      behindMask |= _mm_movemask_ps(_mm_andnot_ps(nearAnchor, negative)) << (4 * half);
+    }
+    if (behindMask == 0xFF) return OUTSIDE;
+    if (behindMask != 0) result = INTERSECTING;
+  }
+#else
   for (const Plane& plane : planes) {
     int behind = 0;
     for (const Vector3D& corner : box.corners)
@@ -75,6 +118,7 @@ Classification Frustum::Classify(const BoundingBox& box) const {
     if (behind == 8) return OUTSIDE;
     if (behind > 0) result = INTERSECTING;
   }
+#endif
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "math/Math_BoundingBox.h"
@@ -255,6 +256,62 @@ TEST_F(FrustumTest, ClassifyBoxes) {
       {{-1, 30, -11}, {1, 40, -9}, Math::OUTSIDE},              // above
   };
   for (const Case& c : cases) EXPECT_EQ(frustum.Classify(Box(c.lo, c.hi)), c.expected) << c.lo.x << " " << c.lo.z;
+}
+
+// The rule Classify states, corner by corner through ClassifyToPlane.
+Math::Classification CornerByCorner(const Math::Frustum& frustum, const BoundingBox& box) {
+  Math::Classification result = Math::INSIDE;
+  for (const Plane& plane : frustum.planes) {
+    int behind = 0;
+    for (const Vector3D& corner : box.corners) behind += corner.ClassifyToPlane(plane) == Math::BEHIND ? 1 : 0;
+    if (behind == 8) return Math::OUTSIDE;
+    if (behind > 0) result = Math::INTERSECTING;
+  }
+  return result;
+}
+
+TEST_F(FrustumTest, CornersNearAPlanesAnchorCountAsOnIt) {
+  // Just behind the near plane, but every corner within 0.05 of its anchor:
+  // no corner lies behind any plane.
+  const BoundingBox box = Box({-0.01f, -0.01f, -0.99f}, {0.01f, 0.01f, -0.98f});
+  EXPECT_EQ(frustum.Classify(box), Math::INSIDE);
+  EXPECT_EQ(frustum.Classify(Box({-0.01f, -0.01f, -0.9f}, {0.01f, 0.01f, -0.89f})), Math::OUTSIDE);
+}
+
+TEST_F(FrustumTest, ClassifyAgreesWithEveryCornerTakenAlone) {
+  // Corners scattered about the planes' anchors at scales on both sides of
+  // the anchor distance, some exactly on a plane and some not numbers, under
+  // a moved and turned camera.
+  Math::Matrix4x4 camera = Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f);
+  frustum.Transform(camera);
+  std::mt19937 random(11);
+  const float scales[] = {0.0f, 0.01f, 0.0288f, 0.0289f, 0.049f, 0.051f, 1.0f, 60.0f};
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> pick(0, 63);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  int outside = 0, intersecting = 0, inside = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    BoundingBox box;
+    const int planeIndex = pick(random) % 6;
+    const float scale = scales[pick(random) % 8];
+    for (Vector3D& corner : box.corners) {
+      const Vector3D& anchor = frustum.planes[(pick(random) % 4 == 0) ? pick(random) % 6 : planeIndex].point;
+      corner = Vector3D(anchor.x + scale * unit(random), anchor.y + scale * unit(random),
+                        anchor.z + scale * unit(random));
+      const int special = pick(random);
+      if (special == 0) corner.x = nan;
+      if (special == 1) corner = anchor;
+    }
+    const Math::Classification expected = CornerByCorner(frustum, box);
+    outside += expected == Math::OUTSIDE;
+    intersecting += expected == Math::INTERSECTING;
+    inside += expected == Math::INSIDE;
+    ASSERT_EQ(frustum.Classify(box), expected) << "trial " << trial;
+  }
+  // The cases reach every answer.
+  EXPECT_GT(outside, 100);
+  EXPECT_GT(intersecting, 100);
+  EXPECT_GT(inside, 100);
 }
 
 TEST_F(FrustumTest, TransformMovesPlanesAndCornersIntoTheWorld) {
