@@ -50,12 +50,8 @@ void ScaledAdjugate(const float* m, float det, float* out) {
 
 }  // namespace
 
-void Matrix4x4::SetIdentity() {
-  for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
-
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& other) const {
-  Matrix4x4 out;
+  Matrix4x4 out(kUnset);
 #if defined(__SSE2__)
   // A column at a time, four rows in the lanes: every element takes the same
   // products summed in the same order as below, so both give the same bits

@@ -2,6 +2,8 @@
 // 4x4 matrix in OpenGL column order (element 4 * column + row): node and
 // camera transforms and the projections handed to OpenGL. Angles in degrees.
 
+#include <cstring>
+
 #include "math/Math_Vector3D.h"
 #include "math/Math_Vector4D.h"
 
@@ -16,6 +18,9 @@ public:
   float m[16];
 
   Matrix4x4() { SetIdentity(); }
+  // Elements left unset, for a result about to be written whole.
+  enum Unset { kUnset };
+  explicit Matrix4x4(Unset) {}
   Matrix4x4(const Matrix4x4&) = default;
   Matrix4x4& operator=(const Matrix4x4&) = default;
 
@@ -23,7 +28,12 @@ public:
   float operator[](int index) const { return m[index]; }
   const float* Data() const { return m; }
 
-  void SetIdentity();
+  // Copied whole from a constant: every node, item and product starts here.
+  void SetIdentity() {
+    static constexpr float kIdentity[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                            0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    std::memcpy(m, kIdentity, sizeof m);
+  }
   Matrix4x4 operator*(const Matrix4x4& other) const;
   void Transpose();
   float Determinant() const;
