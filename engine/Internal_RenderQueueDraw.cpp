@@ -262,6 +262,16 @@ void RenderQueue::FindHiddenAreas() {
   if (!hiddenAreaShortcut_ || !depthCleared_ || !r || sorted_.size() < 2) return;
   Renderer::Pass* spritePass = FirstPass(FirstTechnique(spriteEffect_.Get()));
   if (!spritePass || !Internal::PassWritesOpaque(*spritePass)) return;
+  // Only an opaque sprite drawn after another can hide any of it.
+  auto mayCover = [this](const RenderItem& item) {
+    return item.spriteQuad && item.effect.Get() == spriteEffect_.Get() && item.mesh.Get() == unitQuad_.Get() &&
+           !item.ownBlend && item.color.a == 1.0f && item.texture && item.texture->IsOpaque();
+  };
+  bool coverLater = false;
+  for (std::size_t place = 1; place < sortedOrder_.size() && !coverLater; ++place) {
+    coverLater = mayCover(sorted_[sortedOrder_[place]]);
+  }
+  if (!coverLater) return;
   // What the sprites' pass leaves to the renderer must not keep a fragment
   // from being written as it is.
   Renderer::StencilBufferState stencil;
@@ -278,20 +288,26 @@ void RenderQueue::FindHiddenAreas() {
   }
   // The sprites' depth test passes only while the buffer holds the depth
   // it was cleared to: nothing drawn in this viewport may write it.
-  auto passOf = [this](const RenderItem& item) {
+  // Items mostly share their effect, so each run of one pass is looked at
+  // once.
+  const Renderer::Pass* lastPass = nullptr;
+  auto mayWriteDepth = [&](const RenderItem& item) {
     Renderer::Effect* effect = item.effect.Get();
     if (item.primitiveType == Renderer::kLines) effect = lineEffect_.Get();
     if (item.primitiveType == Renderer::kPoints) effect = pointEffect_.Get();
-    return FirstPass(FirstTechnique(effect));
+    const Renderer::Pass* pass = FirstPass(FirstTechnique(effect));
+    if (pass && pass == lastPass) return false;
+    lastPass = pass;
+    return Internal::PassMayWriteDepth(pass);
   };
   if (!backgrounds_.empty() && Internal::PassMayWriteDepth(FirstPass(FirstTechnique(backgroundEffect_.Get())))) {
     return;
   }
   for (const RenderItem& item : opaque_) {
-    if (Internal::PassMayWriteDepth(passOf(item))) return;
+    if (mayWriteDepth(item)) return;
   }
   for (const RenderItem& item : sorted_) {
-    if (Internal::PassMayWriteDepth(passOf(item))) return;
+    if (mayWriteDepth(item)) return;
   }
 
   Renderer::ViewportRect viewport;
@@ -323,8 +339,7 @@ void RenderQueue::FindHiddenAreas() {
     Internal::PixelRect inner, outer;
     if (!Internal::QuadWindowRect(toClip, viewport, kCoverMargin, inner, outer)) continue;
     hiddenOuter_[place] = outer;
-    const bool opaque = !item.ownBlend && item.color.a == 1.0f && item.texture && item.texture->IsOpaque();
-    if (opaque && !inner.Empty()) {
+    if (mayCover(item) && !inner.Empty()) {
       hiddenInner_[place] = inner;
       anyCover = true;
     }
