@@ -405,6 +405,10 @@ void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32
   glClearDepth(depth);
   glClearStencil(stencil);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // A viewport's drawing starts here. Handed over now, the clear runs on a
+  // software driver's threads while this one sorts and prepares the draws,
+  // instead of in the wait for the present.
+  glFlush();
 }
 
 void OGLRenderer::ReadBackBuffer(void* pixels) {

@@ -232,6 +232,9 @@ private:
   void ApplyScissor(const ScissorState& state);
   // Whether the state in place lets DrawBatch draw in one call.
   bool CanBatch() const;
+  // Fills batchSources_ and batchSlots_ for the vertices first to last of
+  // the arrays in place; returns how many are distinct.
+  std::uint32_t FindBatchSources(std::uint32_t first, std::uint32_t last);
   // Whether the state in place lets a draw of unit 0's texture skip its
   // mipmaps when no triangle shrinks it (the geometry still to be looked at).
   bool CouldDropMipmaps() const;
@@ -382,6 +385,12 @@ private:
   std::vector<float> batchPositions_;
   std::vector<float> batchTexCoords_;
   std::vector<float> batchColors_;
+  // The distinct vertices of a batch's item (as indices into the arrays),
+  // the slot among them of each vertex drawn, and the batch's indices.
+  std::vector<std::uint32_t> batchSources_;
+  std::vector<std::uint32_t> batchSlots_;
+  std::vector<std::uint16_t> batchShortIndices_;
+  std::vector<std::uint32_t> batchIndices_;
   Core::SmartPtr<Adapter> adapter_;
   Core::SmartPtr<RenderingContext> context_;
   bool tookContext_ = false;  // counted among the renderers sharing textures

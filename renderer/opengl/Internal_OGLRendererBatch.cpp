@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Renderer_Extensions.h"
@@ -62,6 +63,34 @@ bool OGLRenderer::CanBatch() const {
   return true;
 }
 
+std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t last) {
+  batchSources_.clear();
+  batchSlots_.clear();
+  for (std::uint32_t k = first; k <= last; ++k) {
+    std::uint32_t index = k;
+    if (indexArray_) {
+      index = shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[k]
+                            : static_cast<const std::uint32_t*>(indexArray_)[k];
+    }
+    // Vertices with the same bits in both arrays come out of the transforms
+    // the same, so one copy serves them all.
+    const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
+    const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
+    std::uint32_t slot = 0;
+    while (slot < batchSources_.size()) {
+      const std::uint32_t other = batchSources_[slot];
+      if (std::memcmp(v, vertexArray_ + static_cast<std::size_t>(other) * 3, 3 * sizeof(float)) == 0 &&
+          std::memcmp(t, texCoordArray_ + static_cast<std::size_t>(other) * 2, 2 * sizeof(float)) == 0) {
+        break;
+      }
+      ++slot;
+    }
+    if (slot == batchSources_.size()) batchSources_.push_back(index);
+    batchSlots_.push_back(slot);
+  }
+  return static_cast<std::uint32_t>(batchSources_.size());
+}
+
 void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::uint32_t first, std::uint32_t last) {
   if (count == 0) return;
   if (last < first || count == 1 || !CanBatch()) {
@@ -69,7 +98,14 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     return;
   }
   const std::uint32_t perItem = last - first + 1;
-  const std::size_t vertices = static_cast<std::size_t>(perItem) * count;
+  // Each distinct vertex of an item is carried through its transforms once
+  // and the triangles index them (a quad's six corners are four), unless
+  // every vertex is distinct.
+  const std::uint32_t distinct = FindBatchSources(first, last);
+  const bool indexed = distinct < perItem && !indexBuffer_;
+  const std::uint32_t perItemOut = indexed ? distinct : perItem;
+  const std::size_t vertices = static_cast<std::size_t>(perItemOut) * count;
+  const std::size_t drawn = static_cast<std::size_t>(perItem) * count;
   batchPositions_.resize(vertices * 4);
   batchTexCoords_.resize(vertices * 4);
   batchColors_.resize(vertices * 4);
@@ -81,12 +117,8 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     const Math::Matrix4x4 modelView = view_ * *draw.world;
     const Math::Matrix4x4 toClip = projection_ * modelView;
     const bool textureIdentity = IsIdentity(*draw.texture);
-    for (std::uint32_t k = first; k <= last; ++k) {
-      std::uint32_t index = k;
-      if (indexArray_) {
-        index = shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[k]
-                              : static_cast<const std::uint32_t*>(indexArray_)[k];
-      }
+    for (std::uint32_t k = 0; k < perItemOut; ++k) {
+      const std::uint32_t index = indexed ? batchSources_[k] : batchSources_[batchSlots_[k]];
       const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
       Transform(toClip.m, v[0], v[1], v[2], 1.0f, position);
       const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
@@ -105,6 +137,27 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
       position += 4;
       texCoord += 4;
       color += 4;
+    }
+  }
+  // Short indices while they reach every vertex.
+  const bool shortIndices = vertices <= 0x10000;
+  if (indexed) {
+    if (shortIndices) {
+      batchShortIndices_.resize(drawn);
+    } else {
+      batchIndices_.resize(drawn);
+    }
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t base = i * distinct;
+      for (std::uint32_t k = 0; k < perItem; ++k, ++at) {
+        const std::uint32_t index = base + batchSlots_[k];
+        if (shortIndices) {
+          batchShortIndices_[at] = static_cast<std::uint16_t>(index);
+        } else {
+          batchIndices_[at] = index;
+        }
+      }
     }
   }
 
@@ -138,15 +191,23 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   }
   std::int32_t mipmapFilter = 0;
   if (!flat && CouldDropMipmaps()) {
-    corners_.resize(vertices);
-    for (std::size_t v = 0; v < vertices; ++v) {
+    // The corners of every triangle drawn, in drawing order.
+    corners_.resize(drawn);
+    for (std::size_t d = 0; d < drawn; ++d) {
+      const std::size_t v = !indexed ? d : shortIndices ? batchShortIndices_[d] : batchIndices_[d];
       const float* p = &batchPositions_[v * 4];
       const float* t = &batchTexCoords_[v * 4];
-      corners_[v] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
+      corners_[d] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
     }
     mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
   }
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
+  if (!indexed) {
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawn));
+  } else if (shortIndices) {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_SHORT, batchShortIndices_.data());
+  } else {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_INT, batchIndices_.data());
+  }
   RestoreMipmaps(mipmapFilter);
   if (opaque) EndOpaqueDraw();
   if (flat) SetCapability(GL_TEXTURE_2D, true);
