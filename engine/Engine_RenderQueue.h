@@ -149,6 +149,13 @@ private:
   std::vector<Internal::PixelRect> hiddenOuter_;
   std::vector<Internal::PixelRect> hiddenInner_;
   std::vector<Internal::PixelRect> hiddenHoles_;
+  // The sorted sprites carried to clip space by that search, handed to the
+  // renderer's batches while its view and projection are still these.
+  std::vector<Math::Matrix4x4> hiddenClip_;
+  std::vector<std::uint8_t> hiddenClipSet_;
+  Math::Matrix4x4 clipView_;
+  Math::Matrix4x4 clipProjection_;
+  bool clipsFound_ = false;
   bool hiddenAreaShortcut_ = true;
   bool depthCleared_ = false;
   std::uint64_t hiddenAreaDraws_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Engine_RenderQueue.h"
 #include "math/Math_Matrix4x4.h"
@@ -119,6 +120,7 @@ void RenderQueue::Render() {
   FindHiddenAreas();
   DrawItems(sorted_, sortedOrder_, true);
   partlyHiddenCount_ = 0;
+  clipsFound_ = false;
   depthCleared_ = false;
   if (IsLastViewport()) RenderOverlay();
 }
@@ -169,6 +171,17 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     return nullptr;
   };
 
+  // The clip matrices the hidden-area search made hold while the camera's
+  // matrices are the ones it read.
+  bool clipsHold = false;
+  if (sorted && clipsFound_) {
+    Math::Matrix4x4 view, projection;
+    r->GetViewMatrix(view);
+    r->GetProjectionMatrix(projection);
+    clipsHold = std::memcmp(view.m, clipView_.m, sizeof view.m) == 0 &&
+                std::memcmp(projection.m, clipProjection_.m, sizeof projection.m) == 0;
+  }
+
   ItemSetup setup;
   RenderItem* item = nextDrawable(setup);
   place = at - 1;
@@ -204,7 +217,8 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
       const Mesh& mesh = *item->mesh;
       if (!meshIsSet) mesh.SetArrays(r);
       if (mesh.GetDrawRange(item->groupIndex, batchFirst, batchLast)) {
-        batch_.push_back(Renderer::BatchDraw{&item->worldMatrix, &item->textureMatrix, item->color});
+        const Math::Matrix4x4* clip = clipsHold && hiddenClipSet_[place] ? &hiddenClip_[place] : nullptr;
+        batch_.push_back(Renderer::BatchDraw{&item->worldMatrix, &item->textureMatrix, item->color, clip});
       } else {
         r->SetCurrentColor(item->color);
         r->SetWorldMatrix(item->worldMatrix);
@@ -331,11 +345,18 @@ void RenderQueue::FindHiddenAreas() {
   const std::size_t count = sortedOrder_.size();
   hiddenOuter_.assign(count, Internal::PixelRect{});
   hiddenInner_.assign(count, Internal::PixelRect{});
+  hiddenClip_.resize(count);
+  hiddenClipSet_.assign(count, 0);
+  clipView_ = view;
+  clipProjection_ = projection;
+  clipsFound_ = true;
   bool anyCover = false;
   for (std::size_t place = 0; place < count; ++place) {
     const RenderItem& item = sorted_[sortedOrder_[place]];
     if (!item.spriteQuad || item.effect.Get() != spriteEffect_.Get() || item.mesh.Get() != unitQuad_.Get()) continue;
-    const Math::Matrix4x4 toClip = projection * (view * item.worldMatrix);
+    Math::Matrix4x4& toClip = hiddenClip_[place];
+    toClip = projection * (view * item.worldMatrix);
+    hiddenClipSet_[place] = 1;
     Internal::PixelRect inner, outer;
     if (!Internal::QuadWindowRect(toClip, viewport, kCoverMargin, inner, outer)) continue;
     hiddenOuter_[place] = outer;

@@ -63,11 +63,14 @@ enum PrimitiveType : int {
 };
 
 // One item of a batch: the colour, world matrix and texture matrix (unit 0)
-// it is drawn with. The matrices are not owned.
+// it is drawn with. The matrices are not owned. A caller that has already
+// carried the world matrix to clip space through the renderer's current view
+// and projection (projection * (view * world)) may hand that over too.
 struct BatchDraw {
   const Math::Matrix4x4* world = nullptr;
   const Math::Matrix4x4* texture = nullptr;
   Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};
+  const Math::Matrix4x4* clip = nullptr;
 };
 
 class IRenderer : public Core::Object {

@@ -114,8 +114,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   float* color = batchColors_.data();
   for (std::uint32_t i = 0; i < count; ++i) {
     const BatchDraw& draw = draws[i];
-    const Math::Matrix4x4 modelView = view_ * *draw.world;
-    const Math::Matrix4x4 toClip = projection_ * modelView;
+    const Math::Matrix4x4 toClip = draw.clip ? *draw.clip : projection_ * (view_ * *draw.world);
     const bool textureIdentity = IsIdentity(*draw.texture);
     for (std::uint32_t k = 0; k < perItemOut; ++k) {
       const std::uint32_t index = indexed ? batchSources_[k] : batchSources_[batchSlots_[k]];

@@ -71,7 +71,8 @@ protected:
   }
 
   // count sprites; runs of one texture are runLength long (0: one texture).
-  void Fill(int count, int runLength, float pixelSize, bool overlay) {
+  // Opaque ones hide what they cover, so the queue looks for hidden areas.
+  void Fill(int count, int runLength, float pixelSize, bool overlay, bool opaque) {
     Numbers numbers;
     for (int i = 0; i < count; ++i) {
       Engine::RenderItem item;
@@ -96,6 +97,7 @@ protected:
       }
       item.color = Math::Color(numbers.Next(0.2f, 1.0f), numbers.Next(0.2f, 1.0f), numbers.Next(0.2f, 1.0f),
                                numbers.Next(0.1f, 1.0f));
+      if (opaque) item.color.a = 1.0f;
       items_->items.push_back(item);
     }
   }
@@ -141,17 +143,19 @@ TEST_F(BatchGl, BatchedScenesReadBackTheSamePixelsAsOneDrawPerSprite) {
     int runLength;
     float pixelSize;
     bool overlay;
+    bool opaque;
   };
   const Case cases[] = {
-      {"one texture, turned, sized, framed", 400, 0, 0.0f, false},
-      {"runs of two textures", 400, 7, 0.0f, false},
-      {"one-unit sprites", 2000, 0, 1.0f, false},
-      {"over the scene in pixel space", 300, 5, 0.0f, true},
+      {"one texture, turned, sized, framed", 400, 0, 0.0f, false, false},
+      {"runs of two textures", 400, 7, 0.0f, false, false},
+      {"one-unit sprites", 2000, 0, 1.0f, false, false},
+      {"over the scene in pixel space", 300, 5, 0.0f, true, false},
+      {"opaque, hiding one another", 400, 7, 0.0f, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     items_->items.clear();
-    Fill(c.count, c.runLength, c.pixelSize, c.overlay);
+    Fill(c.count, c.runLength, c.pixelSize, c.overlay, c.opaque);
     const std::vector<std::uint8_t> single = Draw(false);
     const std::vector<std::uint8_t> batched = Draw(true);
     EXPECT_GT(PixelsAwayFromTheClear(single), static_cast<std::size_t>(HalvexTest::kGlWidth * 4));
