@@ -96,7 +96,16 @@ Math::Matrix4x4 SpriteAnimation::GetFrameTextureMatrix(std::uint32_t frameIndex)
   const float sv = textureHeight ? static_cast<float>(static_cast<double>(frameHeight_) / textureHeight) : 0.0f;
   const float column = static_cast<float>(frame->column & 0xFFu);
   const float row = static_cast<float>(frame->row & 0xFFu);
-  return Math::TranslationMatrix(su * column, sv * row, 0.0f) * Math::ScaleMatrix(su, sv, 1.0f);
+  // TranslationMatrix(su * column, sv * row, 0) * ScaleMatrix(su, sv, 1),
+  // written out: with every factor finite and not negative, each element of
+  // that product is one of its terms plus zeros, so this is it to the bit
+  // (every sprite asks for it every frame it is drawn).
+  Math::Matrix4x4 out;
+  out.m[0] = su;
+  out.m[5] = sv;
+  out.m[12] = su * column;
+  out.m[13] = sv * row;
+  return out;
 }
 
 }  // namespace Engine

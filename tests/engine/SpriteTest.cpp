@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/Core_File.h"
@@ -176,6 +177,31 @@ TEST(Sprite, FrameCellAndFlipsReachTheRenderItem) {
   Engine::RenderQueue queue;
   sprite->RenderSelf();
   EXPECT_TRUE(queue.GetSortedItems().empty());
+}
+
+TEST(SpriteAnimation, FrameTextureMatrixIsTheCellsOffsetTimesItsScaleToTheBit) {
+  // Sizes whose ratios are not exact in binary, and every cell a frame can
+  // name: the matrix must be the product the drawing was built on.
+  struct Case {
+    std::uint32_t textureWidth, textureHeight, frameWidth, frameHeight;
+  };
+  const Case cases[] = {{128, 64, 32, 16}, {100, 30, 7, 3}, {1, 1, 1, 1}, {16384, 333, 129, 5}, {64, 64, 0, 0}};
+  for (const Case& c : cases) {
+    SmartPtr<Renderer::ITexture> texture = new LeavesTest::SizedTexture(c.textureWidth, c.textureHeight);
+    std::vector<SpriteFrame> frames;
+    for (std::uint32_t cell = 0; cell < 256; cell += 5) frames.push_back({cell, 255 - cell, 1.0f});
+    SmartPtr<SpriteAnimation> strip = new SpriteAnimation(texture, c.frameWidth, c.frameHeight, frames);
+    const float su = static_cast<float>(static_cast<double>(c.frameWidth) / c.textureWidth);
+    const float sv = static_cast<float>(static_cast<double>(c.frameHeight) / c.textureHeight);
+    for (std::uint32_t i = 0; i < frames.size(); ++i) {
+      const Math::Matrix4x4 expected =
+          Math::TranslationMatrix(su * static_cast<float>(frames[i].column), sv * static_cast<float>(frames[i].row),
+                                  0.0f) *
+          Math::ScaleMatrix(su, sv, 1.0f);
+      const Math::Matrix4x4 actual = strip->GetFrameTextureMatrix(i);
+      EXPECT_EQ(std::memcmp(actual.m, expected.m, sizeof actual.m), 0) << c.textureWidth << " frame " << i;
+    }
+  }
 }
 
 // ---- Streams ------------------------------------------------------------------
