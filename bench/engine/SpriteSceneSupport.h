@@ -30,10 +30,12 @@ struct Mover {
 constexpr float kDt = 1.0f / 60.0f;
 
 // count sprites under a camera where one unit at z = 0 is one pixel, each in
-// a transformation group of its own that the frame moves and turns.
+// a transformation group of its own that the frame moves and turns. The
+// texture is the loader's pattern (a name that cannot be read) unless a
+// picture file is named.
 class SpriteScene {
 public:
-  SpriteScene(Renderer::IRenderer* renderer, int count, float size) {
+  SpriteScene(Renderer::IRenderer* renderer, int count, float size, const char* picture = "sprite scene pattern") {
     scene_ = new Engine::SceneGraph(renderer);
     const float distance = kHeight / (2.0f * std::tan(22.5f * 3.14159265f / 180.0f));
     Core::SmartPtr<Engine::TransformationGroup> eye = new Engine::TransformationGroup();
@@ -43,8 +45,7 @@ public:
     eye->AddChild(camera_);
     viewport_ = new Engine::Viewport(0, 0, kWidth, kHeight);
     viewport_->SetClearColor(Math::Color(0.2f, 0.2f, 0.25f, 1.0f));
-    // The loader's pattern (a name that cannot be read) stands for the art.
-    Core::SmartPtr<Renderer::ITexture> texture = Renderer::GetTexture("sprite scene pattern", false);
+    Core::SmartPtr<Renderer::ITexture> texture = Renderer::GetTexture(picture, false);
     std::vector<Engine::SpriteFrame> frames(1);
     Core::SmartPtr<Engine::SpriteAnimation> animation = new Engine::SpriteAnimation(
         texture, static_cast<std::int32_t>(size), static_cast<std::int32_t>(size), frames);

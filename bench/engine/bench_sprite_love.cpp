@@ -5,7 +5,8 @@
 // Each side times its own frames (LÖVE under Xvfb reports none, so the Lua
 // loop times itself) and reports the median frame; the engine's run also
 // reports its ratio to the LÖVE run just before it. A frame is the moves,
-// the scene's update and drawing, and the present.
+// the scene's update and drawing, and the present. Both draw the same
+// picture: a chequer of opaque and half-transparent cells.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2 bench_sprite_love
 //
@@ -16,11 +17,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench/engine/SpriteSceneSupport.h"
 #include "core/Core_Initializer.h"
@@ -48,6 +54,34 @@ FrameTimes Summarise(std::vector<double> frames) {
   out.median = frames[(frames.size() - 1) / 2];
   out.p99 = frames[std::min(frames.size() - 1, static_cast<std::size_t>(frames.size() * 0.99))];
   return out;
+}
+
+// The Lua scene's picture, written as a raw picture file for the engine: a
+// 64 x 64 chequer of opaque and half-transparent cells of 8 x 8.
+const std::string& ChequerFile() {
+  static const std::string path = [] {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("hvx_sprite_chequer_" + std::to_string(getpid()) + ".raw"))
+            .string();
+    constexpr std::uint32_t kSide = 64;
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t value : {0u, kSide, kSide, kSide * 4}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    // The Lua scene's (1, 0.8, 0.2, 1) and (0.2, 0.4, 1, 0.5).
+    const std::uint8_t on[4] = {255, 204, 51, 255};
+    const std::uint8_t off[4] = {51, 102, 255, 128};
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+      for (std::uint32_t x = 0; x < kSide; ++x) {
+        const std::uint8_t* texel = (x / 8 + y / 8) % 2 == 0 ? on : off;
+        bytes.insert(bytes.end(), texel, texel + 4);
+      }
+    }
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }();
+  return path;
 }
 
 // The LÖVE median of each {count, size}, for the engine run after it.
@@ -117,7 +151,7 @@ void BM_Engine(benchmark::State& state) {
   gl->SetBatching(true);
   FrameTimes times;
   {
-    SpriteScene scene(renderer.Get(), count, static_cast<float>(size));
+    SpriteScene scene(renderer.Get(), count, static_cast<float>(size), ChequerFile().c_str());
     auto frame = [&] {
       scene.Move();
       scene.Update();
@@ -173,5 +207,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::remove(ChequerFile().c_str());
   return 0;
 }
