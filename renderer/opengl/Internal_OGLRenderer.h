@@ -233,7 +233,8 @@ private:
   // Whether the state in place lets DrawBatch draw in one call.
   bool CanBatch() const;
   // Fills batchSources_ and batchSlots_ for the vertices first to last of
-  // the arrays in place; returns how many are distinct.
+  // the arrays in place; returns how many are distinct (in a range of more
+  // than a small shape's vertices, every one counts as distinct).
   std::uint32_t FindBatchSources(std::uint32_t first, std::uint32_t last);
   // Whether the state in place lets a draw of unit 0's texture skip its
   // mipmaps when no triangle shrinks it (the geometry still to be looked at).

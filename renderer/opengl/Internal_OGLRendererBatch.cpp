@@ -66,6 +66,10 @@ bool OGLRenderer::CanBatch() const {
 std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t last) {
   batchSources_.clear();
   batchSlots_.clear();
+  // Each vertex is compared with the distinct ones before it: worth it for
+  // quads and other small shapes, not for a large mesh.
+  constexpr std::uint32_t kMostCompared = 16;
+  const bool compare = last - first < kMostCompared;
   for (std::uint32_t k = first; k <= last; ++k) {
     std::uint32_t index = k;
     if (indexArray_) {
@@ -76,7 +80,7 @@ std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t l
     // the same, so one copy serves them all.
     const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
     const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
-    std::uint32_t slot = 0;
+    std::uint32_t slot = compare ? 0 : static_cast<std::uint32_t>(batchSources_.size());
     while (slot < batchSources_.size()) {
       const std::uint32_t other = batchSources_[slot];
       if (std::memcmp(v, vertexArray_ + static_cast<std::size_t>(other) * 3, 3 * sizeof(float)) == 0 &&
