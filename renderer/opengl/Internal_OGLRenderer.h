@@ -390,7 +390,6 @@ private:
   // the slot among them of each vertex drawn, and the batch's indices.
   std::vector<std::uint32_t> batchSources_;
   std::vector<std::uint32_t> batchSlots_;
-  std::vector<std::uint16_t> batchShortIndices_;
   std::vector<std::uint32_t> batchIndices_;
   Core::SmartPtr<Adapter> adapter_;
   Core::SmartPtr<RenderingContext> context_;

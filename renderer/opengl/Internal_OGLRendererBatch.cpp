@@ -142,25 +142,12 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
       color += 4;
     }
   }
-  // Short indices while they reach every vertex.
-  const bool shortIndices = vertices <= 0x10000;
   if (indexed) {
-    if (shortIndices) {
-      batchShortIndices_.resize(drawn);
-    } else {
-      batchIndices_.resize(drawn);
-    }
+    batchIndices_.resize(drawn);
     std::size_t at = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t base = i * distinct;
-      for (std::uint32_t k = 0; k < perItem; ++k, ++at) {
-        const std::uint32_t index = base + batchSlots_[k];
-        if (shortIndices) {
-          batchShortIndices_[at] = static_cast<std::uint16_t>(index);
-        } else {
-          batchIndices_[at] = index;
-        }
-      }
+      for (std::uint32_t k = 0; k < perItem; ++k) batchIndices_[at++] = base + batchSlots_[k];
     }
   }
 
@@ -197,19 +184,17 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     // The corners of every triangle drawn, in drawing order.
     corners_.resize(drawn);
     for (std::size_t d = 0; d < drawn; ++d) {
-      const std::size_t v = !indexed ? d : shortIndices ? batchShortIndices_[d] : batchIndices_[d];
+      const std::size_t v = indexed ? batchIndices_[d] : d;
       const float* p = &batchPositions_[v * 4];
       const float* t = &batchTexCoords_[v * 4];
       corners_[d] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
     }
     mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
   }
-  if (!indexed) {
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawn));
-  } else if (shortIndices) {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_SHORT, batchShortIndices_.data());
-  } else {
+  if (indexed) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_INT, batchIndices_.data());
+  } else {
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawn));
   }
   RestoreMipmaps(mipmapFilter);
   if (opaque) EndOpaqueDraw();
