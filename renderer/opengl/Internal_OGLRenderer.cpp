@@ -393,6 +393,7 @@ void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
 void OGLRenderer::ClearDepthBuffer(float depth) {
   glClearDepth(depth);
   glClear(GL_DEPTH_BUFFER_BIT);
+  NoteDepthClear(depth);
 }
 
 void OGLRenderer::ClearStencilBuffer(std::int32_t value) {
@@ -405,6 +406,7 @@ void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32
   glClearDepth(depth);
   glClearStencil(stencil);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  NoteDepthClear(depth);
   // A viewport's drawing starts here. Handed over now, the clear runs on a
   // software driver's threads while this one sorts and prepares the draws,
   // instead of in the wait for the present.

@@ -212,6 +212,18 @@ public:
   void SetOpaqueBlendShortcut(bool on) { opaqueShortcut_ = on; }
   bool IsOpaqueBlendShortcut() const { return opaqueShortcut_; }
   std::uint64_t GetOpaqueBlendShortcutDraws() const { return opaqueShortcutDraws_; }
+  // Off, a texture modulated by white goes out as it is set; on, it goes
+  // out replacing instead (software GL then skips the colour). The pixels
+  // of the two ways are compared in the tests.
+  void SetWhiteModulateShortcut(bool on) { whiteShortcut_ = on; }
+  bool IsWhiteModulateShortcut() const { return whiteShortcut_; }
+  std::uint64_t GetWhiteModulateShortcutDraws() const { return whiteShortcutDraws_; }
+  // Off, every draw with the depth test on is tested; on, a draw that
+  // would pass the test at every fragment goes out with it off. The pixels
+  // of the two ways are compared in the tests.
+  void SetDepthPassShortcut(bool on) { depthShortcut_ = on; }
+  bool IsDepthPassShortcut() const { return depthShortcut_; }
+  std::uint64_t GetDepthPassShortcutDraws() const { return depthShortcutDraws_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -283,6 +295,41 @@ private:
   bool IsCapabilityOn(std::uint32_t capability, std::int32_t unit = 0) const;
   // The record of capabilities unknown again.
   void ForgetCapabilities();
+  // Whether no texture unit but 0 has a texture target on.
+  bool OnlyUnitZeroTextures() const;
+  // Whether unit 0's texture, alone, is modulated by the colour: with
+  // every colour white, replace hands on the same texel.
+  bool WhiteModulateInPlace() const;
+  // The texture environment set to replace for a draw whose colours are all
+  // white (colorsWhite), when it modulates; false changes nothing.
+  bool BeginWhiteDraw(bool colorsWhite);
+  void EndWhiteDraw();
+  // The depth writes and function as OpenGL has them.
+  bool DepthWritesOn() const;
+  std::int32_t DepthFunction() const;
+  // A clear of the depth buffer to depth, as glClear would carry it out.
+  void NoteDepthClear(float depth);
+  // Whether a triangle drawn now could only make fragments where the last
+  // clear reached.
+  bool FragmentsWithinClear() const;
+  // A draw about to go out: one that may write depth ends what the record
+  // knows of the buffer.
+  void NoteDraw();
+  // The depth test off for a draw whose every fragment would pass it: the
+  // buffer still at its cleared depth, writes off, and each of the count
+  // clip-space positions (x, y, z, w) nearer than that depth. False changes
+  // nothing.
+  bool BeginDepthPassDraw(const float* positions, std::size_t count);
+  // The same for the draw the arrays and range in place describe.
+  bool BeginDepthPassDrawForArrays();
+  void EndDepthPassDraw();
+  // The vertex the index array in place names at position at (at itself
+  // when there is none).
+  std::uint32_t ArrayIndex(std::uint32_t at) const {
+    if (!indexArray_) return at;
+    return shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[at]
+                         : static_cast<const std::uint32_t*>(indexArray_)[at];
+  }
   void TakeInTextureChanges() const;
   static bool IsWhite(const Math::Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
@@ -352,6 +399,10 @@ private:
   std::uint64_t flatShortcutDraws_ = 0;
   bool opaqueShortcut_ = true;
   std::uint64_t opaqueShortcutDraws_ = 0;
+  bool whiteShortcut_ = true;
+  std::uint64_t whiteShortcutDraws_ = 0;
+  bool depthShortcut_ = true;
+  std::uint64_t depthShortcutDraws_ = 0;
   static constexpr std::uint32_t kUnknownBinding = 0xFFFFFFFFu;
   static constexpr std::int32_t kUnknownEnvironment = -1;
   static constexpr std::array<std::uint32_t, kTextureSlots> UnknownBindings() {
@@ -377,8 +428,25 @@ private:
     return switches;
   }
   mutable std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> unitSwitches_ = UnknownSwitches();
-  mutable std::int8_t lightingSwitch_ = kUnknownSwitch;
-  mutable std::int8_t fogSwitch_ = kUnknownSwitch;
+  // Context-wide: lighting, fog, the depth and scissor tests, filled
+  // triangles' depth offset.
+  static constexpr std::size_t kContextSwitches = 5;
+  mutable std::array<std::int8_t, kContextSwitches> contextSwitches_ = {kUnknownSwitch, kUnknownSwitch, kUnknownSwitch,
+                                                                        kUnknownSwitch, kUnknownSwitch};
+  // The depth write mask and function as set (unknown until set or asked for).
+  static constexpr std::int32_t kUnknownDepthFunction = -1;
+  mutable std::int8_t depthWrites_ = kUnknownSwitch;
+  mutable std::int32_t depthFunction_ = kUnknownDepthFunction;
+  PAL::ViewRect scissorBox_;  // as GL has it, in drawable pixels
+  // Whether every depth in clearedBox_ (the whole buffer when
+  // clearedWhole_) is still clearedDepth_: set by a clear, ended by any
+  // draw that may write depth.
+  bool depthAtClear_ = false;
+  bool clearedWhole_ = false;
+  PAL::ViewRect clearedBox_;
+  float clearedDepth_ = 1.0f;
+  // The clip-space positions of a single draw's vertices, kept for their storage.
+  std::vector<float> drawPositions_;
   // The textures' binding changes the record above has taken in.
   mutable std::uint64_t bindingChangesSeen_ = 0;
   std::vector<MappedCorner> corners_;  // kept for its storage

@@ -71,11 +71,7 @@ std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t l
   constexpr std::uint32_t kMostCompared = 16;
   const bool compare = last - first < kMostCompared;
   for (std::uint32_t k = first; k <= last; ++k) {
-    std::uint32_t index = k;
-    if (indexArray_) {
-      index = shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[k]
-                            : static_cast<const std::uint32_t*>(indexArray_)[k];
-    }
+    const std::uint32_t index = ArrayIndex(k);
     // Vertices with the same bits in both arrays come out of the transforms
     // the same, so one copy serves them all.
     const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
@@ -110,9 +106,23 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   const std::uint32_t perItemOut = indexed ? distinct : perItem;
   const std::size_t vertices = static_cast<std::size_t>(perItemOut) * count;
   const std::size_t drawn = static_cast<std::size_t>(perItem) * count;
+  bool colorsOpaque = true;
+  bool colorsWhite = true;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    colorsOpaque = colorsOpaque && draws[i].color.a == 1.0f;
+    colorsWhite = colorsWhite && IsWhite(draws[i].color);
+  }
+  // A texture of one colour: the texel as every vertex's colour, texturing
+  // off (see Internal_OGLRendererFlat.cpp).
+  std::uint8_t texel[4];
+  bool replace = false;
+  const bool flat = FlatTexelInPlace(texel, replace) && (replace || colorsWhite);
+  // Modulated by white, the texels go out as they are, and the colour in
+  // place serves every vertex.
+  const bool white = !flat && colorsWhite && WhiteModulateInPlace();
   batchPositions_.resize(vertices * 4);
   batchTexCoords_.resize(vertices * 4);
-  batchColors_.resize(vertices * 4);
+  batchColors_.resize(white ? 0 : vertices * 4);
   float* position = batchPositions_.data();
   float* texCoord = batchTexCoords_.data();
   float* color = batchColors_.data();
@@ -133,13 +143,15 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
       } else {
         Transform(draw.texture->m, t[0], t[1], 0.0f, 1.0f, texCoord);
       }
-      color[0] = draw.color.r;
-      color[1] = draw.color.g;
-      color[2] = draw.color.b;
-      color[3] = draw.color.a;
+      if (!white) {
+        color[0] = draw.color.r;
+        color[1] = draw.color.g;
+        color[2] = draw.color.b;
+        color[3] = draw.color.a;
+        color += 4;
+      }
       position += 4;
       texCoord += 4;
-      color += 4;
     }
   }
   if (indexed) {
@@ -161,24 +173,21 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   if (multitexture_) GetExtensionEntryPoints().glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glVertexPointer(4, GL_FLOAT, 0, batchPositions_.data());
   glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  if (white) {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  } else {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
+  }
   // Opacity first: drawn as a flat colour, the texture is no longer bound.
-  bool colorsOpaque = true;
-  for (std::uint32_t i = 0; colorsOpaque && i < count; ++i) colorsOpaque = draws[i].color.a == 1.0f;
   const bool opaque = BeginOpaqueDraw(colorsOpaque);
-  // A texture of one colour: the texel as every vertex's colour, texturing
-  // off (see Internal_OGLRendererFlat.cpp).
-  std::uint8_t texel[4];
-  bool replace = false;
-  bool flat = FlatTexelInPlace(texel, replace);
-  for (std::uint32_t i = 0; flat && !replace && i < count; ++i) flat = IsWhite(draws[i].color);
   if (flat) {
     const float rgba[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
     for (std::size_t v = 0; v < vertices; ++v) std::copy(rgba, rgba + 4, &batchColors_[v * 4]);
     SetCapability(GL_TEXTURE_2D, false);
     ++flatShortcutDraws_;
   }
+  if (white) BeginWhiteDraw(true);
   std::int32_t mipmapFilter = 0;
   if (!flat && CouldDropMipmaps()) {
     // The corners of every triangle drawn, in drawing order.
@@ -191,15 +200,19 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     }
     mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
   }
+  NoteDraw();
+  const bool depthPass = BeginDepthPassDraw(batchPositions_.data(), vertices);
   if (indexed) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_INT, batchIndices_.data());
   } else {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawn));
   }
+  if (depthPass) EndDepthPassDraw();
   RestoreMipmaps(mipmapFilter);
+  if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
   if (flat) SetCapability(GL_TEXTURE_2D, true);
-  glDisableClientState(GL_COLOR_ARRAY);
+  if (!white) glDisableClientState(GL_COLOR_ARRAY);
 
   // Leave everything as the last item drawn alone would have.
   glVertexPointer(3, GL_FLOAT, 0, vertexArray_);

@@ -70,35 +70,44 @@ int UnitSwitchOf(std::uint32_t capability) {
   }
 }
 
+// The place of a context capability in the record, or -1 for one not kept.
+int ContextSwitchOf(std::uint32_t capability) {
+  switch (capability) {
+    case GL_LIGHTING: return 0;
+    case GL_FOG: return 1;
+    case GL_DEPTH_TEST: return 2;
+    case GL_SCISSOR_TEST: return 3;
+    case GL_POLYGON_OFFSET_FILL: return 4;
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 void OGLRenderer::ForgetCapabilities() {
   unitSwitches_ = UnknownSwitches();
-  lightingSwitch_ = kUnknownSwitch;
-  fogSwitch_ = kUnknownSwitch;
+  contextSwitches_.fill(kUnknownSwitch);
+  depthWrites_ = kUnknownSwitch;
+  depthFunction_ = kUnknownDepthFunction;
 }
 
 void OGLRenderer::SetCapability(std::uint32_t capability, bool on) {
   EnableCapability(capability, on);
   const std::int8_t value = on ? 1 : 0;
-  if (capability == GL_LIGHTING) {
-    lightingSwitch_ = value;
-  } else if (capability == GL_FOG) {
-    fogSwitch_ = value;
-  } else if (const int place = UnitSwitchOf(capability); place >= 0) {
-    unitSwitches_[static_cast<std::size_t>(activeUnit_)][static_cast<std::size_t>(place)] = value;
+  if (const int place = ContextSwitchOf(capability); place >= 0) {
+    contextSwitches_[static_cast<std::size_t>(place)] = value;
+  } else if (const int unitPlace = UnitSwitchOf(capability); unitPlace >= 0) {
+    unitSwitches_[static_cast<std::size_t>(activeUnit_)][static_cast<std::size_t>(unitPlace)] = value;
   }
 }
 
 bool OGLRenderer::IsCapabilityOn(std::uint32_t capability, std::int32_t unit) const {
   std::int8_t* value = nullptr;
-  if (capability == GL_LIGHTING) {
-    value = &lightingSwitch_;
-  } else if (capability == GL_FOG) {
-    value = &fogSwitch_;
-  } else if (const int place = UnitSwitchOf(capability);
-             place >= 0 && unit >= 0 && unit < static_cast<std::int32_t>(kTextureSlots)) {
-    value = &unitSwitches_[static_cast<std::size_t>(unit)][static_cast<std::size_t>(place)];
+  if (const int place = ContextSwitchOf(capability); place >= 0) {
+    value = &contextSwitches_[static_cast<std::size_t>(place)];
+  } else if (const int unitPlace = UnitSwitchOf(capability);
+             unitPlace >= 0 && unit >= 0 && unit < static_cast<std::int32_t>(kTextureSlots)) {
+    value = &unitSwitches_[static_cast<std::size_t>(unit)][static_cast<std::size_t>(unitPlace)];
   }
   if (value && *value != kUnknownSwitch) return *value != 0;
   // Not known: asked on the unit it belongs to, the active one put back.
@@ -109,6 +118,14 @@ bool OGLRenderer::IsCapabilityOn(std::uint32_t capability, std::int32_t unit) co
   if (other) entry.glActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(activeUnit_));
   if (value) *value = on ? 1 : 0;
   return on;
+}
+
+bool OGLRenderer::OnlyUnitZeroTextures() const {
+  if (!multitexture_) return true;
+  for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureSlots); ++unit) {
+    if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
+  }
+  return true;
 }
 
 }  // namespace Renderer

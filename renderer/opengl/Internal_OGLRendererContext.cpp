@@ -224,16 +224,20 @@ void OGLRenderer::ResetContextState() {
   if (settings_.window) PAL::GetGLDrawableSize(*settings_.window, width, height);
   glViewport(0, 0, width, height);
   glScissor(0, 0, width, height);
+  scissorBox_ = PAL::ViewRect{0, 0, width, height};
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   glMatrixMode(GL_MODELVIEW);
-  // What the record of capabilities keeps is off now, on every unit.
+  // What the record of capabilities keeps is off now, on every unit; depth
+  // writes are on, the test less, and every depth the cleared 1.
   for (auto& unitSwitches : unitSwitches_) unitSwitches.fill(0);
-  lightingSwitch_ = 0;
-  fogSwitch_ = 0;
+  contextSwitches_.fill(0);
+  depthWrites_ = 1;
+  depthFunction_ = GL_LESS;
+  NoteDepthClear(1.0f);
   // A name this driver does not know (an older context) leaves its error
   // behind; none of it is the caller's.
   while (glGetError() != GL_NO_ERROR) {

@@ -98,7 +98,10 @@ void OGLRenderer::RunPrimitiveDraw() {
   // Opacity first: drawn as a flat colour, the texture is no longer bound.
   const bool opaque = BeginOpaqueDraw(!colorArray_ && currentColor_.a == 1.0f);
   const bool flat = BeginFlatDraw();
+  const bool white = !flat && BeginWhiteDraw(!colorArray_ && IsWhite(currentColor_));
   const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
+  NoteDraw();
+  const bool depthPass = BeginDepthPassDrawForArrays();
   if (!indexArray_) {
     glDrawArrays(mode, static_cast<GLint>(drawFirst_), static_cast<GLsizei>(drawCount_));
   } else if (shortIndices_) {
@@ -108,7 +111,9 @@ void OGLRenderer::RunPrimitiveDraw() {
     glDrawElements(mode, static_cast<GLsizei>(drawCount_), GL_UNSIGNED_INT,
                    static_cast<const std::uint32_t*>(indexArray_) + drawFirst_);
   }
+  if (depthPass) EndDepthPassDraw();
   RestoreMipmaps(mipmapFilter);
+  if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
   if (flat) EndFlatDraw();
 }
@@ -131,12 +136,14 @@ void OGLRenderer::DrawRange(std::uint32_t first, std::uint32_t last) {
 void OGLRenderer::DrawPrimitives(int type, std::int32_t first, std::uint32_t count) {
   GLenum mode;
   if (!ModeOf(type, mode)) return;
+  NoteDraw();
   glDrawArrays(mode, first, static_cast<GLsizei>(VerticesFor(type, count)));
 }
 
 void OGLRenderer::DrawIndexed(int type, std::uint32_t first, std::uint32_t count) {
   GLenum mode;
   if (!indexBuffer_ || !ModeOf(type, mode)) return;
+  NoteDraw();
   const bool wide = indexBuffer_->Uses32BitIndices();
   const auto* data = static_cast<const std::uint8_t*>(indexBuffer_->GetData());
   glDrawElements(mode, static_cast<GLsizei>(VerticesFor(type, count)), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -156,7 +163,10 @@ void OGLRenderer::SetIndexBuffer(const Core::SmartPtr<BufferObject>& buffer) {
   if (buffer) buffer->Bind();
 }
 
-void OGLRenderer::DrawRect(float x1, float y1, float x2, float y2) { glRectf(x1, y1, x2, y2); }
+void OGLRenderer::DrawRect(float x1, float y1, float x2, float y2) {
+  NoteDraw();
+  glRectf(x1, y1, x2, y2);
+}
 
 void OGLRenderer::SetLineStipple(bool enabled) {
   stippleEnabled_ = enabled;
@@ -238,7 +248,7 @@ void OGLRenderer::ClearBars() {
       {view.x, view.y + view.height, view.width, drawableHeight - view.y - view.height},
   };
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_SCISSOR_TEST);
+  SetCapability(GL_SCISSOR_TEST, true);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   for (const auto& bar : bars) {
     if (bar.width <= 0 || bar.height <= 0) continue;
@@ -251,6 +261,8 @@ void OGLRenderer::ClearBars() {
 }
 
 void OGLRenderer::Present() {
+  // What the swap leaves in the depth buffer is the platform's affair.
+  depthAtClear_ = false;
   FlushRasterCommands();
   ClearBars();
   if (settings_.window) PAL::SwapGLBuffers(*settings_.window);

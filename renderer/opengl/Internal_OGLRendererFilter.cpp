@@ -110,11 +110,7 @@ std::int32_t OGLRenderer::DropMipmapsForArrays() {
   const float* texture = textureMatrices_[0].m;
   corners_.resize(drawCount_);
   for (std::uint32_t k = 0; k < drawCount_; ++k) {
-    std::uint32_t index = drawFirst_ + k;
-    if (indexArray_) {
-      index = shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[index]
-                            : static_cast<const std::uint32_t*>(indexArray_)[index];
-    }
+    const std::uint32_t index = ArrayIndex(drawFirst_ + k);
     const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
     const float* c = texCoordArray_ + static_cast<std::size_t>(index) * 2;
     MappedCorner& corner = corners_[k];

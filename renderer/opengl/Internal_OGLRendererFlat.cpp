@@ -24,12 +24,7 @@ bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
   replace = environment == GL_REPLACE;
   // A second unit would combine its texture with what unit 0 hands on.
-  if (multitexture_) {
-    for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureSlots); ++unit) {
-      if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
-    }
-  }
-  return true;
+  return OnlyUnitZeroTextures();
 }
 
 bool OGLRenderer::BeginFlatDraw() {

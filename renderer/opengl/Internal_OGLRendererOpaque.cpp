@@ -25,12 +25,7 @@ bool OGLRenderer::OpaqueFragmentsInPlace() const {
   const std::int32_t environment = TextureEnvironment();
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
   // A second unit would combine its texture with what unit 0 hands on.
-  if (multitexture_) {
-    for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureSlots); ++unit) {
-      if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
-    }
-  }
-  return true;
+  return OnlyUnitZeroTextures();
 }
 
 bool OGLRenderer::BeginOpaqueDraw(bool colorsOpaque) {

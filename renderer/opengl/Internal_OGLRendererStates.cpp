@@ -162,7 +162,7 @@ void OGLRenderer::SetDitheringState(const DitheringState& state) {
 
 void OGLRenderer::SetTriangleOffsetState(const TriangleOffsetState& state) {
   *offset_ = state;
-  EnableCapability(GL_POLYGON_OFFSET_FILL, state.enabled);
+  SetCapability(GL_POLYGON_OFFSET_FILL, state.enabled);
   glPolygonOffset(state.factor, state.units);
 }
 
@@ -177,9 +177,11 @@ void OGLRenderer::SetStencilBufferState(const StencilBufferState& state) {
 
 void OGLRenderer::SetDepthBufferState(const DepthBufferState& state) {
   *depth_ = state;
-  EnableCapability(GL_DEPTH_TEST, state.testEnabled);
+  SetCapability(GL_DEPTH_TEST, state.testEnabled);
   glDepthMask(state.writeEnabled ? GL_TRUE : GL_FALSE);
-  glDepthFunc(CompareToGl(state.function));
+  depthWrites_ = state.writeEnabled ? 1 : 0;
+  depthFunction_ = static_cast<std::int32_t>(CompareToGl(state.function));
+  glDepthFunc(static_cast<GLenum>(depthFunction_));
 }
 
 void OGLRenderer::SetShadingState(const ShadingState& state) {
@@ -227,13 +229,14 @@ void OGLRenderer::SetScissorState(const ScissorState& state) {
 
 // The rectangle is in logical pixels, like the viewport's.
 void OGLRenderer::ApplyScissor(const ScissorState& state) {
-  EnableCapability(GL_SCISSOR_TEST, state.enabled);
+  SetCapability(GL_SCISSOR_TEST, state.enabled);
   const PAL::ViewRect placed =
       viewScaled_ ? PAL::LogicalToDrawable(drawableView_, static_cast<int>(settings_.width),
                                            static_cast<int>(settings_.height), state.x, state.y, state.width,
                                            state.height)
                   : PAL::ViewRect{state.x, state.y, state.width, state.height};
   glScissor(placed.x, placed.y, placed.width, placed.height);
+  scissorBox_ = placed;
 }
 
 void OGLRenderer::SetColorMaskState(const ColorMaskState& state) {

@@ -3,8 +3,10 @@
 // than it is goes out without its mipmaps (and any draw that shrinks it
 // anywhere keeps them); a texture of one colour is drawn as that colour
 // where the texture environment would hand on nothing else; a blended
-// draw whose every fragment is opaque goes out with blending off. None of
-// them asks OpenGL for the state the renderer set.
+// draw whose every fragment is opaque goes out with blending off; a texture
+// modulated by white goes out replacing; a draw that every fragment would
+// pass the depth test goes out with the test off. None of them asks OpenGL
+// for the state the renderer set.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -350,6 +352,172 @@ TEST_F(RendererFillShortcut, BlendedDrawsOfOpaqueFragmentsGoOutUnblendedAskingNo
   }
   // Blending is back on after the draws.
   EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+}
+
+TEST_F(RendererFillShortcut, TexturesModulatedByWhiteGoOutReplacingAskingNothing) {
+  renderer_->SetAlphaBlendingState([] {
+    AlphaBlendingState blending;
+    blending.enabled = true;
+    return blending;
+  }());
+  // Every channel random, alpha too: the blending shows any change of it.
+  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
+  std::uint32_t seed = 23;
+  for (std::uint8_t& channel : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    channel = static_cast<std::uint8_t>(seed >> 24);
+  }
+  const std::string path = RendererTest::TempPath("see-through.png");
+  RendererTest::WritePicture(path, kSide, kSide, pixels);
+  const Core::SmartPtr<ITexture> seeThrough = GetTexture(Core::ToCoreString(path), true);
+  std::remove(path.c_str());
+
+  struct Case {
+    const char* what;
+    std::uint32_t environment;
+    Math::Color color;
+    bool shortcut;
+  };
+  const Case cases[] = {
+      {"modulating white", kTextureModulate, Math::Color(1, 1, 1, 1), true},
+      {"modulating a colour", kTextureModulate, Math::Color(0.5f, 0.8f, 1, 1), false},
+      {"modulating white of alpha 0.75", kTextureModulate, Math::Color(1, 1, 1, 0.75f), false},
+      {"replacing already", kTextureReplace, Math::Color(1, 1, 1, 1), false},
+      {"decal", kTextureDecal, Math::Color(1, 1, 1, 1), false},
+  };
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
+                                               Place(64, 20, 0, 3, 0.5f)};
+  for (const Case& c : cases) {
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetWhiteModulateShortcut(false);
+      const std::vector<std::uint8_t> modulated = Draw(places, batched, seeThrough, c.environment, c.color);
+      gl_->SetWhiteModulateShortcut(true);
+      const std::uint64_t before = gl_->GetWhiteModulateShortcutDraws();
+      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
+      const std::vector<std::uint8_t> replaced = Draw(places, batched, seeThrough, c.environment, c.color);
+      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
+      EXPECT_EQ(gl_->GetWhiteModulateShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
+      EXPECT_EQ(BytesThatDiffer(modulated, replaced), 0u);
+      // The environment set is the one in place after the draws.
+      GLint environment = 0;
+      glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+      EXPECT_EQ(environment, c.environment == kTextureModulate ? GL_MODULATE : environment);
+    }
+  }
+}
+
+// The quads drawn with the depth test on and depth writes off, after
+// clears and a draw that each case sets up; the depth buffer starts at 0
+// (every fragment would fail a less test) wherever the case's clear does
+// not reach.
+struct DepthCase {
+  const char* what;
+  float clearDepth;
+  bool clearBox;    // the clear only within the box below
+  bool drawInBox;   // the quads drawn under the same scissor box
+  bool writeFirst;  // a quad nearer than the others writes depth first
+  std::uint32_t function;
+  float z;  // the quads' depth: 0.5 - z / 2 in the window
+  bool shortcut;
+};
+
+TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame) {
+  auto scissor = [](bool on) {
+    ScissorState state;
+    state.enabled = on;
+    // The left half of the picture, which the quads reach across.
+    state.x = 0;
+    state.y = 0;
+    state.width = 48;
+    state.height = static_cast<std::int32_t>(kHeight);
+    return state;
+  };
+  auto depth = [](std::uint32_t function, bool writes) {
+    DepthBufferState state;
+    state.function = function;
+    state.testEnabled = true;
+    state.writeEnabled = writes;
+    return state;
+  };
+  const DepthCase cases[] = {
+      {"less, in front of the cleared depth", 1.0f, false, false, false, kCompareLess, 0.0f, true},
+      {"less or equal", 1.0f, false, false, false, kCompareLessEqual, 0.0f, true},
+      {"not equal", 1.0f, false, false, false, kCompareNotEqual, 0.0f, true},
+      {"always, on the far plane", 1.0f, false, false, false, kCompareAlways, -1.0f, true},
+      {"less, on the far plane", 1.0f, false, false, false, kCompareLess, -1.0f, false},
+      {"less, a hair in front of the far plane", 1.0f, false, false, false, kCompareLess, -0.99999f, false},
+      {"less, behind a cleared depth of 0.4", 0.4f, false, false, false, kCompareLess, 0.0f, false},
+      {"greater", 1.0f, false, false, false, kCompareGreater, 0.0f, false},
+      {"less, after a draw that wrote depth", 1.0f, false, false, true, kCompareLess, 0.0f, false},
+      {"less, the clear kept to a box the viewport overhangs", 1.0f, true, false, false, kCompareLess, 0.0f, false},
+      {"less, cleared and drawn in the same box", 1.0f, true, true, false, kCompareLess, 0.0f, true},
+  };
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
+                                               Place(64, 20, 0, 3, 0.5f)};
+  renderer_->SetAlphaBlendingState(AlphaBlendingState());
+  renderer_->SetTexture(0, texture_);
+  TextureUnit0State unit;
+  unit.enabled = true;
+  unit.filter = kFilterLinear;
+  unit.environmentMode = kTextureReplace;
+  renderer_->SetTextureUnit0State(unit);
+  renderer_->SetPrimitiveType(kTriangles);
+  renderer_->SetVertexArray(corners_);
+  renderer_->SetTexCoordArray(0, coordinates_);
+  renderer_->SetShortIndexArray(indices_);
+  const Math::Matrix4x4 sameTexture = Math::IdentityMatrix();
+  renderer_->SetTextureMatrix(0, sameTexture);
+  renderer_->SetCurrentColor(Math::Color(1, 1, 1, 1));
+  auto drawAll = [&](const DepthCase& c, bool batched) {
+    renderer_->SetScissorState(scissor(false));
+    renderer_->SetDepthBufferState(depth(kCompareLess, true));
+    renderer_->ClearBuffers(Math::Color(0.2f, 0.4f, 0.6f, 1), 0.0f, 0);
+    if (c.clearBox) renderer_->SetScissorState(scissor(true));
+    renderer_->ClearBuffers(Math::Color(0.2f, 0.4f, 0.6f, 1), c.clearDepth, 0);
+    renderer_->SetScissorState(scissor(c.drawInBox));
+    if (c.writeFirst) {
+      renderer_->SetDepthBufferState(depth(kCompareLess, true));
+      renderer_->SetWorldMatrix(Math::TranslationMatrix(0, 0, 0.5f) * Place(40, 40, 0, 1.5f, 1.5f));
+      renderer_->DrawRange(0, 5);
+    }
+    renderer_->SetDepthBufferState(depth(c.function, false));
+    std::vector<Math::Matrix4x4> moved;
+    for (const Math::Matrix4x4& place : places) moved.push_back(Math::TranslationMatrix(0, 0, c.z) * place);
+    if (batched) {
+      std::vector<BatchDraw> draws;
+      for (const Math::Matrix4x4& place : moved) {
+        draws.push_back(BatchDraw{&place, &sameTexture, Math::Color(1, 1, 1, 1)});
+      }
+      renderer_->DrawBatch(draws.data(), static_cast<std::uint32_t>(draws.size()), 0, 5);
+    } else {
+      for (const Math::Matrix4x4& place : moved) {
+        renderer_->SetWorldMatrix(place);
+        renderer_->DrawRange(0, 5);
+      }
+    }
+    renderer_->SetScissorState(scissor(false));
+    return ReadBack();
+  };
+  for (const DepthCase& c : cases) {
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetDepthPassShortcut(false);
+      const std::vector<std::uint8_t> tested = drawAll(c, batched);
+      gl_->SetDepthPassShortcut(true);
+      const std::uint64_t before = gl_->GetDepthPassShortcutDraws();
+      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
+      const std::vector<std::uint8_t> untested = drawAll(c, batched);
+      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
+      EXPECT_EQ(gl_->GetDepthPassShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
+      EXPECT_EQ(BytesThatDiffer(tested, untested), 0u);
+      // The test is back on after the draws.
+      EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
+    }
+  }
+  renderer_->SetVertexArray(nullptr);
+  renderer_->SetTexCoordArray(0, nullptr);
+  renderer_->SetTexture(0, nullptr);
 }
 
 }  // namespace RendererFillShortcutTest

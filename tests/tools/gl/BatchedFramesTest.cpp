@@ -1,7 +1,8 @@
 // The real game's frames with the renderer's batching on and off, with
 // its fill shortcuts (mipmaps skipped on draws that never shrink them,
 // textures of one colour drawn as that colour, blending off for opaque
-// fragments) on and off, and with the
+// fragments, replace for textures modulated by white, the depth test off
+// where every fragment passes it) on and off, and with the
 // render queue's shortcut (a big sprite not filled where later opaque
 // sprites cover it) on and off: every stage's first frame, and one a few
 // updates later, must read back byte for byte the same. Two sessions from
@@ -59,7 +60,11 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetMipmapShortcut(drawing.fillShortcuts);
   gl->SetFlatTextureShortcut(drawing.fillShortcuts);
   gl->SetOpaqueBlendShortcut(drawing.fillShortcuts);
+  gl->SetWhiteModulateShortcut(drawing.fillShortcuts);
+  gl->SetDepthPassShortcut(drawing.fillShortcuts);
   const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
+  const std::uint64_t whiteShortcuts = gl->GetWhiteModulateShortcutDraws();
+  const std::uint64_t depthShortcuts = gl->GetDepthPassShortcutDraws();
   const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
   const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
   Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent();
@@ -76,12 +81,16 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_EQ(gl->GetMipmapShortcutDraws() > mipmapShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetFlatTextureShortcutDraws() > flatShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetOpaqueBlendShortcutDraws() > opaqueShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetWhiteModulateShortcutDraws() > whiteShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetDepthPassShortcutDraws() > depthShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
   gl->SetFlatTextureShortcut(true);
   gl->SetOpaqueBlendShortcut(true);
+  gl->SetWhiteModulateShortcut(true);
+  gl->SetDepthPassShortcut(true);
   return pictures;
 }
 

@@ -1,0 +1,130 @@
+// Depth tests that cannot fail. The stages draw their sprites with the
+// depth test on and depth writes off, so from the viewport's clear on every
+// depth in the buffer is the cleared one. A draw whose every corner lies
+// nearer than that passes a less, less-or-equal or not-equal test at every
+// fragment: a fragment's depth lies between its triangle's corners' depths,
+// clipping included (with w above zero, "z no more than m times w" holds on
+// every point between two corners where it holds at both). Software GL
+// still interpolates, reads and compares a depth at every pixel: such a
+// draw goes out with the test off. Writes are off either way, so the
+// pixels and the buffer come out the same.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "renderer/opengl/Internal_OGLRenderer.h"
+
+namespace Renderer {
+
+namespace {
+
+// Window depths this close to the cleared one count as reaching it: two
+// steps of a 16-bit depth buffer, far above the error of the rasterizer's
+// interpolation and of the transforms done here rather than by OpenGL.
+constexpr double kDepthMargin = 2.0 / 65535.0;
+
+// Beyond this many vertices a single draw keeps its test: its corners
+// would cost more to carry here than the test costs OpenGL.
+constexpr std::uint32_t kMostCornersChecked = 64;
+
+}  // namespace
+
+bool OGLRenderer::DepthWritesOn() const {
+  if (depthWrites_ == kUnknownSwitch) {
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    depthWrites_ = mask == GL_TRUE ? 1 : 0;
+  }
+  return depthWrites_ != 0;
+}
+
+std::int32_t OGLRenderer::DepthFunction() const {
+  if (depthFunction_ == kUnknownDepthFunction) {
+    GLint function = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &function);
+    depthFunction_ = function;
+  }
+  return depthFunction_;
+}
+
+namespace {
+
+bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
+  if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+}  // namespace
+
+void OGLRenderer::NoteDepthClear(float depth) {
+  // glClear leaves depth alone under a write mask that is off, and outside
+  // the scissor box; it clamps the value.
+  depthAtClear_ = DepthWritesOn();
+  clearedWhole_ = !IsCapabilityOn(GL_SCISSOR_TEST);
+  clearedBox_ = scissorBox_;
+  clearedDepth_ = std::clamp(depth, 0.0f, 1.0f);
+}
+
+bool OGLRenderer::FragmentsWithinClear() const {
+  // A triangle's fragments lie in the viewport, and in the scissor box
+  // when the test is on (unlike a wide point's or line's).
+  if (clearedWhole_ || Within(glViewport_, clearedBox_)) return true;
+  return IsCapabilityOn(GL_SCISSOR_TEST) && Within(scissorBox_, clearedBox_);
+}
+
+void OGLRenderer::NoteDraw() {
+  // OpenGL writes depth only where the test is on.
+  if (depthAtClear_ && IsCapabilityOn(GL_DEPTH_TEST) && DepthWritesOn()) depthAtClear_ = false;
+}
+
+bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) {
+  if (!depthShortcut_ || !depthAtClear_ || !IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn()) return false;
+  const bool triangles =
+      primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
+  if (!triangles || filling_->mode != kFillSolid || !FragmentsWithinClear()) return false;
+  const std::int32_t function = DepthFunction();
+  if (function != GL_ALWAYS) {
+    if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
+    if (IsCapabilityOn(GL_POLYGON_OFFSET_FILL)) return false;
+    // glDepthRange clamps its ends.
+    const double nearest = std::clamp(static_cast<double>(viewport_.nearDepth), 0.0, 1.0);
+    const double farthest = std::clamp(static_cast<double>(viewport_.farDepth), 0.0, 1.0);
+    const double limit = static_cast<double>(clearedDepth_) - kDepthMargin;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double z = positions[i * 4 + 2];
+      const double w = positions[i * 4 + 3];
+      if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(z)) return false;
+      const double depth = nearest + (z / w * 0.5 + 0.5) * (farthest - nearest);
+      if (!(depth <= limit)) return false;
+    }
+  }
+  SetCapability(GL_DEPTH_TEST, false);
+  ++depthShortcutDraws_;
+  return true;
+}
+
+bool OGLRenderer::BeginDepthPassDrawForArrays() {
+  if (!depthShortcut_ || !depthAtClear_ || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersChecked) {
+    return false;
+  }
+  // Buffer objects hold offsets where the pointers would be.
+  if (indexBuffer_) return false;
+  for (const auto& buffer : vertexBuffers_) {
+    if (buffer) return false;
+  }
+  const Math::Matrix4x4 toClip = projection_ * modelView_;
+  const float* m = toClip.m;
+  drawPositions_.resize(std::size_t{drawCount_} * 4);
+  for (std::uint32_t k = 0; k < drawCount_; ++k) {
+    const float* v = vertexArray_ + static_cast<std::size_t>(ArrayIndex(drawFirst_ + k)) * 3;
+    float* out = &drawPositions_[std::size_t{k} * 4];
+    for (int r = 0; r < 4; ++r) out[r] = v[0] * m[r] + v[1] * m[4 + r] + v[2] * m[8 + r] + m[12 + r];
+  }
+  return BeginDepthPassDraw(drawPositions_.data(), drawCount_);
+}
+
+void OGLRenderer::EndDepthPassDraw() { SetCapability(GL_DEPTH_TEST, true); }
+
+}  // namespace Renderer
