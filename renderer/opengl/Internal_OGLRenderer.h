@@ -212,6 +212,12 @@ public:
   void SetOpaqueBlendShortcut(bool on) { opaqueShortcut_ = on; }
   bool IsOpaqueBlendShortcut() const { return opaqueShortcut_; }
   std::uint64_t GetOpaqueBlendShortcutDraws() const { return opaqueShortcutDraws_; }
+  // Off, alpha tests run on every draw; on, a test that could drop only
+  // fragments blending would not show is off for the draw. The pixels of
+  // the two ways are compared in the tests.
+  void SetAlphaTestShortcut(bool on) { alphaShortcut_ = on; }
+  bool IsAlphaTestShortcut() const { return alphaShortcut_; }
+  std::uint64_t GetAlphaTestShortcutDraws() const { return alphaShortcutDraws_; }
   // Off, a texture modulated by white goes out as it is set; on, it goes
   // out replacing instead (software GL then skips the colour). The pixels
   // of the two ways are compared in the tests.
@@ -275,6 +281,11 @@ private:
   // changes nothing.
   bool BeginOpaqueDraw(bool colorsOpaque);
   void EndOpaqueDraw();
+  // The alpha test off for a single draw when it could drop only fragments
+  // that would leave their pixels as they are (opaque: the draw's fragments
+  // are all opaque and go out unblended); false changes nothing.
+  bool BeginAlphaTestOffDraw(bool opaque);
+  void EndAlphaTestOffDraw();
   // What the active unit has bound to its 2-D target and its texture
   // environment mode, as the renderer set them: the draws read these
   // instead of asking OpenGL. A value not known (the context's own before
@@ -399,6 +410,8 @@ private:
   std::uint64_t flatShortcutDraws_ = 0;
   bool opaqueShortcut_ = true;
   std::uint64_t opaqueShortcutDraws_ = 0;
+  bool alphaShortcut_ = true;
+  std::uint64_t alphaShortcutDraws_ = 0;
   bool whiteShortcut_ = true;
   std::uint64_t whiteShortcutDraws_ = 0;
   bool depthShortcut_ = true;

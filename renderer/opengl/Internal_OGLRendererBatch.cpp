@@ -188,6 +188,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     ++flatShortcutDraws_;
   }
   if (white) BeginWhiteDraw(true);
+  const bool alphaOff = BeginAlphaTestOffDraw(opaque);
   std::int32_t mipmapFilter = 0;
   if (!flat && CouldDropMipmaps()) {
     // The corners of every triangle drawn, in drawing order.
@@ -209,6 +210,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   }
   if (depthPass) EndDepthPassDraw();
   RestoreMipmaps(mipmapFilter);
+  if (alphaOff) EndAlphaTestOffDraw();
   if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
   if (flat) SetCapability(GL_TEXTURE_2D, true);

@@ -99,6 +99,7 @@ void OGLRenderer::RunPrimitiveDraw() {
   const bool opaque = BeginOpaqueDraw(!colorArray_ && currentColor_.a == 1.0f);
   const bool flat = BeginFlatDraw();
   const bool white = !flat && BeginWhiteDraw(!colorArray_ && IsWhite(currentColor_));
+  const bool alphaOff = BeginAlphaTestOffDraw(opaque);
   const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
   NoteDraw();
   const bool depthPass = BeginDepthPassDrawForArrays();
@@ -113,6 +114,7 @@ void OGLRenderer::RunPrimitiveDraw() {
   }
   if (depthPass) EndDepthPassDraw();
   RestoreMipmaps(mipmapFilter);
+  if (alphaOff) EndAlphaTestOffDraw();
   if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
   if (flat) EndFlatDraw();

@@ -5,8 +5,9 @@
 // where the texture environment would hand on nothing else; a blended
 // draw whose every fragment is opaque goes out with blending off; a texture
 // modulated by white goes out replacing; a draw that every fragment would
-// pass the depth test goes out with the test off. None of them asks OpenGL
-// for the state the renderer set.
+// pass the depth test goes out with the test off, and one whose alpha test
+// drops only fragments blending hides goes out without it. None of them
+// asks OpenGL for the state the renderer set.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -518,6 +519,67 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
   renderer_->SetVertexArray(nullptr);
   renderer_->SetTexCoordArray(0, nullptr);
   renderer_->SetTexture(0, nullptr);
+}
+
+TEST_F(RendererFillShortcut, AlphaTestsThatDropOnlyWhatBlendingHidesGoOutOff) {
+  // Random colours; a third of the texels of alpha 0, the rest random.
+  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
+  std::uint32_t seed = 31;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = static_cast<std::uint8_t>(seed >> 24);
+    if (i % 4 == 3 && seed % 3 == 0) pixels[i] = 0;
+  }
+  const std::string path = RendererTest::TempPath("holes.png");
+  RendererTest::WritePicture(path, kSide, kSide, pixels);
+  const Core::SmartPtr<ITexture> holes = GetTexture(Core::ToCoreString(path), false);
+  std::remove(path.c_str());
+
+  struct Case {
+    const char* what;
+    std::uint32_t function;
+    float reference;
+    bool blending;
+    bool depthWrites;
+    bool shortcut;
+  };
+  const Case cases[] = {
+      {"not equal to 0, blended", kCompareNotEqual, 0.0f, true, false, true},
+      {"greater than 0, blended", kCompareGreater, 0.0f, true, false, true},
+      {"greater than 0.5, blended", kCompareGreater, 0.5f, true, false, false},
+      {"not equal to 0, unblended", kCompareNotEqual, 0.0f, false, false, false},
+      {"not equal to 0, blended, writing depth", kCompareNotEqual, 0.0f, true, true, false},
+  };
+  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
+                                               Place(64, 20, 0, 3, 0.5f)};
+  for (const Case& c : cases) {
+    AlphaBlendingState blending;
+    blending.enabled = c.blending;
+    renderer_->SetAlphaBlendingState(blending);
+    AlphaTestingState test;
+    test.enabled = true;
+    test.function = c.function;
+    test.reference = c.reference;
+    renderer_->SetAlphaTestingState(test);
+    DepthBufferState depth;
+    depth.writeEnabled = c.depthWrites;
+    renderer_->SetDepthBufferState(depth);
+    for (bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      gl_->SetAlphaTestShortcut(false);
+      const std::vector<std::uint8_t> tested = Draw(places, batched, holes, kTextureModulate, Math::Color(1, 1, 1, 1));
+      gl_->SetAlphaTestShortcut(true);
+      const std::uint64_t before = gl_->GetAlphaTestShortcutDraws();
+      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
+      const std::vector<std::uint8_t> untested = Draw(places, batched, holes, kTextureModulate, Math::Color(1, 1, 1, 1));
+      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
+      EXPECT_EQ(gl_->GetAlphaTestShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
+      EXPECT_EQ(BytesThatDiffer(tested, untested), 0u);
+      // The test is back on after the draws.
+      EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), GL_TRUE);
+    }
+  }
+  renderer_->SetAlphaTestingState(AlphaTestingState());
 }
 
 }  // namespace RendererFillShortcutTest

@@ -2,7 +2,8 @@
 // its fill shortcuts (mipmaps skipped on draws that never shrink them,
 // textures of one colour drawn as that colour, blending off for opaque
 // fragments, replace for textures modulated by white, the depth test off
-// where every fragment passes it) on and off, and with the
+// where every fragment passes it, the alpha test off where it drops only
+// what blending hides) on and off, and with the
 // render queue's shortcut (a big sprite not filled where later opaque
 // sprites cover it) on and off: every stage's first frame, and one a few
 // updates later, must read back byte for byte the same. Two sessions from
@@ -62,9 +63,11 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetOpaqueBlendShortcut(drawing.fillShortcuts);
   gl->SetWhiteModulateShortcut(drawing.fillShortcuts);
   gl->SetDepthPassShortcut(drawing.fillShortcuts);
+  gl->SetAlphaTestShortcut(drawing.fillShortcuts);
   const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
   const std::uint64_t whiteShortcuts = gl->GetWhiteModulateShortcutDraws();
   const std::uint64_t depthShortcuts = gl->GetDepthPassShortcutDraws();
+  const std::uint64_t alphaShortcuts = gl->GetAlphaTestShortcutDraws();
   const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
   const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
   Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent();
@@ -83,6 +86,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_EQ(gl->GetOpaqueBlendShortcutDraws() > opaqueShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetWhiteModulateShortcutDraws() > whiteShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetDepthPassShortcutDraws() > depthShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetAlphaTestShortcutDraws() > alphaShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
@@ -91,6 +95,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetOpaqueBlendShortcut(true);
   gl->SetWhiteModulateShortcut(true);
   gl->SetDepthPassShortcut(true);
+  gl->SetAlphaTestShortcut(true);
   return pictures;
 }
 
