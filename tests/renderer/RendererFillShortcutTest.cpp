@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,51 @@ std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vecto
   std::size_t count = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
   return count;
+}
+
+// Overlapping, turned and shrunk: blending and tests show wherever a
+// shortcut differs.
+std::vector<Math::Matrix4x4> OverlappingPlaces() {
+  return {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f), Place(64, 20, 0, 3, 0.5f)};
+}
+
+AlphaBlendingState Blending(bool on) {
+  AlphaBlendingState blending;
+  blending.enabled = on;
+  return blending;
+}
+
+// A kSide x kSide picture of random colours, each texel's alpha what alpha
+// makes of its index and a random value.
+Core::SmartPtr<ITexture> RandomPicture(const char* name, std::uint32_t seed,
+                                       const std::function<std::uint8_t(std::size_t, std::uint32_t)>& alpha) {
+  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = i % 4 == 3 ? alpha(i / 4, seed) : static_cast<std::uint8_t>(seed >> 24);
+  }
+  const std::string path = RendererTest::TempPath(name);
+  RendererTest::WritePicture(path, kSide, kSide, pixels);
+  Core::SmartPtr<ITexture> texture = GetTexture(Core::ToCoreString(path), true);
+  std::remove(path.c_str());
+  return texture;
+}
+
+// Draws twice, the shortcut (switched by set, counted by taken) off and
+// then on: the same bytes, no state asked of OpenGL, and the shortcut
+// taken the expected number of times.
+void ExpectSameBytesWithShortcut(OGLRenderer* gl, void (OGLRenderer::*set)(bool),
+                                 std::uint64_t (OGLRenderer::*taken)() const, std::uint64_t expected,
+                                 const std::function<std::vector<std::uint8_t>()>& draw) {
+  (gl->*set)(false);
+  const std::vector<std::uint8_t> plain = draw();
+  (gl->*set)(true);
+  const std::uint64_t before = (gl->*taken)();
+  const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
+  const std::vector<std::uint8_t> shortcut = draw();
+  EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
+  EXPECT_EQ((gl->*taken)() - before, expected);
+  EXPECT_EQ(BytesThatDiffer(plain, shortcut), 0u);
 }
 
 TEST_F(RendererFillShortcut, DrawsThatNeverShrinkTheTextureReadBackTheSamePixelsWithoutMipmaps) {
@@ -299,23 +345,11 @@ TEST_F(RendererFillShortcut, FlatDrawsAskOpenGlNothingAndSeeATextureThatBoundIts
 }
 
 TEST_F(RendererFillShortcut, BlendedDrawsOfOpaqueFragmentsGoOutUnblendedAskingNothing) {
-  renderer_->SetAlphaBlendingState([] {
-    AlphaBlendingState blending;
-    blending.enabled = true;
-    return blending;
-  }());
+  renderer_->SetAlphaBlendingState(Blending(true));
   // The random picture with one texel of alpha 200 in a corner.
-  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
-  std::uint32_t seed = 11;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
-  }
-  pixels[3] = 200;
-  const std::string path = RendererTest::TempPath("one texel see-through.png");
-  RendererTest::WritePicture(path, kSide, kSide, pixels);
-  const Core::SmartPtr<ITexture> seeThrough = GetTexture(Core::ToCoreString(path), true);
-  std::remove(path.c_str());
+  const Core::SmartPtr<ITexture> seeThrough =
+      RandomPicture("one texel see-through.png", 11,
+                    [](std::size_t texel, std::uint32_t) -> std::uint8_t { return texel == 0 ? 200 : 255; });
   const std::uint8_t solid[4] = {201, 37, 90, 255};
   const Core::SmartPtr<ITexture> flat = OneColour("one colour.png", solid, false);
 
@@ -334,21 +368,14 @@ TEST_F(RendererFillShortcut, BlendedDrawsOfOpaqueFragmentsGoOutUnblendedAskingNo
       {"one texel see-through", seeThrough, kTextureModulate, Math::Color(1, 1, 1, 1), false},
       {"decal: the colour's alpha", texture_, kTextureDecal, Math::Color(1, 1, 1, 1), false},
   };
-  // Overlapping, turned and shrunk: the blending shows wherever it differs.
-  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
-                                               Place(64, 20, 0, 3, 0.5f)};
+  const std::vector<Math::Matrix4x4> places = OverlappingPlaces();
   for (const Case& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      gl_->SetOpaqueBlendShortcut(false);
-      const std::vector<std::uint8_t> blended = Draw(places, batched, c.texture, c.environment, c.color);
-      gl_->SetOpaqueBlendShortcut(true);
-      const std::uint64_t before = gl_->GetOpaqueBlendShortcutDraws();
-      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
-      const std::vector<std::uint8_t> unblended = Draw(places, batched, c.texture, c.environment, c.color);
-      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
-      EXPECT_EQ(gl_->GetOpaqueBlendShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
-      EXPECT_EQ(BytesThatDiffer(blended, unblended), 0u);
+      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetOpaqueBlendShortcut,
+                                  &OGLRenderer::GetOpaqueBlendShortcutDraws,
+                                  c.shortcut ? (batched ? 1u : places.size()) : 0u,
+                                  [&] { return Draw(places, batched, c.texture, c.environment, c.color); });
     }
   }
   // Blending is back on after the draws.
@@ -356,22 +383,10 @@ TEST_F(RendererFillShortcut, BlendedDrawsOfOpaqueFragmentsGoOutUnblendedAskingNo
 }
 
 TEST_F(RendererFillShortcut, TexturesModulatedByWhiteGoOutReplacingAskingNothing) {
-  renderer_->SetAlphaBlendingState([] {
-    AlphaBlendingState blending;
-    blending.enabled = true;
-    return blending;
-  }());
-  // Every channel random, alpha too: the blending shows any change of it.
-  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
-  std::uint32_t seed = 23;
-  for (std::uint8_t& channel : pixels) {
-    seed = seed * 1664525u + 1013904223u;
-    channel = static_cast<std::uint8_t>(seed >> 24);
-  }
-  const std::string path = RendererTest::TempPath("see-through.png");
-  RendererTest::WritePicture(path, kSide, kSide, pixels);
-  const Core::SmartPtr<ITexture> seeThrough = GetTexture(Core::ToCoreString(path), true);
-  std::remove(path.c_str());
+  renderer_->SetAlphaBlendingState(Blending(true));
+  // Alpha random too: the blending shows any change of it.
+  const Core::SmartPtr<ITexture> seeThrough = RandomPicture(
+      "see-through.png", 23, [](std::size_t, std::uint32_t random) { return static_cast<std::uint8_t>(random >> 24); });
 
   struct Case {
     const char* what;
@@ -386,24 +401,20 @@ TEST_F(RendererFillShortcut, TexturesModulatedByWhiteGoOutReplacingAskingNothing
       {"replacing already", kTextureReplace, Math::Color(1, 1, 1, 1), false},
       {"decal", kTextureDecal, Math::Color(1, 1, 1, 1), false},
   };
-  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
-                                               Place(64, 20, 0, 3, 0.5f)};
+  const std::vector<Math::Matrix4x4> places = OverlappingPlaces();
   for (const Case& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      gl_->SetWhiteModulateShortcut(false);
-      const std::vector<std::uint8_t> modulated = Draw(places, batched, seeThrough, c.environment, c.color);
-      gl_->SetWhiteModulateShortcut(true);
-      const std::uint64_t before = gl_->GetWhiteModulateShortcutDraws();
-      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
-      const std::vector<std::uint8_t> replaced = Draw(places, batched, seeThrough, c.environment, c.color);
-      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
-      EXPECT_EQ(gl_->GetWhiteModulateShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
-      EXPECT_EQ(BytesThatDiffer(modulated, replaced), 0u);
-      // The environment set is the one in place after the draws.
-      GLint environment = 0;
-      glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
-      EXPECT_EQ(environment, c.environment == kTextureModulate ? GL_MODULATE : environment);
+      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetWhiteModulateShortcut,
+                                  &OGLRenderer::GetWhiteModulateShortcutDraws,
+                                  c.shortcut ? (batched ? 1u : places.size()) : 0u,
+                                  [&] { return Draw(places, batched, seeThrough, c.environment, c.color); });
+      if (c.environment == kTextureModulate) {
+        // Modulate is back in place after the draws.
+        GLint environment = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+        EXPECT_EQ(environment, GL_MODULATE);
+      }
     }
   }
 }
@@ -454,9 +465,8 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
       {"less, the clear kept to a box the viewport overhangs", 1.0f, true, false, false, kCompareLess, 0.0f, false},
       {"less, cleared and drawn in the same box", 1.0f, true, true, false, kCompareLess, 0.0f, true},
   };
-  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
-                                               Place(64, 20, 0, 3, 0.5f)};
-  renderer_->SetAlphaBlendingState(AlphaBlendingState());
+  const std::vector<Math::Matrix4x4> places = OverlappingPlaces();
+  renderer_->SetAlphaBlendingState(Blending(false));
   renderer_->SetTexture(0, texture_);
   TextureUnit0State unit;
   unit.enabled = true;
@@ -503,15 +513,9 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
   for (const DepthCase& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      gl_->SetDepthPassShortcut(false);
-      const std::vector<std::uint8_t> tested = drawAll(c, batched);
-      gl_->SetDepthPassShortcut(true);
-      const std::uint64_t before = gl_->GetDepthPassShortcutDraws();
-      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
-      const std::vector<std::uint8_t> untested = drawAll(c, batched);
-      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
-      EXPECT_EQ(gl_->GetDepthPassShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
-      EXPECT_EQ(BytesThatDiffer(tested, untested), 0u);
+      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetDepthPassShortcut, &OGLRenderer::GetDepthPassShortcutDraws,
+                                  c.shortcut ? (batched ? 1u : places.size()) : 0u,
+                                  [&] { return drawAll(c, batched); });
       // The test is back on after the draws.
       EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
     }
@@ -522,18 +526,10 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
 }
 
 TEST_F(RendererFillShortcut, AlphaTestsThatDropOnlyWhatBlendingHidesGoOutOff) {
-  // Random colours; a third of the texels of alpha 0, the rest random.
-  std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4);
-  std::uint32_t seed = 31;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    pixels[i] = static_cast<std::uint8_t>(seed >> 24);
-    if (i % 4 == 3 && seed % 3 == 0) pixels[i] = 0;
-  }
-  const std::string path = RendererTest::TempPath("holes.png");
-  RendererTest::WritePicture(path, kSide, kSide, pixels);
-  const Core::SmartPtr<ITexture> holes = GetTexture(Core::ToCoreString(path), false);
-  std::remove(path.c_str());
+  // A third of the texels of alpha 0, the rest random.
+  const Core::SmartPtr<ITexture> holes = RandomPicture("holes.png", 31, [](std::size_t, std::uint32_t random) {
+    return static_cast<std::uint8_t>(random % 3 == 0 ? 0 : random >> 24);
+  });
 
   struct Case {
     const char* what;
@@ -550,12 +546,9 @@ TEST_F(RendererFillShortcut, AlphaTestsThatDropOnlyWhatBlendingHidesGoOutOff) {
       {"not equal to 0, unblended", kCompareNotEqual, 0.0f, false, false, false},
       {"not equal to 0, blended, writing depth", kCompareNotEqual, 0.0f, true, true, false},
   };
-  const std::vector<Math::Matrix4x4> places = {Place(30.3f, 40.6f, 0, 2.5f, 1.0f), Place(40, 45, 33, 0.7f, 1.7f),
-                                               Place(64, 20, 0, 3, 0.5f)};
+  const std::vector<Math::Matrix4x4> places = OverlappingPlaces();
   for (const Case& c : cases) {
-    AlphaBlendingState blending;
-    blending.enabled = c.blending;
-    renderer_->SetAlphaBlendingState(blending);
+    renderer_->SetAlphaBlendingState(Blending(c.blending));
     AlphaTestingState test;
     test.enabled = true;
     test.function = c.function;
@@ -566,15 +559,10 @@ TEST_F(RendererFillShortcut, AlphaTestsThatDropOnlyWhatBlendingHidesGoOutOff) {
     renderer_->SetDepthBufferState(depth);
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      gl_->SetAlphaTestShortcut(false);
-      const std::vector<std::uint8_t> tested = Draw(places, batched, holes, kTextureModulate, Math::Color(1, 1, 1, 1));
-      gl_->SetAlphaTestShortcut(true);
-      const std::uint64_t before = gl_->GetAlphaTestShortcutDraws();
-      const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
-      const std::vector<std::uint8_t> untested = Draw(places, batched, holes, kTextureModulate, Math::Color(1, 1, 1, 1));
-      EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
-      EXPECT_EQ(gl_->GetAlphaTestShortcutDraws() - before, c.shortcut ? (batched ? 1u : places.size()) : 0u);
-      EXPECT_EQ(BytesThatDiffer(tested, untested), 0u);
+      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetAlphaTestShortcut, &OGLRenderer::GetAlphaTestShortcutDraws,
+                                  c.shortcut ? (batched ? 1u : places.size()) : 0u, [&] {
+                                    return Draw(places, batched, holes, kTextureModulate, Math::Color(1, 1, 1, 1));
+                                  });
       // The test is back on after the draws.
       EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), GL_TRUE);
     }
