@@ -490,7 +490,9 @@ void OGLRenderer::ToggleFullScreen() {
     }
     settings_.fullscreen = true;
   }
-  // The drawable changed size: place the viewport and scissor again.
+  // The drawable changed size: place the viewport and scissor again. Its
+  // depth buffer may be a new one.
+  depthAtClear_ = false;
   SetViewport(viewport_);
   ApplyScissor(*scissor_);
   SetVSync();

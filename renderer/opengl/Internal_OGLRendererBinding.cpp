@@ -89,6 +89,8 @@ void OGLRenderer::ForgetCapabilities() {
   contextSwitches_.fill(kUnknownSwitch);
   depthWrites_ = kUnknownSwitch;
   depthFunction_ = kUnknownDepthFunction;
+  // Whoever set what the record no longer knows may have drawn as well.
+  depthAtClear_ = false;
 }
 
 void OGLRenderer::SetCapability(std::uint32_t capability, bool on) {
