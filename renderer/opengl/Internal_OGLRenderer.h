@@ -334,6 +334,15 @@ private:
   // The same for the draw the arrays and range in place describe.
   bool BeginDepthPassDrawForArrays();
   void EndDepthPassDraw();
+  // Whether buffer objects are bound, which hold offsets where the array
+  // pointers would be.
+  bool UsesBufferObjects() const {
+    if (indexBuffer_) return true;
+    for (const auto& buffer : vertexBuffers_) {
+      if (buffer) return true;
+    }
+    return false;
+  }
   // The vertex the index array in place names at position at (at itself
   // when there is none).
   std::uint32_t ArrayIndex(std::uint32_t at) const {

@@ -28,6 +28,12 @@ constexpr double kDepthMargin = 2.0 / 65535.0;
 // would cost more to carry here than the test costs OpenGL.
 constexpr std::uint32_t kMostCornersChecked = 64;
 
+bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
+  if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
 }  // namespace
 
 bool OGLRenderer::DepthWritesOn() const {
@@ -47,16 +53,6 @@ std::int32_t OGLRenderer::DepthFunction() const {
   }
   return depthFunction_;
 }
-
-namespace {
-
-bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
-  if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
-}  // namespace
 
 void OGLRenderer::NoteDepthClear(float depth) {
   // glClear leaves depth alone under a write mask that is off, and outside
@@ -109,11 +105,8 @@ bool OGLRenderer::BeginDepthPassDrawForArrays() {
   if (!depthShortcut_ || !depthAtClear_ || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersChecked) {
     return false;
   }
-  // Buffer objects hold offsets where the pointers would be.
-  if (indexBuffer_) return false;
-  for (const auto& buffer : vertexBuffers_) {
-    if (buffer) return false;
-  }
+  // The corners are carried only for a draw the state would let through.
+  if (!IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn() || UsesBufferObjects()) return false;
   const Math::Matrix4x4 toClip = projection_ * modelView_;
   const float* m = toClip.m;
   drawPositions_.resize(std::size_t{drawCount_} * 4);

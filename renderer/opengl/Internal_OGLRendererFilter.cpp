@@ -101,11 +101,7 @@ std::int32_t OGLRenderer::DropMipmapsIfMagnified(const MappedCorner* corners, st
 
 std::int32_t OGLRenderer::DropMipmapsForArrays() {
   if (!vertexArray_ || !texCoordArray_ || drawCount_ == 0 || !CouldDropMipmaps()) return 0;
-  // Buffer objects hold offsets where the pointers would be.
-  if (indexBuffer_) return 0;
-  for (const auto& buffer : vertexBuffers_) {
-    if (buffer) return 0;
-  }
+  if (UsesBufferObjects()) return 0;
   const Math::Matrix4x4 toClip = projection_ * modelView_;
   const float* texture = textureMatrices_[0].m;
   corners_.resize(drawCount_);
