@@ -1,14 +1,20 @@
 // The sprite scene against LÖVE (Debian's `love`, installed by
-// `scripts/deps.sh --love`): for each count and size, the same scene once in
-// Lua under LÖVE (bench/engine/love_sprite_scene, in a process of its own)
-// and once on the engine with its renderer's batching, one after the other.
-// Each side times its own frames (LÖVE under Xvfb reports none, so the Lua
-// loop times itself) and reports the median frame; the engine's run also
-// reports its ratio to the LÖVE run just before it. A frame is the moves,
-// the scene's update and drawing, and the present. Both draw the same
-// picture: a chequer of opaque and half-transparent cells.
+// `scripts/deps.sh --love`): for each count and size, the same scene in Lua
+// under LÖVE (bench/engine/love_sprite_scene, in a process of its own) and
+// on the engine with its renderer's batching, taking turns. Each side times
+// its own frames (LÖVE under Xvfb reports none, so the Lua loop times
+// itself) and reports the median frame. A frame is the moves, the scene's
+// update and drawing, and the present. Both draw the same picture: a
+// chequer of opaque and half-transparent cells.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2 bench_sprite_love
+// Software GL's speed drifts with whatever else the machine runs, so one
+// LÖVE run and one engine run make a ratio worth little. Each count and
+// size takes several rounds of a LÖVE run then an engine run (3, or
+// HALVEX_BENCH_LOVE_ROUNDS), and reports the median of the rounds' ratios
+// (`vs_love`) with the least and greatest (`vs_love_lo`, `vs_love_hi`),
+// beside the median of each side's medians and 99th percentiles.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2,3 bench_sprite_love
 //
 // Built only with -DHALVEX_BENCH_LOVE=ON; the LÖVE binary and the Lua folder
 // are the ones found when configuring.
@@ -19,9 +25,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,12 +90,6 @@ const std::string& ChequerFile() {
   return path;
 }
 
-// The LÖVE median of each {count, size}, for the engine run after it.
-std::map<std::pair<int, int>, double>& LoveMedians() {
-  static std::map<std::pair<int, int>, double> medians;
-  return medians;
-}
-
 // Runs the Lua scene; false with the reason when LÖVE did not report.
 bool RunLove(int count, int size, FrameTimes& out, std::string& error) {
   const std::string command = std::string("'") + HALVEX_LOVE_EXECUTABLE + "' '" + HALVEX_LOVE_SCENE_DIR + "' " +
@@ -113,24 +113,19 @@ bool RunLove(int count, int size, FrameTimes& out, std::string& error) {
   return true;
 }
 
-void BM_Love(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const int size = static_cast<int>(state.range(1));
-  FrameTimes times;
-  for (auto _ : state) {
-    std::string error;
-    if (!RunLove(count, size, times, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    state.SetIterationTime(times.median / 1000.0);
-  }
-  LoveMedians()[{count, size}] = times.median;
-  state.counters["median_ms"] = times.median;
-  state.counters["p99_ms"] = times.p99;
+// The number of rounds of each count and size.
+int Rounds() {
+  const char* text = std::getenv("HALVEX_BENCH_LOVE_ROUNDS");
+  const int rounds = text ? std::atoi(text) : 3;
+  return std::clamp(rounds, 1, 100);
 }
 
-void BM_Engine(benchmark::State& state) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[(values.size() - 1) / 2];
+}
+
+void BM_EngineVsLove(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int size = static_cast<int>(state.range(1));
   PAL::Window window(kWidth, kHeight);
@@ -149,7 +144,7 @@ void BM_Engine(benchmark::State& state) {
     return;
   }
   gl->SetBatching(true);
-  FrameTimes times;
+  std::vector<double> loveMedians, loveP99s, engineMedians, engineP99s, ratios;
   {
     SpriteScene scene(renderer.Get(), count, static_cast<float>(size), ChequerFile().c_str());
     auto frame = [&] {
@@ -159,36 +154,49 @@ void BM_Engine(benchmark::State& state) {
       renderer->Present();
     };
     for (auto _ : state) {
-      for (int i = 0; i < kWarmUpFrames; ++i) frame();
-      std::vector<double> frames;
-      frames.reserve(kTimedFrames);
-      for (int i = 0; i < kTimedFrames; ++i) {
-        const auto before = std::chrono::steady_clock::now();
-        frame();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+      for (int round = 0; round < Rounds(); ++round) {
+        FrameTimes love;
+        std::string error;
+        if (!RunLove(count, size, love, error)) {
+          state.SkipWithError(error.c_str());
+          return;
+        }
+        for (int i = 0; i < kWarmUpFrames; ++i) frame();
+        std::vector<double> frames;
+        frames.reserve(kTimedFrames);
+        for (int i = 0; i < kTimedFrames; ++i) {
+          const auto before = std::chrono::steady_clock::now();
+          frame();
+          frames.push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        }
+        const FrameTimes engine = Summarise(std::move(frames));
+        loveMedians.push_back(love.median);
+        loveP99s.push_back(love.p99);
+        engineMedians.push_back(engine.median);
+        engineP99s.push_back(engine.p99);
+        if (love.median > 0.0) ratios.push_back(engine.median / love.median);
       }
-      times = Summarise(std::move(frames));
-      state.SetIterationTime(times.median / 1000.0);
+      state.SetIterationTime(Median(engineMedians) / 1000.0);
     }
   }
   renderer.Reset();
-  state.counters["median_ms"] = times.median;
-  state.counters["p99_ms"] = times.p99;
-  const auto love = LoveMedians().find({count, size});
-  if (love != LoveMedians().end() && love->second > 0.0) state.counters["vs_love"] = times.median / love->second;
+  state.counters["median_ms"] = Median(engineMedians);
+  state.counters["p99_ms"] = Median(engineP99s);
+  state.counters["love_median_ms"] = Median(loveMedians);
+  state.counters["love_p99_ms"] = Median(loveP99s);
+  if (!ratios.empty()) {
+    state.counters["vs_love"] = Median(ratios);
+    state.counters["vs_love_lo"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["vs_love_hi"] = *std::max_element(ratios.begin(), ratios.end());
+  }
+  state.counters["rounds"] = static_cast<double>(ratios.size());
 }
 
-// LÖVE then the engine for each {count, size}: the two alternate.
 void Register() {
   for (int size : {64, 1}) {
     for (int count : {300, 1000, 3000, 10000}) {
-      benchmark::RegisterBenchmark("BM_Love", BM_Love)
-          ->Args({count, size})
-          ->ArgNames({"n", "px"})
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("BM_Engine", BM_Engine)
+      benchmark::RegisterBenchmark("BM_EngineVsLove", BM_EngineVsLove)
           ->Args({count, size})
           ->ArgNames({"n", "px"})
           ->Iterations(1)
