@@ -391,21 +391,27 @@ void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
 }
 
 void OGLRenderer::ClearDepthBuffer(float depth) {
+  ReleaseHeldClear();
   glClearDepth(depth);
   glClear(GL_DEPTH_BUFFER_BIT);
   NoteDepthClear(depth);
 }
 
 void OGLRenderer::ClearStencilBuffer(std::int32_t value) {
+  ReleaseHeldClear();
   glClearStencil(value);
   glClear(GL_STENCIL_BUFFER_BIT);
 }
 
 void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32_t stencil) {
   glClearColor(color.r, color.g, color.b, color.a);
-  glClearDepth(depth);
-  glClearStencil(stencil);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (HoldDepthStencilClear(depth, stencil)) {
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    glClearDepth(depth);
+    glClearStencil(stencil);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
   NoteDepthClear(depth);
   // A viewport's drawing starts here. Handed over now, the clear runs on a
   // software driver's threads while this one sorts and prepares the draws,
@@ -442,6 +448,8 @@ void OGLRenderer::SetVSync() {
 }
 
 void OGLRenderer::ToggleFullScreen() {
+  // Sent to the buffers it was asked of, before they may be replaced.
+  ReleaseHeldClear();
   PAL::Window* window = settings_.window;
   const auto width = static_cast<int>(settings_.width);
   const auto height = static_cast<int>(settings_.height);

@@ -230,6 +230,14 @@ public:
   void SetDepthPassShortcut(bool on) { depthShortcut_ = on; }
   bool IsDepthPassShortcut() const { return depthShortcut_; }
   std::uint64_t GetDepthPassShortcutDraws() const { return depthShortcutDraws_; }
+  // Off, a clear of every buffer clears the depth and stencil buffers at
+  // once; on, their part is held until a draw could read them, or dropped
+  // when a later clear covers it. The pixels of the two ways are compared
+  // in the tests. Clears held so far, and of those the ones sent later.
+  void SetHeldClearShortcut(bool on) { heldClearShortcut_ = on; }
+  bool IsHeldClearShortcut() const { return heldClearShortcut_; }
+  std::uint64_t GetHeldClears() const { return heldClears_; }
+  std::uint64_t GetHeldClearsSent() const { return heldClearsSent_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -323,9 +331,16 @@ private:
   // Whether a triangle drawn now could only make fragments where the last
   // clear reached.
   bool FragmentsWithinClear() const;
-  // A draw about to go out: one that may write depth ends what the record
-  // knows of the buffer.
+  // A draw about to go out, as it goes (after the shortcuts above): one
+  // that may read depth or stencil has the held clear sent first, one that
+  // may write depth ends what the record knows of the buffer.
   void NoteDraw();
+  // Holds the depth and stencil part of a clear of every buffer, true, or
+  // says to clear them now, false; either way a held clear the new one
+  // would not cover is sent first.
+  bool HoldDepthStencilClear(float depth, std::int32_t stencil);
+  // Sends the held clear, if any, under its own scissor box and masks.
+  void ReleaseHeldClear();
   // The depth test off for a draw whose every fragment would pass it: the
   // buffer still at its cleared depth, writes off, and each of the count
   // clip-space positions (x, y, z, w) nearer than that depth. False changes
@@ -451,10 +466,10 @@ private:
   }
   mutable std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> unitSwitches_ = UnknownSwitches();
   // Context-wide: lighting, fog, the depth and scissor tests, filled
-  // triangles' depth offset.
-  static constexpr std::size_t kContextSwitches = 5;
+  // triangles' depth offset, the stencil test.
+  static constexpr std::size_t kContextSwitches = 6;
   mutable std::array<std::int8_t, kContextSwitches> contextSwitches_ = {kUnknownSwitch, kUnknownSwitch, kUnknownSwitch,
-                                                                        kUnknownSwitch, kUnknownSwitch};
+                                                                        kUnknownSwitch, kUnknownSwitch, kUnknownSwitch};
   // The depth write mask and function as set (unknown until set or asked for).
   static constexpr std::int32_t kUnknownDepthFunction = -1;
   mutable std::int8_t depthWrites_ = kUnknownSwitch;
@@ -467,6 +482,19 @@ private:
   bool clearedWhole_ = false;
   PAL::ViewRect clearedBox_;
   float clearedDepth_ = 1.0f;
+  // The depth and stencil part of a clear not yet sent: its values and
+  // scissor box (its masks wrote every bit).
+  struct HeldClear {
+    bool held = false;
+    float depth = 1.0f;
+    std::int32_t stencil = 0;
+    bool scissored = false;
+    PAL::ViewRect box;
+  };
+  HeldClear heldClear_;
+  bool heldClearShortcut_ = true;
+  std::uint64_t heldClears_ = 0;
+  std::uint64_t heldClearsSent_ = 0;
   // The clip-space positions of a single draw's vertices, kept for their storage.
   std::vector<float> drawPositions_;
   // The textures' binding changes the record above has taken in.

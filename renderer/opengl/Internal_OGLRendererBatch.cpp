@@ -201,8 +201,8 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     }
     mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
   }
-  NoteDraw();
   const bool depthPass = BeginDepthPassDraw(batchPositions_.data(), vertices);
+  NoteDraw();
   if (indexed) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_INT, batchIndices_.data());
   } else {

@@ -78,6 +78,7 @@ int ContextSwitchOf(std::uint32_t capability) {
     case GL_DEPTH_TEST: return 2;
     case GL_SCISSOR_TEST: return 3;
     case GL_POLYGON_OFFSET_FILL: return 4;
+    case GL_STENCIL_TEST: return 5;
     default: return -1;
   }
 }
@@ -85,6 +86,8 @@ int ContextSwitchOf(std::uint32_t capability) {
 }  // namespace
 
 void OGLRenderer::ForgetCapabilities() {
+  // Sent while the record still says how to put the state back.
+  ReleaseHeldClear();
   unitSwitches_ = UnknownSwitches();
   contextSwitches_.fill(kUnknownSwitch);
   depthWrites_ = kUnknownSwitch;

@@ -229,6 +229,7 @@ void OGLRenderer::ResetContextState() {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  heldClear_.held = false;  // this clear covers it
 
   glMatrixMode(GL_MODELVIEW);
   // What the record of capabilities keeps is off now, on every unit; depth

@@ -8,11 +8,21 @@
 // still interpolates, reads and compares a depth at every pixel: such a
 // draw goes out with the test off. Writes are off either way, so the
 // pixels and the buffer come out the same.
+//
+// Held clears. Such a frame then never reads the depth or stencil buffer,
+// yet its clear of every buffer has software GL write each depth and
+// stencil value, as much memory again as the colours. That part of the
+// clear is held: sent only before the first draw that goes out with the
+// depth or stencil test on (a test that is off reads and writes nothing),
+// or before a clear or change of the buffers that would not cover it; a
+// later clear of every buffer that covers it takes its place. Every draw
+// that could see the buffers sees them as the clear left them.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 
 namespace Renderer {
@@ -71,8 +81,47 @@ bool OGLRenderer::FragmentsWithinClear() const {
 }
 
 void OGLRenderer::NoteDraw() {
-  // OpenGL writes depth only where the test is on.
-  if (depthAtClear_ && IsCapabilityOn(GL_DEPTH_TEST) && DepthWritesOn()) depthAtClear_ = false;
+  // OpenGL reads and writes depth only where the test is on, stencil
+  // likewise.
+  const bool depthTest = IsCapabilityOn(GL_DEPTH_TEST);
+  if (heldClear_.held && (depthTest || IsCapabilityOn(GL_STENCIL_TEST))) ReleaseHeldClear();
+  if (depthAtClear_ && depthTest && DepthWritesOn()) depthAtClear_ = false;
+}
+
+bool OGLRenderer::HoldDepthStencilClear(float depth, std::int32_t stencil) {
+  // Under write masks the clear leaves bits as they are, which only the
+  // clear itself can do.
+  const bool everyBit = DepthWritesOn() && stencil_->writeMask == 0xFFFFFFFFu;
+  const bool scissored = IsCapabilityOn(GL_SCISSOR_TEST);
+  const bool covers = everyBit && (!scissored || (heldClear_.scissored && Within(heldClear_.box, scissorBox_)));
+  if (heldClear_.held && !covers) ReleaseHeldClear();
+  heldClear_.held = false;
+  if (!heldClearShortcut_ || !everyBit) return false;
+  heldClear_ = HeldClear{true, depth, stencil, scissored, scissorBox_};
+  ++heldClears_;
+  return true;
+}
+
+void OGLRenderer::ReleaseHeldClear() {
+  if (!heldClear_.held) return;
+  heldClear_.held = false;
+  ++heldClearsSent_;
+  // The clear's own box and masks for the moment, the renderer's after.
+  const bool scissored = IsCapabilityOn(GL_SCISSOR_TEST);
+  const bool depthWrites = DepthWritesOn();
+  const std::uint32_t stencilMask = stencil_->writeMask;
+  const PAL::ViewRect& box = heldClear_.box;
+  if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, heldClear_.scissored);
+  if (heldClear_.scissored) glScissor(box.x, box.y, box.width, box.height);
+  if (!depthWrites) glDepthMask(GL_TRUE);
+  if (stencilMask != 0xFFFFFFFFu) glStencilMask(0xFFFFFFFFu);
+  glClearDepth(heldClear_.depth);
+  glClearStencil(heldClear_.stencil);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (stencilMask != 0xFFFFFFFFu) glStencilMask(stencilMask);
+  if (!depthWrites) glDepthMask(GL_FALSE);
+  if (heldClear_.scissored) glScissor(scissorBox_.x, scissorBox_.y, scissorBox_.width, scissorBox_.height);
+  if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, scissored);
 }
 
 bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) {

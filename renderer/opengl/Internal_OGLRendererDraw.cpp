@@ -101,8 +101,8 @@ void OGLRenderer::RunPrimitiveDraw() {
   const bool white = !flat && BeginWhiteDraw(!colorArray_ && IsWhite(currentColor_));
   const bool alphaOff = BeginAlphaTestOffDraw(opaque);
   const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
-  NoteDraw();
   const bool depthPass = BeginDepthPassDrawForArrays();
+  NoteDraw();
   if (!indexArray_) {
     glDrawArrays(mode, static_cast<GLint>(drawFirst_), static_cast<GLsizei>(drawCount_));
   } else if (shortIndices_) {
@@ -223,6 +223,7 @@ void OGLRenderer::FlushRasterCommands() {
   off.writeEnabled = false;
   off.function = kCompareLess;
   SetDepthBufferState(off);
+  NoteDraw();  // their pixels still meet the stencil test
 
   // A command may queue further commands; run only those queued so far.
   std::vector<Core::SmartPtr<RasterCommand>> commands;

@@ -168,7 +168,7 @@ void OGLRenderer::SetTriangleOffsetState(const TriangleOffsetState& state) {
 
 void OGLRenderer::SetStencilBufferState(const StencilBufferState& state) {
   *stencil_ = state;
-  EnableCapability(GL_STENCIL_TEST, state.enabled);
+  SetCapability(GL_STENCIL_TEST, state.enabled);
   glStencilMask(state.writeMask);
   glStencilFunc(CompareToGl(state.function), state.reference, state.compareMask);
   glStencilOp(StencilOpToGl(state.failOperation), StencilOpToGl(state.depthFailOperation),

@@ -6,8 +6,9 @@
 // draw whose every fragment is opaque goes out with blending off; a texture
 // modulated by white goes out replacing; a draw that every fragment would
 // pass the depth test goes out with the test off, and one whose alpha test
-// drops only fragments blending hides goes out without it. None of them
-// asks OpenGL for the state the renderer set.
+// drops only fragments blending hides goes out without it; a clear's depth
+// and stencil part waits for a draw that could see them. None of them asks
+// OpenGL for the state the renderer set.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -568,6 +569,198 @@ TEST_F(RendererFillShortcut, AlphaTestsThatDropOnlyWhatBlendingHidesGoOutOff) {
     }
   }
   renderer_->SetAlphaTestingState(AlphaTestingState());
+}
+
+// The steps of a held clear's cases. A near clear leaves depth 0.3 and
+// stencil 1, a far one depth 1 and stencil 0.
+enum class HeldStep {
+  kClearNear,
+  kClearFar,
+  kClearFarInBox,               // under the left half's scissor box
+  kClearFarUnderDepthMaskOff,   // depth writes off: only the clear can leave depth as it is
+  kClearDepthFar,               // the depth buffer alone
+  kClearStencilZero,            // the stencil buffer alone
+  kDrawPlain,                   // the quads with the depth and stencil tests off
+  kDrawDepthPassing,            // tested less, writes off, all in front of a far clear
+  kDrawDepthWriting,            // a quad of depth 0.25
+  kDrawStencilWriting,          // a quad of stencil 1
+  kDrawTestedUnderMasksOff,     // both tests on, neither buffer written
+  kPresent,                     // then the window painted grey, tests off
+};
+
+struct HeldClearCase {
+  const char* what;
+  std::vector<HeldStep> steps;
+  std::uint64_t held;        // clears held back
+  std::uint64_t sentBefore;  // of those, sent before the buffers are shown
+};
+
+TEST_F(RendererFillShortcut, HeldDepthAndStencilClearsLeaveWhatEveryDrawSees) {
+  const HeldClearCase cases[] = {
+      {"drawn with both tests off", {HeldStep::kClearNear, HeldStep::kDrawPlain}, 1, 0},
+      {"drawn with a depth test that cannot fail", {HeldStep::kClearFar, HeldStep::kDrawDepthPassing}, 1, 0},
+      {"drawn writing depth", {HeldStep::kClearFar, HeldStep::kDrawDepthWriting}, 1, 1},
+      {"drawn writing stencil", {HeldStep::kClearFar, HeldStep::kDrawStencilWriting}, 1, 1},
+      {"cleared again over it", {HeldStep::kClearNear, HeldStep::kClearFar}, 2, 0},
+      {"cleared again in a box", {HeldStep::kClearNear, HeldStep::kClearFarInBox}, 2, 1},
+      {"cleared in a box, then drawn in another",
+       {HeldStep::kClearNear, HeldStep::kClearFarInBox, HeldStep::kDrawDepthWriting},
+       2,
+       2},
+      {"a box cleared, then the whole",
+       {HeldStep::kClearNear, HeldStep::kClearFarInBox, HeldStep::kClearNear},
+       3,
+       1},
+      {"cleared under a depth mask that is off", {HeldStep::kClearNear, HeldStep::kClearFarUnderDepthMaskOff}, 1, 1},
+      {"the depth buffer cleared alone", {HeldStep::kClearNear, HeldStep::kClearDepthFar}, 1, 1},
+      {"the stencil buffer cleared alone", {HeldStep::kClearNear, HeldStep::kClearStencilZero}, 1, 1},
+      {"sent under write masks that are off",
+       {HeldStep::kClearFar, HeldStep::kDrawDepthWriting, HeldStep::kDrawStencilWriting, HeldStep::kClearNear,
+        HeldStep::kDrawTestedUnderMasksOff},
+       2,
+       2},
+      {"kept over the present", {HeldStep::kClearNear, HeldStep::kPresent}, 1, 0},
+  };
+  // The left half of the picture, or a box of the whole: a held clear sent
+  // later needs its own box, and the renderer's after it.
+  auto scissor = [](bool on, bool half) {
+    ScissorState state;
+    state.enabled = on;
+    state.width = half ? 48 : static_cast<std::int32_t>(kWidth);
+    state.height = static_cast<std::int32_t>(kHeight);
+    return state;
+  };
+  auto depth = [](bool test, bool writes) {
+    DepthBufferState state;
+    state.testEnabled = test;
+    state.writeEnabled = writes;
+    return state;
+  };
+  auto stencil = [](bool test, std::uint32_t function, std::uint32_t writeMask) {
+    StencilBufferState state;
+    state.enabled = test;
+    state.function = function;
+    state.reference = 1;
+    state.passOperation = kStencilReplace;
+    state.writeMask = writeMask;
+    return state;
+  };
+  const Math::Matrix4x4 sameTexture = Math::IdentityMatrix();
+  auto texturing = [&](bool on) {
+    renderer_->SetTexture(0, on ? texture_ : nullptr);
+    TextureUnit0State unit;
+    unit.enabled = on;
+    unit.environmentMode = kTextureReplace;
+    renderer_->SetTextureUnit0State(unit);
+  };
+  auto quad = [&](const Math::Matrix4x4& place, const Math::Color& color) {
+    renderer_->SetCurrentColor(color);
+    renderer_->SetWorldMatrix(place);
+    renderer_->DrawRange(0, 5);
+  };
+  const Math::Matrix4x4 whole = Place(kWidth / 2.0f, kHeight / 2.0f, 0, 2.0f * kWidth / kSide, 2.0f * kHeight / kSide);
+  auto plainQuads = [&](float z) {
+    texturing(true);
+    for (const Math::Matrix4x4& place : OverlappingPlaces()) {
+      quad(Math::TranslationMatrix(0, 0, z) * place, Math::Color(1, 1, 1, 1));
+    }
+    texturing(false);
+  };
+  auto clear = [&](float depthValue, std::int32_t stencilValue) {
+    renderer_->ClearBuffers(Math::Color(0.2f, 0.4f, 0.6f, 1), depthValue, stencilValue);
+  };
+  auto run = [&](const HeldClearCase& c) {
+    renderer_->SetAlphaBlendingState(Blending(false));
+    renderer_->SetPrimitiveType(kTriangles);
+    renderer_->SetVertexArray(corners_);
+    renderer_->SetTexCoordArray(0, coordinates_);
+    renderer_->SetShortIndexArray(indices_);
+    renderer_->SetTextureMatrix(0, sameTexture);
+    texturing(false);
+    const std::uint64_t sent = gl_->GetHeldClearsSent();
+    for (HeldStep step : c.steps) {
+      renderer_->SetScissorState(scissor(false, false));
+      renderer_->SetDepthBufferState(depth(false, true));
+      renderer_->SetStencilBufferState(stencil(false, kCompareAlways, 0xFFFFFFFFu));
+      switch (step) {
+        case HeldStep::kClearNear: clear(0.3f, 1); break;
+        case HeldStep::kClearFar: clear(1.0f, 0); break;
+        case HeldStep::kClearFarInBox:
+          renderer_->SetScissorState(scissor(true, true));
+          clear(1.0f, 0);
+          break;
+        case HeldStep::kClearFarUnderDepthMaskOff:
+          renderer_->SetDepthBufferState(depth(false, false));
+          clear(1.0f, 0);
+          break;
+        case HeldStep::kClearDepthFar: renderer_->ClearDepthBuffer(1.0f); break;
+        case HeldStep::kClearStencilZero: renderer_->ClearStencilBuffer(0); break;
+        case HeldStep::kDrawPlain: plainQuads(0.0f); break;
+        case HeldStep::kDrawDepthPassing:
+          renderer_->SetDepthBufferState(depth(true, false));
+          plainQuads(0.0f);
+          break;
+        case HeldStep::kDrawDepthWriting:
+          renderer_->SetScissorState(scissor(true, false));
+          renderer_->SetDepthBufferState(depth(true, true));
+          quad(Math::TranslationMatrix(0, 0, 0.5f) * Place(40, 40, 0, 1.5f, 1.5f), Math::Color(1, 1, 0, 1));
+          break;
+        case HeldStep::kDrawStencilWriting:
+          renderer_->SetStencilBufferState(stencil(true, kCompareAlways, 0xFFFFFFFFu));
+          quad(Place(70, 50, 20, 2, 2), Math::Color(0, 1, 1, 1));
+          break;
+        case HeldStep::kDrawTestedUnderMasksOff:
+          renderer_->SetDepthBufferState(depth(true, false));
+          renderer_->SetStencilBufferState(stencil(true, kCompareAlways, 0));
+          plainQuads(0.0f);
+          break;
+        case HeldStep::kPresent:
+          renderer_->Present();
+          quad(whole, Math::Color(0.5f, 0.5f, 0.5f, 1));
+          break;
+      }
+    }
+    if (gl_->IsHeldClearShortcut()) {
+      EXPECT_EQ(gl_->GetHeldClearsSent() - sent, c.sentBefore);
+    }
+    // Red full where the depth lies behind 0.5, green full where the
+    // stencil is 1; blue as drawn.
+    auto channel = [&](bool red, bool green) {
+      ColorMaskState mask;
+      mask.red = red;
+      mask.green = green;
+      mask.blue = mask.alpha = red == green;
+      renderer_->SetColorMaskState(mask);
+    };
+    renderer_->SetScissorState(scissor(false, false));
+    renderer_->SetDepthBufferState(depth(true, false));
+    renderer_->SetStencilBufferState(stencil(false, kCompareAlways, 0xFFFFFFFFu));
+    channel(true, false);
+    quad(whole, Math::Color(1, 1, 1, 1));
+    renderer_->SetDepthBufferState(depth(false, true));
+    renderer_->SetStencilBufferState(stencil(true, kCompareEqual, 0xFFFFFFFFu));
+    channel(false, true);
+    quad(Math::TranslationMatrix(0, 0, 0.2f) * whole, Math::Color(1, 1, 1, 1));
+    channel(true, true);
+    renderer_->SetStencilBufferState(stencil(false, kCompareAlways, 0xFFFFFFFFu));
+    return ReadBack();
+  };
+  for (const HeldClearCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetHeldClearShortcut, &OGLRenderer::GetHeldClears, c.held,
+                                [&] { return run(c); });
+    // The state is back as the renderer set it.
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, GL_TRUE);
+    GLint stencilMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    EXPECT_EQ(static_cast<GLuint>(stencilMask) & 0xFFu, 0xFFu);
+  }
+  renderer_->SetDepthBufferState(DepthBufferState());
+  renderer_->SetVertexArray(nullptr);
+  renderer_->SetTexCoordArray(0, nullptr);
 }
 
 }  // namespace RendererFillShortcutTest

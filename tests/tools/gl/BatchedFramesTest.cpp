@@ -64,6 +64,8 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetWhiteModulateShortcut(drawing.fillShortcuts);
   gl->SetDepthPassShortcut(drawing.fillShortcuts);
   gl->SetAlphaTestShortcut(drawing.fillShortcuts);
+  gl->SetHeldClearShortcut(drawing.fillShortcuts);
+  const std::uint64_t heldClears = gl->GetHeldClears();
   const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
   const std::uint64_t whiteShortcuts = gl->GetWhiteModulateShortcutDraws();
   const std::uint64_t depthShortcuts = gl->GetDepthPassShortcutDraws();
@@ -88,6 +90,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_EQ(gl->GetDepthPassShortcutDraws() > depthShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetAlphaTestShortcutDraws() > alphaShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
+  EXPECT_EQ(gl->GetHeldClears() > heldClears, drawing.fillShortcuts);
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
@@ -96,6 +99,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetWhiteModulateShortcut(true);
   gl->SetDepthPassShortcut(true);
   gl->SetAlphaTestShortcut(true);
+  gl->SetHeldClearShortcut(true);
   return pictures;
 }
 
