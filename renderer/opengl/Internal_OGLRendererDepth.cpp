@@ -34,9 +34,11 @@ namespace {
 // interpolation and of the transforms done here rather than by OpenGL.
 constexpr double kDepthMargin = 2.0 / 65535.0;
 
-// Beyond this many vertices a single draw keeps its test: its corners
-// would cost more to carry here than the test costs OpenGL.
-constexpr std::uint32_t kMostCornersChecked = 64;
+// Beyond this many vertices a single draw keeps its test: carrying its
+// corners here would come near OpenGL's own work on its vertices. Below,
+// they cost less than the test at every fragment, and than the clear of
+// the depth and stencil buffers the test would have sent first.
+constexpr std::uint32_t kMostCornersChecked = 16384;
 
 bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
   if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all

@@ -66,6 +66,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetAlphaTestShortcut(drawing.fillShortcuts);
   gl->SetHeldClearShortcut(drawing.fillShortcuts);
   const std::uint64_t heldClears = gl->GetHeldClears();
+  const std::uint64_t heldClearsSent = gl->GetHeldClearsSent();
   const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
   const std::uint64_t whiteShortcuts = gl->GetWhiteModulateShortcutDraws();
   const std::uint64_t depthShortcuts = gl->GetDepthPassShortcutDraws();
@@ -91,6 +92,9 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_EQ(gl->GetAlphaTestShortcutDraws() > alphaShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
   EXPECT_EQ(gl->GetHeldClears() > heldClears, drawing.fillShortcuts);
+  // No frame of the game reads the depth or stencil buffer once its depth
+  // tests go out off: the held clears are never sent.
+  EXPECT_EQ(gl->GetHeldClearsSent(), heldClearsSent);
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
