@@ -413,10 +413,8 @@ void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   NoteDepthClear(depth);
-  // A viewport's drawing starts here. Handed over now, the clear runs on a
-  // software driver's threads while this one sorts and prepares the draws,
-  // instead of in the wait for the present.
-  glFlush();
+  // A viewport's drawing starts here.
+  if (FlushClear()) glFlush();
 }
 
 void OGLRenderer::ReadBackBuffer(void* pixels) {

@@ -238,6 +238,12 @@ public:
   bool IsHeldClearShortcut() const { return heldClearShortcut_; }
   std::uint64_t GetHeldClears() const { return heldClears_; }
   std::uint64_t GetHeldClearsSent() const { return heldClearsSent_; }
+  // Off, every clear of every buffer is flushed at once; on, only one that
+  // follows light drawing (see Internal_OGLRendererFlush.cpp). The pixels
+  // are the same either way. Clears flushed so far.
+  void SetLightFlushShortcut(bool on) { lightFlushShortcut_ = on; }
+  bool IsLightFlushShortcut() const { return lightFlushShortcut_; }
+  std::uint64_t GetClearsFlushed() const { return clearsFlushed_; }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
@@ -341,6 +347,16 @@ private:
   bool HoldDepthStencilClear(float depth, std::int32_t stencil);
   // Sends the held clear, if any, under its own scissor box and masks.
   void ReleaseHeldClear();
+  // Whether the clear of every buffer being sent should be flushed at once,
+  // from what was drawn since the clear before; starts the count anew.
+  bool FlushClear();
+  // What a draw about to go out adds to that count: its box on screen, at
+  // most. NoteFillOfCorners takes count clip-space positions (x, y, z, w).
+  bool FillStillLight() const { return drawnSinceClear_ <= lightFillLimit_; }
+  void NoteHeavyFill();
+  void NoteFillOfCorners(const float* positions, std::size_t count);
+  void NoteFillForArrays();
+  void NoteFillOfRect(float x1, float y1, float x2, float y2);
   // The depth test off for a draw whose every fragment would pass it: the
   // buffer still at its cleared depth, writes off, and each of the count
   // clip-space positions (x, y, z, w) nearer than that depth. False changes
@@ -495,6 +511,13 @@ private:
   bool heldClearShortcut_ = true;
   std::uint64_t heldClears_ = 0;
   std::uint64_t heldClearsSent_ = 0;
+  // The viewport pixels the draws since the last clear of every buffer
+  // cover at most (infinite when one could not be bounded), and the figure
+  // up to which that drawing counts as light.
+  double drawnSinceClear_ = 0.0;
+  double lightFillLimit_ = 0.0;
+  bool lightFlushShortcut_ = true;
+  std::uint64_t clearsFlushed_ = 0;
   // The clip-space positions of a single draw's vertices, kept for their storage.
   std::vector<float> drawPositions_;
   // The textures' binding changes the record above has taken in.

@@ -153,6 +153,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
       position += 4;
       texCoord += 4;
     }
+    if (FillStillLight()) NoteFillOfCorners(position - std::size_t{perItemOut} * 4, perItemOut);
   }
   if (indexed) {
     batchIndices_.resize(drawn);

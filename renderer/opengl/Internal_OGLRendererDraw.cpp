@@ -103,6 +103,7 @@ void OGLRenderer::RunPrimitiveDraw() {
   const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
   const bool depthPass = BeginDepthPassDrawForArrays();
   NoteDraw();
+  NoteFillForArrays();
   if (!indexArray_) {
     glDrawArrays(mode, static_cast<GLint>(drawFirst_), static_cast<GLsizei>(drawCount_));
   } else if (shortIndices_) {
@@ -139,6 +140,7 @@ void OGLRenderer::DrawPrimitives(int type, std::int32_t first, std::uint32_t cou
   GLenum mode;
   if (!ModeOf(type, mode)) return;
   NoteDraw();
+  NoteHeavyFill();
   glDrawArrays(mode, first, static_cast<GLsizei>(VerticesFor(type, count)));
 }
 
@@ -146,6 +148,7 @@ void OGLRenderer::DrawIndexed(int type, std::uint32_t first, std::uint32_t count
   GLenum mode;
   if (!indexBuffer_ || !ModeOf(type, mode)) return;
   NoteDraw();
+  NoteHeavyFill();
   const bool wide = indexBuffer_->Uses32BitIndices();
   const auto* data = static_cast<const std::uint8_t*>(indexBuffer_->GetData());
   glDrawElements(mode, static_cast<GLsizei>(VerticesFor(type, count)), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -167,6 +170,7 @@ void OGLRenderer::SetIndexBuffer(const Core::SmartPtr<BufferObject>& buffer) {
 
 void OGLRenderer::DrawRect(float x1, float y1, float x2, float y2) {
   NoteDraw();
+  NoteFillOfRect(x1, y1, x2, y2);
   glRectf(x1, y1, x2, y2);
 }
 
@@ -224,6 +228,7 @@ void OGLRenderer::FlushRasterCommands() {
   off.function = kCompareLess;
   SetDepthBufferState(off);
   NoteDraw();  // their pixels still meet the stencil test
+  NoteHeavyFill();
 
   // A command may queue further commands; run only those queued so far.
   std::vector<Core::SmartPtr<RasterCommand>> commands;

@@ -3,11 +3,11 @@
 // textures of one colour drawn as that colour, blending off for opaque
 // fragments, replace for textures modulated by white, the depth test off
 // where every fragment passes it, the alpha test off where it drops only
-// what blending hides) on and off, and with the
-// render queue's shortcut (a big sprite not filled where later opaque
-// sprites cover it) on and off: every stage's first frame, and one a few
-// updates later, must read back byte for byte the same. Two sessions from
-// the same seed play the same frames.
+// what blending hides, clears flushed only after light drawing) on and
+// off, and with the render queue's shortcut (a big sprite not filled where
+// later opaque sprites cover it) on and off: every stage's first frame,
+// and one a few updates later, must read back byte for byte the same. Two
+// sessions from the same seed play the same frames.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,8 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetDepthPassShortcut(drawing.fillShortcuts);
   gl->SetAlphaTestShortcut(drawing.fillShortcuts);
   gl->SetHeldClearShortcut(drawing.fillShortcuts);
+  gl->SetLightFlushShortcut(drawing.fillShortcuts);
+  const std::uint64_t clearsFlushed = gl->GetClearsFlushed();
   const std::uint64_t heldClears = gl->GetHeldClears();
   const std::uint64_t heldClearsSent = gl->GetHeldClearsSent();
   const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
@@ -95,6 +97,9 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   // No frame of the game reads the depth or stencil buffer once its depth
   // tests go out off: the held clears are never sent.
   EXPECT_EQ(gl->GetHeldClearsSent(), heldClearsSent);
+  // Every frame of the game fills the window, so no clear is flushed at
+  // once but one that follows no drawing at all.
+  if (drawing.fillShortcuts) EXPECT_LE(gl->GetClearsFlushed() - clearsFlushed, 1u);
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
@@ -104,6 +109,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetDepthPassShortcut(true);
   gl->SetAlphaTestShortcut(true);
   gl->SetHeldClearShortcut(true);
+  gl->SetLightFlushShortcut(true);
   return pictures;
 }
 

@@ -1,0 +1,129 @@
+// When a clear is handed over at once. Software GL (llvmpipe) runs what it
+// is given only at a flush: flushed straight after the viewport's clear,
+// the clear runs on the driver's threads while this one sorts and prepares
+// the draws, instead of in the wait for the present. But it then runs as a
+// pass of its own over the whole colour buffer, and the drawing that follows
+// reads every pixel it blends onto back from memory; left in the drawing's
+// own pass, each tile is cleared just before its triangles, still in cache.
+// The first pays when the frame draws little, the second when it fills the
+// window: a frame of a thousand one-pixel sprites is about a sixth faster
+// with the flush, the stages' frames, which cover the window several times
+// over, are 4 to 12 % faster at the median without it.
+//
+// So a clear is flushed only when the drawing since the clear before was
+// light: the draws' boxes on screen, added up, under a quarter of the
+// viewport. A draw that cannot be bounded here (buffer objects, points,
+// lines, pictures, a corner behind the eye) counts as heavy, which leaves
+// the clear in the drawing's pass as OpenGL would. Either way every pixel
+// comes out the same; only when the driver starts on the clear changes.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "renderer/opengl/Internal_OGLCapability.h"
+#include "renderer/opengl/Internal_OGLRenderer.h"
+
+namespace Renderer {
+
+namespace {
+
+constexpr double kLightShare = 0.25;  // of the viewport's pixels
+
+// Beyond this many vertices a single draw is not bounded here: it counts as
+// heavy rather than have its corners carried only for this.
+constexpr std::uint32_t kMostCornersBounded = 16384;
+
+// The box on screen of the clip-space positions (x, y, z, w), kept to the
+// viewport, grown by each position added.
+class ScreenBox {
+public:
+  bool Add(const float* clip) {
+    const float w = clip[3];
+    if (!(w > 0.0f) || !std::isfinite(w)) return false;
+    const float x = clip[0] / w;
+    const float y = clip[1] / w;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    left_ = std::min(left_, x);
+    right_ = std::max(right_, x);
+    bottom_ = std::min(bottom_, y);
+    top_ = std::max(top_, y);
+    return true;
+  }
+  // In pixels of a viewport of width x height.
+  double Pixels(double width, double height) const {
+    const double across = std::clamp(right_, -1.0f, 1.0f) - std::clamp(left_, -1.0f, 1.0f);
+    const double up = std::clamp(top_, -1.0f, 1.0f) - std::clamp(bottom_, -1.0f, 1.0f);
+    if (!(across > 0.0) || !(up > 0.0)) return 0.0;
+    return across * 0.5 * width * up * 0.5 * height;
+  }
+
+private:
+  float left_ = std::numeric_limits<float>::infinity();
+  float right_ = -std::numeric_limits<float>::infinity();
+  float bottom_ = std::numeric_limits<float>::infinity();
+  float top_ = -std::numeric_limits<float>::infinity();
+};
+
+}  // namespace
+
+bool OGLRenderer::FlushClear() {
+  const bool light = drawnSinceClear_ <= lightFillLimit_;
+  drawnSinceClear_ = 0.0;
+  lightFillLimit_ = kLightShare * std::max(0, glViewport_.width) * std::max(0, glViewport_.height);
+  if (lightFlushShortcut_ && !light) return false;
+  ++clearsFlushed_;
+  return true;
+}
+
+void OGLRenderer::NoteHeavyFill() { drawnSinceClear_ = std::numeric_limits<double>::infinity(); }
+
+void OGLRenderer::NoteFillOfCorners(const float* positions, std::size_t count) {
+  ScreenBox box;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!box.Add(positions + i * 4)) {
+      NoteHeavyFill();
+      return;
+    }
+  }
+  drawnSinceClear_ += box.Pixels(glViewport_.width, glViewport_.height);
+}
+
+void OGLRenderer::NoteFillForArrays() {
+  if (!FillStillLight()) return;
+  const bool triangles =
+      primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
+  if (!triangles || UsesBufferObjects() || drawCount_ > kMostCornersBounded) {
+    NoteHeavyFill();
+    return;
+  }
+  const Math::Matrix4x4 toClip = projection_ * modelView_;
+  const float* m = toClip.m;
+  ScreenBox box;
+  for (std::uint32_t k = 0; k < drawCount_; ++k) {
+    const float* v = vertexArray_ + static_cast<std::size_t>(ArrayIndex(drawFirst_ + k)) * 3;
+    float clip[4];
+    for (int r = 0; r < 4; ++r) clip[r] = v[0] * m[r] + v[1] * m[4 + r] + v[2] * m[8 + r] + m[12 + r];
+    if (!box.Add(clip)) {
+      NoteHeavyFill();
+      return;
+    }
+  }
+  drawnSinceClear_ += box.Pixels(glViewport_.width, glViewport_.height);
+}
+
+void OGLRenderer::NoteFillOfRect(float x1, float y1, float x2, float y2) {
+  if (!FillStillLight()) return;
+  const Math::Matrix4x4 toClip = projection_ * modelView_;
+  const float* m = toClip.m;
+  float corners[16];
+  const float xs[4] = {x1, x2, x2, x1};
+  const float ys[4] = {y1, y1, y2, y2};
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) corners[c * 4 + r] = xs[c] * m[r] + ys[c] * m[4 + r] + m[12 + r];
+  }
+  NoteFillOfCorners(corners, 4);
+}
+
+}  // namespace Renderer
