@@ -179,6 +179,7 @@ OGLRenderer::OGLRenderer(const RendererSettings& settings) : settings_(settings)
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     unitCount_ = std::max<GLint>(units, 1);
   }
+  TextureFetchProgramReady();  // made now: its check asks OpenGL, which a draw should not
   // X11 has no swap-control extension string; swap control is there when
   // the platform accepts a swap interval.
   swapControl_ = PAL::SetGLSwapInterval(settings_.verticalSync ? 1 : 0);
@@ -215,6 +216,7 @@ OGLRenderer::~OGLRenderer() {
   for (auto& buffer : vertexBuffers_) buffer.Reset();
   indexBuffer_.Reset();
   DestroyTextureRegistry();
+  DeleteTextureFetchProgram();
   ReleaseContextObjects();
   context_.Reset();
   if (settings_.fullscreen && adapter_) adapter_->SetFullScreen(false, settings_.window);

@@ -238,6 +238,12 @@ public:
   bool IsHeldClearShortcut() const { return heldClearShortcut_; }
   std::uint64_t GetHeldClears() const { return heldClears_; }
   std::uint64_t GetHeldClearsSent() const { return heldClearsSent_; }
+  // Off, textures are always sampled by the fixed function; on, a draw
+  // that only hands on the texel goes out through a fragment program of
+  // one texture fetch. The pixels of the two ways are compared in the tests.
+  void SetTextureProgramShortcut(bool on) { programShortcut_ = on; }
+  bool IsTextureProgramShortcut() const { return programShortcut_; }
+  std::uint64_t GetTextureProgramDraws() const { return programShortcutDraws_; }
   // Off, every clear of every buffer is flushed at once; on, only one that
   // follows light drawing (see Internal_OGLRendererFlush.cpp). The pixels
   // are the same either way. Clears flushed so far.
@@ -347,6 +353,18 @@ private:
   bool HoldDepthStencilClear(float depth, std::int32_t stencil);
   // Sends the held clear, if any, under its own scissor box and masks.
   void ReleaseHeldClear();
+  // The texture fetch program for a draw that hands on the texel of unit 0
+  // (replacing, or modulating white under the white shortcut) with q 1 at
+  // every vertex (qOne), when the rest of the state lets it show the same;
+  // false changes nothing.
+  bool BeginTextureFetchDraw(bool white, bool qOne);
+  void EndTextureFetchDraw();
+  // Makes the program (with the context, or else on first use); false when
+  // the driver lacks or refuses it.
+  bool TextureFetchProgramReady();
+  void DeleteTextureFetchProgram();
+  // Whether the texture matrix leaves q 1 for coordinates (s, t, 0, 1).
+  static bool TextureMatrixKeepsQ(const Math::Matrix4x4& matrix);
   // Whether the clear of every buffer being sent should be flushed at once,
   // from what was drawn since the clear before; starts the count anew.
   bool FlushClear();
@@ -511,6 +529,11 @@ private:
   bool heldClearShortcut_ = true;
   std::uint64_t heldClears_ = 0;
   std::uint64_t heldClearsSent_ = 0;
+  enum class ProgramState : std::uint8_t { kUnknown, kReady, kRefused };
+  ProgramState programState_ = ProgramState::kUnknown;
+  std::uint32_t textureFetchProgram_ = 0;
+  bool programShortcut_ = true;
+  std::uint64_t programShortcutDraws_ = 0;
   // The viewport pixels the draws since the last clear of every buffer
   // cover at most (infinite when one could not be bounded), and the figure
   // up to which that drawing counts as light.

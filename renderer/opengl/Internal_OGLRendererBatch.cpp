@@ -126,10 +126,12 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   float* position = batchPositions_.data();
   float* texCoord = batchTexCoords_.data();
   float* color = batchColors_.data();
+  bool qOne = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BatchDraw& draw = draws[i];
     const Math::Matrix4x4 toClip = draw.clip ? *draw.clip : projection_ * (view_ * *draw.world);
     const bool textureIdentity = IsIdentity(*draw.texture);
+    qOne = qOne && (textureIdentity || TextureMatrixKeepsQ(*draw.texture));
     for (std::uint32_t k = 0; k < perItemOut; ++k) {
       const std::uint32_t index = indexed ? batchSources_[k] : batchSources_[batchSlots_[k]];
       const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
@@ -189,6 +191,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     ++flatShortcutDraws_;
   }
   if (white) BeginWhiteDraw(true);
+  const bool fetch = !flat && BeginTextureFetchDraw(white, qOne);
   const bool alphaOff = BeginAlphaTestOffDraw(opaque);
   std::int32_t mipmapFilter = 0;
   if (!flat && CouldDropMipmaps()) {
@@ -212,6 +215,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   if (depthPass) EndDepthPassDraw();
   RestoreMipmaps(mipmapFilter);
   if (alphaOff) EndAlphaTestOffDraw();
+  if (fetch) EndTextureFetchDraw();
   if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
   if (flat) SetCapability(GL_TEXTURE_2D, true);

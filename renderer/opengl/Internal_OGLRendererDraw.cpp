@@ -99,6 +99,8 @@ void OGLRenderer::RunPrimitiveDraw() {
   const bool opaque = BeginOpaqueDraw(!colorArray_ && currentColor_.a == 1.0f);
   const bool flat = BeginFlatDraw();
   const bool white = !flat && BeginWhiteDraw(!colorArray_ && IsWhite(currentColor_));
+  const bool fetch =
+      !flat && BeginTextureFetchDraw(white, texCoordArray_ != nullptr && TextureMatrixKeepsQ(textureMatrices_[0]));
   const bool alphaOff = BeginAlphaTestOffDraw(opaque);
   const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
   const bool depthPass = BeginDepthPassDrawForArrays();
@@ -116,6 +118,7 @@ void OGLRenderer::RunPrimitiveDraw() {
   if (depthPass) EndDepthPassDraw();
   RestoreMipmaps(mipmapFilter);
   if (alphaOff) EndAlphaTestOffDraw();
+  if (fetch) EndTextureFetchDraw();
   if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
   if (flat) EndFlatDraw();

@@ -30,6 +30,10 @@ void LoadExtensionEntryPoints() {
   LoadEntry(entryPoints.glGenBuffersARB, "glGenBuffersARB");
   LoadEntry(entryPoints.glMapBufferARB, "glMapBufferARB");
   LoadEntry(entryPoints.glUnmapBufferARB, "glUnmapBufferARB");
+  LoadEntry(entryPoints.glGenProgramsARB, "glGenProgramsARB");
+  LoadEntry(entryPoints.glBindProgramARB, "glBindProgramARB");
+  LoadEntry(entryPoints.glProgramStringARB, "glProgramStringARB");
+  LoadEntry(entryPoints.glDeleteProgramsARB, "glDeleteProgramsARB");
 }
 
 }  // namespace Renderer

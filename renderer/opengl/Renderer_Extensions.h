@@ -20,6 +20,10 @@ struct ExtensionEntryPoints {
   PFNGLGENBUFFERSARBPROC glGenBuffersARB = nullptr;
   PFNGLMAPBUFFERARBPROC glMapBufferARB = nullptr;
   PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB = nullptr;
+  PFNGLGENPROGRAMSARBPROC glGenProgramsARB = nullptr;
+  PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
+  PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
+  PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
 };
 
 const ExtensionEntryPoints& GetExtensionEntryPoints();

@@ -3,7 +3,8 @@
 // textures of one colour drawn as that colour, blending off for opaque
 // fragments, replace for textures modulated by white, the depth test off
 // where every fragment passes it, the alpha test off where it drops only
-// what blending hides, clears flushed only after light drawing) on and
+// what blending hides, textures that are only handed on fetched by a
+// fragment program, clears flushed only after light drawing) on and
 // off, and with the render queue's shortcut (a big sprite not filled where
 // later opaque sprites cover it) on and off: every stage's first frame,
 // and one a few updates later, must read back byte for byte the same. Two
@@ -66,6 +67,8 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetAlphaTestShortcut(drawing.fillShortcuts);
   gl->SetHeldClearShortcut(drawing.fillShortcuts);
   gl->SetLightFlushShortcut(drawing.fillShortcuts);
+  gl->SetTextureProgramShortcut(drawing.fillShortcuts);
+  const std::uint64_t programDraws = gl->GetTextureProgramDraws();
   const std::uint64_t clearsFlushed = gl->GetClearsFlushed();
   const std::uint64_t heldClears = gl->GetHeldClears();
   const std::uint64_t heldClearsSent = gl->GetHeldClearsSent();
@@ -92,6 +95,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_EQ(gl->GetWhiteModulateShortcutDraws() > whiteShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetDepthPassShortcutDraws() > depthShortcuts, drawing.fillShortcuts);
   EXPECT_EQ(gl->GetAlphaTestShortcutDraws() > alphaShortcuts, drawing.fillShortcuts);
+  EXPECT_EQ(gl->GetTextureProgramDraws() > programDraws, drawing.fillShortcuts);
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
   EXPECT_EQ(gl->GetHeldClears() > heldClears, drawing.fillShortcuts);
   // No frame of the game reads the depth or stencil buffer once its depth
@@ -99,7 +103,9 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_EQ(gl->GetHeldClearsSent(), heldClearsSent);
   // Every frame of the game fills the window, so no clear is flushed at
   // once but one that follows no drawing at all.
-  if (drawing.fillShortcuts) EXPECT_LE(gl->GetClearsFlushed() - clearsFlushed, 1u);
+  if (drawing.fillShortcuts) {
+    EXPECT_LE(gl->GetClearsFlushed() - clearsFlushed, 1u);
+  }
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
   gl->SetMipmapShortcut(true);
@@ -110,6 +116,7 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   gl->SetAlphaTestShortcut(true);
   gl->SetHeldClearShortcut(true);
   gl->SetLightFlushShortcut(true);
+  gl->SetTextureProgramShortcut(true);
   return pictures;
 }
 

@@ -1,0 +1,96 @@
+// Textures handed on through a fragment program. Fixed-function texturing
+// samples at the coordinates divided by their fourth component (q) on every
+// pixel, whatever q is: software GL interpolates q and divides at every
+// pixel. A draw that replaces the colour with the texel (or modulates white
+// by it, which the white shortcut turns into replace), with q 1 at every
+// vertex, goes out instead through a program of one plain texture fetch.
+// Divided by 1 the coordinates are what they were, so the same texel comes
+// out; what follows the fragment stage (alpha test, blending, depth,
+// stencil) is the same either way.
+//
+// Only the one case is taken: the bound texture one of the renderer's (all
+// RGBA), on unit 0 alone, texturing in two dimensions, with no lighting,
+// fog or secondary colour (which the program would not add), and no
+// generated coordinates. The program is made with the context; a driver
+// without GL_ARB_fragment_program, or one that refuses it, draws as before.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+#include "renderer/opengl/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_TextureOGL.h"
+#include "renderer/opengl/Renderer_Extensions.h"
+
+namespace Renderer {
+
+namespace {
+
+constexpr char kTextureFetch[] =
+    "!!ARBfp1.0\n"
+    "TEX result.color, fragment.texcoord[0], texture[0], 2D;\n"
+    "END\n";
+
+}  // namespace
+
+bool OGLRenderer::TextureMatrixKeepsQ(const Math::Matrix4x4& matrix) {
+  // q out of (s, t, 0, 1) is m[3] s + m[7] t + m[15].
+  return matrix.m[3] == 0.0f && matrix.m[7] == 0.0f && matrix.m[15] == 1.0f;
+}
+
+bool OGLRenderer::TextureFetchProgramReady() {
+  if (programState_ == ProgramState::kUnknown) {
+    const ExtensionEntryPoints& entry = GetExtensionEntryPoints();
+    programState_ = ProgramState::kRefused;
+    if (!IsExtensionSupported("GL_ARB_fragment_program") || !entry.glGenProgramsARB || !entry.glBindProgramARB ||
+        !entry.glProgramStringARB || !entry.glDeleteProgramsARB) {
+      return false;
+    }
+    GLuint program = 0;
+    entry.glGenProgramsARB(1, &program);
+    entry.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    entry.glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                             static_cast<GLsizei>(std::strlen(kTextureFetch)), kTextureFetch);
+    GLint errorAt = 0;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    if (errorAt != -1) {
+      glGetError();  // the refusal's own error
+      entry.glDeleteProgramsARB(1, &program);
+      return false;
+    }
+    textureFetchProgram_ = program;
+    programState_ = ProgramState::kReady;
+  }
+  return programState_ == ProgramState::kReady;
+}
+
+bool OGLRenderer::BeginTextureFetchDraw(bool white, bool qOne) {
+  if (!programShortcut_ || !qOne || activeUnit_ != 0) return false;
+  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
+  if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG) || secondaryColorArray_) return false;
+  for (GLenum generator : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {
+    if (IsCapabilityOn(generator)) return false;
+  }
+  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
+  // A texture loaded since binds itself in the renderer's place.
+  if (!texture || BoundTexture2D() != texture->GetTextureId()) return false;
+  // Modulating white, the white shortcut has the draw replacing already.
+  if (!white && TextureEnvironment() != GL_REPLACE) return false;
+  if (!OnlyUnitZeroTextures() || !TextureFetchProgramReady()) return false;
+  GetExtensionEntryPoints().glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, textureFetchProgram_);
+  glEnable(GL_FRAGMENT_PROGRAM_ARB);
+  ++programShortcutDraws_;
+  return true;
+}
+
+void OGLRenderer::EndTextureFetchDraw() { glDisable(GL_FRAGMENT_PROGRAM_ARB); }
+
+void OGLRenderer::DeleteTextureFetchProgram() {
+  if (programState_ == ProgramState::kReady) {
+    GetExtensionEntryPoints().glDeleteProgramsARB(1, &textureFetchProgram_);
+  }
+  textureFetchProgram_ = 0;
+  programState_ = ProgramState::kUnknown;
+}
+
+}  // namespace Renderer
