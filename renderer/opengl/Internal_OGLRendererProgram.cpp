@@ -8,10 +8,10 @@
 // out; what follows the fragment stage (alpha test, blending, depth,
 // stencil) is the same either way.
 //
-// Only the one case is taken: the bound texture one of the renderer's (all
-// RGBA), on unit 0 alone, texturing in two dimensions, with no lighting,
-// fog or secondary colour (which the program would not add), and no
-// generated coordinates. The program is made with the context; a driver
+// Only the one case is taken: filled triangles, the bound texture one of
+// the renderer's (all RGBA), on unit 0 alone, texturing in two dimensions,
+// with no lighting, fog or secondary colour (which the program would not
+// add), and no generated coordinates. The program is made with the context; a driver
 // without GL_ARB_fragment_program, or one that refuses it, draws as before.
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -66,6 +66,11 @@ bool OGLRenderer::TextureFetchProgramReady() {
 
 bool OGLRenderer::BeginTextureFetchDraw(bool white, bool qOne) {
   if (!programShortcut_ || !qOne || activeUnit_ != 0) return false;
+  // Filled triangles only: software GL wraps the fragment stage of smooth
+  // lines and points in a stage of its own.
+  const bool triangles =
+      primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
+  if (!triangles || filling_->mode != kFillSolid) return false;
   if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
   if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG) || secondaryColorArray_) return false;
   for (GLenum generator : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {

@@ -3,8 +3,8 @@
 // replacing, or modulating white under the white shortcut, with q 1 at
 // every vertex, under a flat or a perspective projection, quads turned out
 // of the screen's plane included. Any other texture environment, colour,
-// fog, lighting or a texture matrix that makes q other than 1 keeps the
-// fixed function.
+// fog, lighting, lines or a texture matrix that makes q other than 1 keeps
+// the fixed function.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -69,6 +69,13 @@ TEST_F(RendererTextureProgram, DrawsThatOnlyHandOnTheTexelReadBackTheSamePixelsT
       {"decal", kTextureDecal, white, false, same, nothing, nothing, false},
       {"replacing through a projective texture matrix", kTextureReplace, white, true,
        projective, nothing, nothing, false},
+      {"replacing, drawn as lines", kTextureReplace, white, false, same,
+       [](OGLRenderer& gl) {
+         FillingState lines;
+         lines.mode = kFillLines;
+         gl.SetFillingState(lines);
+       },
+       [](OGLRenderer& gl) { gl.SetFillingState(FillingState()); }, false},
       {"replacing in fog", kTextureReplace, white, true, same,
        [](OGLRenderer& gl) {
          FogState fog;
@@ -104,7 +111,7 @@ TEST_F(RendererTextureProgram, DrawsThatOnlyHandOnTheTexelReadBackTheSamePixelsT
       for (std::size_t i = 0; i + 2 < picture.size(); i += 3) {
         drawn += picture[i] != 51 || picture[i + 1] != 102 || picture[i + 2] != 153;
       }
-      EXPECT_GT(drawn, 1000u);
+      EXPECT_GT(drawn, 500u);
     }
     for (bool batched : {false, true}) {
       SCOPED_TRACE(c.what + (batched ? ", batched" : ", one by one"));
