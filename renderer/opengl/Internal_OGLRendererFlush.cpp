@@ -42,8 +42,9 @@ public:
   bool Add(const float* clip) {
     const float w = clip[3];
     if (!(w > 0.0f) || !std::isfinite(w)) return false;
-    const float x = clip[0] / w;
-    const float y = clip[1] / w;
+    const float inverse = 1.0f / w;
+    const float x = clip[0] * inverse;
+    const float y = clip[1] * inverse;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     left_ = std::min(left_, x);
     right_ = std::max(right_, x);
