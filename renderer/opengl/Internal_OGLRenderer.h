@@ -18,6 +18,7 @@
 namespace Renderer {
 
 class OGLRenderer;
+class TextureOGL;
 
 // A 2-D command queued until the next present.
 class RasterCommand : public Core::Object {
@@ -383,6 +384,20 @@ private:
   // The same for the draw the arrays and range in place describe.
   bool BeginDepthPassDrawForArrays();
   void EndDepthPassDraw();
+  // Beyond this many vertices a single draw's corners are not carried to
+  // clip space here: that would come near OpenGL's own work on them.
+  static constexpr std::uint32_t kMostCornersCarried = 16384;
+  // The clip-space positions (x, y, z, w) of the vertices of the draw the
+  // arrays and range in place describe, in drawPositions_.
+  const float* ArrayClipPositions();
+  bool DrawsTriangles() const {
+    return primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
+  }
+  // Whether any texture coordinate of unit 0 is generated.
+  bool GeneratesTextureCoordinates() const;
+  // The renderer's texture of unit 0 when it is the one OpenGL has bound
+  // (a texture loaded since binds itself in the renderer's place).
+  TextureOGL* TextureInPlace() const;
   // Whether buffer objects are bound, which hold offsets where the array
   // pointers would be.
   bool UsesBufferObjects() const {

@@ -50,9 +50,7 @@ bool OGLRenderer::CanBatch() const {
   if (colorArray_ || normalArray_ || secondaryColorArray_) return false;
   if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG)) return false;
   if (activeUnit_ != 0) return false;
-  for (GLenum generator : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {
-    if (IsCapabilityOn(generator)) return false;
-  }
+  if (GeneratesTextureCoordinates()) return false;
   // A second unit would read its own coordinates through matrices the
   // batch does not carry.
   if (multitexture_) {

@@ -125,6 +125,16 @@ bool OGLRenderer::IsCapabilityOn(std::uint32_t capability, std::int32_t unit) co
   return on;
 }
 
+bool OGLRenderer::GeneratesTextureCoordinates() const {
+  return IsCapabilityOn(GL_TEXTURE_GEN_S) || IsCapabilityOn(GL_TEXTURE_GEN_T) || IsCapabilityOn(GL_TEXTURE_GEN_R) ||
+         IsCapabilityOn(GL_TEXTURE_GEN_Q);
+}
+
+TextureOGL* OGLRenderer::TextureInPlace() const {
+  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
+  return texture && BoundTexture2D() == texture->GetTextureId() ? texture : nullptr;
+}
+
 bool OGLRenderer::OnlyUnitZeroTextures() const {
   if (!multitexture_) return true;
   for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureSlots); ++unit) {

@@ -34,12 +34,6 @@ namespace {
 // interpolation and of the transforms done here rather than by OpenGL.
 constexpr double kDepthMargin = 2.0 / 65535.0;
 
-// Beyond this many vertices a single draw keeps its test: carrying its
-// corners here would come near OpenGL's own work on its vertices. Below,
-// they cost less than the test at every fragment, and than the clear of
-// the depth and stencil buffers the test would have sent first.
-constexpr std::uint32_t kMostCornersChecked = 16384;
-
 bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
   if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
@@ -128,9 +122,7 @@ void OGLRenderer::ReleaseHeldClear() {
 
 bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) {
   if (!depthShortcut_ || !depthAtClear_ || !IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn()) return false;
-  const bool triangles =
-      primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
-  if (!triangles || filling_->mode != kFillSolid || !FragmentsWithinClear()) return false;
+  if (!DrawsTriangles() || filling_->mode != kFillSolid || !FragmentsWithinClear()) return false;
   const std::int32_t function = DepthFunction();
   if (function != GL_ALWAYS) {
     if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
@@ -153,11 +145,18 @@ bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) 
 }
 
 bool OGLRenderer::BeginDepthPassDrawForArrays() {
-  if (!depthShortcut_ || !depthAtClear_ || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersChecked) {
+  // Beyond kMostCornersCarried a single draw keeps its test. Below, its
+  // corners cost less than the test at every fragment, and than the clear
+  // of the depth and stencil buffers the test would have sent first.
+  if (!depthShortcut_ || !depthAtClear_ || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersCarried) {
     return false;
   }
   // The corners are carried only for a draw the state would let through.
   if (!IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn() || UsesBufferObjects()) return false;
+  return BeginDepthPassDraw(ArrayClipPositions(), drawCount_);
+}
+
+const float* OGLRenderer::ArrayClipPositions() {
   const Math::Matrix4x4 toClip = projection_ * modelView_;
   const float* m = toClip.m;
   drawPositions_.resize(std::size_t{drawCount_} * 4);
@@ -166,7 +165,7 @@ bool OGLRenderer::BeginDepthPassDrawForArrays() {
     float* out = &drawPositions_[std::size_t{k} * 4];
     for (int r = 0; r < 4; ++r) out[r] = v[0] * m[r] + v[1] * m[4 + r] + v[2] * m[8 + r] + m[12 + r];
   }
-  return BeginDepthPassDraw(drawPositions_.data(), drawCount_);
+  return drawPositions_.data();
 }
 
 void OGLRenderer::EndDepthPassDraw() { SetCapability(GL_DEPTH_TEST, true); }

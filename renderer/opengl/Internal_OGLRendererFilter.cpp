@@ -64,8 +64,7 @@ bool OGLRenderer::CouldDropMipmaps() const {
   if (!texture || texture->GetKind() != 1 || !texture->HasMipmaps()) return false;
   if (!IsCapabilityOn(GL_TEXTURE_2D)) return false;
   // Generated coordinates would not be the ones the corners carry.
-  return !IsCapabilityOn(GL_TEXTURE_GEN_S) && !IsCapabilityOn(GL_TEXTURE_GEN_T) &&
-         !IsCapabilityOn(GL_TEXTURE_GEN_R) && !IsCapabilityOn(GL_TEXTURE_GEN_Q);
+  return !GeneratesTextureCoordinates();
 }
 
 std::int32_t OGLRenderer::DropMipmapsIfMagnified(const MappedCorner* corners, std::size_t count) {

@@ -15,11 +15,9 @@ namespace Renderer {
 
 bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   if (!flatShortcut_ || activeUnit_ != 0) return false;
-  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
+  TextureOGL* texture = TextureInPlace();
   if (!texture || !texture->GetUniformTexel(rgba)) return false;
   if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_LIGHTING)) return false;
-  // A texture loaded since binds itself in the renderer's place.
-  if (BoundTexture2D() != texture->GetTextureId()) return false;
   const std::int32_t environment = TextureEnvironment();
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
   replace = environment == GL_REPLACE;

@@ -13,7 +13,8 @@
 // So a clear is flushed only when the drawing since the clear before was
 // light: the draws' boxes on screen, added up, under a quarter of the
 // viewport. A draw that cannot be bounded here (buffer objects, points,
-// lines, pictures, a corner behind the eye) counts as heavy, which leaves
+// lines, pictures, a corner behind the eye, a single draw of more vertices
+// than are carried here) counts as heavy, which leaves
 // the clear in the drawing's pass as OpenGL would. Either way every pixel
 // comes out the same; only when the driver starts on the clear changes.
 #include <GL/gl.h>
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <limits>
 
-#include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 
 namespace Renderer {
@@ -30,10 +30,6 @@ namespace Renderer {
 namespace {
 
 constexpr double kLightShare = 0.25;  // of the viewport's pixels
-
-// Beyond this many vertices a single draw is not bounded here: it counts as
-// heavy rather than have its corners carried only for this.
-constexpr std::uint32_t kMostCornersBounded = 16384;
 
 // The box on screen of the clip-space positions (x, y, z, w), kept to the
 // viewport, grown by each position added.
@@ -93,25 +89,12 @@ void OGLRenderer::NoteFillOfCorners(const float* positions, std::size_t count) {
 
 void OGLRenderer::NoteFillForArrays() {
   if (!FillStillLight()) return;
-  const bool triangles =
-      primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
-  if (!triangles || UsesBufferObjects() || drawCount_ > kMostCornersBounded) {
+  // A draw too big to carry its corners here counts as heavy.
+  if (!DrawsTriangles() || UsesBufferObjects() || drawCount_ > kMostCornersCarried) {
     NoteHeavyFill();
     return;
   }
-  const Math::Matrix4x4 toClip = projection_ * modelView_;
-  const float* m = toClip.m;
-  ScreenBox box;
-  for (std::uint32_t k = 0; k < drawCount_; ++k) {
-    const float* v = vertexArray_ + static_cast<std::size_t>(ArrayIndex(drawFirst_ + k)) * 3;
-    float clip[4];
-    for (int r = 0; r < 4; ++r) clip[r] = v[0] * m[r] + v[1] * m[4 + r] + v[2] * m[8 + r] + m[12 + r];
-    if (!box.Add(clip)) {
-      NoteHeavyFill();
-      return;
-    }
-  }
-  drawnSinceClear_ += box.Pixels(glViewport_.width, glViewport_.height);
+  NoteFillOfCorners(ArrayClipPositions(), drawCount_);
 }
 
 void OGLRenderer::NoteFillOfRect(float x1, float y1, float x2, float y2) {

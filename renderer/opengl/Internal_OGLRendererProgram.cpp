@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "renderer/opengl/Internal_OGLRenderer.h"
-#include "renderer/opengl/Internal_TextureOGL.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
 namespace Renderer {
@@ -68,17 +67,10 @@ bool OGLRenderer::BeginTextureFetchDraw(bool white, bool qOne) {
   if (!programShortcut_ || !qOne || activeUnit_ != 0) return false;
   // Filled triangles only: software GL wraps the fragment stage of smooth
   // lines and points in a stage of its own.
-  const bool triangles =
-      primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
-  if (!triangles || filling_->mode != kFillSolid) return false;
+  if (!DrawsTriangles() || filling_->mode != kFillSolid) return false;
   if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
   if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG) || secondaryColorArray_) return false;
-  for (GLenum generator : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {
-    if (IsCapabilityOn(generator)) return false;
-  }
-  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
-  // A texture loaded since binds itself in the renderer's place.
-  if (!texture || BoundTexture2D() != texture->GetTextureId()) return false;
+  if (GeneratesTextureCoordinates() || !TextureInPlace()) return false;
   // Modulating white, the white shortcut has the draw replacing already.
   if (!white && TextureEnvironment() != GL_REPLACE) return false;
   if (!OnlyUnitZeroTextures() || !TextureFetchProgramReady()) return false;
