@@ -1,6 +1,7 @@
 #include "math/Math_Frustum.h"
 
 #include <cmath>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +22,51 @@ void SetNormalized(Plane& plane, float a, float b, float c, float d) {
   }
   plane.Set(a / length, b / length, c / length, d / length);
 }
+
+#if defined(__SSE2__)
+// Whether every corner of the box is on the side of every plane that
+// Classify counts as not behind it, with side >= 0, worked out without
+// looking at the corners one by one. A corner's side is
+// (nx * (x - px) + ny * (y - py)) + nz * (z - pz), each operation rounded;
+// rounding never reverses an order, so every step grows or shrinks with x,
+// y and z alike, as the sign of the normal's component says. The point of
+// the box around the corners that takes, on each axis, the least
+// coordinate where the normal's component is not negative and the greatest
+// where it is, therefore has a side no greater than any corner's: when its
+// side is not negative (nor NaN), no corner's is. That holds with infinite
+// values too, but not for a box around corners that are not numbers, which
+// minps and maxps would pass over.
+bool NoCornerOnNegativeSide(const Plane (&planes)[6], const BoundingBox& box) {
+  const auto load = [](const Vector3D& p) { return _mm_set_ps(0.0f, p.z, p.y, p.x); };
+  __m128 low = load(box.corners[0]);
+  __m128 high = low;
+  __m128 ordered = _mm_cmpord_ps(low, low);
+  for (int i = 1; i < 8; ++i) {
+    const __m128 corner = load(box.corners[i]);
+    low = _mm_min_ps(low, corner);
+    high = _mm_max_ps(high, corner);
+    ordered = _mm_and_ps(ordered, _mm_cmpord_ps(corner, corner));
+  }
+  if (_mm_movemask_ps(ordered) != 0xF) return false;
+  // A plane's normal and point are read four floats at a time; the fourth
+  // lane (the next member) goes along unused.
+  static_assert(offsetof(Plane, normal) == offsetof(Plane, point) + sizeof(Vector3D) &&
+                    offsetof(Plane, a) == offsetof(Plane, normal) + sizeof(Vector3D),
+                "a plane's point, normal and a lie one after the other");
+  const __m128 zero = _mm_setzero_ps();
+  for (const Plane& plane : planes) {
+    const __m128 normal = _mm_loadu_ps(&plane.normal.x);
+    const __m128 anchor = _mm_loadu_ps(&plane.point.x);
+    const __m128 negative = _mm_cmplt_ps(normal, zero);
+    const __m128 nearest = _mm_or_ps(_mm_and_ps(negative, high), _mm_andnot_ps(negative, low));
+    const __m128 terms = _mm_mul_ps(normal, _mm_sub_ps(nearest, anchor));
+    const __m128 sum = _mm_add_ss(terms, _mm_shuffle_ps(terms, terms, 1));
+    const float side = _mm_cvtss_f32(_mm_add_ss(sum, _mm_shuffle_ps(terms, terms, 2)));
+    if (!(side >= 0.0f)) return false;
+  }
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -73,6 +119,8 @@ void Frustum::Transform(const Matrix4x4& cameraToWorld) {
 Classification Frustum::Classify(const BoundingBox& box) const {
   Classification result = INSIDE;
 #if defined(__SSE2__)
+  // Most boxes drawn lie well inside: one point per plane settles them.
+  if (NoCornerOnNegativeSide(planes, box)) return INSIDE;
   // Each plane against the eight corners four at a time, with the same
   // operations in the same order as Vector3D::ClassifyToPlane (SSE's square
   // root is correctly rounded like std::sqrt), so every corner lands on the

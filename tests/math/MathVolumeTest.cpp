@@ -314,6 +314,65 @@ TEST_F(FrustumTest, ClassifyAgreesWithEveryCornerTakenAlone) {
   EXPECT_GT(inside, 100);
 }
 
+TEST_F(FrustumTest, BoxesReachingAPlaneFarFromItsAnchorClassifyAsTheirCorners) {
+  // Turned boxes of sprite sizes inside the view, each moved until its
+  // lowest corner sits on one plane or a hair either side of it, far from
+  // the anchors so every corner counts: a box wholly inside must come out
+  // INSIDE, one corner across makes it INTERSECTING, exactly as the corners
+  // taken one by one say. Some boxes, and some planes, carry a coordinate
+  // that is not a number or infinite.
+  Math::Matrix4x4 camera = Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f);
+  frustum.Transform(camera);
+  Vector3D middle(0.0f, 0.0f, 0.0f);
+  for (const Vector3D& corner : frustum.corners) middle = middle + corner * 0.125f;
+  const auto side = [](const Plane& plane, const Vector3D& p) {
+    const Vector3D offset = p - plane.point;
+    return plane.normal.x * offset.x + plane.normal.y * offset.y + plane.normal.z * offset.z;
+  };
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> along(0.05f, 0.95f);
+  std::uniform_int_distribution<int> pick(0, 63);
+  const float sizes[] = {0.5f, 1.0f, 32.0f, 300.0f};
+  const float hairs[] = {-1e-3f, -1e-5f, -1e-6f, 0.0f, 1e-6f, 1e-5f, 1e-3f, 1.0f};
+  int inside = 0, intersecting = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const Plane& plane = frustum.planes[pick(random) % 6];
+    // A point of the view, put on the plane.
+    const Vector3D& far = frustum.corners[pick(random) % 8];
+    const Vector3D inner = middle + (far - middle) * along(random);
+    const Vector3D onPlane = inner - plane.normal * side(plane, inner);
+    BoundingBox box;
+    const float size = sizes[pick(random) % 4];
+    const Vector3D u(unit(random), unit(random), unit(random));
+    const Vector3D v(unit(random), unit(random), unit(random));
+    for (int i = 0; i < 8; ++i) {
+      box.corners[i] = onPlane + u * (size * ((i & 1) ? 0.5f : -0.5f)) + v * (size * ((i & 2) ? 0.5f : -0.5f)) +
+                       plane.normal * (size * ((i & 4) ? 1.0f : 0.0f));
+    }
+    float lowest = side(plane, box.corners[0]);
+    for (const Vector3D& corner : box.corners) lowest = std::min(lowest, side(plane, corner));
+    const Vector3D shift = plane.normal * (hairs[pick(random) % 8] - lowest);
+    for (Vector3D& corner : box.corners) corner = corner + shift;
+    const int special = pick(random);
+    if (special == 0) box.corners[pick(random) % 8].y = std::numeric_limits<float>::quiet_NaN();
+    if (special == 1) box.corners[pick(random) % 8].z = std::numeric_limits<float>::infinity();
+    // Or a plane of the view with an infinite or missing number in it.
+    Math::Frustum odd = frustum;
+    const float oddValues[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+    if (special == 2) odd.planes[pick(random) % 6].normal.x = oddValues[pick(random) % 3];
+    if (special == 3) odd.planes[pick(random) % 6].point.z = oddValues[pick(random) % 3];
+    const Math::Frustum& view = (special == 2 || special == 3) ? odd : frustum;
+    const Math::Classification expected = CornerByCorner(view, box);
+    inside += expected == Math::INSIDE;
+    intersecting += expected == Math::INTERSECTING;
+    ASSERT_EQ(view.Classify(box), expected) << "trial " << trial;
+  }
+  EXPECT_GT(inside, 1000);
+  EXPECT_GT(intersecting, 1000);
+}
+
 TEST_F(FrustumTest, TransformMovesPlanesAndCornersIntoTheWorld) {
   frustum.Transform(Math::TranslationMatrix(10, 0, 0));
   ExpectNear(frustum.corners[0], {11, 1, -1}, 1e-5f);
