@@ -109,13 +109,25 @@ void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
   const __m128 x[2] = {_mm_mul_ps(columnX, _mm_set1_ps(lo.x)), _mm_mul_ps(columnX, _mm_set1_ps(hi.x))};
   const __m128 y[2] = {_mm_mul_ps(columnY, _mm_set1_ps(lo.y)), _mm_mul_ps(columnY, _mm_set1_ps(hi.y))};
   const __m128 z[2] = {_mm_mul_ps(columnZ, _mm_set1_ps(lo.z)), _mm_mul_ps(columnZ, _mm_set1_ps(hi.z))};
-  alignas(16) float corner[8][4];
+  // The four sums x + y are shared by the corners that take them.
+  const __m128 xy[2][2] = {{_mm_add_ps(x[0], y[0]), _mm_add_ps(x[1], y[0])},
+                           {_mm_add_ps(x[0], y[1]), _mm_add_ps(x[1], y[1])}};
+  // Each corner but the last is stored as four floats, in order: the fourth
+  // lands on the next corner's x, which the next store writes.
+  static_assert(sizeof(Math::Vector3D) == 3 * sizeof(float), "corners are written as packed floats");
+  float* out = &current_.corners[0].x;
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {
-    const __m128 sum = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(x[(kHighX >> i) & 1], y[(kHighY >> i) & 1]), z[(kHighZ >> i) & 1]), offset);
-    _mm_store_ps(corner[i], sum);
+    const __m128 sum =
+        _mm_add_ps(_mm_add_ps(xy[(kHighY >> i) & 1][(kHighX >> i) & 1], z[(kHighZ >> i) & 1]), offset);
+    if (i < 7) {
+      _mm_storeu_ps(out + 3 * i, sum);
+    } else {
+      alignas(16) float last[4];
+      _mm_store_ps(last, sum);
+      current_.corners[7] = Math::Vector3D(last[0], last[1], last[2]);
+    }
   }
-  for (int i = 0; i < 8; ++i) current_.corners[i] = Math::Vector3D(corner[i][0], corner[i][1], corner[i][2]);
 #else
   float out[3][8];
   for (int r = 0; r < 3; ++r) {
