@@ -99,6 +99,17 @@ void RenderQueue::Submit(const RenderItem& item) {
   }
 }
 
+RenderItem* RenderQueue::NewSpriteItem(bool overlay) {
+  if (overlay && !IsLastViewport()) return nullptr;
+  RenderItem& item = (overlay ? overlay_ : sorted_).emplace_back();
+  item.spriteQuad = 1;
+  item.overlay = overlay ? 1 : 0;
+  item.effect = spriteEffect_;
+  item.mesh = unitQuad_;
+  item.groupIndex = 0;  // the quad's one group
+  return &item;
+}
+
 void RenderQueue::AddBackground(const TextRenderContext& context) {
   if (!context.texture) return;
   backgrounds_.push_back(context);

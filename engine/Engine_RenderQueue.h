@@ -48,6 +48,11 @@ public:
   Core::SmartPtr<Camera> GetCamera() const;
 
   void Submit(const RenderItem& item);
+  // A sprite's item, filed as Submit files a copy of one with spriteQuad set
+  // and this overlay flag, but made where it is kept: the caller fills in
+  // the texture, colour and matrices. Null when an overlay item would not be
+  // kept (not the last viewport).
+  RenderItem* NewSpriteItem(bool overlay);
   // Kept (as a copy drawn with the background effect) only when it has a
   // texture.
   void AddBackground(const TextRenderContext& context);

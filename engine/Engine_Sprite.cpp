@@ -198,16 +198,13 @@ void Sprite::RenderSelf() {
     boundingVolume_.Transform(world);
     if (IsCulled(boundingVolume_.GetBox())) return;
   }
-  RenderItem item;
-  item.spriteQuad = 1;
-  item.overlay = hudObject;
-  item.texture = animation->GetTexture();
-  item.color = Math::Color(color_.r, color_.g, color_.b, opacity_);
-  item.groupIndex = 0;
-  item.worldMatrix = world;
-  item.textureMatrix = animation->GetFrameTextureMatrix(currentFrame_);
-  item.primitiveType = Renderer::kTriangles;
-  queue->Submit(item);
+  RenderItem* item = queue->NewSpriteItem(hudObject != 0);
+  if (!item) return;
+  item->texture = animation->GetTexture();
+  item->color = Math::Color(color_.r, color_.g, color_.b, opacity_);
+  item->worldMatrix = world;
+  item->textureMatrix = animation->GetFrameTextureMatrix(currentFrame_);
+  item->primitiveType = Renderer::kTriangles;
 }
 
 void Sprite::Save(Core::File& file) {

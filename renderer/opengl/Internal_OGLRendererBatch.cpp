@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
@@ -23,16 +27,44 @@ namespace Renderer {
 namespace {
 
 // The fixed-function transform of (x, y, z, w) by a column-major matrix,
-// term by term as the vertex stage sums it.
-inline void Transform(const float* m, float x, float y, float z, float w, float* out) {
-  for (int r = 0; r < 4; ++r) {
-    float sum = x * m[r];
-    sum = y * m[4 + r] + sum;
-    sum = z * m[8 + r] + sum;
-    sum = w * m[12 + r] + sum;
-    out[r] = sum;
+// term by term as the vertex stage sums it. A batch carries every item's
+// vertices and texture coordinates through their matrices: the columns are
+// taken once per item and each vertex sums the same products in the same
+// order in four lanes.
+class Transformer {
+public:
+  explicit Transformer(const float* m) {
+#if defined(__SSE2__)
+    for (int c = 0; c < 4; ++c) columns_[c] = _mm_loadu_ps(m + 4 * c);
+#else
+    m_ = m;
+#endif
   }
-}
+  void operator()(float x, float y, float z, float w, float* out) const {
+#if defined(__SSE2__)
+    __m128 sum = _mm_mul_ps(_mm_set1_ps(x), columns_[0]);
+    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(y), columns_[1]), sum);
+    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(z), columns_[2]), sum);
+    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(w), columns_[3]), sum);
+    _mm_storeu_ps(out, sum);
+#else
+    for (int r = 0; r < 4; ++r) {
+      float sum = x * m_[r];
+      sum = y * m_[4 + r] + sum;
+      sum = z * m_[8 + r] + sum;
+      sum = w * m_[12 + r] + sum;
+      out[r] = sum;
+    }
+#endif
+  }
+
+private:
+#if defined(__SSE2__)
+  __m128 columns_[4];
+#else
+  const float* m_;
+#endif
+};
 
 bool IsIdentity(const Math::Matrix4x4& matrix) {
   for (int i = 0; i < 16; ++i) {
@@ -130,10 +162,12 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     const Math::Matrix4x4 toClip = draw.clip ? *draw.clip : projection_ * (view_ * *draw.world);
     const bool textureIdentity = IsIdentity(*draw.texture);
     qOne = qOne && (textureIdentity || TextureMatrixKeepsQ(*draw.texture));
+    const Transformer toClipSpace(toClip.m);
+    const Transformer toTextureSpace(draw.texture->m);
     for (std::uint32_t k = 0; k < perItemOut; ++k) {
       const std::uint32_t index = indexed ? batchSources_[k] : batchSources_[batchSlots_[k]];
       const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
-      Transform(toClip.m, v[0], v[1], v[2], 1.0f, position);
+      toClipSpace(v[0], v[1], v[2], 1.0f, position);
       const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
       if (textureIdentity) {
         texCoord[0] = t[0];
@@ -141,7 +175,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
         texCoord[2] = 0.0f;
         texCoord[3] = 1.0f;
       } else {
-        Transform(draw.texture->m, t[0], t[1], 0.0f, 1.0f, texCoord);
+        toTextureSpace(t[0], t[1], 0.0f, 1.0f, texCoord);
       }
       if (!white) {
         color[0] = draw.color.r;

@@ -91,6 +91,11 @@ TEST_F(RendererClearFlush, OnlyAClearAfterLightDrawingIsFlushed) {
   const float side = std::sqrt(kQuarter);
   Math::Matrix4x4 behindTheEye = Box(10, 10, 5, 5);
   behindTheEye.m[15] = -1.0f;  // w below zero at every corner
+  Math::Matrix4x4 rightSideBehind = Box(10, 10, 5, 5);
+  rightSideBehind.m[3] = -2.0f;  // w = 1 - 2x: below zero at the two right corners only
+  // Far to the right with w = 1e-38: x / w overflows, y / w does not.
+  Math::Matrix4x4 tooFar = Box(4000, 10, 5, 5);
+  tooFar.m[15] = 1e-38f;
   const std::vector<FlushCase> cases = {
       {"nothing drawn", [] {}, true},
       {"a small box", [this] { DrawQuad(Box(5, 5, 10, 10)); }, true},
@@ -112,6 +117,14 @@ TEST_F(RendererClearFlush, OnlyAClearAfterLightDrawingIsFlushed) {
        },
        false},
       {"a corner behind the eye", [&, this] { DrawQuad(behindTheEye); }, false},
+      {"a batch with two corners of one item behind the eye",
+       [&, this] {
+         std::vector<Math::Matrix4x4> boxes = SmallBoxes(3);
+         boxes.insert(boxes.begin() + 1, rightSideBehind);
+         DrawBatch(boxes);
+       },
+       false},
+      {"a batch with a corner beyond every number", [&, this] { DrawBatch({Box(5, 5, 10, 10), tooFar}); }, false},
       {"points", [this] { DrawQuad(Box(5, 5, 2, 2), kPoints); }, false},
       {"a small rectangle", [this] { DrawRect(5, 5, 20, 20); }, true},
       {"a rectangle over the window", [this] { DrawRect(0, 0, kWidth, kHeight); }, false},
