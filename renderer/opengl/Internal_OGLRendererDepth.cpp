@@ -21,6 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
@@ -33,6 +38,46 @@ namespace {
 // steps of a 16-bit depth buffer, far above the error of the rasterizer's
 // interpolation and of the transforms done here rather than by OpenGL.
 constexpr double kDepthMargin = 2.0 / 65535.0;
+
+// Whether every position (x, y, z, w) has w above zero, w and z finite, and
+// a window depth of nearest + (z / w * 0.5 + 0.5) * (farthest - nearest)
+// no greater than limit, worked out in double.
+bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Two positions at a time, the same operations in two lanes.
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d near = _mm_set1_pd(nearest);
+  const __m128d range = _mm_set1_pd(farthest - nearest);
+  const __m128d most = _mm_set1_pd(limit);
+  for (; i + 2 <= count; i += 2) {
+    // (z, w) of each position, as doubles.
+    const auto zw = [](const float* position) {
+      return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(position + 2)));
+    };
+    const __m128d first = zw(positions + i * 4);
+    const __m128d second = zw(positions + i * 4 + 4);
+    const __m128d z = _mm_unpacklo_pd(first, second);
+    const __m128d w = _mm_unpackhi_pd(first, second);
+    __m128d fits = _mm_and_pd(_mm_cmpgt_pd(w, zero), _mm_cmplt_pd(w, infinity));
+    fits = _mm_and_pd(fits, _mm_cmplt_pd(_mm_and_pd(z, magnitude), infinity));
+    const __m128d depth = _mm_add_pd(near, _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_div_pd(z, w), half), half), range));
+    fits = _mm_and_pd(fits, _mm_cmple_pd(depth, most));
+    if (_mm_movemask_pd(fits) != 3) return false;
+  }
+#endif
+  for (; i < count; ++i) {
+    const double z = positions[i * 4 + 2];
+    const double w = positions[i * 4 + 3];
+    if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(z)) return false;
+    const double depth = nearest + (z / w * 0.5 + 0.5) * (farthest - nearest);
+    if (!(depth <= limit)) return false;
+  }
+  return true;
+}
 
 bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
   if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
@@ -131,13 +176,7 @@ bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) 
     const double nearest = std::clamp(static_cast<double>(viewport_.nearDepth), 0.0, 1.0);
     const double farthest = std::clamp(static_cast<double>(viewport_.farDepth), 0.0, 1.0);
     const double limit = static_cast<double>(clearedDepth_) - kDepthMargin;
-    for (std::size_t i = 0; i < count; ++i) {
-      const double z = positions[i * 4 + 2];
-      const double w = positions[i * 4 + 3];
-      if (!(w > 0.0) || !std::isfinite(w) || !std::isfinite(z)) return false;
-      const double depth = nearest + (z / w * 0.5 + 0.5) * (farthest - nearest);
-      if (!(depth <= limit)) return false;
-    }
+    if (!DepthsWithin(positions, count, nearest, farthest, limit)) return false;
   }
   SetCapability(GL_DEPTH_TEST, false);
   ++depthShortcutDraws_;

@@ -275,6 +275,9 @@ struct DepthCase {
   std::uint32_t function;
   float z;  // the quads' depth: 0.5 - z / 2 in the window
   bool shortcut;
+  // z grows by these times the quad's own x and y (its corners at +-0.5).
+  float tiltX = 0.0f;
+  float tiltY = 0.0f;
 };
 
 TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame) {
@@ -307,6 +310,9 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
       {"less, after a draw that wrote depth", 1.0f, false, false, true, kCompareLess, 0.0f, false},
       {"less, the clear kept to a box the viewport overhangs", 1.0f, true, false, false, kCompareLess, 0.0f, false},
       {"less, cleared and drawn in the same box", 1.0f, true, true, false, kCompareLess, 0.0f, true},
+      // Only the second corner of each quad lies behind the far plane.
+      {"less, one corner of each quad on the far side", 1.0f, false, false, false, kCompareLess, 0.0f, false, -1.5f,
+       1.0f},
   };
   const std::vector<Math::Matrix4x4> places = OverlappingPlaces();
   renderer_->SetAlphaBlendingState(Blending(false));
@@ -337,7 +343,10 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
     }
     renderer_->SetDepthBufferState(depth(c.function, false));
     std::vector<Math::Matrix4x4> moved;
-    for (const Math::Matrix4x4& place : places) moved.push_back(Math::TranslationMatrix(0, 0, c.z) * place);
+    Math::Matrix4x4 tilt = Math::IdentityMatrix();
+    tilt.m[2] = c.tiltX;
+    tilt.m[6] = c.tiltY;
+    for (const Math::Matrix4x4& place : places) moved.push_back(Math::TranslationMatrix(0, 0, c.z) * place * tilt);
     if (batched) {
       std::vector<BatchDraw> draws;
       for (const Math::Matrix4x4& place : moved) {
