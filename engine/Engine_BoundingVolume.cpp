@@ -38,6 +38,7 @@ BoundingVolume::BoundingVolume() {
 
 BoundingVolume::BoundingVolume(const BoundingVolume& other)
     : localIsExtentBox_(other.localIsExtentBox_),
+      currentLaidOut_(other.currentLaidOut_),
       localLow_(other.localLow_),
       localHigh_(other.localHigh_),
       current_(other.current_),
@@ -51,6 +52,7 @@ BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
   current_ = other.current_;
   local_ = other.local_;
   localIsExtentBox_ = other.localIsExtentBox_;
+  currentLaidOut_ = other.currentLaidOut_;
   localLow_ = other.localLow_;
   localHigh_ = other.localHigh_;
   debugMesh_ = static_cast<Mesh*>(other.debugMesh_->Clone());
@@ -81,12 +83,14 @@ void BoundingVolume::SetBox(const Math::BoundingBox& box) {
   localHigh_ = box.corners[0];
   local_ = box;
   current_ = box;
+  currentLaidOut_ = localIsExtentBox_;
   Restamp();
   RefreshDebugMesh();
 }
 
 void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
   Restamp();
+  currentLaidOut_ = false;
   if (!localIsExtentBox_) {
     for (int i = 0; i < 8; ++i) current_.corners[i] = matrix * local_.corners[i];
     return;
@@ -148,7 +152,12 @@ void BoundingVolume::Merge(const BoundingVolume& other) {
 }
 
 void BoundingVolume::MergeUnstamped(const BoundingVolume& other) {
-  Math::BoundingBox::MergeCorners(current_, other.current_, current_);
+  if (currentLaidOut_) {
+    Math::BoundingBox::MergeCornersIntoLaidOut(current_, other.current_, current_);
+  } else {
+    Math::BoundingBox::MergeCorners(current_, other.current_, current_);
+  }
+  currentLaidOut_ = true;
 }
 
 void BoundingVolume::RefreshDebugMesh() {

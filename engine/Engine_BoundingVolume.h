@@ -52,6 +52,7 @@ public:
   const Math::BoundingBox& GetLocalBox() const { return local_; }
   Math::BoundingBox& CurrentBox() {
     Restamp();
+    currentLaidOut_ = false;
     return current_;
   }
   const Math::Color& GetDebugColor() const { return debugColor_; }
@@ -66,6 +67,9 @@ private:
   // cache lines further on.
   std::uint64_t stamp_ = Internal::NextChangeStamp();
   bool localIsExtentBox_ = true;
+  // Whether the current corners are laid out as SetCorners lays them out
+  // (after a merge, or when set to such a box): the next merge reads two.
+  bool currentLaidOut_ = true;
   Math::Vector3D localLow_;
   Math::Vector3D localHigh_;
   Math::BoundingBox current_;

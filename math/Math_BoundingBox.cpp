@@ -59,49 +59,53 @@ namespace {
 const BoundingBox& BoxOf(const BoundingBox& box) { return box; }
 const BoundingBox& BoxOf(const BoundingBox* box) { return *box; }
 
+#if defined(__SSE2__)
+// x, y and z in three lanes. Each coordinate is loaded alone: the corners
+// were mostly written a moment ago one float at a time, and a wider load
+// across those stores would wait for them to reach the cache.
+using Bounds = __m128;
+Bounds Load(const Vector3D& p) { return _mm_set_ps(0.0f, p.z, p.y, p.x); }
+// minps(p, lo) is p < lo ? p : lo and maxps(p, hi) is p > hi ? p : hi,
+// which is what std::min(lo, p) and std::max(hi, p) give, NaNs and zero
+// signs included.
+Bounds Least(Bounds p, Bounds low) { return _mm_min_ps(p, low); }
+Bounds Greatest(Bounds p, Bounds high) { return _mm_max_ps(p, high); }
+Vector3D Store(Bounds v) {
+  alignas(16) float f[4];
+  _mm_store_ps(f, v);
+  return Vector3D(f[0], f[1], f[2]);
+}
+#else
+using Bounds = Vector3D;
+Bounds Load(const Vector3D& p) { return p; }
+Bounds Least(const Bounds& p, const Bounds& low) {
+  return Bounds(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+}
+Bounds Greatest(const Bounds& p, const Bounds& high) {
+  return Bounds(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+}
+Vector3D Store(const Bounds& v) { return v; }
+#endif
+
+// Takes a box's corners, in order, into the least and greatest so far.
+void Walk(const BoundingBox& box, Bounds& low, Bounds& high) {
+  for (const Vector3D& p : box.corners) {
+    const Bounds point = Load(p);
+    low = Least(point, low);
+    high = Greatest(point, high);
+  }
+}
+
 // The least and greatest of every coordinate over every corner of the
-// boxes, read in the order given. Every merge reads corners through this
-// one loop, so their minima and maxima agree to the bit.
+// boxes, corner 0 of the first box first: the lanes and the plain build
+// take the same values in the same order, so they agree to the bit.
 template <class Boxes>
 void CornerBounds(const Boxes& boxes, Vector3D& lo, Vector3D& hi) {
-#if defined(__SSE2__)
-  // The same walk with x, y and z in three lanes. minps(p, lo) is
-  // p < lo ? p : lo and maxps(p, hi) is p > hi ? p : hi, which is what
-  // std::min(lo, p) and std::max(hi, p) give, NaNs and zero signs included;
-  // the order of the corners is kept, so the bits agree with the loop below.
-  // Each coordinate is loaded alone: the corners were mostly written a
-  // moment ago one float at a time, and a wider load across those stores
-  // would wait for them to reach the cache.
-  const auto load = [](const Vector3D& p) { return _mm_set_ps(0.0f, p.z, p.y, p.x); };
-  __m128 low = load(BoxOf(*std::begin(boxes)).corners[0]);
-  __m128 high = low;
-  for (const auto& entry : boxes) {
-    for (const Vector3D& p : BoxOf(entry).corners) {
-      const __m128 point = load(p);
-      low = _mm_min_ps(point, low);
-      high = _mm_max_ps(point, high);
-    }
-  }
-  alignas(16) float l[4];
-  alignas(16) float h[4];
-  _mm_store_ps(l, low);
-  _mm_store_ps(h, high);
-  lo = Vector3D(l[0], l[1], l[2]);
-  hi = Vector3D(h[0], h[1], h[2]);
-#else
-  lo = BoxOf(*std::begin(boxes)).corners[0];
-  hi = lo;
-  for (const auto& entry : boxes) {
-    for (const Vector3D& p : BoxOf(entry).corners) {
-      lo.x = std::min(lo.x, p.x);
-      lo.y = std::min(lo.y, p.y);
-      lo.z = std::min(lo.z, p.z);
-      hi.x = std::max(hi.x, p.x);
-      hi.y = std::max(hi.y, p.y);
-      hi.z = std::max(hi.z, p.z);
-    }
-  }
-#endif
+  Bounds low = Load(BoxOf(*std::begin(boxes)).corners[0]);
+  Bounds high = low;
+  for (const auto& entry : boxes) Walk(BoxOf(entry), low, high);
+  lo = Store(low);
+  hi = Store(high);
 }
 
 Vector3D CentreOf(const Vector3D& lo, const Vector3D& hi) {
@@ -142,12 +146,30 @@ void BoundingBox::MergeCorners(const BoundingBox& a, const BoundingBox& b, Bound
   Vector3D lo;
   Vector3D hi;
   CornerBounds(pair, lo, hi);
+  out.SetMerged(lo, hi);
+}
+
+void BoundingBox::MergeCornersIntoLaidOut(const BoundingBox& a, const BoundingBox& b, BoundingBox& out) {
+  // On each axis a's corners hold its corner 6's value or its corner 0's,
+  // and the walk of CornerBounds starts at corner 0: the least it keeps is
+  // corner 6's where that is below corner 0's and corner 0's otherwise
+  // (NaNs and zeros of either sign included), the greatest likewise. b's
+  // corners are then walked as there.
+  const Bounds six = Load(a.corners[6]);
+  const Bounds zero = Load(a.corners[0]);
+  Bounds low = Least(six, zero);
+  Bounds high = Greatest(six, zero);
+  Walk(b, low, high);
+  out.SetMerged(Store(low), Store(high));
+}
+
+void BoundingBox::SetMerged(const Vector3D& lo, const Vector3D& hi) {
   // Grown by a margin of 0 as Merge grows them, so that a zero keeps the
   // sign Merge gives it.
   const Vector3D minimum(lo.x - 0.0f, lo.y - 0.0f, lo.z - 0.0f);
   const Vector3D maximum(hi.x + 0.0f, hi.y + 0.0f, hi.z + 0.0f);
-  out.SetCorners(minimum, maximum);
-  out.center = CentreOf(lo, hi);
+  SetCorners(minimum, maximum);
+  center = CentreOf(lo, hi);
 }
 
 void BoundingBox::CreateMergeBuffer() {

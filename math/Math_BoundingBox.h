@@ -36,6 +36,10 @@ public:
   // left as they are: for boxes whose faces nobody reads (a scene node's
   // world box, merged every frame). out may be a or b.
   static void MergeCorners(const BoundingBox& a, const BoundingBox& b, BoundingBox& out);
+  // The same, to the bit, for an a whose corners are the ones SetCorners
+  // lays out (as MergeCorners leaves them): two of its corners say what all
+  // eight would.
+  static void MergeCornersIntoLaidOut(const BoundingBox& a, const BoundingBox& b, BoundingBox& out);
 
   // The process-wide merge buffer lives from engine start-up to shutdown;
   // main thread only. The merges above no longer depend on it.
@@ -44,6 +48,8 @@ public:
 
 private:
   void SetCorners(const Vector3D& minimum, const Vector3D& maximum);
+  // Centre and corners of a merge whose corners span lo to hi.
+  void SetMerged(const Vector3D& lo, const Vector3D& hi);
   void SetCornersAndFaces(const Vector3D& minimum, const Vector3D& maximum);
 };
 

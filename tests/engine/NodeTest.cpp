@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine_BoundingVolume.h"
 #include "engine/Engine_Camera.h"
@@ -219,6 +223,42 @@ TEST(BoundingVolume, ColoursTransformAndMerge) {
   EXPECT_EQ(a.GetBox().corners[6].x, 0.0f);
   a.RefreshDebugMesh();
   EXPECT_EQ(a.GetDebugMesh()->Positions()[0], a.GetBox().corners[0]);
+}
+
+// A merge takes every corner the box holds, however it came by them: set,
+// carried through a turning matrix, written through CurrentBox, merged
+// before, copied or assigned.
+TEST(BoundingVolume, MergesTakeEveryCornerHoweverTheBoxCameByThem) {
+  Math::Matrix4x4 turned = Math::TranslationMatrix(3.25f, -7.5f, 0.125f) * Math::RotationMatrixZ(33.0f);
+  Math::BoundingBox extent;
+  extent.SetExtents(Math::Vector3D(-0.5f, -0.5f, -1.0f), Math::Vector3D(0.5f, 0.5f, 0.0f));
+  Math::BoundingBox skewed = extent;
+  skewed.corners[2] = Math::Vector3D(0.1f, 0.9f, -0.3f);
+  Engine::BoundingVolume other;
+  other.SetBox(extent);
+  other.Transform(Math::TranslationMatrix(0.25f, 0.5f, 0.0f) * Math::RotationMatrixZ(-20.0f));
+  using Step = std::function<void(Engine::BoundingVolume&)>;
+  const std::vector<std::pair<const char*, Step>> steps = {
+      {"set to extents", [&](Engine::BoundingVolume& v) { v.SetBox(extent); }},
+      {"set to a skewed box", [&](Engine::BoundingVolume& v) { v.SetBox(skewed); }},
+      {"turned", [&](Engine::BoundingVolume& v) { v.Transform(turned); }},
+      {"written", [&](Engine::BoundingVolume& v) { v.CurrentBox().corners[5] = Math::Vector3D(-9.0f, 4.0f, 2.0f); }},
+      {"merged", [&](Engine::BoundingVolume& v) { v.Merge(other); }},
+      {"copied", [&](Engine::BoundingVolume& v) { v = Engine::BoundingVolume(v); }},
+  };
+  for (const auto& [firstName, first] : steps) {
+    for (const auto& [secondName, second] : steps) {
+      SCOPED_TRACE(std::string(firstName) + ", then " + secondName);
+      Engine::BoundingVolume volume;
+      first(volume);
+      second(volume);
+      Math::BoundingBox expected;
+      Math::BoundingBox::MergeCorners(volume.GetBox(), other.GetBox(), expected);
+      volume.Merge(other);
+      EXPECT_EQ(std::memcmp(volume.GetBox().corners, expected.corners, sizeof expected.corners), 0);
+      EXPECT_EQ(std::memcmp(&volume.GetBox().center, &expected.center, sizeof expected.center), 0);
+    }
+  }
 }
 
 TEST(Circle, OutlinesFollowTheStep) {

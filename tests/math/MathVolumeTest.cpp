@@ -218,6 +218,43 @@ TEST(BoundingBox, MergeCornersWalksTheCornersInOrderToTheBit) {
   }
 }
 
+// A first box laid out by SetCorners (a merge's result, or extents) gives
+// the same merge from two of its corners as from all eight: its lowest and
+// highest the wrong way round, equal with zeros of both signs, NaNs and
+// infinities on either side, and turned boxes, NaNs and zeros for the second.
+TEST(BoundingBox, MergeIntoALaidOutBoxGivesWhatAllItsCornersGive) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, -3.75f, 1e30f, -1e-30f, nan, inf, -inf};
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> pick(0, 10);
+  std::uniform_real_distribution<float> unit(-4.0f, 4.0f);
+  const auto value = [&] { return pick(random) < 6 ? values[pick(random)] : unit(random); };
+  for (int trial = 0; trial < 20000; ++trial) {
+    BoundingBox a;
+    a.SetExtents(Vector3D(value(), value(), value()), Vector3D(value(), value(), value()));
+    if (trial % 2 == 0) {
+      // A merge's own result, the box a scene node carries from one merge
+      // to the next.
+      BoundingBox first;
+      for (Vector3D& corner : first.corners) corner = Vector3D(value(), value(), value());
+      BoundingBox::MergeCorners(first, a, a);
+    }
+    BoundingBox b;
+    for (Vector3D& corner : b.corners) corner = Vector3D(value(), value(), value());
+    BoundingBox expected;
+    BoundingBox::MergeCorners(a, b, expected);
+    BoundingBox out;
+    BoundingBox::MergeCornersIntoLaidOut(a, b, out);
+    BoundingBox inPlace = a;
+    BoundingBox::MergeCornersIntoLaidOut(inPlace, b, inPlace);
+    for (const BoundingBox* box : {&out, &inPlace}) {
+      ASSERT_EQ(std::memcmp(box->corners, expected.corners, sizeof expected.corners), 0) << "trial " << trial;
+      ASSERT_EQ(std::memcmp(&box->center, &expected.center, sizeof expected.center), 0) << "trial " << trial;
+    }
+  }
+}
+
 TEST(BoundingBox, MergeOfNothingIsTheEmptyBox) {
   ExpectSameBox(BoundingBox::Merge(std::vector<BoundingBox>{}, 3), BoundingBox());
 }
