@@ -136,7 +136,10 @@ void RenderQueue::SortOverlayByDepth() {
 }
 
 bool RenderQueue::PrepareItem(RenderItem& item, ItemSetup& setup) {
-  if ((item.spriteQuad || item.ownBlend) && item.effect) item.effect->SetTexture(1, item.texture);
+  // Runs of items share their texture: the slot is set only when it changes.
+  if ((item.spriteQuad || item.ownBlend) && item.effect && item.effect->TextureSlot(1).Get() != item.texture.Get()) {
+    item.effect->SetTexture(1, item.texture);
+  }
   Renderer::Effect* effect = item.effect.Get();
   if (item.primitiveType == Renderer::kLines) {
     effect = lineEffect_.Get();
@@ -189,6 +192,10 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
   bool meshIsSet = false;  // and the arrays of this item's mesh are set
   std::uint32_t batchFirst = 0;
   std::uint32_t batchLast = 0;
+  // The draw range of the item before, kept for the next item of the same
+  // group of the same mesh.
+  std::int32_t rangeGroup = 0;
+  bool rangeFound = false;
   batch_.clear();
   while (item) {
     if (!meshIsSet) r->SetPrimitiveType(static_cast<int>(item->primitiveType));
@@ -216,7 +223,11 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     } else {
       const Mesh& mesh = *item->mesh;
       if (!meshIsSet) mesh.SetArrays(r);
-      if (mesh.GetDrawRange(item->groupIndex, batchFirst, batchLast)) {
+      if (!meshIsSet || item->groupIndex != rangeGroup) {
+        rangeGroup = item->groupIndex;
+        rangeFound = mesh.GetDrawRange(rangeGroup, batchFirst, batchLast);
+      }
+      if (rangeFound) {
         const Math::Matrix4x4* clip = clipsHold && hiddenClipSet_[place] ? &hiddenClip_[place] : nullptr;
         batch_.push_back(Renderer::BatchDraw{&item->worldMatrix, &item->textureMatrix, item->color, clip});
       } else {

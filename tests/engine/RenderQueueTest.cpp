@@ -610,9 +610,16 @@ TEST(QueueBatches, RunsOfOneTextureAndMeshGroupReachTheRendererAsOneBatch) {
   }
   queue.Render();
   EXPECT_EQ(renderer.batches, (std::vector<std::uint32_t>{4, 2, 1, 2, 2, 2, 1}));
-  // Every item drawn once, in depth order.
+  // Every item drawn once, in depth order, each mesh item with its group's
+  // range.
   ASSERT_EQ(renderer.draws.size(), kinds.size());
-  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(renderer.draws[i].world.m[14], static_cast<float>(i));
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_EQ(renderer.draws[i].world.m[14], static_cast<float>(i));
+    if (kinds[i] == '0' || kinds[i] == '1') {
+      EXPECT_EQ(renderer.draws[i].first, kinds[i] == '0' ? 0u : 3u) << "item " << i;
+      EXPECT_EQ(renderer.draws[i].last, kinds[i] == '0' ? 2u : 5u) << "item " << i;
+    }
+  }
   queue.Clear();
 }
 
