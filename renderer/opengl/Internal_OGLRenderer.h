@@ -11,6 +11,7 @@
 #include "renderer/Renderer_Adapter.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Light.h"
+#include "renderer/opengl/Internal_GLStateRecord.h"
 #include "renderer/opengl/Renderer_RenderingContext.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
@@ -174,6 +175,8 @@ public:
   std::int32_t GetTextureUnitCount() const { return unitCount_; }
   bool HasSwapControl() const { return swapControl_; }
   std::int32_t GetActiveTextureUnit() const { return activeUnit_; }
+  // What the renderer knows of OpenGL's state, which its draws read.
+  const GLStateRecord& GetStateRecord() const { return record_; }
   // Forces what the driver offers, so tests reach the single-unit paths.
   void SetMultitextureForTesting(bool available, std::int32_t unitCount);
   // Runs the queued 2-D commands and empties the list (the first half of
@@ -307,26 +310,6 @@ private:
   // are all opaque and go out unblended); false changes nothing.
   bool BeginAlphaTestOffDraw(bool opaque);
   void EndAlphaTestOffDraw();
-  // What the active unit has bound to its 2-D target and its texture
-  // environment mode, as the renderer set them: the draws read these
-  // instead of asking OpenGL. A value not known (the context's own before
-  // the renderer set one, or a texture bound itself since) is asked for
-  // once.
-  std::uint32_t BoundTexture2D() const;
-  std::int32_t TextureEnvironment() const;
-  void NoteTextureBound2D(std::uint32_t name);
-  void NoteTextureEnvironment(std::int32_t mode);
-  // Every unit's binding and environment unknown again.
-  void ForgetTextureBindings();
-  // Turns an OpenGL capability on or off on the active unit, noting in the
-  // record the ones the draws look at (lighting, fog, the texture targets
-  // and coordinate generators of each unit).
-  void SetCapability(std::uint32_t capability, bool on);
-  // Whether such a capability is on, for the given unit (unit capabilities)
-  // or the context; asked of OpenGL only while the record does not know.
-  bool IsCapabilityOn(std::uint32_t capability, std::int32_t unit = 0) const;
-  // The record of capabilities unknown again.
-  void ForgetCapabilities();
   // Whether no texture unit but 0 has a texture target on.
   bool OnlyUnitZeroTextures() const;
   // Whether unit 0's texture, alone, is modulated by the colour: with
@@ -336,14 +319,6 @@ private:
   // white (colorsWhite), when it modulates; false changes nothing.
   bool BeginWhiteDraw(bool colorsWhite);
   void EndWhiteDraw();
-  // The depth writes and function as OpenGL has them.
-  bool DepthWritesOn() const;
-  std::int32_t DepthFunction() const;
-  // A clear of the depth buffer to depth, as glClear would carry it out.
-  void NoteDepthClear(float depth);
-  // Whether a triangle drawn now could only make fragments where the last
-  // clear reached.
-  bool FragmentsWithinClear() const;
   // A draw about to go out, as it goes (after the shortcuts above): one
   // that may read depth or stencil has the held clear sent first, one that
   // may write depth ends what the record knows of the buffer.
@@ -414,7 +389,6 @@ private:
     return shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[at]
                          : static_cast<const std::uint32_t*>(indexArray_)[at];
   }
-  void TakeInTextureChanges() const;
   static bool IsWhite(const Math::Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
   }
@@ -489,48 +463,7 @@ private:
   std::uint64_t whiteShortcutDraws_ = 0;
   bool depthShortcut_ = true;
   std::uint64_t depthShortcutDraws_ = 0;
-  static constexpr std::uint32_t kUnknownBinding = 0xFFFFFFFFu;
-  static constexpr std::int32_t kUnknownEnvironment = -1;
-  static constexpr std::array<std::uint32_t, kTextureSlots> UnknownBindings() {
-    std::array<std::uint32_t, kTextureSlots> names{};
-    names.fill(kUnknownBinding);
-    return names;
-  }
-  static constexpr std::array<std::int32_t, kTextureSlots> UnknownEnvironments() {
-    std::array<std::int32_t, kTextureSlots> modes{};
-    modes.fill(kUnknownEnvironment);
-    return modes;
-  }
-  // Filled in when first asked for, hence mutable.
-  mutable std::array<std::uint32_t, kTextureSlots> boundTextures2D_ = UnknownBindings();
-  mutable std::array<std::int32_t, kTextureSlots> textureEnvironments_ = UnknownEnvironments();
-  // Capabilities as the renderer set them: kUnknownSwitch until set or
-  // asked for. Per unit: 1-D and 2-D texturing, the four generators.
-  static constexpr std::int8_t kUnknownSwitch = -1;
-  static constexpr std::size_t kUnitSwitches = 6;
-  static constexpr std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> UnknownSwitches() {
-    std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> switches{};
-    for (auto& unit : switches) unit.fill(kUnknownSwitch);
-    return switches;
-  }
-  mutable std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> unitSwitches_ = UnknownSwitches();
-  // Context-wide: lighting, fog, the depth and scissor tests, filled
-  // triangles' depth offset, the stencil test.
-  static constexpr std::size_t kContextSwitches = 6;
-  mutable std::array<std::int8_t, kContextSwitches> contextSwitches_ = {kUnknownSwitch, kUnknownSwitch, kUnknownSwitch,
-                                                                        kUnknownSwitch, kUnknownSwitch, kUnknownSwitch};
-  // The depth write mask and function as set (unknown until set or asked for).
-  static constexpr std::int32_t kUnknownDepthFunction = -1;
-  mutable std::int8_t depthWrites_ = kUnknownSwitch;
-  mutable std::int32_t depthFunction_ = kUnknownDepthFunction;
-  PAL::ViewRect scissorBox_;  // as GL has it, in drawable pixels
-  // Whether every depth in clearedBox_ (the whole buffer when
-  // clearedWhole_) is still clearedDepth_: set by a clear, ended by any
-  // draw that may write depth.
-  bool depthAtClear_ = false;
-  bool clearedWhole_ = false;
-  PAL::ViewRect clearedBox_;
-  float clearedDepth_ = 1.0f;
+  GLStateRecord record_;
   // The depth and stencil part of a clear not yet sent: its values and
   // scissor box (its masks wrote every bit).
   struct HeldClear {
@@ -558,8 +491,6 @@ private:
   std::uint64_t clearsFlushed_ = 0;
   // The clip-space positions of a single draw's vertices, kept for their storage.
   std::vector<float> drawPositions_;
-  // The textures' binding changes the record above has taken in.
-  mutable std::uint64_t bindingChangesSeen_ = 0;
   std::vector<MappedCorner> corners_;  // kept for its storage
   // The batch's vertices carried to clip space, kept for their storage.
   std::vector<float> batchPositions_;

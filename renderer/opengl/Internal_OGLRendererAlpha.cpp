@@ -27,7 +27,7 @@ bool OGLRenderer::BeginAlphaTestOffDraw(bool opaque) {
                            blending_->destination == kBlendOneMinusSourceAlpha;
   if (!opaque && !sourceAlpha) return false;
   // A dropped fragment writes no depth or stencil; a blended one would.
-  if (stencil_->enabled || (IsCapabilityOn(GL_DEPTH_TEST) && DepthWritesOn())) return false;
+  if (stencil_->enabled || (record_.IsOn(GL_DEPTH_TEST) && record_.DepthWrites())) return false;
   glDisable(GL_ALPHA_TEST);
   ++alphaShortcutDraws_;
   return true;

@@ -80,17 +80,12 @@ bool OGLRenderer::CanBatch() const {
   // generated coordinates would see the identity matrices.
   if (!batching_ || primitiveType_ != kTriangles || !vertexArray_ || !texCoordArray_) return false;
   if (colorArray_ || normalArray_ || secondaryColorArray_) return false;
-  if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG)) return false;
+  if (record_.IsOn(GL_LIGHTING) || record_.IsOn(GL_FOG)) return false;
   if (activeUnit_ != 0) return false;
   if (GeneratesTextureCoordinates()) return false;
   // A second unit would read its own coordinates through matrices the
   // batch does not carry.
-  if (multitexture_) {
-    for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureMatrices); ++unit) {
-      if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
-    }
-  }
-  return true;
+  return OnlyUnitZeroTextures();
 }
 
 std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t last) {
@@ -219,7 +214,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   if (flat) {
     const float rgba[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
     for (std::size_t v = 0; v < vertices; ++v) std::copy(rgba, rgba + 4, &batchColors_[v * 4]);
-    SetCapability(GL_TEXTURE_2D, false);
+    record_.Enable(GL_TEXTURE_2D, false);
     ++flatShortcutDraws_;
   }
   if (white) BeginWhiteDraw(true);
@@ -250,7 +245,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   if (fetch) EndTextureFetchDraw();
   if (white) EndWhiteDraw();
   if (opaque) EndOpaqueDraw();
-  if (flat) SetCapability(GL_TEXTURE_2D, true);
+  if (flat) record_.Enable(GL_TEXTURE_2D, true);
   if (!white) glDisableClientState(GL_COLOR_ARRAY);
 
   // Leave everything as the last item drawn alone would have.

@@ -79,66 +79,27 @@ bool DepthsWithin(const float* positions, std::size_t count, double nearest, dou
   return true;
 }
 
-bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
-  if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
 }  // namespace
-
-bool OGLRenderer::DepthWritesOn() const {
-  if (depthWrites_ == kUnknownSwitch) {
-    GLboolean mask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    depthWrites_ = mask == GL_TRUE ? 1 : 0;
-  }
-  return depthWrites_ != 0;
-}
-
-std::int32_t OGLRenderer::DepthFunction() const {
-  if (depthFunction_ == kUnknownDepthFunction) {
-    GLint function = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &function);
-    depthFunction_ = function;
-  }
-  return depthFunction_;
-}
-
-void OGLRenderer::NoteDepthClear(float depth) {
-  // glClear leaves depth alone under a write mask that is off, and outside
-  // the scissor box; it clamps the value.
-  depthAtClear_ = DepthWritesOn();
-  clearedWhole_ = !IsCapabilityOn(GL_SCISSOR_TEST);
-  clearedBox_ = scissorBox_;
-  clearedDepth_ = std::clamp(depth, 0.0f, 1.0f);
-}
-
-bool OGLRenderer::FragmentsWithinClear() const {
-  // A triangle's fragments lie in the viewport, and in the scissor box
-  // when the test is on (unlike a wide point's or line's).
-  if (clearedWhole_ || Within(glViewport_, clearedBox_)) return true;
-  return IsCapabilityOn(GL_SCISSOR_TEST) && Within(scissorBox_, clearedBox_);
-}
 
 void OGLRenderer::NoteDraw() {
   // OpenGL reads and writes depth only where the test is on, stencil
   // likewise.
-  const bool depthTest = IsCapabilityOn(GL_DEPTH_TEST);
-  if (heldClear_.held && (depthTest || IsCapabilityOn(GL_STENCIL_TEST))) ReleaseHeldClear();
-  if (depthAtClear_ && depthTest && DepthWritesOn()) depthAtClear_ = false;
+  const bool depthTest = record_.IsOn(GL_DEPTH_TEST);
+  if (heldClear_.held && (depthTest || record_.IsOn(GL_STENCIL_TEST))) ReleaseHeldClear();
+  if (depthTest && record_.DepthWrites()) record_.EndDepthAtClear();
 }
 
 bool OGLRenderer::HoldDepthStencilClear(float depth, std::int32_t stencil) {
   // Under write masks the clear leaves bits as they are, which only the
   // clear itself can do.
-  const bool everyBit = DepthWritesOn() && stencil_->writeMask == 0xFFFFFFFFu;
-  const bool scissored = IsCapabilityOn(GL_SCISSOR_TEST);
-  const bool covers = everyBit && (!scissored || (heldClear_.scissored && Within(heldClear_.box, scissorBox_)));
+  const bool everyBit = record_.DepthWrites() && stencil_->writeMask == 0xFFFFFFFFu;
+  const bool scissored = record_.IsOn(GL_SCISSOR_TEST);
+  const bool covers =
+      everyBit && (!scissored || (heldClear_.scissored && ViewRectWithin(heldClear_.box, record_.ScissorBox())));
   if (heldClear_.held && !covers) ReleaseHeldClear();
   heldClear_.held = false;
   if (!heldClearShortcut_ || !everyBit) return false;
-  heldClear_ = HeldClear{true, depth, stencil, scissored, scissorBox_};
+  heldClear_ = HeldClear{true, depth, stencil, scissored, record_.ScissorBox()};
   ++heldClears_;
   return true;
 }
@@ -148,8 +109,8 @@ void OGLRenderer::ReleaseHeldClear() {
   heldClear_.held = false;
   ++heldClearsSent_;
   // The clear's own box and masks for the moment, the renderer's after.
-  const bool scissored = IsCapabilityOn(GL_SCISSOR_TEST);
-  const bool depthWrites = DepthWritesOn();
+  const bool scissored = record_.IsOn(GL_SCISSOR_TEST);
+  const bool depthWrites = record_.DepthWrites();
   const std::uint32_t stencilMask = stencil_->writeMask;
   const PAL::ViewRect& box = heldClear_.box;
   if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, heldClear_.scissored);
@@ -161,24 +122,27 @@ void OGLRenderer::ReleaseHeldClear() {
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (stencilMask != 0xFFFFFFFFu) glStencilMask(stencilMask);
   if (!depthWrites) glDepthMask(GL_FALSE);
-  if (heldClear_.scissored) glScissor(scissorBox_.x, scissorBox_.y, scissorBox_.width, scissorBox_.height);
+  if (heldClear_.scissored) {
+    const PAL::ViewRect& own = record_.ScissorBox();
+    glScissor(own.x, own.y, own.width, own.height);
+  }
   if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, scissored);
 }
 
 bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) {
-  if (!depthShortcut_ || !depthAtClear_ || !IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn()) return false;
-  if (!DrawsTriangles() || filling_->mode != kFillSolid || !FragmentsWithinClear()) return false;
-  const std::int32_t function = DepthFunction();
+  if (!depthShortcut_ || !record_.DepthAtClear() || !record_.IsOn(GL_DEPTH_TEST) || record_.DepthWrites()) return false;
+  if (!DrawsTriangles() || filling_->mode != kFillSolid || !record_.FragmentsWithinClear(glViewport_)) return false;
+  const GLenum function = record_.DepthFunction();
   if (function != GL_ALWAYS) {
     if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
-    if (IsCapabilityOn(GL_POLYGON_OFFSET_FILL)) return false;
+    if (record_.IsOn(GL_POLYGON_OFFSET_FILL)) return false;
     // glDepthRange clamps its ends.
     const double nearest = std::clamp(static_cast<double>(viewport_.nearDepth), 0.0, 1.0);
     const double farthest = std::clamp(static_cast<double>(viewport_.farDepth), 0.0, 1.0);
-    const double limit = static_cast<double>(clearedDepth_) - kDepthMargin;
+    const double limit = static_cast<double>(record_.ClearedDepth()) - kDepthMargin;
     if (!DepthsWithin(positions, count, nearest, farthest, limit)) return false;
   }
-  SetCapability(GL_DEPTH_TEST, false);
+  record_.Enable(GL_DEPTH_TEST, false);
   ++depthShortcutDraws_;
   return true;
 }
@@ -187,11 +151,11 @@ bool OGLRenderer::BeginDepthPassDrawForArrays() {
   // Beyond kMostCornersCarried a single draw keeps its test. Below, its
   // corners cost less than the test at every fragment, and than the clear
   // of the depth and stencil buffers the test would have sent first.
-  if (!depthShortcut_ || !depthAtClear_ || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersCarried) {
+  if (!depthShortcut_ || !record_.DepthAtClear() || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersCarried) {
     return false;
   }
   // The corners are carried only for a draw the state would let through.
-  if (!IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn() || UsesBufferObjects()) return false;
+  if (!record_.IsOn(GL_DEPTH_TEST) || record_.DepthWrites() || UsesBufferObjects()) return false;
   return BeginDepthPassDraw(ArrayClipPositions(), drawCount_);
 }
 
@@ -207,6 +171,6 @@ const float* OGLRenderer::ArrayClipPositions() {
   return drawPositions_.data();
 }
 
-void OGLRenderer::EndDepthPassDraw() { SetCapability(GL_DEPTH_TEST, true); }
+void OGLRenderer::EndDepthPassDraw() { record_.Enable(GL_DEPTH_TEST, true); }
 
 }  // namespace Renderer

@@ -259,7 +259,7 @@ void OGLRenderer::ClearBars() {
       {view.x, view.y + view.height, view.width, drawableHeight - view.y - view.height},
   };
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  SetCapability(GL_SCISSOR_TEST, true);
+  record_.Enable(GL_SCISSOR_TEST, true);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   for (const auto& bar : bars) {
     if (bar.width <= 0 || bar.height <= 0) continue;
@@ -273,7 +273,7 @@ void OGLRenderer::ClearBars() {
 
 void OGLRenderer::Present() {
   // What the swap leaves in the depth buffer is the platform's affair.
-  depthAtClear_ = false;
+  record_.EndDepthAtClear();
   FlushRasterCommands();
   ClearBars();
   if (settings_.window) PAL::SwapGLBuffers(*settings_.window);

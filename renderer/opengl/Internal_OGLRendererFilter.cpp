@@ -62,31 +62,23 @@ bool OGLRenderer::CouldDropMipmaps() const {
   if (!mipmapShortcut_ || primitiveType_ != kTriangles || activeUnit_ != 0) return false;
   ITexture* texture = textures_[0].Get();
   if (!texture || texture->GetKind() != 1 || !texture->HasMipmaps()) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D)) return false;
+  if (!record_.IsOn(GL_TEXTURE_2D)) return false;
   // Generated coordinates would not be the ones the corners carry.
   return !GeneratesTextureCoordinates();
 }
 
 std::int32_t OGLRenderer::DropMipmapsIfMagnified(const MappedCorner* corners, std::size_t count) {
-  GLint minification = 0, magnification = 0, width = 0, height = 0;
-  // The texture's own record when it is the one bound (asking OpenGL makes
-  // a software driver finish its queue first).
-  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
-  std::uint32_t baseWidth = 0, baseHeight = 0;
-  const bool known = texture && BoundTexture2D() == texture->GetTextureId() &&
-                     texture->GetFilters(minification, magnification) &&
-                     texture->GetBaseLevelSize(baseWidth, baseHeight);
-  if (known) {
-    width = static_cast<GLint>(baseWidth);
-    height = static_cast<GLint>(baseHeight);
-  } else {
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minification);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  // The texture's own record of its filters and size, when it is the one
+  // bound and knows them; otherwise the draw keeps its mipmaps (asking
+  // OpenGL makes a software driver finish its queue first).
+  std::int32_t minification = 0, magnification = 0;
+  std::uint32_t width = 0, height = 0;
+  TextureOGL* texture = TextureInPlace();
+  if (!texture || !texture->GetFilters(minification, magnification) || !texture->GetBaseLevelSize(width, height)) {
+    return 0;
   }
   if (!IsMipmapFilter(minification)) return 0;
-  if (width <= 0 || height <= 0 || count < 3) return 0;
+  if (width == 0 || height == 0 || count < 3) return 0;
   // Clip space spans two units across the viewport.
   const double pixelsPerUnit[2] = {0.5 * glViewport_.width, 0.5 * glViewport_.height};
   const double texelsPerUnit[2] = {static_cast<double>(width), static_cast<double>(height)};

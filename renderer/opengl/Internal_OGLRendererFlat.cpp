@@ -17,8 +17,8 @@ bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
   if (!flatShortcut_ || activeUnit_ != 0) return false;
   TextureOGL* texture = TextureInPlace();
   if (!texture || !texture->GetUniformTexel(rgba)) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_LIGHTING)) return false;
-  const std::int32_t environment = TextureEnvironment();
+  if (!record_.IsOn(GL_TEXTURE_2D) || record_.IsOn(GL_LIGHTING)) return false;
+  const std::int32_t environment = record_.Environment();
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
   replace = environment == GL_REPLACE;
   // A second unit would combine its texture with what unit 0 hands on.
@@ -30,14 +30,14 @@ bool OGLRenderer::BeginFlatDraw() {
   std::uint8_t rgba[4];
   bool replace = false;
   if (!FlatTexelInPlace(rgba, replace) || (!replace && !IsWhite(currentColor_))) return false;
-  SetCapability(GL_TEXTURE_2D, false);
+  record_.Enable(GL_TEXTURE_2D, false);
   glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
   ++flatShortcutDraws_;
   return true;
 }
 
 void OGLRenderer::EndFlatDraw() {
-  SetCapability(GL_TEXTURE_2D, true);
+  record_.Enable(GL_TEXTURE_2D, true);
   glColor4f(currentColor_.r, currentColor_.g, currentColor_.b, currentColor_.a);
 }
 

@@ -15,14 +15,14 @@ namespace Renderer {
 bool OGLRenderer::OpaqueFragmentsInPlace() const {
   if (!opaqueShortcut_ || !blending_->enabled || activeUnit_ != 0) return false;
   if (blending_->source != kBlendSourceAlpha || blending_->destination != kBlendOneMinusSourceAlpha) return false;
-  if (secondaryColorArray_ || IsCapabilityOn(GL_LIGHTING)) return false;
+  if (secondaryColorArray_ || record_.IsOn(GL_LIGHTING)) return false;
   auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
   if (!texture || !texture->IsOpaque() || !texture->IsBorderless()) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
+  if (!record_.IsOn(GL_TEXTURE_2D) || record_.IsOn(GL_TEXTURE_1D)) return false;
   // A texture loaded since binds itself in the renderer's place.
-  if (BoundTexture2D() != texture->GetTextureId()) return false;
+  if (record_.BoundTexture2D() != texture->GetTextureId()) return false;
   // Replace hands on the texel's alpha, modulate times the colour's.
-  const std::int32_t environment = TextureEnvironment();
+  const std::int32_t environment = record_.Environment();
   if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
   // A second unit would combine its texture with what unit 0 hands on.
   return OnlyUnitZeroTextures();

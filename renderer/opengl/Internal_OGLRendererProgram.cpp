@@ -68,11 +68,11 @@ bool OGLRenderer::BeginTextureFetchDraw(bool white, bool qOne) {
   // Filled triangles only: software GL wraps the fragment stage of smooth
   // lines and points in a stage of its own.
   if (!DrawsTriangles() || filling_->mode != kFillSolid) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
-  if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG) || secondaryColorArray_) return false;
+  if (!record_.IsOn(GL_TEXTURE_2D) || record_.IsOn(GL_TEXTURE_1D)) return false;
+  if (record_.IsOn(GL_LIGHTING) || record_.IsOn(GL_FOG) || secondaryColorArray_) return false;
   if (GeneratesTextureCoordinates() || !TextureInPlace()) return false;
   // Modulating white, the white shortcut has the draw replacing already.
-  if (!white && TextureEnvironment() != GL_REPLACE) return false;
+  if (!white && record_.Environment() != GL_REPLACE) return false;
   if (!OnlyUnitZeroTextures() || !TextureFetchProgramReady()) return false;
   GetExtensionEntryPoints().glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, textureFetchProgram_);
   glEnable(GL_FRAGMENT_PROGRAM_ARB);

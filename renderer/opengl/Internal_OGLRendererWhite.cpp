@@ -14,20 +14,20 @@ namespace Renderer {
 bool OGLRenderer::WhiteModulateInPlace() const {
   if (!whiteShortcut_ || activeUnit_ != 0) return false;
   // Lighting and a secondary colour make a colour of their own.
-  if (secondaryColorArray_ || IsCapabilityOn(GL_LIGHTING)) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) && !IsCapabilityOn(GL_TEXTURE_1D)) return false;
-  if (TextureEnvironment() != GL_MODULATE) return false;
+  if (secondaryColorArray_ || record_.IsOn(GL_LIGHTING)) return false;
+  if (!record_.IsOn(GL_TEXTURE_2D) && !record_.IsOn(GL_TEXTURE_1D)) return false;
+  if (record_.Environment() != GL_MODULATE) return false;
   // A second unit would combine its texture with what unit 0 hands on.
   return OnlyUnitZeroTextures();
 }
 
 bool OGLRenderer::BeginWhiteDraw(bool colorsWhite) {
   if (!colorsWhite || !WhiteModulateInPlace()) return false;
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  record_.SetEnvironment(GL_REPLACE);
   ++whiteShortcutDraws_;
   return true;
 }
 
-void OGLRenderer::EndWhiteDraw() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); }
+void OGLRenderer::EndWhiteDraw() { record_.SetEnvironment(GL_MODULATE); }
 
 }  // namespace Renderer

@@ -171,8 +171,8 @@ TEST_F(RendererFillShortcut, FlatDrawsAskOpenGlNothingAndSeeATextureThatBoundIts
   };
   const Case cases[] = {
       {"bound by the renderer", false, places.size(), 0},
-      // Asked once, at the first draw after the load, never again.
-      {"another texture loaded since", true, 0, 1},
+      // The load bound it through the renderer's record: nothing to ask.
+      {"another texture loaded since", true, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
