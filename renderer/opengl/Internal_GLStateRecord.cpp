@@ -54,6 +54,7 @@ void GLStateRecord::Reset(const PAL::ViewRect& scissorBox) {
   depthWrites_ = true;
   depthFunction_ = GL_LESS;
   scissorBox_ = scissorBox;
+  stencilWriteMask_ = 0xFFFFFFFFu;
   NoteDepthClear(1.0f);
 }
 
@@ -107,6 +108,11 @@ void GLStateRecord::SetDepthFunction(GLenum function) {
 void GLStateRecord::SetScissorBox(const PAL::ViewRect& box) {
   glScissor(box.x, box.y, box.width, box.height);
   scissorBox_ = box;
+}
+
+void GLStateRecord::SetStencilWriteMask(std::uint32_t mask) {
+  glStencilMask(mask);
+  stencilWriteMask_ = mask;
 }
 
 void GLStateRecord::NoteDepthClear(float depth) {

@@ -29,8 +29,8 @@ public:
   void Release();
 
   // A fresh context's values: every switch off on every unit, no texture
-  // bound, modulate, depth writes on and the less test, unit 0 active, the
-  // given scissor box and every depth at the clear of 1.
+  // bound, modulate, depth writes on and the less test, every stencil bit
+  // written, unit 0 active, the given scissor box and every depth at the clear of 1.
   void Reset(const PAL::ViewRect& scissorBox);
 
   // The unit OpenGL has active (sent only with multitexture).
@@ -57,6 +57,9 @@ public:
   // glScissor with the box noted.
   void SetScissorBox(const PAL::ViewRect& box);
   const PAL::ViewRect& ScissorBox() const { return scissorBox_; }
+  // glStencilMask with the mask noted.
+  void SetStencilWriteMask(std::uint32_t mask);
+  std::uint32_t StencilWriteMask() const { return stencilWriteMask_; }
 
   // A clear of the depth buffer to depth, as glClear carries it out (the
   // write mask and scissor box in place).
@@ -85,6 +88,7 @@ private:
   bool depthWrites_ = true;
   GLenum depthFunction_ = GL_LESS;
   PAL::ViewRect scissorBox_;
+  std::uint32_t stencilWriteMask_ = 0xFFFFFFFFu;
   // Whether every depth in clearedBox_ (the whole buffer when
   // clearedWhole_) is still clearedDepth_.
   bool depthAtClear_ = false;

@@ -391,21 +391,21 @@ void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
 }
 
 void OGLRenderer::ClearDepthBuffer(float depth) {
-  ReleaseHeldClear();
+  schedule_.ReleaseHeldClear();
   glClearDepth(depth);
   glClear(GL_DEPTH_BUFFER_BIT);
   record_.NoteDepthClear(depth);
 }
 
 void OGLRenderer::ClearStencilBuffer(std::int32_t value) {
-  ReleaseHeldClear();
+  schedule_.ReleaseHeldClear();
   glClearStencil(value);
   glClear(GL_STENCIL_BUFFER_BIT);
 }
 
 void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32_t stencil) {
   glClearColor(color.r, color.g, color.b, color.a);
-  if (HoldDepthStencilClear(depth, stencil)) {
+  if (schedule_.HoldDepthStencilClear(depth, stencil)) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     glClearDepth(depth);
@@ -414,7 +414,7 @@ void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32
   }
   record_.NoteDepthClear(depth);
   // A viewport's drawing starts here.
-  if (FlushClear()) glFlush();
+  if (schedule_.FlushClear(glViewport_)) glFlush();
 }
 
 void OGLRenderer::ReadBackBuffer(void* pixels) {
@@ -447,7 +447,7 @@ void OGLRenderer::SetVSync() {
 
 void OGLRenderer::ToggleFullScreen() {
   // Sent to the buffers it was asked of, before they may be replaced.
-  ReleaseHeldClear();
+  schedule_.ReleaseHeldClear();
   PAL::Window* window = settings_.window;
   const auto width = static_cast<int>(settings_.width);
   const auto height = static_cast<int>(settings_.height);

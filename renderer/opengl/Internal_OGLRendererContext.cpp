@@ -228,7 +228,7 @@ void OGLRenderer::ResetContextState() {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  heldClear_.held = false;  // this clear covers it
+  schedule_.DropHeldClear();  // this clear covers it
 
   glMatrixMode(GL_MODELVIEW);
   // Every unit, unit 0 active, and the buffers are as the record's reset

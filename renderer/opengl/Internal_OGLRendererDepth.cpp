@@ -8,15 +8,6 @@
 // still interpolates, reads and compares a depth at every pixel: such a
 // draw goes out with the test off. Writes are off either way, so the
 // pixels and the buffer come out the same.
-//
-// Held clears. Such a frame then never reads the depth or stencil buffer,
-// yet its clear of every buffer has software GL write each depth and
-// stencil value, as much memory again as the colours. That part of the
-// clear is held: sent only before the first draw that goes out with the
-// depth or stencil test on (a test that is off reads and writes nothing),
-// or before a clear or change of the buffers that would not cover it; a
-// later clear of every buffer that covers it takes its place. Every draw
-// that could see the buffers sees them as the clear left them.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -27,7 +18,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 
 namespace Renderer {
@@ -81,96 +71,32 @@ bool DepthsWithin(const float* positions, std::size_t count, double nearest, dou
 
 }  // namespace
 
-void OGLRenderer::NoteDraw() {
-  // OpenGL reads and writes depth only where the test is on, stencil
-  // likewise.
-  const bool depthTest = record_.IsOn(GL_DEPTH_TEST);
-  if (heldClear_.held && (depthTest || record_.IsOn(GL_STENCIL_TEST))) ReleaseHeldClear();
-  if (depthTest && record_.DepthWrites()) record_.EndDepthAtClear();
-}
-
-bool OGLRenderer::HoldDepthStencilClear(float depth, std::int32_t stencil) {
-  // Under write masks the clear leaves bits as they are, which only the
-  // clear itself can do.
-  const bool everyBit = record_.DepthWrites() && stencil_->writeMask == 0xFFFFFFFFu;
-  const bool scissored = record_.IsOn(GL_SCISSOR_TEST);
-  const bool covers =
-      everyBit && (!scissored || (heldClear_.scissored && ViewRectWithin(heldClear_.box, record_.ScissorBox())));
-  if (heldClear_.held && !covers) ReleaseHeldClear();
-  heldClear_.held = false;
-  if (!heldClearShortcut_ || !everyBit) return false;
-  heldClear_ = HeldClear{true, depth, stencil, scissored, record_.ScissorBox()};
-  ++heldClears_;
-  return true;
-}
-
-void OGLRenderer::ReleaseHeldClear() {
-  if (!heldClear_.held) return;
-  heldClear_.held = false;
-  ++heldClearsSent_;
-  // The clear's own box and masks for the moment, the renderer's after.
-  const bool scissored = record_.IsOn(GL_SCISSOR_TEST);
-  const bool depthWrites = record_.DepthWrites();
-  const std::uint32_t stencilMask = stencil_->writeMask;
-  const PAL::ViewRect& box = heldClear_.box;
-  if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, heldClear_.scissored);
-  if (heldClear_.scissored) glScissor(box.x, box.y, box.width, box.height);
-  if (!depthWrites) glDepthMask(GL_TRUE);
-  if (stencilMask != 0xFFFFFFFFu) glStencilMask(0xFFFFFFFFu);
-  glClearDepth(heldClear_.depth);
-  glClearStencil(heldClear_.stencil);
-  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (stencilMask != 0xFFFFFFFFu) glStencilMask(stencilMask);
-  if (!depthWrites) glDepthMask(GL_FALSE);
-  if (heldClear_.scissored) {
-    const PAL::ViewRect& own = record_.ScissorBox();
-    glScissor(own.x, own.y, own.width, own.height);
-  }
-  if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, scissored);
-}
-
-bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) {
-  if (!depthShortcut_ || !record_.DepthAtClear() || !record_.IsOn(GL_DEPTH_TEST) || record_.DepthWrites()) return false;
-  if (!DrawsTriangles() || filling_->mode != kFillSolid || !record_.FragmentsWithinClear(glViewport_)) return false;
-  const GLenum function = record_.DepthFunction();
-  if (function != GL_ALWAYS) {
-    if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
-    if (record_.IsOn(GL_POLYGON_OFFSET_FILL)) return false;
-    // glDepthRange clamps its ends.
-    const double nearest = std::clamp(static_cast<double>(viewport_.nearDepth), 0.0, 1.0);
-    const double farthest = std::clamp(static_cast<double>(viewport_.farDepth), 0.0, 1.0);
-    const double limit = static_cast<double>(record_.ClearedDepth()) - kDepthMargin;
-    if (!DepthsWithin(positions, count, nearest, farthest, limit)) return false;
-  }
-  record_.Enable(GL_DEPTH_TEST, false);
-  ++depthShortcutDraws_;
-  return true;
-}
-
-bool OGLRenderer::BeginDepthPassDrawForArrays() {
+bool FillShortcuts::DepthPassApplies(OGLRenderer& renderer, DrawFacts& facts) {
+  const GLStateRecord& record = renderer.record_;
+  if (!record.DepthAtClear() || !record.IsOn(GL_DEPTH_TEST) || record.DepthWrites()) return false;
+  if (!facts.filledTriangles || !record.FragmentsWithinClear(renderer.glViewport_)) return false;
   // Beyond kMostCornersCarried a single draw keeps its test. Below, its
   // corners cost less than the test at every fragment, and than the clear
   // of the depth and stencil buffers the test would have sent first.
-  if (!depthShortcut_ || !record_.DepthAtClear() || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersCarried) {
-    return false;
-  }
-  // The corners are carried only for a draw the state would let through.
-  if (!record_.IsOn(GL_DEPTH_TEST) || record_.DepthWrites() || UsesBufferObjects()) return false;
-  return BeginDepthPassDraw(ArrayClipPositions(), drawCount_);
+  if (!facts.batch && facts.vertices > OGLRenderer::kMostCornersCarried) return false;
+  if (!renderer.CarryArrays(facts, false)) return false;
+  const GLenum function = record.DepthFunction();
+  if (function == GL_ALWAYS) return true;
+  if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
+  if (record.IsOn(GL_POLYGON_OFFSET_FILL)) return false;
+  // glDepthRange clamps its ends.
+  const double nearest = std::clamp(static_cast<double>(renderer.viewport_.nearDepth), 0.0, 1.0);
+  const double farthest = std::clamp(static_cast<double>(renderer.viewport_.farDepth), 0.0, 1.0);
+  const double limit = static_cast<double>(record.ClearedDepth()) - kDepthMargin;
+  return DepthsWithin(facts.positions, facts.vertices, nearest, farthest, limit);
 }
 
-const float* OGLRenderer::ArrayClipPositions() {
-  const Math::Matrix4x4 toClip = projection_ * modelView_;
-  const float* m = toClip.m;
-  drawPositions_.resize(std::size_t{drawCount_} * 4);
-  for (std::uint32_t k = 0; k < drawCount_; ++k) {
-    const float* v = vertexArray_ + static_cast<std::size_t>(ArrayIndex(drawFirst_ + k)) * 3;
-    float* out = &drawPositions_[std::size_t{k} * 4];
-    for (int r = 0; r < 4; ++r) out[r] = v[0] * m[r] + v[1] * m[4 + r] + v[2] * m[8 + r] + m[12 + r];
-  }
-  return drawPositions_.data();
+void FillShortcuts::DepthPassBegin(OGLRenderer& renderer, DrawFacts&) {
+  renderer.record_.Enable(GL_DEPTH_TEST, false);
 }
 
-void OGLRenderer::EndDepthPassDraw() { record_.Enable(GL_DEPTH_TEST, true); }
+void FillShortcuts::DepthPassEnd(OGLRenderer& renderer, const DrawFacts&) {
+  renderer.record_.Enable(GL_DEPTH_TEST, true);
+}
 
 }  // namespace Renderer

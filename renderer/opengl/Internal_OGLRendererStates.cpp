@@ -168,7 +168,7 @@ void OGLRenderer::SetTriangleOffsetState(const TriangleOffsetState& state) {
 void OGLRenderer::SetStencilBufferState(const StencilBufferState& state) {
   *stencil_ = state;
   record_.Enable(GL_STENCIL_TEST, state.enabled);
-  glStencilMask(state.writeMask);
+  record_.SetStencilWriteMask(state.writeMask);
   glStencilFunc(CompareToGl(state.function), state.reference, state.compareMask);
   glStencilOp(StencilOpToGl(state.failOperation), StencilOpToGl(state.depthFailOperation),
               StencilOpToGl(state.passOperation));

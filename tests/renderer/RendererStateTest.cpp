@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -421,6 +422,9 @@ TEST_F(GlFixture, TheStateRecordAgreesWithOpenGlAfterEveryChange) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
     EXPECT_EQ(record.DepthWrites(), writes == GL_TRUE);
     EXPECT_EQ(static_cast<GLint>(record.DepthFunction()), GetInt(GL_DEPTH_FUNC));
+    // OpenGL answers a mask above the largest integer with that integer.
+    const std::uint32_t stencilMask = std::min<std::uint32_t>(record.StencilWriteMask(), 0x7FFFFFFFu);
+    EXPECT_EQ(static_cast<GLint>(stencilMask), GetInt(GL_STENCIL_WRITEMASK));
     GLint box[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, box);
     const PAL::ViewRect& scissor = record.ScissorBox();
@@ -473,6 +477,7 @@ TEST_F(GlFixture, TheStateRecordAgreesWithOpenGlAfterEveryChange) {
          renderer_->SetDepthBufferState(depth);
          StencilBufferState stencil;
          stencil.enabled = true;
+         stencil.writeMask = 0x0Fu;
          renderer_->SetStencilBufferState(stencil);
          ScissorState scissor;
          scissor.enabled = true;

@@ -17,6 +17,16 @@
 // than are carried here) counts as heavy, which leaves
 // the clear in the drawing's pass as OpenGL would. Either way every pixel
 // comes out the same; only when the driver starts on the clear changes.
+//
+// Held clears. A frame whose sprites go out with the depth test off (see
+// Internal_OGLRendererDepth.cpp) never reads the depth or stencil buffer,
+// yet its clear of every buffer has software GL write each depth and
+// stencil value, as much memory again as the colours. That part of the
+// clear is held: sent only before the first draw that goes out with the
+// depth or stencil test on (a test that is off reads and writes nothing),
+// or before a clear or change of the buffers that would not cover it; a
+// later clear of every buffer that covers it takes its place. Every draw
+// that could see the buffers sees them as the clear left them.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -27,7 +37,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "renderer/opengl/Internal_OGLRenderer.h"
+#include "renderer/opengl/Internal_OGLCapability.h"
+#include "renderer/opengl/Internal_OGLClearSchedule.h"
 
 namespace Renderer {
 
@@ -107,18 +118,66 @@ private:
 
 }  // namespace
 
-bool OGLRenderer::FlushClear() {
-  const bool light = drawnSinceClear_ <= lightFillLimit_;
-  drawnSinceClear_ = 0.0;
-  lightFillLimit_ = kLightShare * std::max(0, glViewport_.width) * std::max(0, glViewport_.height);
-  if (lightFlushShortcut_ && !light) return false;
-  ++clearsFlushed_;
+void ClearSchedule::NoteDraw() {
+  // OpenGL reads and writes depth only where the test is on, stencil
+  // likewise.
+  const bool depthTest = record_.IsOn(GL_DEPTH_TEST);
+  if (held_.held && (depthTest || record_.IsOn(GL_STENCIL_TEST))) ReleaseHeldClear();
+  if (depthTest && record_.DepthWrites()) record_.EndDepthAtClear();
+}
+
+bool ClearSchedule::HoldDepthStencilClear(float depth, std::int32_t stencil) {
+  // Under write masks the clear leaves bits as they are, which only the
+  // clear itself can do.
+  const bool everyBit = record_.DepthWrites() && record_.StencilWriteMask() == 0xFFFFFFFFu;
+  const bool scissored = record_.IsOn(GL_SCISSOR_TEST);
+  const bool covers =
+      everyBit && (!scissored || (held_.scissored && ViewRectWithin(held_.box, record_.ScissorBox())));
+  if (held_.held && !covers) ReleaseHeldClear();
+  held_.held = false;
+  if (!shortcuts_.IsOn(Shortcut::kHeldClear) || !everyBit) return false;
+  held_ = HeldClear{true, depth, stencil, scissored, record_.ScissorBox()};
+  shortcuts_.NoteTaken(Shortcut::kHeldClear);
   return true;
 }
 
-void OGLRenderer::NoteHeavyFill() { drawnSinceClear_ = std::numeric_limits<double>::infinity(); }
+void ClearSchedule::ReleaseHeldClear() {
+  if (!held_.held) return;
+  held_.held = false;
+  ++heldClearsSent_;
+  // The clear's own box and masks for the moment, the renderer's after.
+  const bool scissored = record_.IsOn(GL_SCISSOR_TEST);
+  const bool depthWrites = record_.DepthWrites();
+  const std::uint32_t stencilMask = record_.StencilWriteMask();
+  const PAL::ViewRect& box = held_.box;
+  if (held_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, held_.scissored);
+  if (held_.scissored) glScissor(box.x, box.y, box.width, box.height);
+  if (!depthWrites) glDepthMask(GL_TRUE);
+  if (stencilMask != 0xFFFFFFFFu) glStencilMask(0xFFFFFFFFu);
+  glClearDepth(held_.depth);
+  glClearStencil(held_.stencil);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (stencilMask != 0xFFFFFFFFu) glStencilMask(stencilMask);
+  if (!depthWrites) glDepthMask(GL_FALSE);
+  if (held_.scissored) {
+    const PAL::ViewRect& own = record_.ScissorBox();
+    glScissor(own.x, own.y, own.width, own.height);
+  }
+  if (held_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, scissored);
+}
 
-void OGLRenderer::NoteFillOfCorners(const float* positions, std::size_t count) {
+bool ClearSchedule::FlushClear(const PAL::ViewRect& viewport) {
+  const bool light = drawnSinceClear_ <= lightFillLimit_;
+  drawnSinceClear_ = 0.0;
+  lightFillLimit_ = kLightShare * std::max(0, viewport.width) * std::max(0, viewport.height);
+  if (shortcuts_.IsOn(Shortcut::kLightFlush) && !light) return false;
+  shortcuts_.NoteTaken(Shortcut::kLightFlush);
+  return true;
+}
+
+void ClearSchedule::NoteHeavyFill() { drawnSinceClear_ = std::numeric_limits<double>::infinity(); }
+
+void ClearSchedule::NoteFillOfCorners(const float* positions, std::size_t count, const PAL::ViewRect& viewport) {
   ScreenBox box;
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -135,30 +194,7 @@ void OGLRenderer::NoteFillOfCorners(const float* positions, std::size_t count) {
       return;
     }
   }
-  drawnSinceClear_ += box.Pixels(glViewport_.width, glViewport_.height);
-}
-
-void OGLRenderer::NoteFillForArrays() {
-  if (!FillStillLight()) return;
-  // A draw too big to carry its corners here counts as heavy.
-  if (!DrawsTriangles() || UsesBufferObjects() || drawCount_ > kMostCornersCarried) {
-    NoteHeavyFill();
-    return;
-  }
-  NoteFillOfCorners(ArrayClipPositions(), drawCount_);
-}
-
-void OGLRenderer::NoteFillOfRect(float x1, float y1, float x2, float y2) {
-  if (!FillStillLight()) return;
-  const Math::Matrix4x4 toClip = projection_ * modelView_;
-  const float* m = toClip.m;
-  float corners[16];
-  const float xs[4] = {x1, x2, x2, x1};
-  const float ys[4] = {y1, y1, y2, y2};
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) corners[c * 4 + r] = xs[c] * m[r] + ys[c] * m[4 + r] + m[12 + r];
-  }
-  NoteFillOfCorners(corners, 4);
+  drawnSinceClear_ += box.Pixels(viewport.width, viewport.height);
 }
 
 }  // namespace Renderer
