@@ -109,6 +109,8 @@ public:
 private:
   void RenderBackgrounds();
   struct ItemSetup;
+  class RunFollower;
+  class BatchBuilder;
   // Sets the item's texture into its effect (as drawing it does) and says
   // what it is drawn with; false for an item that draws nothing.
   bool PrepareItem(RenderItem& item, ItemSetup& setup);
