@@ -33,10 +33,7 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_OGLCapability.h"
 #include "renderer/opengl/Internal_OGLClearSchedule.h"
 
@@ -63,33 +60,32 @@ public:
     top_ = std::max(top_, y);
     return true;
   }
-#if defined(__SSE2__)
   // Four positions at once (a batch's quads come in fours), false when one
   // of them cannot be bounded. The same division and products as Add; with
   // no NaN among them the least and greatest do not depend on the order
   // they are taken in (but for the sign of a zero, which Pixels ignores).
   bool AddFour(const float* clip) {
-    __m128 x = _mm_loadu_ps(clip);
-    __m128 y = _mm_loadu_ps(clip + 4);
-    __m128 z = _mm_loadu_ps(clip + 8);
-    __m128 w = _mm_loadu_ps(clip + 12);
-    _MM_TRANSPOSE4_PS(x, y, z, w);
-    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 bounded = _mm_and_ps(_mm_cmpgt_ps(w, _mm_setzero_ps()), _mm_cmplt_ps(w, infinity));
-    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), w);
-    x = _mm_mul_ps(x, inverse);
-    y = _mm_mul_ps(y, inverse);
-    bounded = _mm_and_ps(bounded, _mm_cmplt_ps(_mm_and_ps(x, magnitude), infinity));
-    bounded = _mm_and_ps(bounded, _mm_cmplt_ps(_mm_and_ps(y, magnitude), infinity));
-    if (_mm_movemask_ps(bounded) != 0xF) return false;
-    left_ = std::min(left_, Least(x));
-    right_ = std::max(right_, Greatest(x));
-    bottom_ = std::min(bottom_, Least(y));
-    top_ = std::max(top_, Greatest(y));
+    using Math::Float4;
+    Float4 x = Float4::Load(clip);
+    Float4 y = Float4::Load(clip + 4);
+    Float4 z = Float4::Load(clip + 8);
+    Float4 w = Float4::Load(clip + 12);
+    Transpose(x, y, z, w);
+    const Float4 infinity = Float4::Splat(std::numeric_limits<float>::infinity());
+    const Float4 magnitude = Float4::SplatBits(0x7FFFFFFFu);
+    Float4 bounded = And(Greater(w, Float4::Zero()), Less(w, infinity));
+    const Float4 inverse = Float4::Splat(1.0f) / w;
+    x = x * inverse;
+    y = y * inverse;
+    bounded = And(bounded, Less(And(x, magnitude), infinity));
+    bounded = And(bounded, Less(And(y, magnitude), infinity));
+    if (SignBits(bounded) != 0xF) return false;
+    left_ = std::min(left_, LeastLane(x));
+    right_ = std::max(right_, GreatestLane(x));
+    bottom_ = std::min(bottom_, LeastLane(y));
+    top_ = std::max(top_, GreatestLane(y));
     return true;
   }
-#endif
   // In pixels of a viewport of width x height.
   double Pixels(double width, double height) const {
     const double across = std::clamp(right_, -1.0f, 1.0f) - std::clamp(left_, -1.0f, 1.0f);
@@ -99,17 +95,6 @@ public:
   }
 
 private:
-#if defined(__SSE2__)
-  static float Least(__m128 v) {
-    v = _mm_min_ps(v, _mm_movehl_ps(v, v));
-    return _mm_cvtss_f32(_mm_min_ss(v, _mm_shuffle_ps(v, v, 1)));
-  }
-  static float Greatest(__m128 v) {
-    v = _mm_max_ps(v, _mm_movehl_ps(v, v));
-    return _mm_cvtss_f32(_mm_max_ss(v, _mm_shuffle_ps(v, v, 1)));
-  }
-#endif
-
   float left_ = std::numeric_limits<float>::infinity();
   float right_ = -std::numeric_limits<float>::infinity();
   float bottom_ = std::numeric_limits<float>::infinity();
@@ -180,14 +165,12 @@ void ClearSchedule::NoteHeavyFill() { drawnSinceClear_ = std::numeric_limits<dou
 void ClearSchedule::NoteFillOfCorners(const float* positions, std::size_t count, const PAL::ViewRect& viewport) {
   ScreenBox box;
   std::size_t i = 0;
-#if defined(__SSE2__)
   for (; i + 4 <= count; i += 4) {
     if (!box.AddFour(positions + i * 4)) {
       NoteHeavyFill();
       return;
     }
   }
-#endif
   for (; i < count; ++i) {
     if (!box.Add(positions + i * 4)) {
       NoteHeavyFill();

@@ -15,10 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
@@ -33,37 +30,19 @@ namespace {
 // order in four lanes.
 class Transformer {
 public:
-  explicit Transformer(const float* m) {
-#if defined(__SSE2__)
-    for (int c = 0; c < 4; ++c) columns_[c] = _mm_loadu_ps(m + 4 * c);
-#else
-    m_ = m;
-#endif
-  }
+  explicit Transformer(const float* m)
+      : columns_{Math::Float4::Load(m), Math::Float4::Load(m + 4), Math::Float4::Load(m + 8),
+                 Math::Float4::Load(m + 12)} {}
   void operator()(float x, float y, float z, float w, float* out) const {
-#if defined(__SSE2__)
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(x), columns_[0]);
-    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(y), columns_[1]), sum);
-    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(z), columns_[2]), sum);
-    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(w), columns_[3]), sum);
-    _mm_storeu_ps(out, sum);
-#else
-    for (int r = 0; r < 4; ++r) {
-      float sum = x * m_[r];
-      sum = y * m_[4 + r] + sum;
-      sum = z * m_[8 + r] + sum;
-      sum = w * m_[12 + r] + sum;
-      out[r] = sum;
-    }
-#endif
+    Math::Float4 sum = Math::Float4::Splat(x) * columns_[0];
+    sum = Math::Float4::Splat(y) * columns_[1] + sum;
+    sum = Math::Float4::Splat(z) * columns_[2] + sum;
+    sum = Math::Float4::Splat(w) * columns_[3] + sum;
+    sum.Store(out);
   }
 
 private:
-#if defined(__SSE2__)
-  __m128 columns_[4];
-#else
-  const float* m_;
-#endif
+  Math::Float4 columns_[4];
 };
 
 bool IsIdentity(const Math::Matrix4x4& matrix) {

@@ -14,10 +14,7 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 
 namespace Renderer {
@@ -33,32 +30,28 @@ constexpr double kDepthMargin = 2.0 / 65535.0;
 // a window depth of nearest + (z / w * 0.5 + 0.5) * (farthest - nearest)
 // no greater than limit, worked out in double.
 bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit) {
+  using Math::Double2;
   std::size_t i = 0;
-#if defined(__SSE2__)
   // Two positions at a time, the same operations in two lanes.
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m128d half = _mm_set1_pd(0.5);
-  const __m128d near = _mm_set1_pd(nearest);
-  const __m128d range = _mm_set1_pd(farthest - nearest);
-  const __m128d most = _mm_set1_pd(limit);
+  const Double2 zero = Double2::Zero();
+  const Double2 infinity = Double2::Splat(std::numeric_limits<double>::infinity());
+  const Double2 magnitude = Double2::SplatBits(0x7FFFFFFFFFFFFFFFu);
+  const Double2 half = Double2::Splat(0.5);
+  const Double2 near = Double2::Splat(nearest);
+  const Double2 range = Double2::Splat(farthest - nearest);
+  const Double2 most = Double2::Splat(limit);
   for (; i + 2 <= count; i += 2) {
     // (z, w) of each position, as doubles.
-    const auto zw = [](const float* position) {
-      return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(position + 2)));
-    };
-    const __m128d first = zw(positions + i * 4);
-    const __m128d second = zw(positions + i * 4 + 4);
-    const __m128d z = _mm_unpacklo_pd(first, second);
-    const __m128d w = _mm_unpackhi_pd(first, second);
-    __m128d fits = _mm_and_pd(_mm_cmpgt_pd(w, zero), _mm_cmplt_pd(w, infinity));
-    fits = _mm_and_pd(fits, _mm_cmplt_pd(_mm_and_pd(z, magnitude), infinity));
-    const __m128d depth = _mm_add_pd(near, _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_div_pd(z, w), half), half), range));
-    fits = _mm_and_pd(fits, _mm_cmple_pd(depth, most));
-    if (_mm_movemask_pd(fits) != 3) return false;
+    const Double2 first = Double2::WidenPair(positions + i * 4 + 2);
+    const Double2 second = Double2::WidenPair(positions + i * 4 + 6);
+    const Double2 z = Lows(first, second);
+    const Double2 w = Highs(first, second);
+    Double2 fits = And(Greater(w, zero), Less(w, infinity));
+    fits = And(fits, Less(And(z, magnitude), infinity));
+    const Double2 depth = near + ((z / w) * half + half) * range;
+    fits = And(fits, LessEqual(depth, most));
+    if (SignBits(fits) != 3) return false;
   }
-#endif
   for (; i < count; ++i) {
     const double z = positions[i * 4 + 2];
     const double w = positions[i * 4 + 3];
