@@ -150,9 +150,18 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// bench_sprite_love --scene-side <count> <size> <picture>: the engine's
-// scene under the protocol above.
-int RunEngineSide(int count, int size, const char* picture) {
+// The frames of a round of either side.
+struct RoundFrames {
+  int timed = kTimedFrames;
+  int warmUp = kWarmUpFrames;
+  int floor = kFloorFrames;
+};
+
+// bench_sprite_love --scene-side <count> <size> <picture> [<timed> <warm-up>
+// <floor>]: the engine's scene under the protocol above. The frame counts
+// are LÖVE's arguments too; two runs of different counts under callgrind
+// give the instructions of a frame as their difference.
+int RunEngineSide(int count, int size, const char* picture, RoundFrames counts) {
   PAL::Window window(kWidth, kHeight);
   if (!window.IsValid()) {
     std::fprintf(stderr, "engine side: no display\n");
@@ -177,20 +186,20 @@ int RunEngineSide(int count, int size, const char* picture) {
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
       std::vector<double> floor, frames, draws, presents;
-      for (int i = 0; i < kFloorFrames; ++i) {
+      for (int i = 0; i < counts.floor; ++i) {
         const auto before = std::chrono::steady_clock::now();
         empty.Render();
         renderer->Present();
         floor.push_back(MillisecondsSince(before));
       }
-      for (int i = 0; i < kWarmUpFrames + kTimedFrames; ++i) {
+      for (int i = 0; i < counts.warmUp + counts.timed; ++i) {
         const auto before = std::chrono::steady_clock::now();
         scene.Move();
         scene.Update();
         scene.Render();
         const auto drawn = std::chrono::steady_clock::now();
         renderer->Present();
-        if (i < kWarmUpFrames) continue;
+        if (i < counts.warmUp) continue;
         frames.push_back(MillisecondsSince(before));
         draws.push_back(std::chrono::duration<double, std::milli>(drawn - before).count());
         presents.push_back(MillisecondsSince(drawn));
@@ -419,8 +428,12 @@ void Register() {
 
 int main(int argc, char** argv) {
   Core::Initializer core;
-  if (argc == 5 && std::strcmp(argv[1], kSideFlag) == 0) {
-    return RunEngineSide(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  if ((argc == 5 || argc == 8) && std::strcmp(argv[1], kSideFlag) == 0) {
+    RoundFrames counts;
+    if (argc == 8) {
+      counts = {std::max(1, std::atoi(argv[5])), std::max(0, std::atoi(argv[6])), std::max(0, std::atoi(argv[7]))};
+    }
+    return RunEngineSide(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], counts);
   }
   // A side that died must fail its round, not end this program on a write.
   std::signal(SIGPIPE, SIG_IGN);
