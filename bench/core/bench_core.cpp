@@ -169,50 +169,48 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration starts a thread whose first stream writes the objects.
-void BM_StreamWriteFirstOnThread(benchmark::State& state) {
-  Core::SmartPtr<Core::Object> child = new Core::Object();
-  const auto nodes = MakeNodes(child);
+// Runs `stream` each iteration as the first stream of a thread started for
+// it, timed inside the thread; what it returns is let go after the timing.
+template <class Stream>
+void FirstStreamOnNewThreads(benchmark::State& state, Stream stream) {
   for (auto _ : state) {
     double seconds = 0.0;
     std::thread([&] {
       const auto start = std::chrono::steady_clock::now();
-      {
-        Core::MemoryFile file;
-        for (const auto& node : nodes) file.WriteObject(node.Get());
-        benchmark::DoNotOptimize(file.Bytes().data());
-      }
+      [[maybe_unused]] const auto kept = stream();
       seconds = SecondsSince(start);
     }).join();
     state.SetIterationTime(seconds);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void BM_StreamWriteFirstOnThread(benchmark::State& state) {
+  Core::SmartPtr<Core::Object> child = new Core::Object();
+  const auto nodes = MakeNodes(child);
+  FirstStreamOnNewThreads(state, [&] {
+    Core::MemoryFile file;
+    for (const auto& node : nodes) file.WriteObject(node.Get());
+    benchmark::DoNotOptimize(file.Bytes().data());
+    return file.Bytes().size();
+  });
+}
 BENCHMARK(BM_StreamWriteFirstOnThread)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Each iteration starts a thread whose first stream reads the objects; the
-// timing ends with the stream, and the objects read are let go after it.
+// The objects read are handed on, as a loader's are.
 void BM_StreamReadFirstOnThread(benchmark::State& state) {
   Core::SmartPtr<Core::Object> child = new Core::Object();
   Core::MemoryFile source;
   for (const auto& node : MakeNodes(child)) source.WriteObject(node.Get());
   const auto& bytes = source.Bytes();
-  for (auto _ : state) {
-    double seconds = 0.0;
-    std::thread([&] {
-      std::vector<Core::SmartPtr<Core::Object>> objects;
-      const auto start = std::chrono::steady_clock::now();
-      {
-        Core::MemoryFile reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        objects.reserve(kObjects);
-        for (int i = 0; i < kObjects; ++i) objects.emplace_back(reader.ReadObject());
-        benchmark::DoNotOptimize(objects.data());
-      }
-      seconds = SecondsSince(start);
-    }).join();
-    state.SetIterationTime(seconds);
-  }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  FirstStreamOnNewThreads(state, [&] {
+    std::vector<Core::SmartPtr<Core::Object>> objects;
+    Core::MemoryFile reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    objects.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) objects.emplace_back(reader.ReadObject());
+    benchmark::DoNotOptimize(objects.data());
+    return objects;
+  });
 }
 BENCHMARK(BM_StreamReadFirstOnThread)->UseManualTime()->Unit(benchmark::kMillisecond);
 
