@@ -329,12 +329,11 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     }
     // The items of one group of one mesh in a run are drawn together, once
     // the run leaves it.
-    Renderer::Technique* technique = setup.technique;
     const RunFollower::Link next = run.LookAhead();
     if (!next.sameGroup) batch.Draw(run.Place());
     if (item->mesh && !next.sameMesh) item->mesh->ResetArrays(r);
     if (!next.continues) {
-      technique->End(r);
+      setup.technique->End(r);
       r->SetTexture(0, nullptr);
     }
   }

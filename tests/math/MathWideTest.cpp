@@ -77,6 +77,19 @@ struct Trace {
   }
 };
 
+// The operations both lane types have, each result handed to record.
+template <class V, class Record>
+void CommonOperations(const V& a, const V& b, Record record) {
+  record("+", a + b);
+  record("-", a - b);
+  record("*", a * b);
+  record("/", a / b);
+  record("Less", Less(a, b));
+  record("Greater", Greater(a, b));
+  record("LessEqual", LessEqual(a, b));
+  record("And", And(a, b));
+}
+
 template <class F4, class D2>
 Trace Exercise() {
   Trace t;
@@ -88,17 +101,10 @@ Trace Exercise() {
       const std::vector<float> second = Lanes(values, j, 5);
       const F4 a = F4::Load(first.data());
       const F4 b = F4::Set(second[0], second[1], second[2], second[3]);
-      t.AddFloats("+", a + b);
-      t.AddFloats("-", a - b);
-      t.AddFloats("*", a * b);
-      t.AddFloats("/", a / b);
+      CommonOperations(a, b, [&t](const char* name, const F4& v) { t.AddFloats(name, v); });
       t.AddFloats("Min", Min(a, b));
       t.AddFloats("Max", Max(a, b));
-      t.AddFloats("Less", Less(a, b));
-      t.AddFloats("Greater", Greater(a, b));
-      t.AddFloats("LessEqual", LessEqual(a, b));
       t.AddFloats("Ordered", Ordered(a, b));
-      t.AddFloats("And", And(a, b));
       t.AddFloats("Or", Or(a, b));
       t.AddFloats("Xor", Xor(a, b));
       t.AddFloats("AndNot", AndNot(a, b));
@@ -110,14 +116,9 @@ Trace Exercise() {
 
       const D2 wideA = Lows(D2::WidenPair(first.data()), D2::WidenPair(second.data()));
       const D2 wideB = Highs(D2::WidenPair(first.data() + 2), D2::Set(second[1], second[3]));
-      t.AddDoubles("double +", wideA + wideB);
-      t.AddDoubles("double -", wideA - wideB);
-      t.AddDoubles("double *", wideA * wideB);
-      t.AddDoubles("double /", wideA / wideB);
-      t.AddDoubles("double Less", Less(wideA, wideB));
-      t.AddDoubles("double Greater", Greater(wideA, wideB));
-      t.AddDoubles("double LessEqual", LessEqual(wideA, wideB));
-      t.AddDoubles("double And", And(wideA, wideB));
+      CommonOperations(wideA, wideB, [&t](const char* name, const D2& v) {
+        t.AddDoubles((std::string("double ") + name).c_str(), v);
+      });
       t.Add("double SignBits", static_cast<std::uint64_t>(SignBits(wideA)));
     }
     const std::vector<float> lanes = Lanes(values, i, 3);
