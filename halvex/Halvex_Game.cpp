@@ -16,6 +16,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_RenderQueue.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_GameFolder.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
@@ -42,7 +43,6 @@ inline void Mark(FrameStage stage) {
   if (frameProbe) frameProbe->OnStage(stage);
 }
 bool oneWayCollision = false;
-Core::String directoryOverride;
 
 constexpr std::int32_t kDefaultSoundDevice = -1;
 constexpr std::uint32_t kSoundPeriodMs = 30;
@@ -161,12 +161,9 @@ Core::String Game::GetTitle() { return GetWindow().GetTitle(); }
 void Game::SetIcon(const Core::String& file) { GetWindow().SetIcon(file.c_str()); }
 Core::String Game::GetIcon() { return GetWindow().GetIconFile(); }
 
-Core::String Game::GetDirectory() {
-  if (!directoryOverride.empty()) return directoryOverride;
-  return Core::ToCoreString(PAL::GetExecutableFolder());
-}
+Core::String Game::GetDirectory() { return GameFolder::Get(); }
 
-void Game::SetDirectoryForTesting(const Core::String& folder) { directoryOverride = folder; }
+void Game::SetDirectoryForTesting(const Core::String& folder) { GameFolder::SetForTesting(folder); }
 
 Core::String Game::GetExecutableName() {
   std::error_code error;

@@ -12,7 +12,6 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "collision2d/Collision_TileMap.h"
 #include "core/Core_File.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/net/Halvex_NetObjectID.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"

@@ -14,7 +14,6 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"

@@ -81,6 +81,12 @@ Input::Keyboard* HvxNet::GetLocalKeyboard() const {
 
 Input::Mouse* HvxNet::GetLocalMouse() const { return localMouse_ ? localMouse_ : Input::Mouse::GetCurrent(); }
 
+NetLink::PlayerDevices HvxNet::QueryPlayerDevices(std::uint32_t playerId) const {
+  const HvxPlayer* player = QueryPlayerByID(playerId);
+  if (!player) return {};
+  return {true, player->GetKeyboard(), player->GetMouse()};
+}
+
 bool HvxNet::Notify(NetMessage* message) {
   Core::SmartPtr<NetMessage> hold(message);
   // Without a game to ask, a joining player is admitted.

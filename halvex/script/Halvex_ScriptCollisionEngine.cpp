@@ -155,7 +155,7 @@ int EngSetObjectBoundingRectangle(lua_State* state, Engine& e) {
   e.SetObjectBoundingRectangle(id, rect);
   return 0;
 }
-template <C2::HvxRect (Engine::*Get)(std::uint32_t) const>
+template <C2::HvxRect (C2::CollisionEngine::*Get)(std::uint32_t) const>
 int EngGetRect(lua_State* state, Engine& e) {
   if (Top(state) < 1) return 0;
   HVX_ID(id, 1);
