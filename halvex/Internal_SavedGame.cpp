@@ -1,6 +1,5 @@
 #include "halvex/Internal_SavedGame.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>

@@ -5,11 +5,7 @@
 
 #include "core/Core_Memory.h"
 #include "core/Core_Time.h"
-#include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
-#include "halvex/net/Halvex_NetworkFile.h"
 #include "halvex/net/Internal_HvxNetShared.h"
 #include "halvex/net/Internal_NetLimits.h"
 #include "halvex/net/Internal_NetWire.h"
