@@ -2,7 +2,6 @@
 
 #include "collision2d/Collision_DynamicObject.h"
 #include "game/brenlow_PlayRules.h"
-#include "game/brenlow_SavedFields.h"
 
 namespace Brenlow {
 

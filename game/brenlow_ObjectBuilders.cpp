@@ -12,7 +12,6 @@
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
@@ -181,14 +180,12 @@ std::string EngineObjectApi::GetDirectory() {
 
 bool EngineObjectApi::IsNetworkGame() {
   MyGame* game = GetMyGame();
-  Halvex::HvxNet* net = game ? game->GetNetworkEngine() : nullptr;
-  return net && net->IsNetworkGame();
+  return game && game->IsNetworkGame();
 }
 
 bool EngineObjectApi::IsServer() {
   MyGame* game = GetMyGame();
-  Halvex::HvxNet* net = game ? game->GetNetworkEngine() : nullptr;
-  return net && net->IsServer();
+  return game && game->IsServer();
 }
 
 BuiltAnimation* EngineObjectApi::NewAnimation(const std::string& path, std::int32_t columns, std::int32_t rows,

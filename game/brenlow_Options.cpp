@@ -1,6 +1,5 @@
 #include "game/brenlow_Options.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

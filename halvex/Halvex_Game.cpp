@@ -13,20 +13,16 @@
 #include "collision2d/Collision_Records.h"
 #include "core/Core_Time.h"
 #include "gui/Gui_HUD.h"
-#include "core/Core_File.h"
 #include "engine/Engine_RenderQueue.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_GameFolder.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
-#include "halvex/Halvex_Registrations.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/net/Halvex_NetLink.h"
 #include "halvex/Internal_SavedGame.h"
-#include "input/Input_FrameInput.h"
 #include "input/Input_Keyboard.h"
-#include "halvex/script/Internal_ScriptHooks.h"
-#include "pal/PAL_System.h"
 #include "physics2d/Physics2D_Contact.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "sound/Sound_SoundEngine.h"
@@ -37,12 +33,12 @@ namespace {
 
 Game* gameInstance = nullptr;
 FrameProbe* frameProbe = nullptr;
+Game::NetworkPart networkPart;
 
 inline void Mark(FrameStage stage) {
   if (frameProbe) frameProbe->OnStage(stage);
 }
 bool oneWayCollision = false;
-Core::String directoryOverride;
 
 constexpr std::int32_t kDefaultSoundDevice = -1;
 constexpr std::uint32_t kSoundPeriodMs = 30;
@@ -78,8 +74,6 @@ bool GetOneWayCollision() { return oneWayCollision; }
 
 Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, std::uint32_t startingLevelIndex)
     : Engine::RenderingApplication(settings) {
-  // Every class a saved game may name stays in the program.
-  RegisterClasses();
   hud_ = new GUI::HUD();
   gameInstance = this;
   levelFactory_ = factory;
@@ -97,7 +91,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   soundEngine_ = new ::Sound::SoundEngine();
   soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
-  CreateNetworkEngine();
+  if (networkPart.create) networkPart.create(*this);
   fields_.resolutionWidth = settings.width;
   fields_.resolutionHeight = settings.height;
 
@@ -121,7 +115,7 @@ void Game::Shutdown() {
   shutDown_ = true;
   delete hud_;
   hud_ = nullptr;
-  NetworkShutdown();
+  if (networkPart.shutdown) networkPart.shutdown(*this);
   if (currentLevel_) {
     currentLevel_->EndGameObjects();
     currentLevel_->OnEnd();
@@ -136,7 +130,7 @@ void Game::Shutdown() {
 
   Internal::EngineSet& engines = Internal::Engines();
   if (engines.network == GetNetworkLink()) engines = Internal::EngineSet();
-  DeleteNetworkEngine();
+  if (networkPart.destroy) networkPart.destroy(*this);
   delete soundEngine_;
   soundEngine_ = nullptr;
   if (physicsEngine_) physicsEngine_->RemoveReference();
@@ -154,6 +148,11 @@ int Game::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "
 
 Game* Game::GetInstance() { return gameInstance; }
 
+void Game::SetNetworkPart(const NetworkPart& part) { networkPart = part; }
+
+bool Game::IsNetworkGame() const { return networkLink_ && networkLink_->IsNetworkGame(); }
+bool Game::IsServer() const { return networkLink_ && networkLink_->IsServer(); }
+
 // ---- Accessors ------------------------------------------------------------------------------
 
 void Game::SetTitle(const Core::String& title) { GetWindow().SetTitle(title.c_str()); }
@@ -161,12 +160,9 @@ Core::String Game::GetTitle() { return GetWindow().GetTitle(); }
 void Game::SetIcon(const Core::String& file) { GetWindow().SetIcon(file.c_str()); }
 Core::String Game::GetIcon() { return GetWindow().GetIconFile(); }
 
-Core::String Game::GetDirectory() {
-  if (!directoryOverride.empty()) return directoryOverride;
-  return Core::ToCoreString(PAL::GetExecutableFolder());
-}
+Core::String Game::GetDirectory() { return GameFolder::Get(); }
 
-void Game::SetDirectoryForTesting(const Core::String& folder) { directoryOverride = folder; }
+void Game::SetDirectoryForTesting(const Core::String& folder) { GameFolder::SetForTesting(folder); }
 
 Core::String Game::GetExecutableName() {
   std::error_code error;
@@ -392,7 +388,7 @@ void Game::StepWorld(Level& level, float dt, Game* game) {
     engines.network->Update(dt);
   }
   Mark(FrameStage::kOnlineSessions);
-  if (game) game->RebuildOnlineSessions();
+  if (game && networkPart.rebuildSessions) networkPart.rebuildSessions(*game);
   Mark(FrameStage::kNodes);
   level.UpdateNodes();
   Mark(FrameStage::kSceneGraph);

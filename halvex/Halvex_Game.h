@@ -194,6 +194,21 @@ public:
   // Maps the network object's messages onto the hooks; false without a game.
   static bool NetworkMessageCallback(NetMessage* message);
 
+  // The network object and the calls above are the network library's
+  // (Halvex_GameNetwork.cpp, the game's one file that knows the object's
+  // class), which sits above the game's: it hands the game what making,
+  // ending and asking the object take when the program starts. A game made
+  // without it has no network object.
+  struct NetworkPart {
+    void (*create)(Game& game) = nullptr;
+    void (*shutdown)(Game& game) = nullptr;
+    void (*destroy)(Game& game) = nullptr;
+    void (*rebuildSessions)(Game& game) = nullptr;
+  };
+  static void SetNetworkPart(const NetworkPart& part);
+  // Hands the game the network library's part (at start-up).
+  static void InstallNetworkPart();
+
   // ---- Engines and state ------------------------------------------------------
   Collision2D::CollisionEngine* GetCollisionEngine() const { return collisionEngine_; }
   Physics2D::PhysicsEngine* GetPhysicsEngine() const { return physicsEngine_; }
@@ -322,11 +337,10 @@ private:
   std::vector<Core::SmartPtr<Renderer::ITexture>> TexturesInUse() const;
   void RequestLevel(std::uint32_t index);
   void RebuildOnlineSessions();
-  // The network object is made, ended and reached as the framework's link
-  // in Halvex_GameNetwork.cpp, the game's one file that knows its class.
   void CreateNetworkEngine();
   void DeleteNetworkEngine();
-  NetLink* GetNetworkLink() const;
+  // The network object as the framework's link (null without one).
+  NetLink* GetNetworkLink() const { return networkLink_; }
   bool RequestFile(std::uint32_t request, const Core::String& name, Core::String& path);
   void CarryOutFileRequest();
   bool SaveTo(const Core::String& path);
@@ -349,6 +363,7 @@ private:
   Physics2D::PhysicsEngine* physicsEngine_ = nullptr;
   ::Sound::SoundEngine* soundEngine_ = nullptr;
   HvxNet* network_ = nullptr;
+  NetLink* networkLink_ = nullptr;
   std::uint16_t networkBroadcastPort_ = 3000;
   std::uint16_t networkListenPort_ = 0;
   Core::SmartPtr<Level> currentLevel_;

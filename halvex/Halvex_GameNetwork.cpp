@@ -17,17 +17,26 @@ constexpr std::uint32_t kBroadcastMode = 1;
 constexpr float kBroadcastPeriod = 0.25f;
 }  // namespace
 
+void Game::InstallNetworkPart() {
+  NetworkPart part;
+  part.create = [](Game& game) { game.CreateNetworkEngine(); };
+  part.shutdown = [](Game& game) { game.NetworkShutdown(); };
+  part.destroy = [](Game& game) { game.DeleteNetworkEngine(); };
+  part.rebuildSessions = [](Game& game) { game.RebuildOnlineSessions(); };
+  SetNetworkPart(part);
+}
+
 void Game::CreateNetworkEngine() {
   network_ = new HvxNet();
   network_->SetLocalInput(GetKeyboard(), GetMouse());
+  networkLink_ = network_;
 }
 
 void Game::DeleteNetworkEngine() {
+  networkLink_ = nullptr;
   delete network_;
   network_ = nullptr;
 }
-
-NetLink* Game::GetNetworkLink() const { return network_; }
 
 void Game::RebuildOnlineSessions() {
   onlineSessions_.clear();
@@ -61,8 +70,6 @@ bool Game::JoinNetworkGame(const Core::String& playerName, const HvxBroadcast& s
 }
 
 bool Game::NetworkShutdown() { return network_ && network_->NetworkShutdown(); }
-bool Game::IsNetworkGame() const { return network_ && network_->IsNetworkGame(); }
-bool Game::IsServer() const { return network_ && network_->IsServer(); }
 
 const HvxBroadcast* Game::GetOnlineSession(std::uint32_t i) const {
   return i < onlineSessions_.size() ? &onlineSessions_[i] : nullptr;

@@ -5,25 +5,11 @@
 
 #include <bit>
 #include <cmath>
-#include <utility>
 
 #include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionId.h"
-#include "collision2d/Collision_DynamicObject.h"
-#include "collision2d/Collision_TileMap.h"
-#include "core/Core_File.h"
-#include "halvex/Halvex_Game.h"
-#include "halvex/net/Halvex_NetObjectID.h"
-#include "halvex/Halvex_Layer.h"
-#include "halvex/Halvex_Level.h"
-#include "halvex/Internal_EngineSet.h"
-#include "halvex/script/Internal_ScriptHooks.h"
-#include "input/Input_Keyboard.h"
-#include "input/Input_Mouse.h"
 #include "math/Math_Matrix4x4.h"
 #include "math/Math_Vector3D.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
-#include "physics2d/Physics2D_RigidBody.h"
 #include "halvex/Internal_GameObjectLinks.h"
 
 namespace Halvex {

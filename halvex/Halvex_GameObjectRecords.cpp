@@ -2,30 +2,15 @@
 
 // A game object's saved record and its network records.
 
-#include <bit>
-#include <cmath>
 #include <utility>
 
-#include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionId.h"
-#include "collision2d/Collision_DynamicObject.h"
-#include "collision2d/Collision_TileMap.h"
 #include "core/Core_File.h"
-#include "halvex/Halvex_Game.h"
-#include "halvex/net/Halvex_HvxPlayer.h"
 #include "halvex/net/Halvex_NetLink.h"
 #include "halvex/net/Halvex_NetObjectID.h"
 #include "halvex/Halvex_Layer.h"
-#include "halvex/Halvex_Level.h"
 #include "halvex/Internal_EngineSet.h"
-#include "halvex/script/Internal_ScriptHooks.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
-#include "math/Math_Matrix4x4.h"
-#include "math/Math_Vector3D.h"
-#include "physics2d/Physics2D_PhysicsEngine.h"
-#include "physics2d/Physics2D_RigidBody.h"
-#include "halvex/Internal_GameObjectLinks.h"
 #include "halvex/Internal_StreamValues.h"
 
 namespace Halvex {
@@ -210,22 +195,26 @@ void GameObject::ChangeNetworkOwner(std::uint32_t ownerPlayerId) {
 
 namespace {
 
-HvxPlayer* NetworkOwner(const NetObjectID* identity) {
+// An object of the server of a network game reads the devices of the
+// player that owns it; every other reads this machine's.
+NetLink::PlayerDevices OwnerDevices(const NetObjectID* identity) {
   NetLink* net = Internal::Engines().network;
-  if (!identity || !net || !net->IsServer() || !net->IsNetworkGame()) return nullptr;
-  return net->QueryPlayerByID(identity->GetOwnerPlayerID());
+  if (!identity || !net || !net->IsServer() || !net->IsNetworkGame()) return {};
+  return net->QueryPlayerDevices(identity->GetOwnerPlayerID());
 }
 
 }  // namespace
 
 Input::Keyboard* GameObject::GetNetworkKeyboard() const {
-  if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetKeyboard();
+  const NetLink::PlayerDevices owner = OwnerDevices(networkId_.Get());
+  if (owner.found) return owner.keyboard;
   NetLink* net = Internal::Engines().network;
   return net ? net->GetLocalKeyboard() : Input::Keyboard::GetCurrent();
 }
 
 Input::Mouse* GameObject::GetNetworkMouse() const {
-  if (HvxPlayer* owner = NetworkOwner(networkId_.Get())) return owner->GetMouse();
+  const NetLink::PlayerDevices owner = OwnerDevices(networkId_.Get());
+  if (owner.found) return owner.mouse;
   NetLink* net = Internal::Engines().network;
   return net ? net->GetLocalMouse() : Input::Mouse::GetCurrent();
 }

@@ -7,7 +7,6 @@
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/script/Halvex_Script.h"
 #include "halvex/script/Halvex_ScriptBinding.h"

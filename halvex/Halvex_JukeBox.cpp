@@ -5,7 +5,7 @@
 
 #include "core/Core_File.h"
 #include "core/Core_Random.h"
-#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameFolder.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_ResourceNames.h"
 #include "sound/Sound_SoundEngine.h"
@@ -469,7 +469,7 @@ void JukeBox::Load(Core::File& file) {
     // The saved part becomes a path under the game's folder; it must stay
     // below the resources folder.
     if (Internal::IsResourceRelativePath(saved)) {
-      paths.push_back(Game::GetDirectory() + saved);
+      paths.push_back(GameFolder::Get() + saved);
     } else {
       Internal::ReportUnusableResource(kMusic, saved, "is not a path below the resources folder; it is left out");
     }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/Core_File.h"
-#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameFolder.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Halvex_Camera.h"
@@ -214,7 +214,7 @@ void Sound::Load(Core::File& file) {
   CommitGameObjectPart(std::move(part));
   DropSource();
   if (Internal::IsBareFileName(name)) {
-    LoadData(Game::GetDirectory() + "\\Resources\\Sounds\\" + name, mode, intensity, looping, loopFraction,
+    LoadData(GameFolder::Get() + "\\Resources\\Sounds\\" + name, mode, intensity, looping, loopFraction,
              forceFixed);
   } else {
     // The name becomes part of a path: anything but a plain file name could

@@ -13,7 +13,6 @@
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_StreamValues.h"
-#include "halvex/script/Internal_ScriptHooks.h"
 #include "pal/PAL_System.h"
 
 namespace Halvex {

@@ -4,7 +4,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_BitmapFont.h"
 #include "engine/Engine_SpriteAnimation.h"
-#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameFolder.h"
 
 namespace Halvex {
 
@@ -45,7 +45,7 @@ void Text::AttachEngineText(Core::SmartPtr<Engine::Text> text) {
 }
 
 Core::String Text::FontPath(const Core::String& fontName) {
-  return Game::GetDirectory() + "\\Resources\\Fonts\\" + fontName + "\\" + fontName;
+  return GameFolder::Get() + "\\Resources\\Fonts\\" + fontName + "\\" + fontName;
 }
 
 void Text::SetText(const Core::String& text) { text_->SetText(text); }

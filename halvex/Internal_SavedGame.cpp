@@ -1,6 +1,5 @@
 #include "halvex/Internal_SavedGame.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -14,7 +13,6 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"

@@ -25,22 +25,12 @@
 #include "pal/PAL_InputSource.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/network/LoopbackResolverSupport.h"
 
 namespace {
 
 using namespace NetApiTest;
 
-class LoopbackResolver : public PAL::HostResolver {
-public:
-  bool GetHostName(std::string& name) override {
-    name = "bench-host";
-    return true;
-  }
-  bool ResolveIPv4(const std::string&, std::uint32_t& address) override {
-    address = 0x0100007Fu;
-    return true;
-  }
-};
 
 // A mouse that never moves, for clients without a window.
 class StillInput : public PAL::InputSource {
@@ -56,11 +46,7 @@ public:
 };
 
 const struct Setup {
-  Setup() {
-    static LoopbackResolver resolver;
-    PAL::SetHostResolver(&resolver);
-    PAL::SetLoopbackGuard(true);
-  }
+  Setup() { NetTest::KeepToLoopback(); }
 } setup;
 
 // The game's side of a message: admit, take note, nothing else.

@@ -22,31 +22,17 @@
 #include "halvex/net/Internal_NetWire.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/network/LoopbackResolverSupport.h"
 #include "tests/network/NetworkRawPeerSupport.h"
 
 namespace {
 
 using namespace Halvex;
 
-// Every address this program uses is on loopback, the host's own too.
-class LoopbackResolver : public PAL::HostResolver {
-public:
-  bool GetHostName(std::string& name) override {
-    name = "bench-host";
-    return true;
-  }
-  bool ResolveIPv4(const std::string&, std::uint32_t& address) override {
-    address = 0x0100007Fu;
-    return true;
-  }
-};
 
+// Every address this program uses is on loopback, the host's own too.
 const struct Setup {
-  Setup() {
-    static LoopbackResolver resolver;
-    PAL::SetHostResolver(&resolver);
-    PAL::SetLoopbackGuard(true);
-  }
+  Setup() { NetTest::KeepToLoopback(); }
 } setup;
 
 constexpr float kDt = 1.0f / 60.0f;

@@ -15,21 +15,10 @@
 #include "network/Network_Session.h"
 #include "network/Network_Wire.h"
 #include "pal/PAL_Net.h"
+#include "tests/network/LoopbackResolverSupport.h"
 
 namespace {
 
-// Keeps every name on loopback.
-class LoopbackResolver : public PAL::HostResolver {
-public:
-  bool GetHostName(std::string& name) override {
-    name = "bench-host";
-    return true;
-  }
-  bool ResolveIPv4(const std::string&, std::uint32_t& address) override {
-    address = 0x0100007Fu;
-    return true;
-  }
-};
 
 std::atomic<std::uint64_t> received{0};
 bool Count(Network::NetworkEvent* event) {
@@ -338,9 +327,7 @@ BENCHMARK(ReassemblySmallMessages)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
 int main(int argc, char** argv) {
-  static LoopbackResolver resolver;
-  PAL::SetHostResolver(&resolver);
-  PAL::SetLoopbackGuard(true);
+  NetTest::KeepToLoopback();
   Core::Initializer core;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

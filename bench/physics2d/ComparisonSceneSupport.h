@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Core_Memory.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/physics2d/BoxSceneSupport.h"
 
@@ -45,149 +44,75 @@ struct UScene {
   }
 };
 
-class ComparisonScene {
+// The U on the box scene: its boxes, floor and contact model, with the two
+// walls and the circles added.
+class ComparisonScene : public PhysicsTest::BoxScene {
 public:
-  static constexpr float kScale = 15.0f;
-  static constexpr std::uint32_t kIterations = 150;
-  static constexpr float kFrame = 1.0f / 60.0f;
-
-  explicit ComparisonScene(const UScene& layout, float gravity = 200.0f) : layout_(layout), gravity_(gravity) {
-    Physics2D::PhysicsEngine::SetScale(kScale);
-    Physics2D::PhysicsEngine::SetMaximumSimulationStep(0.02f);
-    engine_.SetAccuracy(kIterations);
-    engine_.SetContactListUpdate(&ContactCallback);
-    engine_.SetContactListUpdateData(this);
-    width_ = layout.Width();
+  explicit ComparisonScene(const UScene& layout, float gravity = 200.0f)
+      : BoxScene(layout.half, gravity), layout_(layout), width_(layout.Width()) {
     for (int i = 0; i < layout.count; ++i) {
       float x = 0.0f;
       float y = 0.0f;
       layout.Place(i, x, y);
-      Core::SmartPtr<Physics2D::RigidBody> body(HVX_NEW Physics2D::RigidBody(
-          Physics2D::MassProperties(1.0f, 0.0f, Math::Vector2D()), 0, nullptr, nullptr, nullptr));
-      body->SetPosition(Math::Vector2D(x, y));
-      const std::uint32_t id = engine_.AddRigidBody(body);
-      engine_.SetRigidBodyVelocity(id, Math::Vector2D());
-      ids_.push_back(id);
+      AddBox(x, y);
     }
   }
-
-  // The frame as the game runs it: gravity, the solve and integration, the
-  // contact callback and the second solve.
-  void Frame(PhysicsTest::SolveTally* tally = nullptr) {
-    for (std::uint32_t id : ids_) {
-      Math::Vector2D v;
-      engine_.GetRigidBodyVelocity(id, v);
-      v.y -= gravity_ * kFrame;
-      engine_.SetRigidBodyVelocity(id, v);
-    }
-    engine_.Update(kFrame);
-    if (tally) tally->Add(engine_);
-    engine_.PostCollisionUpdate(kFrame);
-    if (tally) tally->Add(engine_);
-  }
-
-  Physics2D::PhysicsEngine& Engine() { return engine_; }
 
 private:
-  Math::Vector2D PositionOf(std::uint32_t id) const { return engine_.GetRigidBody(id)->GetPosition(); }
-
-  static void Add(Physics2D::PhysicsEngine* engine, std::uint32_t id, std::uint32_t other,
-                  const Math::Vector2D& normal, const Math::Vector2D& point, const Math::Vector2D& anchor1,
-                  const Math::Vector2D& anchor2, float depth) {
-    engine->AddContact(id, other, Core::SmartPtr<Physics2D::Contact>(HVX_NEW Physics2D::Contact(
-                                      point, normal, anchor1, anchor2, depth, 0.3f, 0.5f, other ? 1 : 0)));
+  void AddContacts(Physics2D::PhysicsEngine* engine) override {
+    if (layout_.shape == Shape::kBox) {
+      Boxes(engine);
+    } else {
+      Circles(engine);
+    }
   }
 
-  // A box against a straight side: its two corners on that side.
-  static void BoxAgainst(Physics2D::PhysicsEngine* engine, std::uint32_t id, const Math::Vector2D& normal,
-                         const Math::Vector2D& a, const Math::Vector2D& b, const Math::Vector2D& p, float depth) {
-    Add(engine, id, 0, normal, a, p, Math::Vector2D(), depth);
-    Add(engine, id, 0, normal, b, p, Math::Vector2D(), depth);
-  }
-
+  // A box against a wall: its two corners on that side.
   void Boxes(Physics2D::PhysicsEngine* engine) const {
     const float h = layout_.half;
-    for (std::size_t i = 0; i < ids_.size(); ++i) {
-      const std::uint32_t id = ids_[i];
-      const Math::Vector2D p = positions_[i];
-      for (std::size_t j = 0; j < ids_.size(); ++j) {
-        const std::uint32_t otherId = ids_[j];
-        if (otherId == id) continue;
-        const Math::Vector2D q = positions_[j];
-        const float overlapX = 2.0f * h - std::abs(p.x - q.x);
-        const float overlapY = 2.0f * h - std::abs(p.y - q.y);
-        if (overlapX <= 0.0f || overlapY <= 0.0f) continue;
-        if (overlapY <= overlapX) {
-          const Math::Vector2D n(0.0f, p.y > q.y ? 1.0f : -1.0f);
-          const float y = (p.y + q.y) * 0.5f;
-          Add(engine, id, otherId, n, Math::Vector2D(std::max(p.x, q.x) - h, y), p, q, overlapY);
-          Add(engine, id, otherId, n, Math::Vector2D(std::min(p.x, q.x) + h, y), p, q, overlapY);
-        } else {
-          const Math::Vector2D n(p.x > q.x ? 1.0f : -1.0f, 0.0f);
-          const float x = (p.x + q.x) * 0.5f;
-          Add(engine, id, otherId, n, Math::Vector2D(x, std::max(p.y, q.y) - h), p, q, overlapX);
-          Add(engine, id, otherId, n, Math::Vector2D(x, std::min(p.y, q.y) + h), p, q, overlapX);
-        }
-      }
-      if (h - p.y > 0.0f) {
-        BoxAgainst(engine, id, Math::Vector2D(0.0f, 1.0f), Math::Vector2D(p.x - h, 0.0f),
-                   Math::Vector2D(p.x + h, 0.0f), p, h - p.y);
-      }
+    for (std::size_t i = 0; i < Ids().size(); ++i) {
+      AddBoxContacts(engine, i);
+      const std::uint32_t id = Ids()[i];
+      const Math::Vector2D p = Positions()[i];
       if (h - p.x > 0.0f) {
-        BoxAgainst(engine, id, Math::Vector2D(1.0f, 0.0f), Math::Vector2D(0.0f, p.y - h),
-                   Math::Vector2D(0.0f, p.y + h), p, h - p.x);
+        AddContactPoints(engine, id, 0, Math::Vector2D(1.0f, 0.0f), Math::Vector2D(0.0f, p.y - h),
+                         Math::Vector2D(0.0f, p.y + h), p, Math::Vector2D(), h - p.x);
       }
       if (p.x + h - width_ > 0.0f) {
-        BoxAgainst(engine, id, Math::Vector2D(-1.0f, 0.0f), Math::Vector2D(width_, p.y - h),
-                   Math::Vector2D(width_, p.y + h), p, p.x + h - width_);
+        AddContactPoints(engine, id, 0, Math::Vector2D(-1.0f, 0.0f), Math::Vector2D(width_, p.y - h),
+                         Math::Vector2D(width_, p.y + h), p, Math::Vector2D(), p.x + h - width_);
       }
     }
   }
 
   void Circles(Physics2D::PhysicsEngine* engine) const {
     const float r = layout_.half;
-    for (std::size_t i = 0; i < ids_.size(); ++i) {
-      const std::uint32_t id = ids_[i];
-      const Math::Vector2D p = positions_[i];
-      for (std::size_t j = 0; j < ids_.size(); ++j) {
-        const std::uint32_t otherId = ids_[j];
+    const std::vector<Math::Vector2D>& positions = Positions();
+    for (std::size_t i = 0; i < Ids().size(); ++i) {
+      const std::uint32_t id = Ids()[i];
+      const Math::Vector2D p = positions[i];
+      for (std::size_t j = 0; j < Ids().size(); ++j) {
+        const std::uint32_t otherId = Ids()[j];
         if (otherId == id) continue;
-        const Math::Vector2D q = positions_[j];
+        const Math::Vector2D q = positions[j];
         const float dx = p.x - q.x;
         const float dy = p.y - q.y;
         const float distance = std::sqrt(dx * dx + dy * dy);
         if (distance >= 2.0f * r || distance <= 0.0f) continue;
         const Math::Vector2D n(dx / distance, dy / distance);
-        Add(engine, id, otherId, n, Math::Vector2D((p.x + q.x) * 0.5f, (p.y + q.y) * 0.5f), p, q,
-            2.0f * r - distance);
+        AddContact(engine, id, otherId, n, Math::Vector2D((p.x + q.x) * 0.5f, (p.y + q.y) * 0.5f), p, q,
+                   2.0f * r - distance);
       }
-      if (r - p.y > 0.0f) Add(engine, id, 0, Math::Vector2D(0.0f, 1.0f), Math::Vector2D(p.x, 0.0f), p, {}, r - p.y);
-      if (r - p.x > 0.0f) Add(engine, id, 0, Math::Vector2D(1.0f, 0.0f), Math::Vector2D(0.0f, p.y), p, {}, r - p.x);
+      if (r - p.y > 0.0f) AddContact(engine, id, 0, Math::Vector2D(0.0f, 1.0f), Math::Vector2D(p.x, 0.0f), p, {}, r - p.y);
+      if (r - p.x > 0.0f) AddContact(engine, id, 0, Math::Vector2D(1.0f, 0.0f), Math::Vector2D(0.0f, p.y), p, {}, r - p.x);
       if (p.x + r - width_ > 0.0f) {
-        Add(engine, id, 0, Math::Vector2D(-1.0f, 0.0f), Math::Vector2D(width_, p.y), p, {}, p.x + r - width_);
+        AddContact(engine, id, 0, Math::Vector2D(-1.0f, 0.0f), Math::Vector2D(width_, p.y), p, {}, p.x + r - width_);
       }
-    }
-  }
-
-  // The positions are read once: the pairs would otherwise look each body
-  // up by id for every pair, which no collision pass does.
-  static void ContactCallback(Physics2D::PhysicsEngine* engine, void* data) {
-    ComparisonScene& scene = *static_cast<ComparisonScene*>(data);
-    scene.positions_.clear();
-    for (std::uint32_t id : scene.ids_) scene.positions_.push_back(scene.PositionOf(id));
-    if (scene.layout_.shape == Shape::kBox) {
-      scene.Boxes(engine);
-    } else {
-      scene.Circles(engine);
     }
   }
 
   UScene layout_;
-  float gravity_;
-  float width_ = 0.0f;
-  Physics2D::PhysicsEngine engine_;
-  std::vector<std::uint32_t> ids_;
-  std::vector<Math::Vector2D> positions_;
+  float width_;
 };
 
 }  // namespace PhysicsBench

@@ -74,6 +74,7 @@
 #include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
 #include "tests/common/FakeTextureSupport.h"
+#include "tests/halvex/BoxActorSupport.h"
 
 namespace {
 
@@ -102,27 +103,6 @@ private:
   std::size_t at_ = 0;
 };
 
-// A 20 x 20 box of four segments, for the dynamic object.
-struct BoxActor {
-  Collision2D::CollisionFrame frame;
-  Collision2D::CollisionAnimation animation;
-  Collision2D::CollisionActor actor;
-  BoxActor() {
-    frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
-    const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
-    frame.AddLineSegment(bl, br, 1, true);
-    frame.AddLineSegment(br, tr, 2, true);
-    frame.AddLineSegment(tr, tl, 3, true);
-    frame.AddLineSegment(tl, bl, 4, true);
-    frame.AddCircle(Math::Vector2D(0, 0), 5, 5, true);
-    animation.AddCollisionFrame(&frame);
-    actor.AddCollisionAnimation(&animation);
-  }
-  ~BoxActor() {
-    animation.frames.clear();
-    actor.animations.clear();
-  }
-};
 
 // The GUI's pictures without files or a window.
 Core::SmartPtr<Renderer::ITexture> FakePicture(const Core::String& fileName, bool) {
@@ -136,7 +116,7 @@ struct Fixture {
     Halvex::Internal::Engines().collision = engine.get();
     return engine;
   }();
-  BoxActor box;
+  HalvexTest::BoxActor box{true};
   Core::SmartPtr<Halvex::GameObject> object = new Halvex::GameObject();
   Core::SmartPtr<Halvex::Sprite> sprite = new Halvex::Sprite();
   Core::SmartPtr<Halvex::Camera> camera = new Halvex::Camera();

@@ -5,11 +5,7 @@
 
 #include "core/Core_Memory.h"
 #include "core/Core_Time.h"
-#include "halvex/Halvex_Game.h"
-#include "halvex/Halvex_GameObject.h"
-#include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
-#include "halvex/net/Halvex_NetworkFile.h"
 #include "halvex/net/Internal_HvxNetShared.h"
 #include "halvex/net/Internal_NetLimits.h"
 #include "halvex/net/Internal_NetWire.h"
@@ -80,6 +76,12 @@ Input::Keyboard* HvxNet::GetLocalKeyboard() const {
 }
 
 Input::Mouse* HvxNet::GetLocalMouse() const { return localMouse_ ? localMouse_ : Input::Mouse::GetCurrent(); }
+
+NetLink::PlayerDevices HvxNet::QueryPlayerDevices(std::uint32_t playerId) const {
+  const HvxPlayer* player = QueryPlayerByID(playerId);
+  if (!player) return {};
+  return {true, player->GetKeyboard(), player->GetMouse()};
+}
 
 bool HvxNet::Notify(NetMessage* message) {
   Core::SmartPtr<NetMessage> hold(message);

@@ -153,6 +153,7 @@ public:
     return roster_.QueryPlayerByAddress(address);
   }
   HvxPlayer* GetLocalPlayer() const override { return roster_.Local().Get(); }
+  PlayerDevices QueryPlayerDevices(std::uint32_t playerId) const override;
   std::vector<HvxPlayer*> GetPlayers() const;
   HvxGroup* GetAllPlayers() const { return roster_.AllPlayers().Get(); }
   HvxGroup* QueryGroup(std::uint32_t id, HvxPlayer* owner = nullptr) const { return roster_.QueryGroup(id, owner); }

@@ -29,6 +29,15 @@ public:
 
   virtual HvxPlayer* QueryPlayerByID(std::uint32_t playerId) const = 0;
   virtual HvxPlayer* GetLocalPlayer() const = 0;
+  // The devices a player drives its objects with (the host's own player's
+  // are this machine's); found is false when no player has that id, and a
+  // player found may have no device yet.
+  struct PlayerDevices {
+    bool found = false;
+    Input::Keyboard* keyboard = nullptr;
+    Input::Mouse* mouse = nullptr;
+  };
+  virtual PlayerDevices QueryPlayerDevices(std::uint32_t playerId) const = 0;
   // The devices this machine's player uses.
   virtual Input::Keyboard* GetLocalKeyboard() const = 0;
   virtual Input::Mouse* GetLocalMouse() const = 0;

@@ -1,7 +1,5 @@
 #include "halvex/net/Internal_NetWire.h"
 
-#include <arpa/inet.h>
-
 #include <cstring>
 
 namespace Halvex::Internal {

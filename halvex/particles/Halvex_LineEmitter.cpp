@@ -1,7 +1,6 @@
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/particles/Halvex_LineEmitter.h"
 
-#include <cmath>
 #include <utility>
 
 #include "halvex/Internal_StreamValues.h"

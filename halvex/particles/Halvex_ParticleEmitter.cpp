@@ -2,7 +2,6 @@
 #include "halvex/particles/Halvex_ParticleEmitter.h"
 
 #include <cmath>
-#include <string>
 #include <utility>
 
 #include "halvex/script/Halvex_Script.h"

@@ -11,7 +11,6 @@
 #include "halvex/particles/Halvex_LineEmitter.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
 #include "halvex/particles/Halvex_RectangleEmitter.h"
-#include "halvex/script/Internal_ScriptHooks.h"
 #include "halvex/Internal_StreamValues.h"
 #include "math/Math_Random.h"
 

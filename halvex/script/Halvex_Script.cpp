@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <unordered_set>
 
-#include "halvex/Halvex_Game.h"
+#include "halvex/Halvex_GameFolder.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
-#include "halvex/script/Halvex_ScriptTables.h"
 #include "halvex/script/Internal_ScriptHooks.h"
 #include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
@@ -131,6 +128,11 @@ int GetTableField(lua_State* state) {
 }
 
 std::unordered_set<const LuaScript*> liveScripts;
+Lua::Bindings bindings;
+
+int PushObjectOf(lua_State* state, Core::Object* object) {
+  return bindings.pushObject ? bindings.pushObject(state, object) : object->PushToScript(state);
+}
 
 // Calls the global function `name` of thread on the argCount values on its
 // top. When it runs, its resultCount results are left on top; otherwise the
@@ -320,7 +322,7 @@ void LuaScript::SetGlobalObject(const char* name, Core::Object* object) {
   const int top = lua_gettop(thread_);
   // Engine classes that do not push themselves (players, input devices,
   // physics objects, GUI controls) get their own table all the same.
-  if (!object || Halvex::ScriptTables::PushEngineObject(thread_, object) <= 0) {
+  if (!object || script_local::PushObjectOf(thread_, object) <= 0) {
     lua_settop(thread_, top);
     lua_pushnil(thread_);
   }
@@ -353,6 +355,8 @@ bool LuaScript::CallForResults(const char* name, int argCount, int resultCount) 
   }
   return CallGlobal(thread, name, argCount, resultCount);
 }
+
+void Lua::SetBindings(const Bindings& given) { script_local::bindings = given; }
 
 // ---- The script list --------------------------------------------------------------------
 
@@ -391,7 +395,7 @@ bool Lua::ScriptPath(const Core::String& fileName, Core::String& path) {
       fileName == "." || fileName == ".." || fileName.find('\0') != Core::String::npos) {
     return false;
   }
-  path = Core::ToCoreString(PAL::ResolvePath(Core::ToStdString(Halvex::Game::GetDirectory()) +
+  path = Core::ToCoreString(PAL::ResolvePath(Core::ToStdString(Halvex::GameFolder::Get()) +
                                              "\\Resources\\Scripts\\" + Core::ToStdString(fileName)));
   return true;
 }
@@ -422,11 +426,9 @@ lua_State* Lua::OpenMainState() {
   lua_State* state = luaL_newstate();
   if (!state) return nullptr;
   OpenSafeLibraries(state);
-  AddHalvexScriptClasses();
+  if (bindings.addClasses) bindings.addClasses();
   RegisterScriptClasses(state);
-  // The one HUD is reached by name.
-  Halvex::ScriptTables::PushHUDToken(state);
-  lua_setglobal(state, "HUD");
+  if (bindings.setGlobals) bindings.setGlobals(state);
   luaL_loadbuffer(state, kDefaultConstructors, sizeof(kDefaultConstructors) - 1, "=constructors");
   lua_call(state, 0, 0);
   MainState = state;

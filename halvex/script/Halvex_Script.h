@@ -101,6 +101,23 @@ extern lua_State* MainState;
 // Every script in creation order.
 extern std::vector<LuaScript*> Scripts;
 
+// ---- What the bindings give the glue ----------------------------------------
+// The glue knows no table of the layers above it: the bindings hand it, at
+// start-up, what making a main state and showing an object to a script
+// take. Without them a main state has the plain libraries only and an
+// object shows itself (Core::Object::PushToScript).
+struct Bindings {
+  // Adds every binding table to the known classes; called again for each
+  // main state, so it must be idempotent.
+  void (*addClasses)() = nullptr;
+  // Pushes an engine object under its script class; the number of values
+  // pushed (none when the object has no class).
+  int (*pushObject)(lua_State* state, Core::Object* object) = nullptr;
+  // Sets the main state's globals that name no object (the HUD).
+  void (*setGlobals)(lua_State* state) = nullptr;
+};
+void SetBindings(const Bindings& bindings);
+
 // A new script appended to Scripts; null while there is no main state.
 LuaScript* CreateScript();
 LuaScript* FindScript(const Core::String& path);

@@ -87,9 +87,6 @@ const ScriptClass* FindScriptClass(std::string_view name);
 void RegisterScriptClasses(lua_State* state);
 // Builds one class's metatable.
 void RegisterScriptClass(lua_State* state, const ScriptClass& scriptClass);
-// The halvex tables (game, level, camera, broadcast record, game object,
-// sprite); idempotent.
-void AddHalvexScriptClasses();
 
 // ---- Handles ---------------------------------------------------------------
 struct ObjectHandle {

@@ -3,7 +3,6 @@
 #include "halvex/Halvex_Camera.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
-#include "halvex/script/Internal_ScriptArgs.h"
 
 namespace Halvex::ScriptTables {
 

@@ -1,21 +1,13 @@
 // The script table of the collision engine (a handle).
 
-#include "collision2d/Collision_CollisionActor.h"
 #include "collision2d/Collision_CollisionEngine.h"
 #include "collision2d/Collision_CollisionId.h"
 #include "collision2d/Collision_CollisionLayer.h"
 #include "collision2d/Collision_DynamicObject.h"
-#include "collision2d/Collision_DynamicPrimitives.h"
-#include "collision2d/Collision_StaticPrimitives.h"
-#include "collision2d/Collision_TileMap.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptCollision.h"
 #include "halvex/script/Internal_ScriptArgs.h"
 #include "halvex/script/Internal_ScriptCollision.h"
-#include "math/Math_Circle2D.h"
-#include "math/Math_Line2D.h"
-#include "math/Math_LineSegment2D.h"
-#include "math/Math_Ray2D.h"
 
 namespace Halvex::ScriptTables {
 
@@ -155,7 +147,7 @@ int EngSetObjectBoundingRectangle(lua_State* state, Engine& e) {
   e.SetObjectBoundingRectangle(id, rect);
   return 0;
 }
-template <C2::HvxRect (Engine::*Get)(std::uint32_t) const>
+template <C2::HvxRect (C2::CollisionEngine::*Get)(std::uint32_t) const>
 int EngGetRect(lua_State* state, Engine& e) {
   if (Top(state) < 1) return 0;
   HVX_ID(id, 1);

@@ -3,20 +3,13 @@
 
 #include <string>
 
-#include "collision2d/Collision_CollisionActor.h"
-#include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionId.h"
-#include "collision2d/Collision_CollisionLayer.h"
-#include "collision2d/Collision_DynamicObject.h"
 #include "collision2d/Collision_DynamicPrimitives.h"
 #include "collision2d/Collision_StaticPrimitives.h"
-#include "collision2d/Collision_TileMap.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptCollision.h"
 #include "halvex/script/Internal_ScriptArgs.h"
 #include "halvex/script/Internal_ScriptCollision.h"
 #include "math/Math_Circle2D.h"
-#include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
 #include "math/Math_Ray2D.h"
 

@@ -2,10 +2,8 @@
 // the script's own constructors ("CreateBRECT_C" and its kin).
 
 #include "halvex/script/Halvex_ScriptCollision.h"
-#include "halvex/script/Internal_ScriptArgs.h"
 
 #include <algorithm>
-#include <string>
 
 // ---- Hit records ---------------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/particles/Halvex_ParticleEmitter.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"

@@ -7,7 +7,6 @@
 #include "collision2d/Collision_CollisionActor.h"
 #include "collision2d/Collision_CollisionEngine.h"
 #include "halvex/Halvex_Game.h"
-#include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
@@ -16,7 +15,6 @@
 #include "halvex/script/Internal_ScriptArgs.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
-#include "pal/PAL_System.h"
 #include "pal/PAL_Window.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 

@@ -7,8 +7,6 @@
 #include <set>
 #include <string_view>
 
-#include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionResults.h"
 #include "collision2d/Collision_DynamicObject.h"
 #include "collision2d/Collision_Records.h"
 #include "collision2d/Collision_TileMap.h"
@@ -16,7 +14,6 @@
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/net/Halvex_HvxNet.h"
 #include "halvex/Halvex_Layer.h"
-#include "halvex/Internal_EngineSet.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptCollision.h"
 #include "halvex/script/Halvex_ScriptTables.h"

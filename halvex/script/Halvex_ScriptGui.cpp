@@ -7,23 +7,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 
-#include "gui/Gui_Button.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Form.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
 #include "gui/Gui_Rectangle.h"
 #include "halvex/script/Internal_ScriptArgs.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
-#include "pal/PAL_System.h"
 
 namespace Halvex::ScriptTables {
 

@@ -4,15 +4,11 @@
 
 #include <type_traits>
 
-#include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/net/Halvex_HvxNet.h"
-#include "halvex/Halvex_Layer.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
 #include "halvex/script/Internal_ScriptArgs.h"
-#include "input/Input_Keyboard.h"
-#include "input/Input_Mouse.h"
 
 namespace Halvex::ScriptTables {
 

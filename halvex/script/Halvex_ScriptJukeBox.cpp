@@ -1,8 +1,5 @@
 // The script table of the JukeBox.
 
-#include <cmath>
-
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_JukeBox.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"

@@ -1,7 +1,6 @@
 // The script table of the layer.
 
 #include "collision2d/Collision_CollisionEngine.h"
-#include "halvex/Halvex_Game.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/net/Halvex_HvxNet.h"

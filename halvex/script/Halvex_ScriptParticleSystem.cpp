@@ -1,9 +1,7 @@
 // The script table of the particle system.
 
 #include <algorithm>
-#include <cmath>
 
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/particles/Halvex_ParticleEmitter.h"
 #include "halvex/particles/Halvex_ParticleSystem.h"

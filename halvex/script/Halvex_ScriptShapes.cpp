@@ -3,16 +3,6 @@
 // userdata, so that a shape a test hands back stays valid however long the
 // script keeps it and writing to it never reaches into the engine.
 
-#include <cmath>
-
-#include "collision2d/Collision_CollisionActor.h"
-#include "collision2d/Collision_CollisionEngine.h"
-#include "collision2d/Collision_CollisionId.h"
-#include "collision2d/Collision_CollisionLayer.h"
-#include "collision2d/Collision_DynamicObject.h"
-#include "collision2d/Collision_DynamicPrimitives.h"
-#include "collision2d/Collision_StaticPrimitives.h"
-#include "collision2d/Collision_TileMap.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptCollision.h"
 #include "halvex/script/Internal_ScriptArgs.h"

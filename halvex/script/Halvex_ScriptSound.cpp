@@ -1,6 +1,5 @@
 // The script table of the sound object.
 
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"

@@ -2,9 +2,7 @@
 // sprite's own order, then its animation and collision-display entries.
 
 #include <cmath>
-#include <string_view>
 
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/script/Halvex_ScriptBinding.h"

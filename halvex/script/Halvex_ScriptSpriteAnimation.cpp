@@ -1,6 +1,5 @@
 // The script table of the sprite animation.
 
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_SpriteAnimation.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"

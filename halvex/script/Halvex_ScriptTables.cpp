@@ -107,10 +107,8 @@ bool IsGameFile(const Core::String& path) {
   return std::filesystem::is_regular_file(resolved, error);
 }
 
-}  // namespace Halvex::ScriptTables
-
-void Lua::AddHalvexScriptClasses() {
-  using namespace Halvex::ScriptTables;
+void AddHalvexScriptClasses() {
+  using Lua::AddScriptClass;
   AddScriptClass(&GameClass());
   AddScriptClass(&LevelClass());
   AddScriptClass(&CameraClass());
@@ -124,3 +122,15 @@ void Lua::AddHalvexScriptClasses() {
   AddPhysicsScriptClasses();
   AddGuiScriptClasses();
 }
+
+namespace {
+// The one HUD is reached by name.
+void SetMainStateGlobals(lua_State* state) {
+  PushHUDToken(state);
+  lua_setglobal(state, "HUD");
+}
+}  // namespace
+
+void InstallBindings() { Lua::SetBindings({&AddHalvexScriptClasses, &PushEngineObject, &SetMainStateGlobals}); }
+
+}  // namespace Halvex::ScriptTables

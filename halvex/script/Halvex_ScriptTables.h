@@ -34,6 +34,13 @@ Lua::MethodRecord GameObjectCloneRecord();
 Lua::MethodRecord SaveNetworkDataRecord();
 Lua::MethodRecord LoadNetworkDataRecord();
 
+// Every table of the halvex library and of the engine classes it shows;
+// idempotent.
+void AddHalvexScriptClasses();
+// Hands the glue the tables, PushEngineObject and the HUD global (done at
+// start-up by every program that links the bindings).
+void InstallBindings();
+
 // Pushes an engine object under its script class (players, groups, input
 // devices and the classes that push themselves); no value for null.
 int PushEngineObject(lua_State* state, Core::Object* object);

@@ -1,10 +1,8 @@
 // The script table of the text.
 
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Text.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"
-#include "halvex/script/Internal_ScriptArgs.h"
 
 namespace Halvex::ScriptTables {
 

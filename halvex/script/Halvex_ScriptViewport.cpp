@@ -1,7 +1,6 @@
 // The script table of the viewport.
 
 #include "halvex/Halvex_Camera.h"
-#include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Viewport.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "halvex/script/Halvex_ScriptTables.h"

@@ -3,7 +3,7 @@
 // the scripted-play steps (tests/game/ScriptedPlaySupport.h), one step a
 // line, with '#' comment lines saying what each group of steps is for.
 // The same session plays in the stage solution test and in the tool that
-// helps to write one (tools/solutions/), on a game set up alike: the stage
+// helps to write one (tests/game/session/), on a game set up alike: the stage
 // built as a switch to it builds it, the default options (the casual mode
 // with its full stocks), a saves folder of its own for the replay.
 

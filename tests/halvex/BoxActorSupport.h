@@ -1,6 +1,7 @@
 #pragma once
 // A 20 x 20 box around its origin outlined by four segments (user ids 1-4),
-// shared by the game-object tests and the game-update benchmark; and the
+// shared by the game-object tests, the game-update benchmark and the script
+// fuzz target (which adds a circle of radius 5 at the centre); and the
 // heap-made builder actor of the saved-game tests and benchmark.
 
 #include "collision2d/Collision_CollisionActor.h"
@@ -13,13 +14,14 @@ struct BoxActor {
   Collision2D::CollisionFrame frame;
   Collision2D::CollisionAnimation animation;
   Collision2D::CollisionActor actor;
-  BoxActor() {
+  explicit BoxActor(bool withCircle = false) {
     frame.SetBoundingRectangle(Collision2D::HvxRect(10, -10, 10, -10), true);
     const Math::Vector2D bl(-10, -10), br(10, -10), tr(10, 10), tl(-10, 10);
     frame.AddLineSegment(bl, br, 1, true);
     frame.AddLineSegment(br, tr, 2, true);
     frame.AddLineSegment(tr, tl, 3, true);
     frame.AddLineSegment(tl, bl, 4, true);
+    if (withCircle) frame.AddCircle(Math::Vector2D(0, 0), 5, 5, true);
     animation.AddCollisionFrame(&frame);
     actor.AddCollisionAnimation(&animation);
   }

@@ -5,10 +5,6 @@
 // ever come round). Sound files are short WAVs written into a temporary
 // game folder under "Resources/Sounds".
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,37 +14,12 @@
 #include "halvex/Halvex_Camera.h"
 #include "sound/Sound_SoundEngine.h"
 #include "tests/halvex/HalvexTestSupport.h"
+#include "tests/sound/LoopbackDeviceSupport.h"
 #include "tests/sound/SoundFixtureSupport.h"
 
 namespace HalvexTest {
 
-constexpr std::uint32_t kSoundRate = 8000;
-
-class LoopbackDevice : public Sound::DeviceBackend {
-public:
-  LoopbackDevice() {
-    open_ = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-  }
-  bool Available() const { return open_ && render_; }
-  ALCdevice* OpenDevice(const char*) override { return device_ = open_(nullptr); }
-  const ALCint* ContextAttributes() override {
-    static const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                        ALC_FLOAT_SOFT, ALC_FREQUENCY, static_cast<ALCint>(kSoundRate), 0};
-    return attributes;
-  }
-  // Interleaved stereo output of the next frames.
-  std::vector<float> Render(std::uint32_t frames) {
-    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
-    render_(device_, out.data(), static_cast<ALCsizei>(frames));
-    return out;
-  }
-
-private:
-  LPALCLOOPBACKOPENDEVICESOFT open_ = nullptr;
-  LPALCRENDERSAMPLESSOFT render_ = nullptr;
-  ALCdevice* device_ = nullptr;
-};
+constexpr std::uint32_t kSoundRate = SoundTest::kLoopbackRate;
 
 class SoundFixture : public EngineFixture {
 protected:
@@ -103,7 +74,7 @@ protected:
   }
 
   SoundTest::TempFolder folder;
-  LoopbackDevice device;
+  SoundTest::LoopbackDevice device;
   std::unique_ptr<Sound::SoundEngine> sound;
   std::vector<Core::SmartPtr<Halvex::GameObject>> objects;
   std::vector<Core::SmartPtr<Halvex::Layer>> layers;

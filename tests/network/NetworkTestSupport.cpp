@@ -1,6 +1,5 @@
 #include "tests/network/NetworkTestSupport.h"
 
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,33 +13,8 @@ namespace NetTest {
 namespace {
 // Before any test runs: names resolve to loopback only, and any send or
 // connect elsewhere is refused and counted.
-HalvexTest::StartupHook loopbackOnly([] {
-  PAL::SetHostResolver(&Resolver());
-  PAL::SetLoopbackGuard(true);
-});
+HalvexTest::StartupHook loopbackOnly(&KeepToLoopback);
 }  // namespace
-
-bool LoopbackResolver::GetHostName(std::string& name) {
-  name = hostName;
-  return true;
-}
-
-bool LoopbackResolver::ResolveIPv4(const std::string& name, std::uint32_t& addressNetworkOrder) {
-  if (name == hostName && knowsHost) {
-    addressNetworkOrder = hostAddress;
-    return true;
-  }
-  if (name == "localhost") {
-    addressNetworkOrder = htonl(INADDR_LOOPBACK);
-    return true;
-  }
-  return false;
-}
-
-LoopbackResolver& Resolver() {
-  static LoopbackResolver resolver;
-  return resolver;
-}
 
 Recorder& Recorder::Get() {
   static Recorder recorder;

@@ -14,20 +14,9 @@
 #include "network/Network_Manager.h"
 #include "network/Network_Session.h"
 #include "pal/PAL_Net.h"
+#include "tests/network/LoopbackResolverSupport.h"
 
 namespace NetTest {
-
-// Answers "hvx-test-host" and "localhost" with 127.0.0.1 and knows no other
-// name, so no test ever asks a real name server.
-class LoopbackResolver : public PAL::HostResolver {
-public:
-  bool GetHostName(std::string& name) override;
-  bool ResolveIPv4(const std::string& name, std::uint32_t& addressNetworkOrder) override;
-  std::string hostName = "hvx-test-host";
-  bool knowsHost = true;
-  std::uint32_t hostAddress = 0x0100007Fu;  // 127.0.0.1 in network order
-};
-LoopbackResolver& Resolver();
 
 struct Recorded {
   std::uint32_t kind;

@@ -14,39 +14,16 @@
 
 #include "pal/PAL_ThreadManager.h"
 #include "sound/Sound_SoundEngine.h"
+#include "tests/sound/LoopbackDeviceSupport.h"
 #include "tests/sound/SoundFixtureSupport.h"
 
 using namespace Sound;
 
 namespace {
 
-constexpr std::uint32_t kRate = 8000;
+constexpr std::uint32_t kRate = SoundTest::kLoopbackRate;
 // Long enough that the thread never runs a pass on its own during a test.
 constexpr std::uint32_t kManualPeriod = 600000;
-
-class LoopbackBackend : public DeviceBackend {
-public:
-  LoopbackBackend() {
-    open_ = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-  }
-  bool Available() const { return open_ && render_; }
-  ALCdevice* OpenDevice(const char*) override { return device_ = open_(nullptr); }
-  const ALCint* ContextAttributes() override {
-    static const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                        ALC_FLOAT_SOFT, ALC_FREQUENCY, static_cast<ALCint>(kRate), 0};
-    return attributes;
-  }
-  void Render(std::uint32_t frames) {
-    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
-    render_(device_, out.data(), static_cast<ALCsizei>(frames));
-  }
-
-private:
-  LPALCLOOPBACKOPENDEVICESOFT open_ = nullptr;
-  LPALCRENDERSAMPLESSOFT render_ = nullptr;
-  ALCdevice* device_ = nullptr;
-};
 
 class SoundEngineTest : public ::testing::Test {
 protected:
@@ -81,7 +58,7 @@ protected:
   }
 
   SoundTest::TempFolder folder_;
-  LoopbackBackend backend_;
+  SoundTest::LoopbackDevice backend_;
   std::unique_ptr<SoundEngine> engine_;
 };
 

@@ -32,6 +32,7 @@
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "physics2d/Physics2D_RigidBody.h"
 #include "sound/Sound_SoundEngine.h"
+#include "tests/halvex/gl/GlGameSupport.h"
 
 namespace {
 namespace frame_test {
@@ -174,15 +175,9 @@ private:
   std::uint32_t count_;
 };
 
-class ChainGame : public Halvex::Game {
+class ChainGame : public HalvexTest::SmallGame {
 public:
-  ChainGame(Halvex::LevelFactory* factory, std::uint32_t start) : Game(factory, Settings(), start) {}
-  static Engine::ApplicationSettings Settings() {
-    Engine::ApplicationSettings settings;
-    settings.width = 160;
-    settings.height = 120;
-    return settings;
-  }
+  using SmallGame::SmallGame;
   void OnGameStart() override { Note("game start"); }
   void OnGameEnd() override { Note("game end"); }
   void PreUpdate(float dt) override {

@@ -26,6 +26,7 @@
 #include "halvex/net/Halvex_HvxNet.h"
 #include "renderer/Renderer_Texture.h"
 #include "tests/halvex/BoxActorSupport.h"
+#include "tests/halvex/gl/GlGameSupport.h"
 
 namespace {
 namespace game_test {
@@ -85,15 +86,9 @@ private:
   std::uint32_t count_;
 };
 
-class TestGame : public Halvex::Game {
+class TestGame : public HalvexTest::SmallGame {
 public:
-  TestGame(Halvex::LevelFactory* factory, std::uint32_t start) : Game(factory, Settings(), start) {}
-  static Engine::ApplicationSettings Settings() {
-    Engine::ApplicationSettings settings;
-    settings.width = 160;
-    settings.height = 120;
-    return settings;
-  }
+  using SmallGame::SmallGame;
   void OnGameStart() override { Log().push_back("game start"); }
   void OnGameEnd() override { Log().push_back("game end"); }
   void PreUpdate(float) override { Log().push_back("pre-update"); }

@@ -49,6 +49,7 @@
 #include "halvex/Halvex_Viewport.h"
 #include "physics2d/Physics2D_MassProperties.h"
 #include "tests/engine/LeavesTestSupport.h"
+#include "tests/halvex/gl/GlGameSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
 #include "tests/halvex/gl/SavedLevelSupport.h"
 #include "tests/input/FakeInputSourceSupport.h"
@@ -125,16 +126,7 @@ public:
   bool GetLevelIndex(const Core::String&, std::uint32_t&) override { return false; }
 };
 
-class TestGame : public Halvex::Game {
-public:
-  explicit TestGame(Halvex::LevelFactory* factory) : Game(factory, Settings(), 0) {}
-  static Engine::ApplicationSettings Settings() {
-    Engine::ApplicationSettings settings;
-    settings.width = 160;
-    settings.height = 120;
-    return settings;
-  }
-};
+using TestGame = HalvexTest::SmallGame;
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -169,14 +161,7 @@ protected:
     }
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.Path());
-    std::filesystem::create_directories("Saves");
-    std::filesystem::create_directories("Resources/Animations");
-    ASSERT_TRUE(LeavesTest::WriteSolidPng("Resources/Animations/BOX.png", 32, 32, 0xFF0000FFu));
-    std::filesystem::create_directories("Resources/ParticleSystems");
-    ASSERT_TRUE(LeavesTest::WriteSolidPng("Resources/ParticleSystems/SPARK.png", 8, 8, 0xFFFFFFFFu));
-    std::filesystem::create_directories("Resources/Fonts/MenuFont");
-    ASSERT_TRUE(LeavesTest::WriteSolidPng("Resources/Fonts/MenuFont/MenuFont.png", 64, 64, 0xFFFFFFFFu));
-    LeavesTest::WriteBytes("Resources/Fonts/MenuFont/MenuFont.fbf", LeavesTest::FbfBytes(LeavesTest::SampleMetrics()));
+    ASSERT_TRUE(HalvexTest::WriteGameResources("."));
     Halvex::Game::SetDirectoryForTesting(".");
     fakeNow = 1000.0;
     Core::SetClock(&FakeClock);

@@ -43,6 +43,7 @@
 #include "tests/common/HostileFileSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 #include "tests/halvex/BoxActorSupport.h"
+#include "tests/halvex/gl/GlGameSupport.h"
 #include "tests/halvex/gl/SavedLevelSupport.h"
 
 namespace {
@@ -99,16 +100,10 @@ public:
   bool GetLevelIndex(const Core::String&, std::uint32_t&) override { return false; }
 };
 
-class TestGame : public Halvex::Game {
+class TestGame : public HalvexTest::SmallGame {
 public:
-  explicit TestGame(Halvex::LevelFactory* factory) : Game(factory, Settings(), 0) {}
+  using SmallGame::SmallGame;
   void PreUpdate(float dt) override { updateDts.push_back(dt); }
-  static Engine::ApplicationSettings Settings() {
-    Engine::ApplicationSettings settings;
-    settings.width = 160;
-    settings.height = 120;
-    return settings;
-  }
 };
 
 class SavedGameTest : public ::testing::Test {
@@ -119,15 +114,7 @@ protected:
       GTEST_SKIP() << "no display";
     }
     root_ = folder_.Path();
-    std::filesystem::create_directories(root_ + "/Saves");
-    std::filesystem::create_directories(root_ + "/Resources/Animations");
-    ASSERT_TRUE(LeavesTest::WriteSolidPng(root_ + "/Resources/Animations/BOX.png", 32, 32, 0xFF0000FFu));
-    std::filesystem::create_directories(root_ + "/Resources/ParticleSystems");
-    ASSERT_TRUE(LeavesTest::WriteSolidPng(root_ + "/Resources/ParticleSystems/SPARK.png", 8, 8, 0xFFFFFFFFu));
-    std::filesystem::create_directories(root_ + "/Resources/Fonts/MenuFont");
-    ASSERT_TRUE(LeavesTest::WriteSolidPng(root_ + "/Resources/Fonts/MenuFont/MenuFont.png", 64, 64, 0xFFFFFFFFu));
-    LeavesTest::WriteBytes(root_ + "/Resources/Fonts/MenuFont/MenuFont.fbf",
-                           LeavesTest::FbfBytes(LeavesTest::SampleMetrics()));
+    ASSERT_TRUE(HalvexTest::WriteGameResources(root_));
     Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(root_));
     levelStarts = levelBuilds = 0;
     updateDts.clear();

@@ -40,6 +40,7 @@
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "pal/PAL_System.h"
 #include "tests/engine/LeavesTestSupport.h"
+#include "tests/halvex/gl/GlGameSupport.h"
 
 namespace {
 namespace script_hooks_test {
@@ -156,16 +157,7 @@ public:
   bool GetLevelIndex(const Core::String&, std::uint32_t&) override { return false; }
 };
 
-class TestGame : public Halvex::Game {
-public:
-  explicit TestGame(Halvex::LevelFactory* factory) : Game(factory, Settings(), 0) {}
-  static Engine::ApplicationSettings Settings() {
-    Engine::ApplicationSettings settings;
-    settings.width = 160;
-    settings.height = 120;
-    return settings;
-  }
-};
+using TestGame = HalvexTest::SmallGame;
 
 class ScriptHooksTest : public ::testing::Test {
 protected:
@@ -175,15 +167,8 @@ protected:
       GTEST_SKIP() << "no display";
     }
     root_ = folder_.Path();
-    for (const char* sub : {"/Saves", "/Resources/Animations", "/Resources/ParticleSystems",
-                            "/Resources/Fonts/MenuFont", "/Resources/Scripts"}) {
-      std::filesystem::create_directories(root_ + sub);
-    }
-    ASSERT_TRUE(LeavesTest::WriteSolidPng(root_ + "/Resources/Animations/BOX.png", 32, 32, 0xFF0000FFu));
-    ASSERT_TRUE(LeavesTest::WriteSolidPng(root_ + "/Resources/ParticleSystems/SPARK.png", 8, 8, 0xFFFFFFFFu));
-    ASSERT_TRUE(LeavesTest::WriteSolidPng(root_ + "/Resources/Fonts/MenuFont/MenuFont.png", 64, 64, 0xFFFFFFFFu));
-    LeavesTest::WriteBytes(root_ + "/Resources/Fonts/MenuFont/MenuFont.fbf",
-                           LeavesTest::FbfBytes(LeavesTest::SampleMetrics()));
+    ASSERT_TRUE(HalvexTest::WriteGameResources(root_));
+    std::filesystem::create_directories(root_ + "/Resources/Scripts");
     for (const Row& row : Rows()) WriteScript(row.tag);
     WriteScript("Level");
     Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(root_));

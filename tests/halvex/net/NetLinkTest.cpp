@@ -36,6 +36,10 @@ public:
     return it == players.end() ? nullptr : it->second.Get();
   }
   HvxPlayer* GetLocalPlayer() const override { return nullptr; }
+  PlayerDevices QueryPlayerDevices(std::uint32_t playerId) const override {
+    const HvxPlayer* player = QueryPlayerByID(playerId);
+    return player ? PlayerDevices{true, player->GetKeyboard(), player->GetMouse()} : PlayerDevices{};
+  }
   Input::Keyboard* GetLocalKeyboard() const override { return localKeyboard.Get(); }
   Input::Mouse* GetLocalMouse() const override { return nullptr; }
   GameObject* FindBaseNetObject(const Core::String& baseName) const override {
