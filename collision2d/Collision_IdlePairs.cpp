@@ -81,13 +81,16 @@ bool TestIdleSegmentsCircles(DynamicObject& a, DynamicObject& b) {
     const Math::LineSegment2D& segment = a.oldLineSegments[i];
     for (std::size_t j = 0; j < circles; ++j) {
       Math::Vector2D points[2];
-      const int count = CirclePointCount(segment.ClassifyToCircle(b.oldCircles[j], points));
+      const Math::Classification code = segment.ClassifyToCircle(b.oldCircles[j], points);
+      const int count = CirclePointCount(code);
       if (count == 0) continue;
       hit = true;
-      // A quarter turn clockwise of the own segment's direction.
-      const Math::Vector2D d = SegmentDirection(segment);
-      CommitIdleContact(a, b, ShapeKind::kSegment, ShapeKind::kCircle, count, points, Math::Vector2D(d.y, -d.x),
-                        SegmentUserId(a, i), CircleUserId(b, j));
+      // Away from the circle: a quarter turn clockwise of the own segment's
+      // direction, or from the circle at a corner.
+      const Math::Vector2D normal =
+          code == Math::TANGENT ? -FrontNormal(SegmentDirection(segment)) : -CutNormal(b.oldCircles[j].center, segment);
+      CommitIdleContact(a, b, ShapeKind::kSegment, ShapeKind::kCircle, count, points, normal, SegmentUserId(a, i),
+                        CircleUserId(b, j));
     }
   }
   return hit;
@@ -102,11 +105,14 @@ bool TestIdleCirclesSegments(DynamicObject& a, DynamicObject& b) {
     for (std::size_t j = 0; j < segments; ++j) {
       const Math::LineSegment2D& segment = b.oldLineSegments[j];
       Math::Vector2D points[2];
-      const int count = CirclePointCount(circle.ClassifyToLineSegment(segment, points));
+      const Math::Classification code = circle.ClassifyToLineSegment(segment, points);
+      const int count = CirclePointCount(code);
       if (count == 0) continue;
       hit = true;
-      CommitIdleContact(a, b, ShapeKind::kCircle, ShapeKind::kSegment, count, points,
-                        FrontNormal(SegmentDirection(segment)), CircleUserId(a, i), SegmentUserId(b, j));
+      const Math::Vector2D normal =
+          code == Math::TANGENT ? FrontNormal(SegmentDirection(segment)) : CutNormal(circle.center, segment);
+      CommitIdleContact(a, b, ShapeKind::kCircle, ShapeKind::kSegment, count, points, normal, CircleUserId(a, i),
+                        SegmentUserId(b, j));
     }
   }
   return hit;

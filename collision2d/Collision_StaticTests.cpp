@@ -202,8 +202,9 @@ void TestIdleStaticSegment(DynamicObject& object, const StaticCollisionLineSegme
   const Math::Vector2D normal = FrontNormal(SegmentDirection(fixed));
   const Math::Vector2D normals[2] = {normal, normal};
   bool hit = false;
-  auto add = [&](int n, const Math::Vector2D points[2], ShapeKind own, std::uint32_t id) {
-    AddPoints(record, RaisedCount(record, n), n, points, normals, own, id);
+  auto add = [&](int n, const Math::Vector2D points[2], ShapeKind own, std::uint32_t id,
+                 const Math::Vector2D* pointNormals) {
+    AddPoints(record, RaisedCount(record, n), n, points, pointNormals, own, id);
     record.penetrationDistance = 0.0f;
     hit = true;
   };
@@ -214,19 +215,21 @@ void TestIdleStaticSegment(DynamicObject& object, const StaticCollisionLineSegme
     Math::LineSegment2D overlap;
     const Math::Classification code = object.oldLineSegments[i].ClassifyToLineSegment(fixed, points[0], overlap);
     if (code == Math::INTERSECTING) {
-      add(1, points, ShapeKind::kSegment, SegmentUserId(object, i));
+      add(1, points, ShapeKind::kSegment, SegmentUserId(object, i), normals);
     } else if (code == Math::COINCIDENT) {
-      add(2, overlap.points, ShapeKind::kSegment, SegmentUserId(object, i));
+      add(2, overlap.points, ShapeKind::kSegment, SegmentUserId(object, i), normals);
     }
   }
   const std::size_t circles = CircleCount(object);
   for (std::size_t i = 0; i < circles; ++i) {
     Math::Vector2D points[2];
     const Math::Classification code = object.oldCircles[i].ClassifyToLineSegment(fixed, points);
+    const Math::Vector2D cut = code == Math::TANGENT ? normal : CutNormal(object.oldCircles[i].center, fixed);
+    const Math::Vector2D cuts[2] = {cut, cut};
     if (code == Math::TANGENT || code == Math::ONE_INTERSECTION) {
-      add(1, points, ShapeKind::kCircle, CircleUserId(object, i));
+      add(1, points, ShapeKind::kCircle, CircleUserId(object, i), cuts);
     } else if (code == Math::TWO_INTERSECTIONS) {
-      add(2, points, ShapeKind::kCircle, CircleUserId(object, i));
+      add(2, points, ShapeKind::kCircle, CircleUserId(object, i), cuts);
     }
   }
   if (!hit) return;

@@ -62,6 +62,28 @@ inline Math::Vector2D FrontNormal(const Math::Vector2D& u) { return Math::Vector
 
 inline Math::Vector2D SegmentDirection(const Math::LineSegment2D& s) { return Unit(s.points[1] - s.points[0]); }
 
+// The normal of a resting circle's cut of a segment, toward the circle.
+// Segments are one-sided, their front normal pointing out of the solid; a
+// circle whose centre lies behind a face and beyond one of its ends has
+// come round the corner at that end (a foot on a block's top corner cuts
+// the block's side face there; a player beside an ice block cuts the ends
+// of the ice's inner lines). The face's own normal would hold such a circle
+// as if it stood against the face: the player at a block's top corner
+// could not walk on, and one beside an ice block was pinned to the floor
+// and could not jump. Round a corner, the cut is met at the corner, and
+// the normal runs from that end to the circle's centre, as a swept circle
+// meets an end point; every other cut keeps the face's front normal.
+inline Math::Vector2D CutNormal(const Math::Vector2D& centre, const Math::LineSegment2D& s) {
+  const Math::Vector2D d = SegmentDirection(s);
+  const Math::Vector2D front = FrontNormal(d);
+  const Math::Vector2D fromA = centre - s.points[0];
+  if (!(Math::Dot(fromA, front) < 0.0f)) return front;
+  const float along = Math::Dot(fromA, d);
+  if (along < 0.0f) return Unit(fromA);
+  if (along > (s.points[1] - s.points[0]).Length()) return Unit(centre - s.points[1]);
+  return front;
+}
+
 // A fixed segment with its unit direction and front normal.
 struct FixedSegment {
   Math::LineSegment2D segment;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "collision2d/Collision_NarrowPhase.h"
+#include "collision2d/Collision_PairTests.h"
 #include "collision2d/Collision_StaticPrimitives.h"
 #include "tests/collision2d/NarrowPhaseTestSupport.h"
 
@@ -307,6 +308,62 @@ TEST_F(StaticTestsTest, IdleObjectAgainstStaticSegment) {
     EXPECT_EQ(hit.userId, 44u);
     EXPECT_EQ(hit.id & 0xFFFFu, 3535u + floor.primitive.id);
     EXPECT_EQ(hit.contactPosition, body.object.oldPosition);
+  }
+}
+
+// Faces are one-sided: a resting circle that cuts a segment round one of its
+// ends, its centre behind the face, has come round a corner (a foot on a
+// block's top corner cuts the block's side face there) and meets the face
+// at that corner: the normal runs from the end to the circle's centre, in
+// the pair tests and against statics alike. Every other cut keeps the
+// face's front normal.
+TEST_F(StaticTestsTest, ACircleCuttingASegmentRoundItsCornerMeetsItAtTheCorner) {
+  struct Case {
+    const char* name;
+    Vector2D centre;
+    int points;
+    Vector2D normal;  // toward the circle
+  };
+  // The segment runs from (0, -3) to (0, 3): its front normal is (-1, 0).
+  const Case cases[] = {
+      {"centre in front, cutting once", {-0.5f, 2.5f}, 1, {-1, 0}},
+      {"centre in front, cutting twice", {-0.5f, 0}, 2, {-1, 0}},
+      {"centre on the line", {0, 0}, 2, {-1, 0}},
+      {"centre behind, within the length", {0.5f, 0}, 2, {-1, 0}},
+      {"centre in front, beyond the end", {-0.5f, 3.5f}, 1, {-1, 0}},
+      {"centre behind, beyond the upper end", {0.6f, 3.8f}, 1, {0.6f, 0.8f}},
+      {"centre behind, beyond the lower end", {0.6f, -3.8f}, 1, {0.6f, -0.8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Body a, b;
+      a.Segment({0, -3}, {0, 3}, 100).Rest({0, 0});
+      b.Circle({0, 0}, 1.0f, 300).Rest(c.centre);
+      ASSERT_TRUE(TestIdleCirclesSegments(b.object, a.object));
+      const auto& entry = b.UnderConstruction().lineSegments[0];
+      EXPECT_EQ(entry.numberOfIntersectedPoints, c.points);
+      EXPECT_NEAR(entry.normal[0].x, c.normal.x, 1e-5f);
+      EXPECT_NEAR(entry.normal[0].y, c.normal.y, 1e-5f);
+      // The segment's own test gives the segment the opposite normal.
+      Body a2, b2;
+      a2.Segment({0, -3}, {0, 3}, 100).Rest({0, 0});
+      b2.Circle({0, 0}, 1.0f, 300).Rest(c.centre);
+      ASSERT_TRUE(TestIdleSegmentsCircles(a2.object, b2.object));
+      EXPECT_NEAR(a2.UnderConstruction().circles[0].normal[0].x, -c.normal.x, 1e-5f);
+      EXPECT_NEAR(a2.UnderConstruction().circles[0].normal[0].y, -c.normal.y, 1e-5f);
+    }
+    {
+      Body body;
+      body.Circle({0, 0}, 1.0f, 300).Rest(c.centre);
+      StaticSegment wall({0, -3}, {0, 3}, 44);
+      TestIdleStaticSegment(body.object, wall.primitive, &kLayer);
+      ASSERT_EQ(body.Results().staticLineSegmentHits.Used(), 1);
+      const LNS_C& hit = body.Results().staticLineSegmentHits[0];
+      EXPECT_EQ(hit.numberOfIntersectedPoints, c.points);
+      EXPECT_NEAR(hit.normal[0].x, c.normal.x, 1e-5f);
+      EXPECT_NEAR(hit.normal[0].y, c.normal.y, 1e-5f);
+    }
   }
 }
 

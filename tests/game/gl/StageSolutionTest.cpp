@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -338,5 +339,27 @@ TEST_P(StageSolution, ThePlayerReachesTheTeleporterByInputAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageSolution, ::testing::ValuesIn(Stages()), StageName);
+
+// Every kept session is one a player could play: the pointer never leaves
+// the 1024 by 768 window (a real pointer cannot aim from outside it).
+TEST(StageSessions, AimFromInsideTheWindow) {
+  std::error_code ec;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(BRENLOW_SOLUTIONS, ec)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::string error;
+    const GameTest::Scenario scenario = GameTest::ParseScenario(GameTest::ReadSolution(entry.path().string(), error));
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(scenario.error, "");
+    for (const GameTest::PlayStep& step : scenario.steps) {
+      if (step.kind != GameTest::PlayStep::Kind::kPointer) continue;
+      EXPECT_TRUE(step.value >= 0 && step.value < 1024 && step.y >= 0 && step.y < 768)
+          << "frame " << step.frame << ": mouse " << step.value << "," << step.y;
+    }
+  }
+  EXPECT_GE(files, 8);
+}
 
 }  // namespace
