@@ -138,7 +138,7 @@ bool Hvx_Session::Close() {
       FreeRecord(record);
     }
     for (SocketRecord* record : connections_) {
-      closed.push_back(MakeEvent(ConnectionClosed, record->id, record->peerAddress));
+      if (!record->closeReported) closed.push_back(MakeEvent(ConnectionClosed, record->id, record->peerAddress));
       FreeRecord(record);
     }
     sockets_.clear();
@@ -448,7 +448,8 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
     // Nobody uses the record any more: hand the peer what still fits, so
     // a message sent just before the close is not lost.
     if (socket->outgoingBytes.load() > 0) socket->FlushOutgoing(NowMs());
-    out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
+    if (!socket->closeReported)
+      out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
     list.erase(found);
     FreeRecord(socket);
     if (request->doneFlag) done.push_back(request->doneFlag);
@@ -527,7 +528,21 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     std::size_t open = 0;
     const long long now = NowMs();
     SocketRecord* idlest = nullptr;
+    NetAddress peerAddress;
+    peerAddress.GetSockaddr() = peer;
     for (SocketRecord* connection : connections_) {
+      if (connection->id == listener->id && !connection->closeReported && connection->peerAddress == peerAddress) {
+        // The system holds one connection per peer address and port: a
+        // record of this one is a connection that has ended, its port taken
+        // again (on loopback at once) before its end was read here. It is
+        // reported closed now, ahead of the newcomer, so that the owner
+        // neither answers the newcomer on the dead connection nor takes its
+        // later close for the newcomer's.
+        RequestCloseRecord(connection);
+        connection->closeReported = true;
+        out.push_back(MakeEvent(ConnectionClosed, connection->id, connection->peerAddress));
+        continue;
+      }
       if (connection->closing) continue;
       ++open;
       if (connection->kept.load()) continue;  // a joined player, however quiet
@@ -558,7 +573,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     connection->peerAddress.SetHostFromAddress();
     connection->reassembly.SetMaxMessageSize(maxMessageSize_);
     if (listener->options & OptNoDelay) PAL::NetSetOption(fd, PAL::NetOption::NoDelay, true);
-    NetAddress peerAddress = connection->peerAddress;
+    peerAddress = connection->peerAddress;
     if (!connection->MakeLocks(*threads_)) {
       delete connection;
       out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress, nullptr, true));

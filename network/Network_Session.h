@@ -135,6 +135,7 @@ public:
   void SetMaxOutgoingBytes(std::uint32_t bytes) { maxOutgoingBytes_ = bytes; }
   // Accepted connections open at once, over all listening sockets; a
   // connection past it is accepted and closed at once, and counted.
+  static constexpr std::uint32_t kDefaultMaxConnections = 256;
   void SetMaxConnections(std::uint32_t count) { maxConnections_ = count; }
   // A stream whose message stays incomplete for longer is closed (a peer
   // that announces a message and withholds the rest holds its buffer).
@@ -246,7 +247,7 @@ private:
   std::uint32_t maxQueuedEvents_ = 1024;
   std::uint32_t maxQueuedBytes_ = 8u << 20;
   std::uint32_t maxOutgoingBytes_ = 4u << 20;
-  std::uint32_t maxConnections_ = 256;
+  std::uint32_t maxConnections_ = kDefaultMaxConnections;
   std::uint32_t incompleteTimeoutMs_ = 30000;
   std::uint32_t idleTimeoutMs_ = 10000;
   std::atomic<std::uint64_t> droppedDatagrams_{0};

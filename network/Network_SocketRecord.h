@@ -96,6 +96,9 @@ public:
   std::atomic<bool> closing{false};
   std::atomic<bool> listening{false};
   bool shutDown = false;  // select thread only
+  // Its ConnectionClosed has been queued already (a new connection from the
+  // same peer address ended it): its close queues no second one.
+  bool closeReported = false;  // select thread only
   NetAddress peerAddress;
   StreamReassembly reassembly;
 

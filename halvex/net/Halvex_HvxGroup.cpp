@@ -12,18 +12,15 @@ HvxGroup::HvxGroup(const Core::String& name, HvxPlayer* owner) : name_(name), id
 
 HvxGroup::~HvxGroup() = default;
 
-void HvxGroup::Sort() {
-  std::stable_sort(players_.begin(), players_.end(),
-                   [](const Core::SmartPtr<HvxPlayer>& a, const Core::SmartPtr<HvxPlayer>& b) {
-                     return a->GetID() < b->GetID();
-                   });
-}
-
 bool HvxGroup::AddPlayer(HvxPlayer* player) {
   if (!player || ContainsPlayer(player)) return false;
-  players_.emplace_back(player);
+  // Into its place in id order (after any equal id): no sort of the whole
+  // list for every player a session announces.
+  const std::uint32_t id = player->GetID();
+  const auto at = std::upper_bound(players_.begin(), players_.end(), id,
+                                   [](std::uint32_t value, const Core::SmartPtr<HvxPlayer>& p) { return value < p->GetID(); });
+  players_.emplace(at, player);
   ++count_;
-  Sort();
   return true;
 }
 
@@ -32,9 +29,8 @@ bool HvxGroup::ErasePlayer(const HvxPlayer* player) {
   const auto it = std::find_if(players_.begin(), players_.end(),
                                [player](const Core::SmartPtr<HvxPlayer>& p) { return p.Get() == player; });
   if (it == players_.end()) return false;
-  players_.erase(it);
+  players_.erase(it);  // the rest keep their order
   --count_;
-  Sort();
   return true;
 }
 

@@ -38,7 +38,6 @@ public:
   std::uint32_t GetSize() const { return count_; }
 
 private:
-  void Sort();
   // Both removals find the player first and take out that one.
   bool ErasePlayer(const HvxPlayer* player);
 

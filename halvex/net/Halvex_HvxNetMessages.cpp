@@ -248,10 +248,15 @@ bool HvxNet::OnJoinReply(const Internal::NetInbound&, const std::int32_t& code) 
   return true;
 }
 
+static_assert(Internal::kMaxSessionPlayers == Network::Hvx_Session::kDefaultMaxConnections + 1,
+              "a client keeps as many players as a host can hold");
+
 bool HvxNet::OnPlayerInfo(const Internal::NetInbound&, const Internal::PlayerRecord& record) {
-  // A server is held to the same name bound as its players: the list it
-  // sends is kept for the whole session.
+  // A server is held to the same bounds as its players: the list it sends
+  // is kept for the whole session, so neither a name past the bound nor a
+  // player past what a session can hold is kept.
   if (!Internal::IsAcceptableNetName(record.name)) return false;
+  if (roster_.AllPlayers()->GetSize() >= Internal::kMaxSessionPlayers && !QueryPlayerByID(record.id)) return false;
   Core::SmartPtr<HvxPlayer> player = HVX_NEW HvxPlayer(record.name, false, record.host != 0, record.address);
   player->SetID(record.id);
   AddPlayer(player.Get());

@@ -24,6 +24,11 @@ inline constexpr std::size_t kMaxNetNameBytes = 256;
 inline constexpr std::size_t kMaxGroupsPerPlayer = 256;
 inline constexpr std::size_t kMaxGroupsPerSession = 4096;
 
+// The most players a session can hold: one for each connection its host
+// accepts at once (the session's default cap) and the host itself. A client
+// keeps no more than that of what its host announces.
+inline constexpr std::size_t kMaxSessionPlayers = 256 + 1;
+
 inline bool IsAcceptableNetName(const Core::String& name) { return name.size() <= kMaxNetNameBytes; }
 
 // Whether a peer's new group may be kept: within the session's and the

@@ -4,12 +4,14 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "core/Core_Memory.h"
+#include "pal/PAL_GLContext.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Picture.h"
 #include "renderer/Renderer_PictureLevels.h"
@@ -175,10 +177,27 @@ void ReleaseTextureNames() {
 
 std::size_t GetMadeTextureNameCount() { return MadeNames().size(); }
 
+void TextureOGL::UploadPending() {
+  if (PAL::HasCurrentGLContext()) Load(fileName_, mipmapsRequested_);
+}
+
 void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
-  const TextureLimits limits = GetTextureLimits();
   mipmapsRequested_ = mipmaps;
   hasMipmaps_ = mipmaps;
+  if (!PAL::HasCurrentGLContext()) {
+    // Without a current context OpenGL has nowhere to put the texture, and
+    // GLU's mipmap builder crashes: nothing is uploaded until a context is
+    // current (the game always has one; a tool or a reader may not).
+    if (!uploadPending_)
+      std::fprintf(stderr, "Renderer: texture \"%.*s\" is not uploaded without a current GL context; it is once "
+                           "one is current\n",
+                   static_cast<int>(fileName.size()), fileName.data());
+    uploadPending_ = true;
+    width_ = height_ = pixelFormat_ = 0;
+    return;
+  }
+  uploadPending_ = false;
+  const TextureLimits limits = GetTextureLimits();
   PAL::PictureError pictureError = PAL::PictureError::None;
   if (LoadPicture(fileName, mipmaps, limits.nonPowerOfTwo, limits.maxSize, &pictureError)) return;
   // The picture path has had its one try: a file that failed to decode goes

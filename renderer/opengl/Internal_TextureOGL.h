@@ -16,11 +16,24 @@ public:
   TextureOGL(const Core::String& fileName, bool mipmaps);
   ~TextureOGL() override;
 
-  std::uint32_t GetWidth() override { return width_; }
-  std::uint32_t GetHeight() override { return height_; }
+  std::uint32_t GetWidth() override {
+    if (uploadPending_) UploadPending();
+    return width_;
+  }
+  std::uint32_t GetHeight() override {
+    if (uploadPending_) UploadPending();
+    return height_;
+  }
   std::uint32_t GetPixelFormat() override { return pixelFormat_; }
   std::uint32_t GetKind() override { return 1; }
-  std::uint32_t GetTextureId() override { return textureName_; }
+  std::uint32_t GetTextureId() override {
+    if (uploadPending_) UploadPending();
+    return textureName_;
+  }
+  // Made without a current GL context: nothing was uploaded yet, and the
+  // texture loads its file the first time it is asked for its name or size
+  // with a context current.
+  bool IsUploadPending() const { return uploadPending_; }
   void Reload() override;
   void DeleteTexture() override;
   bool HasMipmaps() override { return hasMipmaps_; }
@@ -66,6 +79,8 @@ public:
   }
 
 private:
+  // Loads the file now when a context has become current since.
+  void UploadPending();
   // A new texture name, bound, with no level uploaded yet.
   void BeginUpload();
   // Keeps the texel when the level's texels are all that texel (the first
@@ -81,6 +96,7 @@ private:
   std::uint32_t pixelFormat_ = 0;
   Core::String fileName_;
   bool mipmapsRequested_ = false;
+  bool uploadPending_ = false;
   bool hasMipmaps_ = false;
   bool uniform_ = false;
   bool opaque_ = false;

@@ -408,6 +408,59 @@ TEST_F(LoadTest, IdleConnectionsCannotHoldEverySlot) {
   EXPECT_LE(server->GetConnectionCount(Network::kHostSocketId), 256u);
 }
 
+// A peer that resets its connection and connects again from the same port
+// before the server has read the end (here its stream is held back at the
+// inbound bound, so the end waits unread): the old connection is reported
+// closed ahead of the new one's accept, and what the server sends to that
+// address reaches the new connection, not the dead one.
+TEST_F(LoadTest, APeerBackOnItsOldPortIsANewConnectionAfterTheOldOnesEnd) {
+  const int port = TestPort(21110);
+  Hvx_Session* server = NewSession("server");
+  server->SetIncomingLimits(1, 1 << 20);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  auto connectFrom = [&](std::uint16_t localPort) {
+    PAL::Socket socket(PAL::NetOpenSocket(1));
+    PAL::NetSetOption(socket.Get(), PAL::NetOption::ReuseAddress, true);
+    if (!PAL::NetBind(socket.Get(), RawAddress(localPort)) || PAL::NetConnect(socket.Get(), RawAddress(port)) != 0)
+      socket.Close();
+    return socket;
+  };
+  PAL::Socket first = connectFrom(0);
+  ASSERT_TRUE(first.IsValid());
+  sockaddr_in bound{};
+  ASSERT_TRUE(PAL::NetGetLocalAddress(first.Get(), bound));
+  const std::uint16_t localPort = ntohs(bound.sin_port);
+  ASSERT_TRUE(RawWrite(first, Framed(1, "one") + Framed(1, "two")));
+  // Nobody drains: one message fills the bound and the stream is read no more.
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (server->GetDispatcher().GetQueuedCount() < 2 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(PAL::NetSetLinger(first.Get(), 0));
+  first.Close();  // a reset: the system forgets the connection at once
+  PAL::Socket second = connectFrom(localPort);
+  ASSERT_TRUE(second.IsValid()) << "the port could not be taken again";
+  ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) == 2; }));
+  PumpFor({server}, 50);
+
+  std::vector<std::uint32_t> kinds;
+  for (const Recorded& event : Recorder::Get().Events(server))
+    if (event.kind == Network::ConnectionAccepted || event.kind == Network::ConnectionClosed) kinds.push_back(event.kind);
+  EXPECT_EQ(kinds, (std::vector<std::uint32_t>{Network::ConnectionAccepted, Network::ConnectionClosed,
+                                               Network::ConnectionAccepted}));
+  EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 1u);
+  const NetAddress peer = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[1].address;
+  ASSERT_TRUE(server->Send(Network::kHostSocketId, 9, "hi", 2, peer));
+  const std::string expected = Framed(9, "hi");
+  std::string got;
+  while (got.size() < expected.size() && PAL::NetWaitFor(second.Get(), PAL::NetReadable, 5000) > 0) {
+    char buffer[64];
+    const ssize_t n = PAL::NetReceive(second.Get(), buffer, sizeof buffer, true);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, expected) << "the send went to the connection that had ended";
+}
+
 // A callback that is still running when its session closes: Close waits for
 // it, and what it does meanwhile (sending on the connection whose message it
 // handles) meets live sockets.

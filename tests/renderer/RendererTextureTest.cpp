@@ -1,7 +1,10 @@
 #include <GL/gl.h>
+#include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "pal/PAL_GLContext.h"
 #include "renderer/opengl/Internal_TextureOGL.h"
 #include "renderer/Renderer_Picture.h"
 #include "renderer/Renderer_PictureLevels.h"
@@ -264,6 +267,36 @@ TEST_F(RendererTextures, RawFilesAndUnreadableNamesFallBackSafely) {
     EXPECT_EQ(texture->GetHeight(), 256u) << name;
     EXPECT_NE(texture->GetTextureId(), 0u);
     EXPECT_TRUE(texture->HasMipmaps());
+  }
+}
+
+// A texture made while no GL context is current (the mipmap builder would
+// crash there) is refused with one line and uploads nothing; once a context
+// is current again, asking for it uploads it as usual. Both the picture
+// road and the default pattern of a missing file.
+TEST_F(RendererTextures, ATextureMadeWithoutAContextWaitsForOne) {
+  SDL_Window* const window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext const context = SDL_GL_GetCurrentContext();
+  ASSERT_NE(context, nullptr);
+  const std::string picture = Png("later.png", 8, 4);
+  for (const std::string& name : {picture, std::string("/no/such/font.png")}) {
+    ASSERT_TRUE(PAL::ReleaseCurrentGLContext());
+    testing::internal::CaptureStderr();
+    Core::SmartPtr<TextureOGL> texture = HVX_NEW TextureOGL(Core::ToCoreString(name), true);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(texture->IsUploadPending()) << name;
+    EXPECT_EQ(texture->GetTextureId(), 0u) << name;
+    EXPECT_TRUE(texture->GetUploadedLevels().empty()) << name;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("without a current GL context"), std::string::npos) << said;
+
+    ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(texture->GetTextureId(), 0u) << name;
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(texture->IsUploadPending()) << name;
+    EXPECT_EQ(texture->GetWidth(), name == picture ? 8u : 256u) << name;
+    EXPECT_EQ(LevelWidth(*texture, 0), name == picture ? 8 : 256) << name;
   }
 }
 

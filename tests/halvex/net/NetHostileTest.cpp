@@ -3,7 +3,11 @@
 // another, crashes or hangs the other side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -418,7 +422,10 @@ TEST_F(HostileSockets, AHostSurvivesGarbageLiesAndAFloodOfJoins) {
 // those of connections that joined nobody, and the player is still served.
 TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   HvxNet host;
-  ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21104)), "", 4));
+  // The host listens with its player count as backlog: room for the burst
+  // of connections below, which would otherwise wait for the system's
+  // retries.
+  ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21104)), "", 512));
   Network::Hvx_Session* session = host.GetSessionForTesting();
   ASSERT_NE(session, nullptr);
   session->SetIdleConnectionTimeout(100);
@@ -508,6 +515,66 @@ TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
   ASSERT_EQ(body.size(), 3u + 22u + 3u);
   EXPECT_EQ(Bytes(body.begin(), body.begin() + 8), Cat({Text("pw"), U32(0), Bytes{0}}));
   EXPECT_EQ(Bytes(body.end() - 4, body.end()), Text("ann"));
+}
+
+// A host that announces 100,000 players, then leaves: the client keeps no
+// more than a session can hold, its frames stay short all the while, and it
+// notices the host leaving as soon as it has read what came before.
+TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
+  PAL::Socket listener = NetTest::RawListen(NetTest::TestPort(21105));
+  ASSERT_TRUE(listener.IsValid());
+  HvxNet client;
+  ASSERT_TRUE(NetApiTest::StartClient(client, static_cast<std::uint16_t>(NetTest::TestPort(21106))));
+  constexpr std::uint32_t kAnnounced = 100000;
+  std::atomic<bool> hostGone{false};
+  std::atomic<long long> goneAtUs{0};
+  std::thread lyingHost([&] {
+    PAL::Socket peer = NetTest::RawAccept(listener);
+    char buffer[256];
+    PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
+    std::string out = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
+    for (std::uint32_t id = 1; id <= kAnnounced; ++id) {
+      if (id == 5) continue;  // the client's own
+      Bytes record;
+      Internal::WritePlayerRecord(record, id, id == 1, NetAddress("127.0.0.1", 9), ("p" + std::to_string(id)).c_str());
+      out += NetTest::Framed(static_cast<std::uint32_t>(Id::PlayerInfo), std::string(record.begin(), record.end()));
+    }
+    PAL::NetSendAll(peer.Get(), out.data(), out.size(), NetApiTest::kPeerWaitMs);
+    goneAtUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    hostGone = true;
+  });
+  ASSERT_TRUE(client.JoinNetworkGame("ann", NetAddress("127.0.0.1", NetTest::TestPort(21105)), ""));
+
+  double slowestFrameMs = 0.0;
+  std::size_t mostPlayers = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetApiTest::kPeerWaitMs);
+  // A frame's cost is the processor time its thread spent in it: on a
+  // loaded machine the wall clock also counts the time others had the core.
+  auto threadMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  while (NetApiTest::Log().Count("lost") == 0 && std::chrono::steady_clock::now() < deadline) {
+    const double begun = threadMs();
+    client.Update(NetApiTest::kFrame);
+    slowestFrameMs = std::max(slowestFrameMs, threadMs() - begun);
+    mostPlayers = std::max(mostPlayers, client.GetPlayers().size());
+  }
+  const long long lostAtUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  lyingHost.join();
+  ASSERT_EQ(NetApiTest::Log().Count("lost"), 1u) << "the host's leaving went unnoticed";
+  const double noticedAfterMs = static_cast<double>(lostAtUs - goneAtUs.load()) / 1000.0;
+  std::printf("a host announcing %u players: the client kept at most %zu, its slowest frame took %.2f ms, and it "
+              "noticed the host leaving %.0f ms after it went\n",
+              kAnnounced, mostPlayers, slowestFrameMs, noticedAfterMs);
+  EXPECT_EQ(mostPlayers, Internal::kMaxSessionPlayers);
+  EXPECT_TRUE(client.GetPlayers().empty());
+  if (NetApiTest::kTimingsMeaningful) {
+    EXPECT_LT(slowestFrameMs, 16.0);
+    EXPECT_LT(noticedAfterMs, 1000.0);
+  }
+  client.NetworkShutdown();
 }
 
 }  // namespace net_hostile_test

@@ -194,21 +194,6 @@ std::unique_ptr<Peer> ForkRawFlooders(int count) {
   });
 }
 
-// Latency is a figure of the plain build: under the sanitizers every
-// message costs the host several times as much, it falls behind the
-// flooder, and the figure measures the instrumentation.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTimingsMeaningful = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kTimingsMeaningful = false;
-#else
-constexpr bool kTimingsMeaningful = true;
-#endif
-#else
-constexpr bool kTimingsMeaningful = true;
-#endif
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 1e9;
   std::sort(values.begin(), values.end());
