@@ -18,4 +18,6 @@ int Rand() {
 
 void SeedRand(std::uint32_t seed) { g_seed.store(seed, std::memory_order_relaxed); }
 
+std::uint32_t GetRandState() { return g_seed.load(std::memory_order_relaxed); }
+
 }  // namespace Core

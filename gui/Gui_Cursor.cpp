@@ -5,6 +5,7 @@
 #include "core/Core_File.h"
 #include "gui/Gui_Control.h"
 #include "gui/Gui_Graphics.h"
+#include "gui/Gui_ResourceFolders.h"
 #include "renderer/Renderer_Texture.h"
 #include "gui/Internal_Streams.h"
 
@@ -47,7 +48,7 @@ void Cursor::Draw(const Math::Vector2D& position, float) {
 
 void Cursor::Save(Core::File& file) {
   Math::WriteVector2D(file, hotSpot_);
-  file << picturePath_;
+  file << ToSavedPicturePath(picturePath_);
 }
 
 void Cursor::Load(Core::File& file) {
@@ -57,7 +58,7 @@ void Cursor::Load(Core::File& file) {
   if (path.size() > kMaxPathLength) file.SetFailed();
   if (file.Failed()) return;
   hotSpot_ = hotSpot;
-  picturePath_ = path;
+  picturePath_ = FromSavedPicturePath(path);
   LoadPicture();
   context_ = HVX_NEW Engine::TextRenderContext();
 }

@@ -4,6 +4,7 @@
 
 #include "core/Core_File.h"
 #include "gui/Gui_Graphics.h"
+#include "gui/Gui_ResourceFolders.h"
 #include "renderer/Renderer_Texture.h"
 #include "gui/Internal_Streams.h"
 #include "pal/PAL_System.h"
@@ -154,7 +155,7 @@ void GuiImage::Draw(const NRectangle& clip) {
 }
 
 void GuiImage::Save(Core::File& file) {
-  file << skinPath_;
+  file << ToSavedPicturePath(skinPath_);
   for (const TRectangle& part : parts_) WriteTRectangle(file, part);
   Core::WriteF32(file, borders_.left);
   Core::WriteF32(file, borders_.right);
@@ -192,7 +193,7 @@ void GuiImage::Load(Core::File& file) {
   if (!ReadSkinFrames(file, frames)) file.SetFailed();
   record.Read(lastClip_);
   if (!record.Commit()) return;
-  skinPath_ = path;
+  skinPath_ = FromSavedPicturePath(path);
   frames_ = std::move(frames);
   // The parts come from the stream; only the picture is loaded again.
   const float savedWidth = textureWidth_;

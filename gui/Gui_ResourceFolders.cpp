@@ -36,4 +36,23 @@ Core::String GetSkinsFilePath(const Core::String& fileName) { return GetSkinsFol
 
 Core::String GetCursorPath(const Core::String& fileName) { return GetCursorsFolder() + "\\" + fileName; }
 
+Core::String ToSavedPicturePath(const Core::String& path) {
+  const std::string part = PAL::ResourceRelativePart(Core::ToStdString(path));
+  return PAL::IsResourceRelativePath(part) ? Core::ToCoreString(part) : path;
+}
+
+Core::String FromSavedPicturePath(const Core::String& saved) {
+  const std::string whole = Core::ToStdString(saved);
+  if (PAL::IsResourceRelativePath(whole)) return Core::ToCoreString(PAL::GetExecutableFolder() + whole);
+  // Older records kept the whole path, in the folder they were made in.
+  // Where that folder's resources still are, it is taken as it was; a
+  // record that came from elsewhere finds its picture below this program.
+  const std::string part = PAL::ResourceRelativePart(whole);
+  if (part.empty() || !PAL::IsResourceRelativePath(part)) return saved;
+  const std::size_t folderEnd = part.find_first_of("/\\", 1);
+  const std::string resources = whole.substr(0, whole.size() - part.size() + folderEnd);
+  if (PAL::FolderExists(PAL::ResolvePath(resources))) return saved;
+  return Core::ToCoreString(PAL::GetExecutableFolder() + part);
+}
+
 }  // namespace GUI

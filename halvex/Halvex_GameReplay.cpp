@@ -78,7 +78,11 @@ bool Game::ReadReplayFile() {
 void Game::PlayReplayFrame(float& dt) {
   Input::Keyboard* keyboard = GetKeyboard();
   Input::Mouse* mouse = GetMouse();
-  if (keyboard && keyboard->IsTriggered(static_cast<int>(keyboard->GetOption()))) {
+  // The stop key is the player's, read from this frame's poll. A poll the
+  // reset wait ignored (a key held through the start's load) left the keys
+  // as the last played frame set them, and a recorded press of the same key
+  // must not end the playback.
+  if (keyboard && !keyboard->IsLastPollIgnored() && keyboard->IsTriggered(static_cast<int>(keyboard->GetOption()))) {
     ReplayStop();
     keyboard->Reset();
     keyboard->EndResetWait();
@@ -103,14 +107,20 @@ void Game::PlayReplayFrame(float& dt) {
   if (++replayFrameIndex_ == replayFrames_.size()) ReplayStop();
 }
 
+// A frame stores what the game used: a poll that a reset wait ignored left
+// the devices' lists as an earlier poll filled them, while the game saw no
+// key or button down (the reset cleared them). Stored, those stale entries
+// would press keys in the playback that the live run never saw.
 void Game::RecordReplayFrame(float dt) {
   ReplayFrame frame;
-  if (Input::Keyboard* keyboard = GetKeyboard()) {
+  if (Input::Keyboard* keyboard = GetKeyboard(); keyboard && !keyboard->IsLastPollIgnored()) {
     frame.keyboardChanged = keyboard->GetFrameInput(frame.keyboard.events, frame.keyboard.states) ? 1 : 0;
   }
   if (!frame.keyboardChanged) frame.keyboard = ReplayInputBlock();
   if (Input::Mouse* mouse = GetMouse()) {
-    frame.mouseChanged = mouse->GetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states) ? 1 : 0;
+    const bool changed = mouse->GetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states);
+    // The record's position is the frame's own even during the wait.
+    frame.mouseChanged = changed && !mouse->IsLastPollIgnored() ? 1 : 0;
   }
   if (!frame.mouseChanged) frame.mouse = ReplayInputBlock();
   frame.dt = dt;

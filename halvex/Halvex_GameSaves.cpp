@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Core_File.h"
+#include "core/Core_Random.h"
 #include "core/Core_Time.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
@@ -56,6 +57,7 @@ void Game::Save(Core::File& file) {
   f.idCounter = GameObject::GetIDCounter();
   f.contactCallback = physicsEngine_->GetContactListUpdate() == &Game::ContactCallback ? 1 : 0;
   f.callbackData = physicsEngine_->GetContactListUpdateData() == this ? 1 : 0;
+  f.randomState = Core::GetRandState();
   Internal::WriteSavedGame(file, source);
 }
 
@@ -92,6 +94,7 @@ void Game::Load(Core::File& file) {
   if (f.contactCallback == 1) physicsEngine_->SetContactListUpdate(&Game::ContactCallback);
   if (f.callbackData == 1) physicsEngine_->SetContactListUpdateData(this);
   GameObject::RestoreRigidBodyCallbacks(physicsEngine_->GetRigidBodyList());
+  if (f.hasRandomState) Core::SeedRand(f.randomState);
 }
 
 bool Game::SaveTo(const Core::String& path) {
@@ -114,8 +117,8 @@ bool Game::LoadFrom(const Core::String& path) {
   // A file of another kind or format is refused before anything is torn
   // down.
   Core::MemoryFile header(bytes.data(), static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 8)));
-  if (Core::ReadU32(header) != Internal::kSavedGameTag || Core::ReadU32(header) != Internal::kSavedGameFormat ||
-      header.Failed()) {
+  const bool tagged = Core::ReadU32(header) == Internal::kSavedGameTag;
+  if (!tagged || !Internal::IsReadableSavedGameFormat(Core::ReadU32(header)) || header.Failed()) {
     lastFileResult_ = FileResult::kRefused;
     return false;
   }

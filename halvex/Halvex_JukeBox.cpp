@@ -8,6 +8,7 @@
 #include "halvex/Halvex_GameFolder.h"
 #include "halvex/Internal_EngineSet.h"
 #include "halvex/Internal_ResourceNames.h"
+#include "pal/PAL_System.h"
 #include "sound/Sound_SoundEngine.h"
 
 namespace Halvex {
@@ -26,15 +27,10 @@ constexpr std::uint32_t kMaxMusic = 4096;
 constexpr std::uint32_t kMaxPlaylists = 4096;
 constexpr std::uint32_t kMaxTracks = 1u << 16;
 
-// The part of a music path that a saved game keeps: from the last
-// "\resources" (that letter case first), else the last "\Resources", on;
-// empty when it has neither. Either separator counts, and the path's own
-// separators are kept so that the rebuilt path names the same file.
+// The part of a music path that a saved game keeps: from the resources
+// folder on, empty when the path has none.
 Core::String ResourceRelativePath(const Core::String& path) {
-  const Core::String normal = Internal::WithForwardSlashes(path);
-  std::size_t at = normal.rfind("/resources");
-  if (at == Core::String::npos) at = normal.rfind("/Resources");
-  return at == Core::String::npos ? Core::String() : path.substr(at);
+  return Core::ToCoreString(PAL::ResourceRelativePart(std::string_view(path.data(), path.size())));
 }
 
 // The JukeBoxes and playlists whose Load is running on this thread. A

@@ -84,6 +84,8 @@ Core::Object* Sound::Clone() const {
 bool Sound::Play(bool restart) {
   ::Sound::SoundEngine* engine = Engine();
   if (!engine || !soundData_) return false;
+  if (!playRequested_ || restart) playedSeconds_ = 0.0;
+  playRequested_ = 1;
   if (!source_) {
     source_ = engine->CreateSource(soundData_, mode_ == kListenerRelative ? 1 : 0, looping_);
   } else if (restart) {
@@ -97,16 +99,19 @@ bool Sound::Play(bool restart) {
 }
 
 bool Sound::Stop() {
+  playRequested_ = 0;
   ::Sound::SoundEngine* engine = Engine();
   return engine && source_ && engine->StopSource(source_);
 }
 
 bool Sound::Pause() {
+  playRequested_ = 0;
   ::Sound::SoundEngine* engine = Engine();
   return engine && source_ && engine->PauseSource(source_);
 }
 
 bool Sound::Rewind() {
+  playRequested_ = 0;  // a rewound source waits to be played again
   ::Sound::SoundEngine* engine = Engine();
   return engine && source_ && engine->RewindSource(source_);
 }
@@ -149,6 +154,7 @@ void Sound::ReleaseResources() {
   // released sound must not keep pointers into them.
   DropSource();
   soundData_ = nullptr;
+  playRequested_ = 0;
   GameObject::ReleaseResources();
 }
 
@@ -157,6 +163,10 @@ void Sound::Update(float dt) { GameObject::Update(dt); }
 void Sound::InternalUpdate(float dt) {
   GameObject::InternalUpdate(dt);
   Update(dt);
+  if (playRequested_ && !looping_ && soundData_) {
+    playedSeconds_ += static_cast<double>(dt) * static_cast<double>(pitch_);
+    if (playedSeconds_ >= soundData_->GetDuration()) playRequested_ = 0;
+  }
   if (!source_) return;
   source_->SetReferenceDistance(intensity_);
   if (mode_ == kAtListenerDepth) {
@@ -195,7 +205,9 @@ void Sound::Save(Core::File& file) {
   Core::WriteU32(file, mode_);
   Core::WriteF32(file, loopFraction_);
   Core::WriteU8(file, forceFixed_);
-  WritePlayback(file, CurrentPlayback());
+  Playback playback = CurrentPlayback();
+  playback.playing = playRequested_;
+  WritePlayback(file, playback);
   SaveScriptPart(file);
 }
 

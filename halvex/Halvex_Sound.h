@@ -59,7 +59,14 @@ public:
   bool Stop();
   bool Pause();
   bool Rewind();
+  // What the device reports now: a sound ends in the device on the
+  // device's own clock, which the game's frames do not follow.
   bool IsPlaying() const;
+  // What the game asked for: set by Play, cleared by Stop, Pause and Rewind,
+  // and for a sound that does not loop once the frames' time has run
+  // through its length at its pitch. A saved game keeps this, so that one
+  // frame always saves the same bytes.
+  bool IsPlayRequested() const { return playRequested_ != 0; }
 
   // Negative volumes and pitches of 0 or less are ignored.
   void SetVolume(float volume);
@@ -110,6 +117,8 @@ private:
   float pitch_ = 1.0f;
   float intensity_ = 0.0f;
   std::uint8_t forceFixed_ = 0;
+  std::uint8_t playRequested_ = 0;
+  double playedSeconds_ = 0.0;  // frame time since the requested play began
 };
 
 }  // namespace Halvex

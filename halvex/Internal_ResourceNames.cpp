@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
+
+#include "pal/PAL_System.h"
 
 namespace Halvex::Internal {
 
@@ -20,17 +23,7 @@ Core::String WithForwardSlashes(const Core::String& path) {
 }
 
 bool IsResourceRelativePath(const Core::String& path) {
-  const Core::String normal = WithForwardSlashes(path);
-  if (normal.rfind("/resources/", 0) != 0 && normal.rfind("/Resources/", 0) != 0) return false;
-  std::size_t start = 1;
-  while (start <= normal.size()) {
-    std::size_t end = normal.find('/', start);
-    if (end == Core::String::npos) end = normal.size();
-    const Core::String part = normal.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
+  return PAL::IsResourceRelativePath(std::string_view(path.data(), path.size()));
 }
 
 void ReportUnusableResource(const char* what, const Core::String& name, const char* reason) {

@@ -128,6 +128,7 @@ void WriteSavedGame(Core::File& file, const SavedGameSource& source) {
   Core::WriteU32(file, f.contactCallback);
   Core::WriteU32(file, f.callbackData);
   file.WriteObject(source.physics);
+  Core::WriteU32(file, f.randomState);
 }
 
 bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameState& state) {
@@ -138,7 +139,9 @@ bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameSta
   // the survivors.
   std::vector<Core::SmartPtr<Core::Object>> created;
   file.KeepCreatedObjects(&created);
-  bool ok = Core::ReadU32(file) == kSavedGameTag && Core::ReadU32(file) == kSavedGameFormat && !file.Failed();
+  const bool tagged = Core::ReadU32(file) == kSavedGameTag;
+  const std::uint32_t format = Core::ReadU32(file);
+  bool ok = tagged && IsReadableSavedGameFormat(format) && !file.Failed();
   if (ok) {
     // Each actor record takes at least its animation count.
     const std::uint32_t actorCount = file.ReadCount(kMaxSavedActors, 4);
@@ -178,6 +181,11 @@ bool ReadSavedGame(Core::File& file, const SavedGameTarget& target, SavedGameSta
     f.callbackData = Core::ReadU32(file);
     state.physics = file.ReadObjectAs<Physics2D::PhysicsEngine>();
     ok = state.physics && !file.Failed();
+  }
+  if (ok && format >= 3) {
+    f.randomState = Core::ReadU32(file);
+    f.hasRandomState = true;
+    ok = !file.Failed();
   }
   file.KeepCreatedObjects(nullptr);
 

@@ -24,9 +24,16 @@ namespace Halvex::Internal {
 constexpr std::uint32_t kSavedGameTag = 0x53585648u;  // "HVXS" in file order
 // Raised whenever a record inside the file changes shape (2: sprites keep
 // the time spent in their frame, the physics record its contacts, and the
-// game's own classes write their gameplay fields), so a file of an earlier
-// build is refused before anything is torn down.
-constexpr std::uint32_t kSavedGameFormat = 2;
+// game's own classes write their gameplay fields; 3: the random
+// generator's state follows the physics engine), so a file of an earlier
+// build is refused before anything is torn down. Files from
+// kOldestSavedGameFormat on are still read; what they lack keeps its value.
+constexpr std::uint32_t kSavedGameFormat = 3;
+constexpr std::uint32_t kOldestSavedGameFormat = 2;
+// Whether the header's format number is one this build reads.
+constexpr bool IsReadableSavedGameFormat(std::uint32_t format) {
+  return format >= kOldestSavedGameFormat && format <= kSavedGameFormat;
+}
 // Largest saved game read; a file beyond it is refused unread.
 constexpr std::uint64_t kMaxSavedGameBytes = 256ull << 20;
 constexpr std::uint32_t kMaxSavedActors = 4096;
@@ -40,6 +47,11 @@ struct SavedGameFields {
   std::uint32_t idCounter = 0;
   std::uint32_t contactCallback = 0;  // 1: the game's contact callback is installed
   std::uint32_t callbackData = 0;     // 1: its data is the game
+  // The engine's random generator, so that what it draws after a load (the
+  // particles' spread, a shuffled playlist) is what the run drew on; a file
+  // of an older format has none.
+  bool hasRandomState = false;
+  std::uint32_t randomState = 0;
 };
 
 struct SavedGameSource {

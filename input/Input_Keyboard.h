@@ -68,6 +68,10 @@ public:
   // The keys entered at the last processed poll and their records; false
   // (lists untouched) when there were none.
   virtual bool GetFrameInput(std::vector<std::uint8_t>& events, std::vector<KeyState>& states) const = 0;
+  // Whether the last poll was ignored by the reset wait. The lists above
+  // then still hold an earlier poll's keys, which the game did not see this
+  // frame: a recording takes the frame as one without changes.
+  virtual bool IsLastPollIgnored() const = 0;
   // Replaces every record with a recorded frame. Lists of unequal length
   // are refused (false) and change nothing.
   virtual bool SetFrameInput(const std::vector<std::uint8_t>& events, const std::vector<KeyState>& states) = 0;

@@ -66,11 +66,15 @@ void KeyboardImp::Update() {
   std::memset(down, 0, sizeof(down));
   PAL::GetInputSource().ReadKeyboard(down);
 
+  lastPollIgnored_ = 0;
   if (waiting_) {
     ++waitCounter_;
     if (waitCounter_ <= kMaxResetWaitPolls) {
       for (int k = 0; k < kPolledKeys; ++k) {
-        if (down[k]) return;  // a key still held since the reset: ignore this poll
+        if (down[k]) {
+          lastPollIgnored_ = 1;  // a key still held since the reset: ignore this poll
+          return;
+        }
       }
     }
     waiting_ = 0;

@@ -28,6 +28,7 @@ public:
   void GetNetworkState(const void*& data, std::uint32_t& size) override;
   bool GetFrameInput(std::vector<std::uint8_t>& events, std::vector<KeyState>& states) const override;
   bool SetFrameInput(const std::vector<std::uint8_t>& events, const std::vector<KeyState>& states) override;
+  bool IsLastPollIgnored() const override { return lastPollIgnored_ != 0; }
   void SetOption(std::uint32_t option) override { option_ = option; }
   std::uint32_t GetOption() const override { return option_; }
 
@@ -51,6 +52,7 @@ private:
   std::uint32_t option_;
   std::int32_t waitCounter_;
   std::uint8_t waiting_;
+  std::uint8_t lastPollIgnored_ = 0;
 };
 
 }  // namespace Input

@@ -99,6 +99,10 @@ public:
   // when there were any. True when there were, or when the cursor moved.
   virtual bool GetFrameInput(MouseFrameRecord& record, std::vector<std::uint8_t>& events,
                              std::vector<KeyState>& states) const = 0;
+  // Whether the last poll was ignored by the reset wait: the lists above
+  // then hold an earlier poll's buttons, which the game did not see this
+  // frame, and only the frame record's position is this frame's.
+  virtual bool IsLastPollIgnored() const = 0;
   // Plays a recorded frame. Lists of unequal length are refused (false,
   // nothing changes); entries naming a button other than 0..2 are skipped.
   virtual bool SetFrameInput(const MouseFrameRecord& record, const std::vector<std::uint8_t>& events,

@@ -126,8 +126,12 @@ bool MouseImp::ResetWaitContinues() {
 
 void MouseImp::Update() {
   if (remote_) return;
+  lastPollIgnored_ = 0;
   if (waiting_) {
-    if (ResetWaitContinues()) return;
+    if (ResetWaitContinues()) {
+      lastPollIgnored_ = 1;
+      return;
+    }
     waiting_ = 0;
   }
 

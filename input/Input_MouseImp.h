@@ -36,6 +36,7 @@ public:
                      std::vector<KeyState>& states) const override;
   bool SetFrameInput(const MouseFrameRecord& record, const std::vector<std::uint8_t>& events,
                      const std::vector<KeyState>& states) override;
+  bool IsLastPollIgnored() const override { return lastPollIgnored_ != 0; }
 
   bool IsRemote() const { return remote_ != 0; }
 
@@ -58,6 +59,7 @@ private:
   int logicalHeight_ = 0;
   std::uint8_t waiting_ = 1;
   std::uint8_t moved_ = 0;
+  std::uint8_t lastPollIgnored_ = 0;
   std::int32_t currentX_ = 0;
   std::int32_t currentY_ = 0;
   std::vector<std::uint8_t> events_;

@@ -226,6 +226,29 @@ std::string ResolvePath(std::string_view path) {
   return matched.empty() ? converted : matched;
 }
 
+std::string ResourceRelativePart(std::string_view path) {
+  std::string normal(path);
+  std::replace(normal.begin(), normal.end(), '\\', '/');
+  std::size_t at = normal.rfind("/resources");
+  if (at == std::string::npos) at = normal.rfind("/Resources");
+  return at == std::string::npos ? std::string() : std::string(path.substr(at));
+}
+
+bool IsResourceRelativePath(std::string_view path) {
+  std::string normal(path);
+  std::replace(normal.begin(), normal.end(), '\\', '/');
+  if (normal.rfind("/resources/", 0) != 0 && normal.rfind("/Resources/", 0) != 0) return false;
+  std::size_t start = 1;
+  while (start <= normal.size()) {
+    std::size_t end = normal.find('/', start);
+    if (end == std::string::npos) end = normal.size();
+    const std::string_view part = std::string_view(normal).substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string GetExecutableFolder() {
   std::string target(256, '\0');
   for (;;) {

@@ -74,4 +74,17 @@ bool IsSystemFile(std::string_view path);  // always false here
 std::vector<std::string> ListFolder(std::string_view path);
 bool CreateFolder(std::string_view path);
 
+// ---- Resource paths that travel -------------------------------------------
+// Files that go from one installation to another (saved games) name a
+// resource by the part of its path from the resources folder on
+// ("\Resources\Cursors\Arrow.png"), never by the folder the game ran from.
+//
+// The part of path from its last "\resources" (that letter case first), else
+// its last "\Resources", on; empty when it has neither. Either separator
+// counts, and the path's own separators are kept.
+std::string ResourceRelativePart(std::string_view path);
+// Whether path is such a part: a separator, "resources" or "Resources", a
+// separator, and no component that is empty, "." or "..".
+bool IsResourceRelativePath(std::string_view path);
+
 }  // namespace PAL

@@ -82,4 +82,45 @@ inline void ExpectReplayEndsAlike(GameDriver& driver, const char* replayName, in
   ExpectSameState(states[played_frames], SnapshotOf(driver.Game()), "the replay's last frame");
 }
 
+// The game's whole state after one frame, kept small for runs of thousands
+// of frames: a hash of every line of its snapshot, and the level and player
+// lines to say where a playback departed.
+struct FrameSummary {
+  std::size_t hash = 0;
+  std::string where;
+};
+
+inline FrameSummary SummaryOf(Brenlow::MyGame& game) {
+  const GameState state = SnapshotOf(game);
+  std::string text = std::to_string(state.levelIndex) + "\n";
+  for (const std::string& line : state.objects) text += line + "\n";
+  text += state.player + "\n" + state.myGame + "\n";
+  for (const auto& [name, count] : state.counts) text += name + " " + std::to_string(count) + "\n";
+  return {std::hash<std::string>{}(text), "level " + std::to_string(state.levelIndex) + ", player " + state.player};
+}
+
+// Plays back the replay replayName (recorded and written already) and
+// expects the game after playback frame k to be the game after frame k of
+// the recorded run, live[k - 1], on every frame, the playback to end on its
+// own, and to play every frame of its data; played is the number of
+// frames it played.
+// Fatal failures: wrap in ASSERT_NO_FATAL_FAILURE.
+inline void ExpectReplayFollowsEveryFrame(GameDriver& driver, const char* replayName,
+                                          const std::vector<FrameSummary>& live, std::size_t& played) {
+  Halvex::Game& game = driver.Game();
+  played = 0;
+  ASSERT_TRUE(game.ReplayStart(Core::ToCoreString(replayName)));
+  while (game.IsReplaying() && played < live.size() + 10) {
+    driver.Frame();
+    ++played;
+    ASSERT_LE(played, live.size()) << "the playback runs past the recorded frames";
+    const FrameSummary now = SummaryOf(driver.Game());
+    ASSERT_EQ(now.hash, live[played - 1].hash) << "playback frame " << played << " departs from the live run:\n  live   "
+                                               << live[played - 1].where << "\n  played " << now.where;
+  }
+  ASSERT_FALSE(game.IsReplaying()) << "the replay does not end";
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  EXPECT_EQ(played, game.GetReplayFrames().size());
+}
+
 }  // namespace GameTest

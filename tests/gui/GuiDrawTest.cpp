@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "gui/Gui_Graphics.h"
 #include "gui/Gui_GuiImage.h"
 #include "gui/Gui_StringRenderContext.h"
+#include "pal/PAL_System.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
@@ -149,6 +151,47 @@ TEST_F(DrawTest, ImageAndCursorRecordsRoundTrip) {
   EXPECT_EQ(cursor2->GetHotSpot(), Vector2D(5, 27));
   EXPECT_EQ(cursor2->GetPicturePath(), "Cursors\\Hand.png");
   EXPECT_TRUE(cursor2->GetTexture());
+}
+
+TEST_F(DrawTest, CursorRecordsNameTheirPictureFromTheResourcesFolderOn) {
+  const std::string program = PAL::GetExecutableFolder();
+  // A folder of this machine with resources of its own, as a test's.
+  const std::string local = TempBase("local");
+  std::filesystem::create_directories(local + "/Resources/Cursors");
+  const struct {
+    const char* what;
+    std::string read;    // the path a record holds
+    std::string loaded;  // the picture's path once it is read
+    std::string saved;   // the path its record holds when saved again
+  } cases[] = {
+      {"as this build saves it", "\\Resources\\Cursors\\Arrow.png", program + "\\Resources\\Cursors\\Arrow.png",
+       "\\Resources\\Cursors\\Arrow.png"},
+      {"made in a folder that is gone", "/gone/bin\\Resources\\Cursors\\Arrow.png",
+       program + "\\Resources\\Cursors\\Arrow.png", "\\Resources\\Cursors\\Arrow.png"},
+      {"made in a folder that is here", local + "/Resources/Cursors/Arrow.png", local + "/Resources/Cursors/Arrow.png",
+       "/Resources/Cursors/Arrow.png"},
+      {"outside any resources folder", "Cursors\\Hand.png", "Cursors\\Hand.png", "Cursors\\Hand.png"},
+      {"climbing out of the resources folder", "/gone/Resources/../../etc/x.png", "/gone/Resources/../../etc/x.png",
+       "/gone/Resources/../../etc/x.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Core::MemoryFile record;
+    Math::WriteVector2D(record, Vector2D(5, 27));
+    record << Core::ToCoreString(c.read);
+    GUI::Cursor cursor;
+    cursor.Load(record);
+    ASSERT_FALSE(record.Failed());
+    EXPECT_EQ(Core::ToStdString(cursor.GetPicturePath()), c.loaded);
+    Core::MemoryFile again;
+    cursor.Save(again);
+    Core::MemoryFile in(again.Bytes().data(), static_cast<std::uint32_t>(again.Bytes().size()));
+    EXPECT_EQ(Math::ReadVector2D(in), Vector2D(5, 27));
+    Core::String saved;
+    in >> saved;
+    EXPECT_EQ(Core::ToStdString(saved), c.saved);
+  }
+  std::filesystem::remove_all(local);
 }
 
 TEST_F(DrawTest, TruncatedImageRecordFailsTheStream) {

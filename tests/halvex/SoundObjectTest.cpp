@@ -273,6 +273,66 @@ TEST_F(SoundObjectTest, SavedSoundPlaysAgainAfterLoadingOnlyWhenItWasPlaying) {
   }
 }
 
+std::vector<std::uint8_t> SoundRecord(SoundObject& s) {
+  Core::MemoryFile file;
+  s.Save(file);
+  return file.Bytes();
+}
+
+// The record's playing byte: its last, for a sound without a script.
+std::uint8_t SavedPlayingFlag(SoundObject& s) { return SoundRecord(s).back(); }
+
+TEST_F(SoundObjectTest, OneFrameSavesTheSameBytesWhateverTheDeviceDidMeanwhile) {
+  // 400 frames at 8000 a second: 50 ms, three frames of the game.
+  SoundObject* s = NewSound(WriteSound("blip.wav", 400));
+  ASSERT_TRUE(s->Play());
+  const std::vector<std::uint8_t> first = SoundRecord(*s);
+  Run(1000);  // the device plays it out; the game has not moved on
+  ASSERT_FALSE(s->IsPlaying());
+  EXPECT_EQ(SoundRecord(*s), first) << "the device's passing state reached the saved record";
+  EXPECT_EQ(SavedPlayingFlag(*s), 1);
+}
+
+TEST_F(SoundObjectTest, TheSavedPlayStateIsWhatTheGameAskedFor) {
+  const std::string path = WriteSound("blip.wav", 400);
+  struct Case {
+    const char* what;
+    bool looping;
+    float pitch;
+    std::vector<float> frames;  // the game's frame times after Play
+    void (*then)(SoundObject&);
+    std::uint8_t saved;
+  };
+  const Case cases[] = {
+      {"not yet through its length", false, 1.0f, {0.02f, 0.02f}, nullptr, 1},
+      {"through its length", false, 1.0f, {0.02f, 0.02f, 0.02f}, nullptr, 0},
+      {"through it at twice the pitch", false, 2.0f, {0.02f, 0.01f}, nullptr, 0},
+      {"looping, long past its length", true, 1.0f, {0.5f, 0.5f}, nullptr, 1},
+      {"stopped", true, 1.0f, {0.01f}, [](SoundObject& o) { o.Stop(); }, 0},
+      {"paused", false, 1.0f, {0.01f}, [](SoundObject& o) { o.Pause(); }, 0},
+      {"rewound", false, 1.0f, {0.01f}, [](SoundObject& o) { o.Rewind(); }, 0},
+      {"played again from the start", false, 1.0f, {0.02f, 0.02f}, [](SoundObject& o) { o.Play(true); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoundObject* s = NewSound(path);
+    s->SetLooping(c.looping);
+    s->SetPitch(c.pitch);
+    ASSERT_TRUE(s->Play());
+    for (float dt : c.frames) s->InternalUpdate(dt);
+    if (c.then) c.then(*s);
+    EXPECT_EQ(SavedPlayingFlag(*s), c.saved);
+    EXPECT_EQ(s->IsPlayRequested(), c.saved != 0);
+  }
+  // A played-again sound counts its length from the new start.
+  SoundObject* again = NewSound(path);
+  ASSERT_TRUE(again->Play());
+  again->InternalUpdate(0.04f);
+  ASSERT_TRUE(again->Play(true));
+  again->InternalUpdate(0.04f);
+  EXPECT_TRUE(again->IsPlayRequested());
+}
+
 TEST_F(SoundObjectTest, UnusableNamesLeaveASilentSoundAndSaySoOnce) {
   WriteSound("present.wav", 1000);
   const char* names[] = {"../present.wav", "Sounds/present.wav", "x\\present.wav", "..", "", "absent.wav"};

@@ -90,17 +90,23 @@ TEST_F(KeyboardTest, ResetWaitIgnoresPollsUntilKeysAreUp) {
   local->Update();
   ASSERT_TRUE(local->IsTriggered(kCodeA));
 
+  EXPECT_FALSE(local->IsLastPollIgnored());
+
   local->Reset();
   EXPECT_FALSE(local->IsPressed(kCodeA));
+  EXPECT_FALSE(local->IsLastPollIgnored()) << "the reset itself polls nothing";
   for (int poll = 0; poll < 5; ++poll) local->Update();
   EXPECT_FALSE(local->IsPressed(kCodeA)) << "held since the reset";
-  // The lists keep what the last processed poll entered.
+  // The lists keep what the last processed poll entered, and the keyboard
+  // says they are not this poll's.
   EXPECT_EQ(Events(), std::vector<std::uint8_t>{kVkA});
+  EXPECT_TRUE(local->IsLastPollIgnored());
 
   source.ReleaseAll();
   local->Update();  // all keys up: the wait ends and this poll counts
   EXPECT_FALSE(local->IsPressed(kCodeA));
   EXPECT_TRUE(Events().empty());
+  EXPECT_FALSE(local->IsLastPollIgnored());
   source.down[kVkA] = 1;
   local->Update();
   EXPECT_TRUE(local->IsTriggered(kCodeA));
@@ -111,9 +117,11 @@ TEST_F(KeyboardTest, ResetWaitGivesUpAfter120IgnoredPolls) {
   for (int poll = 1; poll <= 120; ++poll) {
     local->Update();
     ASSERT_FALSE(local->IsPressed(kCodeA)) << "poll " << poll;
+    ASSERT_TRUE(local->IsLastPollIgnored()) << "poll " << poll;
   }
   local->Update();  // the 121st poll proceeds with the key still down
   EXPECT_TRUE(local->IsTriggered(kCodeA));
+  EXPECT_FALSE(local->IsLastPollIgnored());
 
   // EndResetWait ends a wait at once.
   local->Reset();

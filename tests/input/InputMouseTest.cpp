@@ -229,9 +229,11 @@ TEST_F(MouseTest, ResetWaitsForReleasedButtonsAndAStillCursor) {
   mouse->Reset();
   EXPECT_FALSE(mouse->IsPressed(0));
   EXPECT_FALSE(mouse->IsMoved());
+  EXPECT_FALSE(mouse->IsLastPollIgnored());
   mouse->Update();  // left still held: ignored
   EXPECT_FALSE(mouse->IsPressed(0));
   EXPECT_EQ(Events(), (std::vector<std::uint8_t>{0, 1, 2})) << "lists of the last processed poll";
+  EXPECT_TRUE(mouse->IsLastPollIgnored()) << "and the mouse says they are not this poll's";
 
   source.buttons = 0;
   source.cursorX += 7;
@@ -240,7 +242,10 @@ TEST_F(MouseTest, ResetWaitsForReleasedButtonsAndAStillCursor) {
   EXPECT_FALSE(mouse->IsUp(0));
   const int xDuringWait = mouse->GetPositionX();
 
+  EXPECT_TRUE(mouse->IsLastPollIgnored());
+
   mouse->Update();  // released and still: this poll counts
+  EXPECT_FALSE(mouse->IsLastPollIgnored());
   EXPECT_TRUE(mouse->IsMoved()) << "the cursor moved after the reset read it";
   EXPECT_EQ(mouse->GetPositionX(), xDuringWait + 7);
   EXPECT_FALSE(mouse->IsUp(0)) << "the reset cleared the held flag";

@@ -254,4 +254,37 @@ TEST(ExecutableFolder, HoldsTheRunningExecutable) {
   EXPECT_EQ(self.substr(0, self.rfind('/')), folder);
 }
 
+TEST(ResourcePaths, TheTravellingPartStartsAtTheLastResourcesFolder) {
+  const struct {
+    const char* path;
+    const char* part;
+  } cases[] = {
+      {"/opt/game/bin\\Resources\\Cursors\\Arrow.png", "\\Resources\\Cursors\\Arrow.png"},
+      {"/home/Resources/game/bin/Resources/Skins/Plain", "/Resources/Skins/Plain"},
+      {"C:\\Games\\x\\resources\\Music\\a.ogg", "\\resources\\Music\\a.ogg"},
+      {"/games/resources/x/Resources/y.png", "/resources/x/Resources/y.png"},  // that letter case first
+      {"/opt/game/bin/Pictures/Arrow.png", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PAL::ResourceRelativePart(c.path), c.part) << c.path;
+}
+
+TEST(ResourcePaths, ARelativePathStaysBelowTheResourcesFolder) {
+  const struct {
+    const char* path;
+    bool relative;
+  } cases[] = {
+      {"\\Resources\\Cursors\\Arrow.png", true},
+      {"/resources/Music/a.ogg", true},
+      {"/Resources/Skins/../../../etc/passwd", false},
+      {"/Resources/./Arrow.png", false},
+      {"/Resources//Arrow.png", false},
+      {"/Resources/", false},
+      {"Resources/Arrow.png", false},
+      {"/opt/game/Resources/Arrow.png", false},
+      {"/ResourcesX/Arrow.png", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PAL::IsResourceRelativePath(c.path), c.relative) << c.path;
+}
+
 }  // namespace

@@ -28,7 +28,10 @@
 #include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Sound.h"
+#include "gui/Gui_HUD.h"
 #include "pal/PAL_InputSource.h"
+#include "pal/PAL_System.h"
+#include "renderer/Renderer_Texture.h"
 #include "tests/game/GameDriverSupport.h"
 #include "tests/game/GameStateSupport.h"
 
@@ -176,11 +179,13 @@ TEST_P(SavedFileFixtureTest, AKeptSaveLoadsAndSavesAgainToTheSameBytes) {
   driver_->Frame();
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the kept save no longer loads";
   // A sound the kept save had playing starts again with the load, and the
-  // mixer plays it out in real time, not in the driver's frames: whether it
-  // is still playing when the game saves again would depend on how long the
-  // load took and how busy the machine is. The kept bytes were written with
-  // every short sound over, so the save waits for that (looping ones never
-  // end and were saved playing).
+  // mixer plays it out in real time, not in the driver's frames. A saved
+  // game keeps the play state the game asked for, not the mixer's, so the
+  // bytes no longer depend on that; the save still waits for the short
+  // sounds to end, so that a mixer's state leaking into them again shows
+  // here. The kept saves are of the former format (without the random
+  // generator's state, and with the cursor named by its whole path): the
+  // save again is of the current one.
   ASSERT_TRUE(ShortSoundsEnd(game)) << "a short sound was still playing after 10 s";
   ASSERT_TRUE(game.Save(Core::String("again")));
   driver_->Frame();
@@ -192,6 +197,36 @@ TEST_P(SavedFileFixtureTest, AKeptSaveLoadsAndSavesAgainToTheSameBytes) {
     const std::string expected = ReadBytes(Fixture(".resaved"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Fingerprint(again), expected) << "the save written after loading the kept one differs";
+  }
+}
+
+// The kept saves were made by a build in another folder, and the older
+// ones name the cursor's picture by that folder's whole path: a save loads
+// whole wherever the game now is, and a save made here names no folder of
+// this machine.
+TEST_P(SavedFileFixtureTest, ASaveMadeInAnotherFolderFindsEveryPicture) {
+  Brenlow::MyGame& game = driver_->Game();
+  WriteBytes(Saves() / "elsewhere", ReadGzip(Fixture(".sav.gz")));
+  ASSERT_TRUE(game.Load(Core::String("elsewhere")));
+  driver_->Frame();
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  ASSERT_NE(game.GetHUD(), nullptr);
+  ASSERT_TRUE(game.GetHUD()->GetDefaultCursor());
+  const Core::String cursor = game.GetHUD()->GetDefaultCursor()->GetPicturePath();
+  EXPECT_TRUE(PAL::FileExists(PAL::ResolvePath(Core::ToStdString(cursor)))) << "the cursor's picture: " << cursor;
+  for (const Core::SmartPtr<Renderer::ITexture>& texture : Renderer::GetRegisteredTextures()) {
+    const std::string name = Core::ToStdString(texture->GetFileName());
+    if (name.empty()) continue;  // made in memory, not read from a file
+    EXPECT_TRUE(PAL::FileExists(PAL::ResolvePath(name))) << "a picture not found: " << name;
+  }
+
+  ASSERT_TRUE(game.Save(Core::String("here")));
+  driver_->Frame();
+  ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  const std::string here = ReadBytes(Saves() / "here");
+  ASSERT_FALSE(here.empty());
+  for (const std::string& folder : {PAL::GetExecutableFolder(), driver_->Folder()}) {
+    EXPECT_EQ(here.find(folder), std::string::npos) << "the save names " << folder;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "halvex/Halvex_Sprite.h"
 #include "halvex/Halvex_Text.h"
 #include "tests/game/GameStateSupport.h"
+#include "tests/game/RecordedRunSupport.h"
 #include "tests/game/ScriptedPlaySupport.h"
 #include "tests/game/SolutionSupport.h"
 
@@ -281,9 +282,12 @@ TEST_P(StageSolution, ThePlayerReachesTheTeleporterByInputAlone) {
   ASSERT_NE(wintext, nullptr);
   const Math::Vector2D winAt = teleport->GetPosition() + Math::Vector2D(-50.0f, 50.0f);
 
+  // The game after every frame, for the playback to follow.
+  std::vector<GameTest::FrameSummary> live;
   int reached = 0;
   for (int f = 1; f <= last + kSettleFrames && !reached; ++f) {
     Driver().Frame();
+    live.push_back(GameTest::SummaryOf(Driver().Game()));
     ASSERT_EQ(Game().GetCurrentLevelIndex(), stage.index) << "frame " << f << ": the stage was left";
     auto* player = First<Brenlow::PlayerClass>("player");
     ASSERT_NE(player, nullptr) << "frame " << f;
@@ -313,15 +317,10 @@ TEST_P(StageSolution, ThePlayerReachesTheTeleporterByInputAlone) {
   ASSERT_EQ(Game().GetLastFileResult(), Halvex::Game::FileResult::kDone) << "the replay data was not written";
   const std::uint32_t exitCountdown = teleport->exitCountdown;
 
-  ASSERT_TRUE(Game().ReplayStart(replay));
-  int played = 0;
-  while (Game().IsReplaying() && played < reached + 10) {
-    Driver().Frame();
-    ++played;
-  }
-  ASSERT_FALSE(Game().IsReplaying()) << "the replay does not end";
-  ASSERT_EQ(Game().GetLastFileResult(), Halvex::Game::FileResult::kDone);
-  EXPECT_EQ(played, reached);
+  // The playback is the live run again on every frame, not only at its end.
+  std::size_t played = 0;
+  ASSERT_NO_FATAL_FAILURE(GameTest::ExpectReplayFollowsEveryFrame(Driver(), Core::ToStdString(replay).c_str(), live, played));
+  EXPECT_EQ(played, static_cast<std::size_t>(reached));
   GameTest::ExpectSameState(atTouch, GameTest::SnapshotOf(Driver().Game()), "the replay's end");
 
   // The game comes back as it was before the playback, and the teleporter

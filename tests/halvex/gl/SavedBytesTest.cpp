@@ -205,9 +205,9 @@ TEST_F(SavedBytesTest, AStageOfEveryClassSavesAndReplaysTheRecordedBytes) {
   ASSERT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kDone);
   const std::vector<std::uint8_t> saved = ReadBytes("Saves/stage");
   ASSERT_GT(saved.size(), 1000u);
-  // A whole saved game names pictures by the program's own folder (the
-  // HUD's skin), so its bytes depend on where the program runs: it is kept
-  // to be loaded below, and its parts are held to their bytes class by class.
+  // A whole saved game is kept to be loaded below (the one kept was made in
+  // another folder, by the format before), and its parts are held to their
+  // bytes class by class.
   if (Recording()) LeavesTest::WriteBytes(std::string(HALVEX_SAVED_BYTES_DIR) + "/stage_gameSaved", saved);
 
   // A recording with a key, a click and mouse moves in it.

@@ -22,6 +22,7 @@
 #include "collision2d/Collision_DynamicObject.h"
 #include "collision2d/Collision_HvxRect.h"
 #include "core/Core_File.h"
+#include "core/Core_Random.h"
 #include "core/Core_Time.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
@@ -225,6 +226,84 @@ TEST_F(SavedGameTest, ALoadInALaterFrameRestoresTheSavedGame) {
   EXPECT_EQ(dynamic->GetOwner(), reinterpret_cast<Collision2D::OwnerValue>(loaded));
   ASSERT_EQ(game_->GetCollisionAssets().size(), 1u);
   EXPECT_EQ(dynamic->collisionActor, game_->GetCollisionAssets()[0]);
+}
+
+// The particle systems of the current level as their records: every
+// particle's place, speed, life and look.
+std::vector<std::uint8_t> ParticleRecords(Halvex::Game& game) {
+  Core::MemoryFile file;
+  std::vector<Halvex::GameObject*> found;
+  game.GetCurrentLevel()->GetGameObjectsByName("sparks", found);
+  for (Halvex::GameObject* object : found) object->Save(file);
+  return file.Bytes();
+}
+
+TEST_F(SavedGameTest, AfterALoadParticlesGoOnAsInTheRunThatWasNeverInterrupted) {
+  auto* sparks = new Halvex::ParticleSystem(Halvex::Game::GetDirectory() + "\\Resources\\ParticleSystems\\SPARK.png",
+                                            16, 4.0f, {0.0f, -20.0f});
+  sparks->SetName("sparks");
+  sparks->SetEmitter(new Halvex::PointEmitter());
+  sparks->SetEmissionRate(120.0f, 120.0f);
+  sparks->SetParticleLifeTime(0.05f, 0.2f);
+  sparks->SetParticleSpeed(10.0f, 80.0f);
+  sparks->SetRecycleParticles(true);
+  Layer0()->AddGameObject(sparks);
+  // Every update takes the same step: the frame clock, which a load
+  // restarts, is no part of what is compared.
+  auto step = [this] {
+    fakeNow += 16.0;
+    game_->Update(0.016f);
+  };
+  for (int i = 0; i < 6; ++i) step();
+  ASSERT_GT(sparks->GetEmittedCount(), 0u);
+  ASSERT_TRUE(game_->Save("sparks"));
+  for (int i = 0; i < 12; ++i) step();  // the first carries out the save
+  const std::vector<std::uint8_t> straight = ParticleRecords(*game_);
+
+  // Whatever drew on the generator in between, the load takes it back.
+  for (int i = 0; i < 97; ++i) Core::Rand();
+  ASSERT_TRUE(game_->Load("sparks"));
+  for (int i = 0; i < 12; ++i) step();  // the first carries out the load
+  ASSERT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  EXPECT_EQ(ParticleRecords(*game_), straight);
+}
+
+TEST_F(SavedGameTest, TheGeneratorTravelsWithTheSaveAndFilesOfTheFormerFormatStillLoad) {
+  // A save of this build, turned into one of the format before: the same
+  // file without the generator's state behind the physics engine.
+  Core::SeedRand(4242);
+  ASSERT_TRUE(game_->Save("current"));
+  Frame();
+  std::vector<std::uint8_t> former = FileBytes("current");
+  ASSERT_GT(former.size(), 12u);
+  former.resize(former.size() - 4);
+  former[4] = 2;
+  WriteFile("former", former);
+
+  // Reading the level draws on the generator (a bounding volume is found by
+  // random points): a current file sets it to the saved state after that,
+  // an older one leaves it as the reading left it.
+  Core::SeedRand(77);
+  ASSERT_TRUE(game_->Load("current"));
+  Frame();
+  ASSERT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  EXPECT_EQ(Core::GetRandState(), 4242u);
+  Core::SeedRand(77);
+  ASSERT_TRUE(game_->Load("former"));
+  Frame();
+  ASSERT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kDone);
+  ASSERT_NE(Find("player"), nullptr);
+  EXPECT_NE(Core::GetRandState(), 4242u);
+
+  // A format after this build's is refused before the game is touched.
+  std::vector<std::uint8_t> later = FileBytes("current");
+  later[4] = static_cast<std::uint8_t>(Halvex::Internal::kSavedGameFormat + 1);
+  WriteFile("later", later);
+  Halvex::Level* before = game_->GetCurrentLevel();
+  ASSERT_TRUE(game_->Load("later"));
+  Frame();
+  EXPECT_EQ(game_->GetLastFileResult(), Halvex::Game::FileResult::kRefused);
+  EXPECT_EQ(game_->GetCurrentLevel(), before);
 }
 
 TEST_F(SavedGameTest, APendingSwitchSavedWithTheGameRunsAfterTheLoad) {
