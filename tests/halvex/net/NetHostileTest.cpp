@@ -433,8 +433,9 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   PAL::Socket player;
   std::uint32_t playerId = 0;
   std::thread joining([&] { playerId = NetApiTest::RawJoin(port, "quiet", player); });
-  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2; }));
+  const bool joined = NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2; });
   joining.join();
+  ASSERT_TRUE(joined);
   ASSERT_NE(playerId, 0u);
 
   // Every fresh connection waits past the idle limit in turn, and so does
@@ -532,7 +533,10 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
     PAL::Socket peer = NetTest::RawAccept(listener);
     char buffer[256];
     PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
-    std::string out = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
+    // The reply goes at once; the announcements follow it.
+    const std::string reply = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
+    PAL::NetSendAll(peer.Get(), reply.data(), reply.size(), NetApiTest::kPeerWaitMs);
+    std::string out;
     for (std::uint32_t id = 1; id <= kAnnounced; ++id) {
       if (id == 5) continue;  // the client's own
       Bytes record;
@@ -543,7 +547,12 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
     goneAtUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     hostGone = true;
   });
-  ASSERT_TRUE(client.JoinNetworkGame("ann", NetAddress("127.0.0.1", NetTest::TestPort(21105)), ""));
+  client.SetJoinTimeout(NetApiTest::kPeerWaitMs);
+  if (!client.JoinNetworkGame("ann", NetAddress("127.0.0.1", NetTest::TestPort(21105)), "")) {
+    client.NetworkShutdown();
+    lyingHost.join();
+    FAIL() << "the join was not answered";
+  }
 
   double slowestFrameMs = 0.0;
   std::size_t mostPlayers = 0;
