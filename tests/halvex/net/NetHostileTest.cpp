@@ -556,7 +556,16 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
 
   double slowestFrameMs = 0.0;
   std::size_t mostPlayers = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetApiTest::kPeerWaitMs);
+  // The wait runs from the host's leaving: before that, the host may still
+  // be building and sending its announcements (slow on a loaded machine
+  // under the sanitizers). The outer bound only guards against a hang.
+  const auto waitBegun = std::chrono::steady_clock::now();
+  auto waitedTooLong = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - waitBegun > std::chrono::minutes(5)) return true;
+    const long long nowUs = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    return hostGone.load() && nowUs - goneAtUs.load() > NetApiTest::kPeerWaitMs * 1000LL;
+  };
   // A frame's cost is the processor time its thread spent in it: on a
   // loaded machine the wall clock also counts the time others had the core.
   auto threadMs = [] {
@@ -564,7 +573,7 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
   };
-  while (NetApiTest::Log().Count("lost") == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (NetApiTest::Log().Count("lost") == 0 && !waitedTooLong()) {
     const double begun = threadMs();
     client.Update(NetApiTest::kFrame);
     slowestFrameMs = std::max(slowestFrameMs, threadMs() - begun);
