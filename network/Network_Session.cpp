@@ -549,9 +549,10 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       const long long last = connection->lastMessageAt.load();
       if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
     }
+    bool evicted = false;
     if (open >= maxConnections_ && idlest && maxConnections_ > 0) {
       RequestCloseRecord(idlest);  // its slot goes to the newcomer
-      evictedIdle_.fetch_add(1);
+      evicted = true;
       --open;
     }
     if (open >= maxConnections_) {
@@ -576,6 +577,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     peerAddress = connection->peerAddress;
     if (!connection->MakeLocks(*threads_)) {
       delete connection;
+      if (evicted) evictedIdle_.fetch_add(1);
       out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress, nullptr, true));
       continue;
     }
@@ -583,6 +585,9 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       ListLock lock(listLock_, true);
       connections_.push_back(connection);
     }
+    // Counted once the newcomer holds the slot: whoever reads the count
+    // finds the connections open back at the cap.
+    if (evicted) evictedIdle_.fetch_add(1);
     out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress));
   }
 }

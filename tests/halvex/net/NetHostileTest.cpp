@@ -433,8 +433,9 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   PAL::Socket player;
   std::uint32_t playerId = 0;
   std::thread joining([&] { playerId = NetApiTest::RawJoin(port, "quiet", player); });
-  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2; }));
+  const bool joined = NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2; });
   joining.join();
+  ASSERT_TRUE(joined);
   ASSERT_NE(playerId, 0u);
 
   // Every fresh connection waits past the idle limit in turn, and so does
@@ -532,7 +533,10 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
     PAL::Socket peer = NetTest::RawAccept(listener);
     char buffer[256];
     PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
-    std::string out = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
+    // The reply goes at once; the announcements follow it.
+    const std::string reply = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
+    PAL::NetSendAll(peer.Get(), reply.data(), reply.size(), NetApiTest::kPeerWaitMs);
+    std::string out;
     for (std::uint32_t id = 1; id <= kAnnounced; ++id) {
       if (id == 5) continue;  // the client's own
       Bytes record;
@@ -543,11 +547,25 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
     goneAtUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     hostGone = true;
   });
-  ASSERT_TRUE(client.JoinNetworkGame("ann", NetAddress("127.0.0.1", NetTest::TestPort(21105)), ""));
+  client.SetJoinTimeout(NetApiTest::kPeerWaitMs);
+  if (!client.JoinNetworkGame("ann", NetAddress("127.0.0.1", NetTest::TestPort(21105)), "")) {
+    client.NetworkShutdown();
+    lyingHost.join();
+    FAIL() << "the join was not answered";
+  }
 
   double slowestFrameMs = 0.0;
   std::size_t mostPlayers = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetApiTest::kPeerWaitMs);
+  // The wait runs from the host's leaving: before that, the host may still
+  // be building and sending its announcements (slow on a loaded machine
+  // under the sanitizers). The outer bound only guards against a hang.
+  const auto waitBegun = std::chrono::steady_clock::now();
+  auto waitedTooLong = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - waitBegun > std::chrono::minutes(5)) return true;
+    const long long nowUs = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    return hostGone.load() && nowUs - goneAtUs.load() > NetApiTest::kPeerWaitMs * 1000LL;
+  };
   // A frame's cost is the processor time its thread spent in it: on a
   // loaded machine the wall clock also counts the time others had the core.
   auto threadMs = [] {
@@ -555,7 +573,7 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
   };
-  while (NetApiTest::Log().Count("lost") == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (NetApiTest::Log().Count("lost") == 0 && !waitedTooLong()) {
     const double begun = threadMs();
     client.Update(NetApiTest::kFrame);
     slowestFrameMs = std::max(slowestFrameMs, threadMs() - begun);

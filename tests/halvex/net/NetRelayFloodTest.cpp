@@ -209,6 +209,32 @@ protected:
   }
   void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
 
+  // The port the host peer listens on ("" when it failed to host).
+  static std::string HostPort(Peer& host) {
+    std::string port;
+    if (!RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); }) ||
+        host.Said("failed"))
+      return "";
+    return port;
+  }
+  // Has a client peer join the host as name: its player id, 0 when refused.
+  static std::uint32_t JoinPeer(Peer& peer, const std::string& port, const std::string& name,
+                                const std::vector<Peer*>& peers) {
+    std::string id;
+    peer.Tell("join " + port + " " + name);
+    if (!RunUntil(nullptr, peers, [&] { return peer.SaidWithPrefix("join ", id); }) || id.rfind("ok ", 0) != 0) return 0;
+    return static_cast<std::uint32_t>(std::stoul(id.substr(3)));
+  }
+  // Frames of the receiver until done holds, noting each journal line's
+  // arrival time in arrivals as this process's frames see it.
+  bool Frames(HvxNet& receiver, const std::vector<Peer*>& peers, const std::function<bool()>& done, int timeoutMs) {
+    return RunUntil(&receiver, peers, [&] {
+      while (arrivals.size() < Log().lines.size()) arrivals.push_back(NowUs());
+      return done();
+    }, timeoutMs);
+  }
+  std::vector<long long> arrivals;
+
   // The latencies, in ms, of the pings this process heard from sender
   // since journal line from; seen holds each line's arrival time.
   static std::vector<double> Latencies(std::uint32_t sender, std::size_t from, const std::vector<long long>& seen) {
@@ -232,28 +258,15 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
   ASSERT_TRUE(StartClient(receiver, static_cast<std::uint16_t>(NetTest::TestPort(21173))));
   std::vector<Peer*> peers = {host.get(), flooder.get(), sender.get()};
 
-  std::string port;
-  ASSERT_TRUE(RunUntil(nullptr, {host.get()}, [&] { return host->SaidWithPrefix("port ", port) || host->Said("failed"); }));
-  ASSERT_FALSE(host->Said("failed"));
-  std::string id;
-  flooder->Tell("join " + port + " flooder");
-  ASSERT_TRUE(RunUntil(nullptr, peers, [&] { return flooder->SaidWithPrefix("join ", id); }));
-  ASSERT_EQ(id.rfind("ok ", 0), 0u) << id;
-  sender->Tell("join " + port + " sender");
-  ASSERT_TRUE(RunUntil(nullptr, peers, [&] { return sender->SaidWithPrefix("join ", id); }));
-  ASSERT_EQ(id.rfind("ok ", 0), 0u) << id;
-  const auto senderId = static_cast<std::uint32_t>(std::stoul(id.substr(3)));
+  const std::string port = HostPort(*host);
+  ASSERT_FALSE(port.empty());
+  ASSERT_NE(JoinPeer(*flooder, port, "flooder", peers), 0u);
+  const std::uint32_t senderId = JoinPeer(*sender, port, "sender", peers);
+  ASSERT_NE(senderId, 0u);
   ASSERT_TRUE(receiver.JoinNetworkGame("receiver", At(std::stoi(port)), ""));
   const std::uint32_t receiverId = receiver.GetLocalPlayer()->GetID();
 
-  // Each journal line's arrival time, taken as this process's frames see it.
-  std::vector<long long> seen;
-  auto frames = [&](const std::function<bool()>& done, int timeoutMs) {
-    return RunUntil(&receiver, peers, [&] {
-      while (seen.size() < Log().lines.size()) seen.push_back(NowUs());
-      return done();
-    }, timeoutMs);
-  };
+  auto frames = [&](const std::function<bool()>& done, int timeoutMs) { return Frames(receiver, peers, done, timeoutMs); };
   auto framesFor = [&](int ms) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     frames([&] { return Clock::now() >= until; }, ms + 10000);
@@ -272,14 +285,14 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
   std::size_t from = 0;
   ASSERT_TRUE(pings(50, "pinged", from));
   framesFor(300);  // the last ones on their way
-  const std::vector<double> quiet = Latencies(senderId, from, seen);
+  const std::vector<double> quiet = Latencies(senderId, from, arrivals);
 
   // The flood, 3 s of it, with 100 pings in the middle of it.
   flooder->Tell("flood 3000");
   framesFor(500);  // the flood under way
   ASSERT_TRUE(pings(100, "pinged", from));
   framesFor(300);
-  const std::vector<double> flooded = Latencies(senderId, from, seen);
+  const std::vector<double> flooded = Latencies(senderId, from, arrivals);
   ASSERT_TRUE(frames([&] { std::string n; return flooder->SaidWithPrefix("flooded ", n); }, 20000));
   std::string dropped;
   host->Tell("dropped");
@@ -317,24 +330,14 @@ TEST_F(RelayFlood, RawPeersThatNeverReadDoNotHoldUpAGoodClientsTexts) {
   ASSERT_TRUE(StartClient(receiver, static_cast<std::uint16_t>(NetTest::TestPort(21176))));
   std::vector<Peer*> peers = {host.get(), sender.get(), flooders.get()};
 
-  std::string port;
-  ASSERT_TRUE(RunUntil(nullptr, {host.get()}, [&] { return host->SaidWithPrefix("port ", port) || host->Said("failed"); }));
-  ASSERT_FALSE(host->Said("failed"));
-  std::string id;
-  sender->Tell("join " + port + " sender");
-  ASSERT_TRUE(RunUntil(nullptr, peers, [&] { return sender->SaidWithPrefix("join ", id); }));
-  ASSERT_EQ(id.rfind("ok ", 0), 0u) << id;
-  const auto senderId = static_cast<std::uint32_t>(std::stoul(id.substr(3)));
+  const std::string port = HostPort(*host);
+  ASSERT_FALSE(port.empty());
+  const std::uint32_t senderId = JoinPeer(*sender, port, "sender", peers);
+  ASSERT_NE(senderId, 0u);
   ASSERT_TRUE(receiver.JoinNetworkGame("receiver", At(std::stoi(port)), ""));
   const std::uint32_t receiverId = receiver.GetLocalPlayer()->GetID();
 
-  std::vector<long long> seen;
-  auto frames = [&](const std::function<bool()>& done, int timeoutMs) {
-    return RunUntil(&receiver, peers, [&] {
-      while (seen.size() < Log().lines.size()) seen.push_back(NowUs());
-      return done();
-    }, timeoutMs);
-  };
+  auto frames = [&](const std::function<bool()>& done, int timeoutMs) { return Frames(receiver, peers, done, timeoutMs); };
   flooders->Tell("flood " + port + " " + std::to_string(senderId) + " " + std::to_string(receiverId) + " 10000");
   const auto floodEnds = Clock::now() + std::chrono::milliseconds(10000);
   // A second for the flooders to join and their first bursts to pass, then
@@ -348,8 +351,8 @@ TEST_F(RelayFlood, RawPeersThatNeverReadDoNotHoldUpAGoodClientsTexts) {
   EXPECT_LT(Clock::now(), floodEnds) << "the texts were not all sent inside the flood";
   std::string sent;
   ASSERT_TRUE(frames([&] { return flooders->SaidWithPrefix("flooded ", sent); }, 30000));
-  frames([&] { return Latencies(senderId, from, seen).size() >= 400; }, 2000);
-  const std::vector<double> latencies = Latencies(senderId, from, seen);
+  frames([&] { return Latencies(senderId, from, arrivals).size() >= 400; }, 2000);
+  const std::vector<double> latencies = Latencies(senderId, from, arrivals);
   std::string dropped;
   host->Tell("dropped");
   ASSERT_TRUE(frames([&] { return host->SaidWithPrefix("dropped ", dropped); }, 10000));
