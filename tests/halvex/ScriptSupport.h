@@ -19,6 +19,7 @@
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "pal/PAL_System.h"
 #include "tests/halvex/HalvexTestSupport.h"
+#include "tests/halvex/ScriptRecordSupport.h"
 
 namespace HalvexTest {
 
@@ -46,9 +47,7 @@ protected:
       function CreateVector() return { className = "Vector2D", X = 0, Y = 0 } end
       function CreateColor() return { className = "Color", R = 0, G = 0, B = 0, A = 0 } end
     )");
-    lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, &ScriptFixture::RecordFromScript, 1);
-    lua_setglobal(L, "Record");
+    InstallRecord(L, &journal);
   }
 
   void TearDown() override {
@@ -59,21 +58,6 @@ protected:
     Halvex::Game::SetDirectoryForTesting(Core::String());
     std::filesystem::remove_all(folder);
     EngineFixture::TearDown();
-  }
-
-  static int RecordFromScript(lua_State* state) {
-    auto* self = static_cast<ScriptFixture*>(lua_touserdata(state, lua_upvalueindex(1)));
-    std::string line;
-    for (int i = 1; i <= lua_gettop(state); ++i) {
-      if (i > 1) line += ' ';
-      lua_getglobal(state, "tostring");
-      lua_pushvalue(state, i);
-      lua_call(state, 1, 1);
-      line += lua_tostring(state, -1);
-      lua_pop(state, 1);
-    }
-    self->journal.push_back(line);
-    return 0;
   }
 
   void WriteScript(const std::string& name, const std::string& text) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "core/Core_String.h"
 #include "engine/Engine_Application.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_LevelFactory.h"
@@ -51,5 +53,27 @@ inline ::testing::AssertionResult WriteGameResources(const std::string& root) {
   LeavesTest::WriteBytes(at + "Resources/Fonts/MenuFont/MenuFont.fbf", LeavesTest::FbfBytes(LeavesTest::SampleMetrics()));
   return ::testing::AssertionSuccess();
 }
+
+// A test of a game in a window over the resource tree above, in a
+// temporary folder (root_) the game is pointed at. Without a display the
+// test skips, and fails under CI. A derived SetUp calls this one first and
+// returns when it skipped or failed.
+class GameFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) {
+      if (std::getenv("CI")) FAIL() << "no display";
+      GTEST_SKIP() << "no display";
+    }
+    root_ = folder_.Path();
+    ASSERT_TRUE(WriteGameResources(root_));
+    Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(root_));
+  }
+  void TearDown() override { Halvex::Game::SetDirectoryForTesting(""); }
+  bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+
+  LeavesTest::TempFolder folder_;
+  std::string root_;
+};
 
 }  // namespace HalvexTest

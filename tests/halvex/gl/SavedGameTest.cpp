@@ -107,16 +107,11 @@ public:
   void PreUpdate(float dt) override { updateDts.push_back(dt); }
 };
 
-class SavedGameTest : public ::testing::Test {
+class SavedGameTest : public HalvexTest::GameFolderTest {
 protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CI")) FAIL() << "no display";
-      GTEST_SKIP() << "no display";
-    }
-    root_ = folder_.Path();
-    ASSERT_TRUE(HalvexTest::WriteGameResources(root_));
-    Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(root_));
+    GameFolderTest::SetUp();
+    if (Stopped()) return;
     levelStarts = levelBuilds = 0;
     updateDts.clear();
     fakeNow = 1000.0;
@@ -131,7 +126,7 @@ protected:
     game_.Reset();
     factory_.Reset();
     Core::SetClock(nullptr);
-    Halvex::Game::SetDirectoryForTesting("");
+    GameFolderTest::TearDown();
   }
 
   void Frame() {
@@ -154,8 +149,6 @@ protected:
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  LeavesTest::TempFolder folder_;
-  std::string root_;
   SmartPtr<Factory> factory_;
   SmartPtr<TestGame> game_;
 };

@@ -40,6 +40,7 @@
 #include "halvex/script/Halvex_ScriptBinding.h"
 #include "pal/PAL_System.h"
 #include "tests/engine/LeavesTestSupport.h"
+#include "tests/halvex/ScriptRecordSupport.h"
 #include "tests/halvex/gl/GlGameSupport.h"
 
 namespace {
@@ -159,19 +160,14 @@ public:
 
 using TestGame = HalvexTest::SmallGame;
 
-class ScriptHooksTest : public ::testing::Test {
+class ScriptHooksTest : public HalvexTest::GameFolderTest {
 protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("CI")) FAIL() << "no display";
-      GTEST_SKIP() << "no display";
-    }
-    root_ = folder_.Path();
-    ASSERT_TRUE(HalvexTest::WriteGameResources(root_));
+    GameFolderTest::SetUp();
+    if (Stopped()) return;
     std::filesystem::create_directories(root_ + "/Resources/Scripts");
     for (const Row& row : Rows()) WriteScript(row.tag);
     WriteScript("Level");
-    Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(root_));
     PAL::SetMessageBoxHandler([this](std::string_view caption, std::string_view text, int,
                                      const std::vector<std::uint32_t>& buttons) -> std::uint32_t {
       errors_.push_back(std::string(caption) + ": " + std::string(text));
@@ -182,9 +178,7 @@ protected:
     Core::SetClock(&FakeClock);
     L_ = Lua::OpenMainState();
     ASSERT_NE(L_, nullptr);
-    lua_pushlightuserdata(L_, this);
-    lua_pushcclosure(L_, &ScriptHooksTest::RecordFromScript, 1);
-    lua_setglobal(L_, "Record");
+    HalvexTest::InstallRecord(L_, &journal_);
     factory_ = new Factory();
     game_ = new TestGame(factory_.Get());
     // What the scripts clone for their managed objects (a plain game object
@@ -203,22 +197,7 @@ protected:
     factory_.Reset();
     proto_.Reset();
     Core::SetClock(nullptr);
-    Halvex::Game::SetDirectoryForTesting("");
-  }
-
-  static int RecordFromScript(lua_State* state) {
-    auto* self = static_cast<ScriptHooksTest*>(lua_touserdata(state, lua_upvalueindex(1)));
-    std::string line;
-    for (int i = 1; i <= lua_gettop(state); ++i) {
-      if (i > 1) line += ' ';
-      lua_getglobal(state, "tostring");
-      lua_pushvalue(state, i);
-      lua_call(state, 1, 1);
-      line += lua_tostring(state, -1);
-      lua_pop(state, 1);
-    }
-    self->journal_.push_back(line);
-    return 0;
+    GameFolderTest::TearDown();
   }
 
   void WriteScript(const std::string& tag) {
@@ -265,8 +244,6 @@ protected:
     return tags;
   }
 
-  LeavesTest::TempFolder folder_;
-  std::string root_;
   lua_State* L_ = nullptr;
   Journal journal_;
   std::vector<std::string> errors_;
