@@ -382,6 +382,20 @@ int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) 
   return 1;
 }
 
+int PushNullObject(lua_State* state, const char* scriptClass) {
+  using namespace binding_local;
+  auto* handle = static_cast<ObjectHandle*>(lua_newuserdata(state, sizeof(ObjectHandle)));
+  handle->object = nullptr;
+  handle->serial = 0;
+  PushMetatable(state, scriptClass, false);
+  if (KindOfMetatable(state) != &kObjectKind) {
+    lua_pop(state, 1);
+    return 1;
+  }
+  lua_setmetatable(state, -2);
+  return 1;
+}
+
 int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* scriptClass) {
   using namespace binding_local;
   if (!object) {
