@@ -59,8 +59,10 @@ Hvx_Session::~Hvx_Session() {
 }
 
 NetworkEvent Hvx_Session::MakeEvent(NetworkEventKind kind, std::int32_t id, const NetAddress& address,
-                                    std::uint8_t* packet, bool failed) {
-  return NetworkEvent(kind, this, callback_, id, address, packet, failed);
+                                    std::uint8_t* packet, bool failed, SocketRecord* record) {
+  NetworkEvent event(kind, this, callback_, id, address, packet, failed);
+  event.record = record;
+  return event;
 }
 
 bool Hvx_Session::ResolveLocalHost() {
@@ -472,7 +474,7 @@ void Hvx_Session::StartPendingConnects(std::vector<NetworkEvent>& out) {
       socket->connectInProgress = false;
       socket->peerAddress = request->address;
       socket->connected = true;
-      out.push_back(MakeEvent(ConnectResult, socket->id, request->address));
+      out.push_back(MakeEvent(ConnectResult, socket->id, request->address, nullptr, false, socket));
       request = pendingConnects_.erase(request);
     } else if (errno == EINPROGRESS) {
       ++request;  // completes (or fails) as writable; see FinishConnect
@@ -502,7 +504,7 @@ void Hvx_Session::FinishConnect(SocketRecord* socket, std::vector<NetworkEvent>&
   if (error == 0 && haveRequest) {
     socket->peerAddress = address;
     socket->connected = true;
-    out.push_back(MakeEvent(ConnectResult, socket->id, address));
+    out.push_back(MakeEvent(ConnectResult, socket->id, address, nullptr, false, socket));
     return;
   }
   socket->connected = false;
@@ -565,7 +567,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       ListLock lock(listLock_, true);
       connections_.push_back(connection);
     }
-    out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress));
+    out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress, nullptr, false, connection));
   }
 }
 
@@ -597,7 +599,7 @@ void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>&
   bool closed = ReadStream(*socket, packets, roomEvents, roomBytes);
   ThreadManager::UnlockMutex(socket->receiveMutex);
   for (std::uint8_t* packet : packets) {
-    NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet);
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet, false, socket);
     if (credit) {
       credit->Charge(event.packetLength);
       event.credit = credit;
@@ -633,7 +635,7 @@ void Hvx_Session::ReadDatagrams(SocketRecord* socket, std::vector<NetworkEvent>&
   ThreadManager::UnlockMutex(socket->receiveMutex);
   InboundCredit* credit = socket->credit;
   for (ReceivedDatagram& datagram : datagrams) {
-    NetworkEvent event = MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet);
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet, false, socket);
     if (credit) {
       if (!credit->HasRoom()) {
         event.FreePacket();  // the owner is not keeping up: past the bound
