@@ -427,6 +427,7 @@ lua_State* Lua::OpenMainState() {
   // The one HUD is reached by name.
   Halvex::ScriptTables::PushHUDToken(state);
   lua_setglobal(state, "HUD");
+  Halvex::ScriptTables::AddCollisionBuilders(state);
   luaL_loadbuffer(state, kDefaultConstructors, sizeof(kDefaultConstructors) - 1, "=constructors");
   lua_call(state, 0, 0);
   MainState = state;
