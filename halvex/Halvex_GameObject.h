@@ -282,7 +282,8 @@ protected:
   // and clones of the managed objects when the source ran one).
   void CopyScriptFrom(const GameObject& other);
   // After the game-object record, ScriptHolder::SaveScriptPart's
-  // counterpart: restarts a script that ran and reads its managed objects.
+  // counterpart: reads the managed objects of a script that ran (restarted
+  // by CommitGameObjectPart) and runs its "Load" hook.
   void LoadScriptPart(Core::File& file);
   // A network hook, with the stream as the object's network file meanwhile.
   void CallNetworkHook(Core::File& file, const char* name);
@@ -321,6 +322,10 @@ protected:
   // whole record only once all of it has been read: Read changes nothing
   // and answers false when the stream has failed.
   bool ReadGameObjectPart(Core::File& file, GameObjectPart& part);
+  // Applies the fields and starts the script of a record that says it ran
+  // ("Constructor"), then applies the fields again over what the
+  // constructor set; a subclass commits its own fields after this, so they
+  // win as well.
   void CommitGameObjectPart(GameObjectPart&& part);
 
   // A game's own class extends the record with fields of its own, between

@@ -113,29 +113,40 @@ bool GameObject::ReadGameObjectPart(Core::File& file, GameObjectPart& part) {
 }
 
 void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
-  position_ = part.position;
-  center_ = part.center;
-  rotationAngle_ = part.rotationAngle;
-  mounts_ = std::move(part.mounts);
-  mountSupport_ = part.mountSupport;
-  layer_ = part.layer;
-  name_ = std::move(part.name);
-  scale_[0] = part.scale[0];
-  scale_[1] = part.scale[1];
-  opacity_ = part.opacity;
-  color_ = part.color;
-  lifeTime_ = part.lifeTime;
-  age_ = part.age;
-  zOrder_ = part.zOrder;
-  id_ = part.id;
-  collisionId_ = part.collisionId;
-  physicsId_ = part.physicsId;
-  destroyed_ = part.destroyed;
-  destroyRequested_ = part.destroyRequested;
-  transformationEnabled_ = part.transformationEnabled;
-  resourcesReleased_ = part.resourcesReleased;
   CommitScriptFields(std::move(part.script));
-  node_->SetVisible(part.visible, true);
+  const auto apply = [this, &part] {
+    position_ = part.position;
+    center_ = part.center;
+    rotationAngle_ = part.rotationAngle;
+    mounts_ = part.mounts;
+    mountSupport_ = part.mountSupport;
+    layer_ = part.layer;
+    name_ = part.name;
+    scale_[0] = part.scale[0];
+    scale_[1] = part.scale[1];
+    opacity_ = part.opacity;
+    color_ = part.color;
+    lifeTime_ = part.lifeTime;
+    age_ = part.age;
+    zOrder_ = part.zOrder;
+    id_ = part.id;
+    collisionId_ = part.collisionId;
+    physicsId_ = part.physicsId;
+    destroyed_ = part.destroyed;
+    destroyRequested_ = part.destroyRequested;
+    transformationEnabled_ = part.transformationEnabled;
+    resourcesReleased_ = part.resourcesReleased;
+    node_->SetVisible(part.visible, true);
+  };
+  apply();
+  // A record whose script ran starts it again, "Constructor" and all, on
+  // the object as saved; the fields are then applied once more, so that
+  // what the record holds wins over what the constructor set. Its managed
+  // objects and the "Load" hook follow at the record's end (LoadScriptPart).
+  if (RestartsScript()) {
+    RunScript(false);
+    apply();
+  }
 }
 
 // ---- Network records -------------------------------------------------------------------------

@@ -81,9 +81,10 @@ void GameObject::StartCopiedScript(const GameObject& source, bool callOnClone) {
   if (callOnClone) Internal::CallScriptHook(script_, "OnClone", const_cast<GameObject*>(&source));
 }
 
+// The script itself was started when the record's fields were applied
+// (CommitGameObjectPart), before them.
 void GameObject::LoadScriptPart(Core::File& file) {
   if (!RestartsScript(file)) return;
-  RunScript(false);
   LoadManagedObjects(file);
 }
 
