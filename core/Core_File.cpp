@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <limits>
 #include <new>
@@ -134,8 +136,8 @@ File::File() : nextStream_(t_firstStream) {
 }
 
 struct File::Spare {
-  // Bounds on what one thread keeps: enough for streams of tens of
-  // thousands of objects, while a one-off giant stream's storage goes back.
+  // Bounds on what is kept: enough for streams of tens of thousands of
+  // objects, while a one-off giant stream's storage goes back.
   static constexpr std::size_t kMaxEntries = std::size_t{1} << 16;
   static constexpr std::size_t kMaxSlots = std::size_t{1} << 17;
 
@@ -144,36 +146,53 @@ struct File::Spare {
   std::vector<std::uint8_t> bytes;
 };
 
-File::Spare* File::ThreadSpare() {
-  // Plain thread-locals, so that streams destroyed after the owner below
-  // (at thread or process exit) find the spare closed instead of freed.
-  static thread_local Spare* spare = nullptr;
-  static thread_local bool closed = false;
+namespace {
+// One spare for the whole process, not one per thread: a loader or saver
+// thread's first stream then takes what earlier streams left on any
+// thread, instead of faulting in and zeroing fresh pages for its tables,
+// which cost a thread's first stream of 10,000 objects several times what
+// the stream itself does. Only taking and leaving storage holds the lock,
+// once or twice a stream.
+constinit std::mutex g_spareMutex;
+}  // namespace
+
+File::SpareLock::SpareLock() : lock_(g_spareMutex) {}
+File::SpareLock::~SpareLock() = default;
+
+File::Spare* File::SharedSpare(const SpareLock&) {
+  // Plain statics, so that streams destroyed after the owner below (at
+  // process exit) find the spare closed instead of freed.
+  static constinit Spare* spare = nullptr;
+  static constinit bool closed = false;
   if (spare || closed) return spare;
   struct Owner {
     Owner() = default;
     Owner(const Owner&) = delete;
     Owner& operator=(const Owner&) = delete;
     ~Owner() {
+      std::lock_guard<std::mutex> lock(g_spareMutex);
       delete spare;
       spare = nullptr;
       closed = true;
     }
   };
-  static thread_local Owner owner;
+  static Owner owner;
   spare = new Spare();
   return spare;
 }
 
 void File::TakeSpareTables() {
-  Spare* spare = ThreadSpare();
+  SpareLock lock;
+  Spare* spare = SharedSpare(lock);
   if (!spare) return;
   if (table_.capacity() == 0) table_.swap(spare->table);
   if (byAddress_.SlotCount() == 0) byAddress_.Swap(spare->slots);
 }
 
 void File::LeaveSpareTables() {
-  Spare* spare = ThreadSpare();
+  if (table_.capacity() == 0 && byAddress_.SlotCount() == 0 && byId_.SlotCount() == 0) return;
+  SpareLock lock;
+  Spare* spare = SharedSpare(lock);
   if (!spare) return;
   if (table_.capacity() > spare->table.capacity() && table_.capacity() <= Spare::kMaxEntries) {
     table_.clear();
@@ -439,21 +458,30 @@ MemoryFile::MemoryFile(const std::uint8_t* data, std::uint32_t size) {
 MemoryFile::~MemoryFile() {
   std::vector<std::uint8_t>& bytes = buffer_.bytes;
   if (bytes.capacity() < kSpareBytesMin || bytes.capacity() > kSpareBytesMax) return;
-  Spare* spare = ThreadSpare();
-  if (!spare || bytes.capacity() <= spare->bytes.capacity()) return;
-  bytes.clear();
-  bytes.swap(spare->bytes);
+  {
+    SpareLock lock;
+    Spare* spare = SharedSpare(lock);
+    if (!spare || bytes.capacity() <= spare->bytes.capacity()) return;
+    bytes.clear();
+    bytes.swap(spare->bytes);
+  }
+  // What the spare held before goes outside the lock.
+  std::vector<std::uint8_t>().swap(bytes);
 }
 
 void MemoryFile::Grow(std::size_t needed) {
   std::vector<std::uint8_t>& bytes = buffer_.bytes;
   if (needed <= bytes.capacity()) return;
   if (needed >= kSpareBytesMin / 2) {
-    Spare* spare = ThreadSpare();
-    if (spare && spare->bytes.capacity() >= needed) {
-      spare->bytes.assign(bytes.begin(), bytes.end());
-      bytes.swap(spare->bytes);
-      std::vector<std::uint8_t>().swap(spare->bytes);
+    std::vector<std::uint8_t> taken;
+    {
+      SpareLock lock;
+      Spare* spare = SharedSpare(lock);
+      if (spare && spare->bytes.capacity() >= needed) taken.swap(spare->bytes);
+    }
+    if (taken.capacity() != 0) {
+      taken.assign(bytes.begin(), bytes.end());
+      bytes.swap(taken);
       return;
     }
   }
@@ -546,10 +574,21 @@ void DiskFile::Open(const String& path, std::uint32_t mode, std::uint64_t maxRea
   } else if (mode == kWrite) {
     file_ = std::fopen(resolved.c_str(), "wb");
   }
+  writing_ = mode == kWrite;
   if (!file_) error_ = true;
+  if (file_ && !buffer_) buffer_.reset(new std::uint8_t[kBufferBytes]);
+}
+
+void DiskFile::Flush() {
+  if (writing_ && bufferEnd_ != 0) {
+    if (!file_ || std::fwrite(buffer_.get(), 1, bufferEnd_, file_) != bufferEnd_) error_ = true;
+  }
+  bufferStart_ = 0;
+  bufferEnd_ = 0;
 }
 
 void DiskFile::Close() {
+  Flush();
   if (file_) {
     if (std::fclose(file_) != 0) error_ = true;
     file_ = nullptr;
@@ -563,16 +602,50 @@ bool DiskFile::HasError() const { return !file_ || error_ || eof_; }
 
 void DiskFile::Write(const void* data, std::uint32_t size) {
   if (!size) return;
-  if (!file_ || std::fwrite(data, 1, size, file_) != size) error_ = true;
+  if (!file_ || !writing_) {
+    error_ = true;
+    return;
+  }
+  if (kBufferBytes - bufferEnd_ < size) {
+    Flush();
+    if (size >= kBufferBytes) {
+      if (std::fwrite(data, 1, size, file_) != size) error_ = true;
+      return;
+    }
+  }
+  CopyBytes(buffer_.get() + bufferEnd_, data, size);
+  bufferEnd_ += size;
 }
 
 void DiskFile::Read(void* data, std::uint32_t size) {
   if (!size) return;
+  if (bufferEnd_ - bufferStart_ >= size) {
+    CopyBytes(data, buffer_.get() + bufferStart_, size);
+    bufferStart_ += size;
+    position_ += size;
+    return;
+  }
+  auto* out = static_cast<std::uint8_t*>(data);
   std::size_t got = 0;
-  if (file_) got = std::fread(data, 1, size, file_);
+  while (got < size) {
+    if (bufferStart_ == bufferEnd_) {
+      if (!file_ || writing_) break;
+      if (size - got >= kBufferBytes) {
+        got += std::fread(out + got, 1, size - got, file_);
+        break;
+      }
+      bufferStart_ = 0;
+      bufferEnd_ = std::fread(buffer_.get(), 1, kBufferBytes, file_);
+      if (bufferEnd_ == 0) break;
+    }
+    const std::size_t step = std::min<std::size_t>(size - got, bufferEnd_ - bufferStart_);
+    std::memcpy(out + got, buffer_.get() + bufferStart_, step);
+    bufferStart_ += step;
+    got += step;
+  }
   position_ += got;
   if (got < size) {
-    std::memset(static_cast<std::uint8_t*>(data) + got, 0, size - got);
+    std::memset(out + got, 0, size - got);
     if (file_ && std::feof(file_)) eof_ = true;
     error_ = true;
     SetFailed();

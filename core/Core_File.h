@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -137,12 +139,23 @@ protected:
   void ResetObjectTable();
   void ClearFailure() { failed_ = false; }
 
-  // Storage that streams which have ended on this thread left behind, for
+  // Storage that streams which have ended (on any thread) left behind, for
   // the next stream to take instead of faulting in fresh pages and growing
   // from nothing: one object table, one slot array and one byte buffer,
-  // each bounded in size. Null once the thread is shutting down.
+  // each bounded in size, shared by the process under a lock. Null once
+  // the process is shutting down.
   struct Spare;
-  static Spare* ThreadSpare();
+  class SpareLock {
+  public:
+    SpareLock();
+    ~SpareLock();
+    SpareLock(const SpareLock&) = delete;
+    SpareLock& operator=(const SpareLock&) = delete;
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+  };
+  static Spare* SharedSpare(const SpareLock&);
   // The byte buffer a memory stream may take when it must grow past its
   // storage (kept only from this size up).
   static constexpr std::size_t kSpareBytesMin = std::size_t{64} << 10;
@@ -265,11 +278,21 @@ public:
   std::uint64_t Remaining() const override;
 
 private:
+  // Streams go a few bytes at a time; each library call on the FILE costs
+  // a lock and more than the copy, so bytes pass through a buffer of the
+  // file's own and the library sees large blocks.
+  static constexpr std::size_t kBufferBytes = std::size_t{32} << 10;
+  void Flush();
+
   std::FILE* file_ = nullptr;
+  bool writing_ = false;
   bool error_ = false;
   bool eof_ = false;
   std::uint64_t size_ = 0;      // when open for reading
   std::uint64_t position_ = 0;  // bytes read so far
+  std::unique_ptr<std::uint8_t[]> buffer_;  // kBufferBytes, made on the first open
+  std::size_t bufferStart_ = 0;  // reading: the next byte to hand out
+  std::size_t bufferEnd_ = 0;    // reading: bytes fetched; writing: bytes waiting
 };
 
 }  // namespace Core

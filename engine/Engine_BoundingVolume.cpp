@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "core/Core_Random.h"
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "math/Math_Wide.h"
 
 namespace Engine {
 
@@ -102,48 +99,32 @@ void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
   const float* m = matrix.m;
   const Math::Vector3D& lo = localLow_;
   const Math::Vector3D& hi = localHigh_;
-#if defined(__SSE2__)
-  // The same products and sums with the three rows in lanes (every node's
-  // box is transformed each update). A column is read as four floats and
-  // its fourth lane never stored.
-  const __m128 columnX = _mm_loadu_ps(m);
-  const __m128 columnY = _mm_loadu_ps(m + 4);
-  const __m128 columnZ = _mm_loadu_ps(m + 8);
-  const __m128 offset = _mm_loadu_ps(m + 12);
-  const __m128 x[2] = {_mm_mul_ps(columnX, _mm_set1_ps(lo.x)), _mm_mul_ps(columnX, _mm_set1_ps(hi.x))};
-  const __m128 y[2] = {_mm_mul_ps(columnY, _mm_set1_ps(lo.y)), _mm_mul_ps(columnY, _mm_set1_ps(hi.y))};
-  const __m128 z[2] = {_mm_mul_ps(columnZ, _mm_set1_ps(lo.z)), _mm_mul_ps(columnZ, _mm_set1_ps(hi.z))};
+  // The products and sums with the three rows in lanes (every node's box
+  // is transformed each update). A column is read as four floats and its
+  // fourth lane never stored.
+  using Math::Float4;
+  const Float4 columnX = Float4::Load(m);
+  const Float4 columnY = Float4::Load(m + 4);
+  const Float4 columnZ = Float4::Load(m + 8);
+  const Float4 offset = Float4::Load(m + 12);
+  const Float4 x[2] = {columnX * Float4::Splat(lo.x), columnX * Float4::Splat(hi.x)};
+  const Float4 y[2] = {columnY * Float4::Splat(lo.y), columnY * Float4::Splat(hi.y)};
+  const Float4 z[2] = {columnZ * Float4::Splat(lo.z), columnZ * Float4::Splat(hi.z)};
   // The four sums x + y are shared by the corners that take them.
-  const __m128 xy[2][2] = {{_mm_add_ps(x[0], y[0]), _mm_add_ps(x[1], y[0])},
-                           {_mm_add_ps(x[0], y[1]), _mm_add_ps(x[1], y[1])}};
+  const Float4 xy[2][2] = {{x[0] + y[0], x[1] + y[0]}, {x[0] + y[1], x[1] + y[1]}};
   // Each corner but the last is stored as four floats, in order: the fourth
   // lands on the next corner's x, which the next store writes.
   static_assert(sizeof(Math::Vector3D) == 3 * sizeof(float), "corners are written as packed floats");
   float* out = &current_.corners[0].x;
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {
-    const __m128 sum =
-        _mm_add_ps(_mm_add_ps(xy[(kHighY >> i) & 1][(kHighX >> i) & 1], z[(kHighZ >> i) & 1]), offset);
+    const Float4 sum = (xy[(kHighY >> i) & 1][(kHighX >> i) & 1] + z[(kHighZ >> i) & 1]) + offset;
     if (i < 7) {
-      _mm_storeu_ps(out + 3 * i, sum);
+      sum.Store(out + 3 * i);
     } else {
-      alignas(16) float last[4];
-      _mm_store_ps(last, sum);
-      current_.corners[7] = Math::Vector3D(last[0], last[1], last[2]);
+      current_.corners[7] = Math::Vector3D(sum.Lane<0>(), sum.Lane<1>(), sum.Lane<2>());
     }
   }
-#else
-  float out[3][8];
-  for (int r = 0; r < 3; ++r) {
-    const float x[2] = {m[r] * lo.x, m[r] * hi.x};
-    const float y[2] = {m[4 + r] * lo.y, m[4 + r] * hi.y};
-    const float z[2] = {m[8 + r] * lo.z, m[8 + r] * hi.z};
-    for (int i = 0; i < 8; ++i) {
-      out[r][i] = x[(kHighX >> i) & 1] + y[(kHighY >> i) & 1] + z[(kHighZ >> i) & 1] + m[12 + r];
-    }
-  }
-  for (int i = 0; i < 8; ++i) current_.corners[i] = Math::Vector3D(out[0][i], out[1][i], out[2][i]);
-#endif
 }
 
 void BoundingVolume::Merge(const BoundingVolume& other) {

@@ -1,5 +1,7 @@
 #include "engine/Engine_RenderQueue.h"
 
+#include <utility>
+
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_SceneGraph.h"
 #include "renderer/Renderer_BuiltInEffects.h"
@@ -68,12 +70,7 @@ bool RenderQueue::IsLastViewport() {
 
 void RenderQueue::Submit(const RenderItem& item) {
   if (item.spriteQuad) {
-    if (item.overlay && !IsLastViewport()) return;
-    std::vector<RenderItem>& list = item.overlay ? overlay_ : sorted_;
-    list.push_back(item);
-    list.back().effect = spriteEffect_;
-    list.back().mesh = unitQuad_;
-    list.back().groupIndex = 0;  // the quad's one group
+    NewSpriteItem(item.overlay != 0, &item);
     return;
   }
   if (item.overlay) {
@@ -99,9 +96,21 @@ void RenderQueue::Submit(const RenderItem& item) {
   }
 }
 
-RenderItem* RenderQueue::NewSpriteItem(bool overlay) {
+void RenderQueue::SubmitSprite(bool overlay, Core::SmartPtr<Renderer::ITexture> texture,
+                               const Math::Color& color, const Math::Matrix4x4& world,
+                               const Math::Matrix4x4& textureMatrix) {
+  RenderItem* item = NewSpriteItem(overlay, nullptr);
+  if (!item) return;
+  item->texture = std::move(texture);
+  item->color = color;
+  item->worldMatrix = world;
+  item->textureMatrix = textureMatrix;
+}
+
+RenderItem* RenderQueue::NewSpriteItem(bool overlay, const RenderItem* from) {
   if (overlay && !IsLastViewport()) return nullptr;
-  RenderItem& item = (overlay ? overlay_ : sorted_).emplace_back();
+  std::vector<RenderItem>& list = overlay ? overlay_ : sorted_;
+  RenderItem& item = from ? list.emplace_back(*from) : list.emplace_back();
   item.spriteQuad = 1;
   item.overlay = overlay ? 1 : 0;
   item.effect = spriteEffect_;

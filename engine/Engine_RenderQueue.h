@@ -47,12 +47,16 @@ public:
   void SetCamera(Core::SmartPtr<Camera> camera);
   Core::SmartPtr<Camera> GetCamera() const;
 
+  // An item with spriteQuad set is filed as SubmitSprite files a sprite,
+  // keeping its own fields but for the effect, mesh and group.
   void Submit(const RenderItem& item);
-  // A sprite's item, filed as Submit files a copy of one with spriteQuad set
-  // and this overlay flag, but made where it is kept: the caller fills in
-  // the texture, colour and matrices. Null when an overlay item would not be
-  // kept (not the last viewport).
-  RenderItem* NewSpriteItem(bool overlay);
+  // A sprite: the queue's unit quad drawn with its sprite effect, the
+  // texture (through textureMatrix) and the colour, placed by world; filed
+  // in the overlay list when overlay (kept only while the last viewport
+  // renders), else in the sorted list. The item is made where it is kept.
+  // The sprite nodes, the tests and the benchmarks all draw sprites so.
+  void SubmitSprite(bool overlay, Core::SmartPtr<Renderer::ITexture> texture, const Math::Color& color,
+                    const Math::Matrix4x4& world, const Math::Matrix4x4& textureMatrix);
   // Kept (as a copy drawn with the background effect) only when it has a
   // texture.
   void AddBackground(const TextRenderContext& context);
@@ -107,8 +111,14 @@ public:
   std::uint64_t GetHiddenAreaDraws() const { return hiddenAreaDraws_; }
 
 private:
+  // A sprite's item filed where it is kept, a copy of from when given, with
+  // the queue's effect, quad and group; null when an overlay item would not
+  // be kept.
+  RenderItem* NewSpriteItem(bool overlay, const RenderItem* from);
   void RenderBackgrounds();
   struct ItemSetup;
+  class RunFollower;
+  class BatchBuilder;
   // Sets the item's texture into its effect (as drawing it does) and says
   // what it is drawn with; false for an item that draws nothing.
   bool PrepareItem(RenderItem& item, ItemSetup& setup);

@@ -198,13 +198,8 @@ void Sprite::RenderSelf() {
     boundingVolume_.Transform(world);
     if (IsCulled(boundingVolume_.GetBox())) return;
   }
-  RenderItem* item = queue->NewSpriteItem(hudObject != 0);
-  if (!item) return;
-  item->texture = animation->GetTexture();
-  item->color = Math::Color(color_.r, color_.g, color_.b, opacity_);
-  item->worldMatrix = world;
-  item->textureMatrix = animation->GetFrameTextureMatrix(currentFrame_);
-  item->primitiveType = Renderer::kTriangles;
+  queue->SubmitSprite(hudObject != 0, animation->GetTexture(), Math::Color(color_.r, color_.g, color_.b, opacity_),
+                      world, animation->GetFrameTextureMatrix(currentFrame_));
 }
 
 void Sprite::Save(Core::File& file) {

@@ -161,45 +161,149 @@ bool RenderQueue::PrepareItem(RenderItem& item, ItemSetup& setup) {
   return true;
 }
 
-void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order, bool sorted) {
-  Renderer::IRenderer* r = renderer_;
-  std::size_t at = 0;
-  std::size_t place = 0;  // of the item in hand in the order
-  // The next item that draws something, prepared; null after the last.
-  auto nextDrawable = [&](ItemSetup& setup) -> RenderItem* {
-    while (at < order.size()) {
-      RenderItem& item = items[order[at++]];
-      if (PrepareItem(item, setup)) return &item;
-    }
-    return nullptr;
+// The items in drawing order, each prepared as it comes up, and what the
+// item before left in place: the next item continues a run when it is drawn
+// with the same pass and texture and sets no blend factors of its own (the
+// states and the texture binding it would set are already in place), and
+// keeps the arrays when it is of the same mesh and that mesh sets them all.
+class RenderQueue::RunFollower {
+public:
+  // How the next item follows the one in hand.
+  struct Link {
+    bool continues = false;  // the run goes on: no End, no new Begin
+    bool sameMesh = false;   // and the mesh's arrays stay set
+    bool sameGroup = false;  // and it joins the same batch
   };
 
-  // The clip matrices the hidden-area search made hold while the camera's
-  // matrices are the ones it read.
-  bool clipsHold = false;
-  if (sorted && clipsFound_) {
-    Math::Matrix4x4 view, projection;
-    r->GetViewMatrix(view);
-    r->GetProjectionMatrix(projection);
-    clipsHold = std::memcmp(view.m, clipView_.m, sizeof view.m) == 0 &&
-                std::memcmp(projection.m, clipProjection_.m, sizeof projection.m) == 0;
+  RunFollower(RenderQueue& queue, std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order)
+      : queue_(queue), items_(items), order_(order) {
+    item_ = NextDrawable(setup_);
+    place_ = at_ - 1;
   }
 
-  ItemSetup setup;
-  RenderItem* item = nextDrawable(setup);
-  place = at - 1;
-  bool inRun = false;     // the pass of the item before is still applied
-  bool meshIsSet = false;  // and the arrays of this item's mesh are set
-  std::uint32_t batchFirst = 0;
-  std::uint32_t batchLast = 0;
-  // The draw range of the item before, kept for the next item of the same
-  // group of the same mesh.
-  std::int32_t rangeGroup = 0;
-  bool rangeFound = false;
-  batch_.clear();
-  while (item) {
-    if (!meshIsSet) r->SetPrimitiveType(static_cast<int>(item->primitiveType));
-    if (!inRun) {
+  RenderItem* Item() const { return item_; }
+  const ItemSetup& Setup() const { return setup_; }
+  std::size_t Place() const { return place_; }  // of the item in hand in the order
+  bool PassApplied() const { return link_.continues; }  // by the item before
+  bool ArraysSet() const { return link_.sameMesh; }     // by the item before
+
+  // Prepares the next drawable item and says how it follows the one in hand.
+  Link LookAhead() {
+    nextSetup_ = setup_;
+    if (item_->ownBlend) nextSetup_.effect = nullptr;  // UpdateStates ran: look the pass up afresh
+    next_ = NextDrawable(nextSetup_);
+    Link link;
+    link.continues = next_ && !item_->ownBlend && !next_->ownBlend && nextSetup_.effect == setup_.effect &&
+                     nextSetup_.technique == setup_.technique && nextSetup_.pass == setup_.pass &&
+                     nextSetup_.texture == setup_.texture;
+    link.sameMesh =
+        link.continues && item_->mesh && next_->mesh.Get() == item_->mesh.Get() && SetsEveryArray(*item_->mesh);
+    link.sameGroup = link.sameMesh && next_->groupIndex == item_->groupIndex;
+    nextLink_ = link;
+    return link;
+  }
+
+  // The item looked ahead to becomes the one in hand.
+  void Advance() {
+    item_ = next_;
+    place_ = at_ - 1;
+    setup_ = nextSetup_;
+    link_ = nextLink_;
+  }
+
+private:
+  // The next item that draws something, prepared; null after the last.
+  RenderItem* NextDrawable(ItemSetup& setup) {
+    while (at_ < order_.size()) {
+      RenderItem& item = items_[order_[at_++]];
+      if (queue_.PrepareItem(item, setup)) return &item;
+    }
+    return nullptr;
+  }
+
+  RenderQueue& queue_;
+  std::vector<RenderItem>& items_;
+  const std::vector<std::uint32_t>& order_;
+  std::size_t at_ = 0;  // of the next item to look at in the order
+  std::size_t place_ = 0;
+  RenderItem* item_ = nullptr;
+  ItemSetup setup_;
+  Link link_;  // from the item before to the one in hand
+  RenderItem* next_ = nullptr;
+  ItemSetup nextSetup_;
+  Link nextLink_;
+};
+
+// Gathers the mesh items of one group of one mesh in a run and draws them as
+// one batch (in parts, when the one sprite of a batch is partly hidden).
+class RenderQueue::BatchBuilder {
+public:
+  BatchBuilder(RenderQueue& queue, bool sorted) : queue_(queue), sorted_(sorted) {
+    queue_.batch_.clear();
+    // The clip matrices the hidden-area search made hold while the camera's
+    // matrices are the ones it read.
+    if (sorted && queue_.clipsFound_) {
+      Math::Matrix4x4 view, projection;
+      queue_.renderer_->GetViewMatrix(view);
+      queue_.renderer_->GetProjectionMatrix(projection);
+      clipsHold_ = std::memcmp(view.m, queue_.clipView_.m, sizeof view.m) == 0 &&
+                   std::memcmp(projection.m, queue_.clipProjection_.m, sizeof projection.m) == 0;
+    }
+  }
+
+  // A mesh item whose arrays are set: it joins the batch when its group has
+  // a draw range, or is drawn alone by the mesh's own draw with its colour
+  // and matrices set here. The range of the item before is kept for the
+  // next item of the same group when the arrays stayed set.
+  void Add(const RenderItem& item, std::size_t place, bool arraysKept) {
+    if (!arraysKept || item.groupIndex != rangeGroup_) {
+      rangeGroup_ = item.groupIndex;
+      rangeFound_ = item.mesh->GetDrawRange(rangeGroup_, first_, last_);
+    }
+    if (rangeFound_) {
+      const Math::Matrix4x4* clip =
+          clipsHold_ && queue_.hiddenClipSet_[place] ? &queue_.hiddenClip_[place] : nullptr;
+      queue_.batch_.push_back(Renderer::BatchDraw{&item.worldMatrix, &item.textureMatrix, item.color, clip});
+    } else {
+      Renderer::IRenderer* r = queue_.renderer_;
+      r->SetCurrentColor(item.color);
+      r->SetWorldMatrix(item.worldMatrix);
+      r->SetTextureMatrix(0, item.textureMatrix);
+    }
+  }
+
+  // Draws what was gathered, if anything; place is that of the last item.
+  void Draw(std::size_t place) {
+    std::vector<Renderer::BatchDraw>& batch = queue_.batch_;
+    if (batch.empty()) return;
+    const std::vector<Internal::PixelRect>* parts = nullptr;
+    if (sorted_ && batch.size() == 1) parts = queue_.VisiblePartsAt(place);
+    if (parts) {
+      queue_.DrawParts(batch[0], first_, last_, *parts);
+    } else {
+      queue_.renderer_->DrawBatch(batch.data(), static_cast<std::uint32_t>(batch.size()), first_, last_);
+    }
+    batch.clear();
+  }
+
+private:
+  RenderQueue& queue_;
+  bool sorted_;
+  bool clipsHold_ = false;
+  std::int32_t rangeGroup_ = 0;
+  bool rangeFound_ = false;
+  std::uint32_t first_ = 0;
+  std::uint32_t last_ = 0;
+};
+
+void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order, bool sorted) {
+  Renderer::IRenderer* r = renderer_;
+  RunFollower run(*this, items, order);
+  BatchBuilder batch(*this, sorted);
+  for (RenderItem* item = run.Item(); item; run.Advance(), item = run.Item()) {
+    const ItemSetup& setup = run.Setup();
+    if (!run.ArraysSet()) r->SetPrimitiveType(static_cast<int>(item->primitiveType));
+    if (!run.PassApplied()) {
       r->SetTexture(0, setup.effect->TextureSlot(1));
       if (item->ownBlend) {
         if (auto* particle = dynamic_cast<Renderer::ParticleEffect*>(setup.effect)) {
@@ -211,7 +315,6 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
       setup.technique->Begin(r);
       setup.pass->Apply(r);
     }
-
     if (!item->mesh) {
       r->SetWorldMatrix(item->worldMatrix);
       r->SetIndexArray(nullptr);  // a line list is drawn straight from its points
@@ -221,56 +324,19 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
       r->SetVertexArray(nullptr);
       r->SetColorArray(nullptr);
     } else {
-      const Mesh& mesh = *item->mesh;
-      if (!meshIsSet) mesh.SetArrays(r);
-      if (!meshIsSet || item->groupIndex != rangeGroup) {
-        rangeGroup = item->groupIndex;
-        rangeFound = mesh.GetDrawRange(rangeGroup, batchFirst, batchLast);
-      }
-      if (rangeFound) {
-        const Math::Matrix4x4* clip = clipsHold && hiddenClipSet_[place] ? &hiddenClip_[place] : nullptr;
-        batch_.push_back(Renderer::BatchDraw{&item->worldMatrix, &item->textureMatrix, item->color, clip});
-      } else {
-        r->SetCurrentColor(item->color);
-        r->SetWorldMatrix(item->worldMatrix);
-        r->SetTextureMatrix(0, item->textureMatrix);
-      }
+      if (!run.ArraysSet()) item->mesh->SetArrays(r);
+      batch.Add(*item, run.Place(), run.ArraysSet());
     }
-
-    // The next item continues the run when it is drawn with the same pass
-    // and texture and sets no blend factors of its own: the states, the
-    // texture binding and (for the same mesh) the arrays it would set are
-    // already in place.
-    ItemSetup nextSetup = setup;
-    if (item->ownBlend) nextSetup.effect = nullptr;  // UpdateStates ran: look the pass up afresh
-    RenderItem* next = nextDrawable(nextSetup);
-    const bool continues = next && !item->ownBlend && !next->ownBlend && nextSetup.effect == setup.effect &&
-                           nextSetup.technique == setup.technique && nextSetup.pass == setup.pass &&
-                           nextSetup.texture == setup.texture;
-    const bool sameMesh =
-        continues && item->mesh && next->mesh.Get() == item->mesh.Get() && SetsEveryArray(*item->mesh);
     // The items of one group of one mesh in a run are drawn together, once
     // the run leaves it.
-    if (!batch_.empty() && !(sameMesh && next->groupIndex == item->groupIndex)) {
-      const std::vector<Internal::PixelRect>* parts = nullptr;
-      if (sorted && batch_.size() == 1) parts = VisiblePartsAt(place);
-      if (parts) {
-        DrawParts(batch_[0], batchFirst, batchLast, *parts);
-      } else {
-        r->DrawBatch(batch_.data(), static_cast<std::uint32_t>(batch_.size()), batchFirst, batchLast);
-      }
-      batch_.clear();
-    }
-    if (item->mesh && !sameMesh) item->mesh->ResetArrays(r);
-    if (!continues) {
-      setup.technique->End(r);
+    Renderer::Technique* technique = setup.technique;
+    const RunFollower::Link next = run.LookAhead();
+    if (!next.sameGroup) batch.Draw(run.Place());
+    if (item->mesh && !next.sameMesh) item->mesh->ResetArrays(r);
+    if (!next.continues) {
+      technique->End(r);
       r->SetTexture(0, nullptr);
     }
-    item = next;
-    place = at - 1;
-    setup = nextSetup;
-    inRun = continues;
-    meshIsSet = sameMesh;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "game/brenlow_CursorClass.h"
 
+#include "gui/Gui_Cursor.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Level.h"
@@ -10,9 +11,14 @@ namespace Brenlow {
 
 HVX_REGISTER_CLASS(CursorClass, "CursorClass")
 
-void CursorClass::OnStart() {
+void CursorClass::HideGuiPointer() {
   if (GUI::HUD* hud = GUI::HUD::GetInstance()) hud->ShowCursor(false);
+  // The HUD draws the cursor it chose in the frame before, ahead of its
+  // own choice for this one: cleared here, the arrow is not drawn again.
+  if (GUI::CursorManager* manager = GUI::CursorManager::GetInstance()) manager->SetCursor({});
 }
+
+void CursorClass::OnStart() { HideGuiPointer(); }
 
 void CursorClass::Update(float dt) {
   (void)dt;

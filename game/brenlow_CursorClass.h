@@ -17,6 +17,11 @@ public:
   CursorClass() = default;
   auto SavedFields() { return std::tie(); }
 
+  // Hides the GUI's own pointer, the arrow of the menu and the screens, at
+  // once: the stage's builder calls it too, so that the stage's first frame,
+  // drawn before any object starts, shows the crosshair alone.
+  static void HideGuiPointer();
+
   void OnStart() override;
   void OnEnd() override {}
   void Update(float dt) override;

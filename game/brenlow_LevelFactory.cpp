@@ -1,6 +1,7 @@
 #include "game/brenlow_LevelFactory.h"
 
 #include "game/brenlow_CameraClass.h"
+#include "game/brenlow_CursorClass.h"
 #include "halvex/Halvex_Camera.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Layer.h"
@@ -191,6 +192,16 @@ Halvex::Level* MyLevelFactory::BuildLevel(std::uint32_t index) {
   level->AddViewport(viewport);
 
   for (std::uint32_t k = 0; k < layerCount; ++k) FillLayer(index, k);
+  if (stage) {
+    std::vector<Halvex::GameObject*> hud;
+    layers[0]->GetHeldObjects(hud);
+    for (Halvex::GameObject* object : hud) {
+      if (dynamic_cast<CursorClass*>(object)) {
+        CursorClass::HideGuiPointer();
+        break;
+      }
+    }
+  }
   OnLevelCreated(index);
   return level;
 }

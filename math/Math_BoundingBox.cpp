@@ -4,10 +4,7 @@
 #include <iterator>
 
 #include "core/Core_Memory.h"
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "math/Math_Wide.h"
 
 namespace Math {
 
@@ -59,33 +56,17 @@ namespace {
 const BoundingBox& BoxOf(const BoundingBox& box) { return box; }
 const BoundingBox& BoxOf(const BoundingBox* box) { return *box; }
 
-#if defined(__SSE2__)
 // x, y and z in three lanes. Each coordinate is loaded alone: the corners
 // were mostly written a moment ago one float at a time, and a wider load
 // across those stores would wait for them to reach the cache.
-using Bounds = __m128;
-Bounds Load(const Vector3D& p) { return _mm_set_ps(0.0f, p.z, p.y, p.x); }
-// minps(p, lo) is p < lo ? p : lo and maxps(p, hi) is p > hi ? p : hi,
-// which is what std::min(lo, p) and std::max(hi, p) give, NaNs and zero
-// signs included.
-Bounds Least(Bounds p, Bounds low) { return _mm_min_ps(p, low); }
-Bounds Greatest(Bounds p, Bounds high) { return _mm_max_ps(p, high); }
-Vector3D Store(Bounds v) {
-  alignas(16) float f[4];
-  _mm_store_ps(f, v);
-  return Vector3D(f[0], f[1], f[2]);
-}
-#else
-using Bounds = Vector3D;
-Bounds Load(const Vector3D& p) { return p; }
-Bounds Least(const Bounds& p, const Bounds& low) {
-  return Bounds(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-}
-Bounds Greatest(const Bounds& p, const Bounds& high) {
-  return Bounds(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
-}
-Vector3D Store(const Bounds& v) { return v; }
-#endif
+using Bounds = Float4;
+Bounds Load(const Vector3D& p) { return Float4::Set(p.x, p.y, p.z, 0.0f); }
+// Min(p, lo) is p < lo ? p : lo and Max(p, hi) is p > hi ? p : hi, which is
+// what std::min(lo, p) and std::max(hi, p) give, NaNs and zero signs
+// included.
+Bounds Least(Bounds p, Bounds low) { return Min(p, low); }
+Bounds Greatest(Bounds p, Bounds high) { return Max(p, high); }
+Vector3D Store(Bounds v) { return Vector3D(v.Lane<0>(), v.Lane<1>(), v.Lane<2>()); }
 
 // Takes a box's corners, in order, into the least and greatest so far.
 void Walk(const BoundingBox& box, Bounds& low, Bounds& high) {
@@ -97,8 +78,7 @@ void Walk(const BoundingBox& box, Bounds& low, Bounds& high) {
 }
 
 // The least and greatest of every coordinate over every corner of the
-// boxes, corner 0 of the first box first: the lanes and the plain build
-// take the same values in the same order, so they agree to the bit.
+// boxes, corner 0 of the first box first.
 template <class Boxes>
 void CornerBounds(const Boxes& boxes, Vector3D& lo, Vector3D& hi) {
   Bounds low = Load(BoxOf(*std::begin(boxes)).corners[0]);

@@ -3,10 +3,7 @@
 #include <cmath>
 
 #include "core/Core_File.h"
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "math/Math_Wide.h"
 
 namespace Math {
 
@@ -52,32 +49,22 @@ void ScaledAdjugate(const float* m, float det, float* out) {
 
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& other) const {
   Matrix4x4 out(kUnset);
-#if defined(__SSE2__)
-  // A column at a time, four rows in the lanes: every element takes the same
-  // products summed in the same order as below, so both give the same bits
-  // (the scene graph composes one of these per transformation group each
-  // update).
-  const __m128 a0 = _mm_loadu_ps(m);
-  const __m128 a1 = _mm_loadu_ps(m + 4);
-  const __m128 a2 = _mm_loadu_ps(m + 8);
-  const __m128 a3 = _mm_loadu_ps(m + 12);
+  // A column at a time, four rows in the lanes: every element sums
+  // m[r] * b[0] + m[4 + r] * b[1] + ... in that order, as the scalar product
+  // does (the scene graph composes one of these per transformation group
+  // each update).
+  const Float4 a0 = Float4::Load(m);
+  const Float4 a1 = Float4::Load(m + 4);
+  const Float4 a2 = Float4::Load(m + 8);
+  const Float4 a3 = Float4::Load(m + 12);
   for (int c = 0; c < 4; ++c) {
     const float* b = other.m + 4 * c;
-    __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(b[0]));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(b[1])));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(b[2])));
-    sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(b[3])));
-    _mm_storeu_ps(out.m + 4 * c, sum);
+    Float4 sum = a0 * Float4::Splat(b[0]);
+    sum = sum + a1 * Float4::Splat(b[1]);
+    sum = sum + a2 * Float4::Splat(b[2]);
+    sum = sum + a3 * Float4::Splat(b[3]);
+    sum.Store(out.m + 4 * c);
   }
-#else
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      float sum = m[r] * other.m[4 * c];
-      for (int k = 1; k < 4; ++k) sum += m[4 * k + r] * other.m[4 * c + k];
-      out.m[4 * c + r] = sum;
-    }
-  }
-#endif
   return out;
 }
 

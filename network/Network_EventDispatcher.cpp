@@ -117,7 +117,7 @@ bool EventDispatcher::Push(const NetworkEvent& event, PAL::ThreadRecord* produce
     ThreadManager::UnlockMutex(queueMutex_);
     return false;
   }
-  queue_.push_back(event);
+  queue_.PushBack(event);
   WakeWatcherLocked(false);
   ThreadManager::UnlockMutex(queueMutex_);
   // Woken after the unlock: a waiter woken under the lock would run only to
@@ -135,7 +135,7 @@ bool EventDispatcher::PushAll(const std::vector<NetworkEvent>& events, PAL::Thre
     ThreadManager::UnlockMutex(queueMutex_);
     return false;
   }
-  queue_.insert(queue_.end(), events.begin(), events.end());
+  for (const NetworkEvent& event : events) queue_.PushBack(event);
   WakeWatcherLocked(false);
   ThreadManager::UnlockMutex(queueMutex_);
   ThreadManager::SignalCondition(workCondition_, true);  // after the unlock, as in Push
@@ -145,7 +145,7 @@ bool EventDispatcher::PushAll(const std::vector<NetworkEvent>& events, PAL::Thre
 void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   if (events.empty()) return;
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
-  queue_.insert(queue_.begin(), events.begin(), events.end());
+  queue_.PushFront(events);
   events.clear();
   if (locked) {
     WakeWatcherLocked(true);
@@ -165,7 +165,7 @@ void EventDispatcher::WakeWatcherLocked(bool evenOwnThread) {
 bool EventDispatcher::WatchIdle(std::uint32_t ms) {
   if (!watcher_ || !queueMutex_) return false;
   ThreadManager::LockMutex(queueMutex_);
-  if (!queue_.empty() || stopping_ || watching_) {
+  if (!queue_.Empty() || stopping_ || watching_) {
     ThreadManager::UnlockMutex(queueMutex_);
     return false;
   }
@@ -183,14 +183,12 @@ bool EventDispatcher::WatchIdle(std::uint32_t ms) {
 }
 
 NetworkEvent EventDispatcher::PopFront() {
-  NetworkEvent event = queue_.front();
-  queue_.pop_front();
-  return event;
+  return queue_.PopFront();
 }
 
 bool EventDispatcher::TakeNext(NetworkEvent& out) {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
-  bool any = !queue_.empty();
+  bool any = !queue_.Empty();
   if (any) out = PopFront();
   if (locked) ThreadManager::UnlockMutex(queueMutex_);
   if (any) out.ReturnCredit();
@@ -199,7 +197,7 @@ bool EventDispatcher::TakeNext(NetworkEvent& out) {
 
 std::size_t EventDispatcher::GetQueuedCount() {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
-  std::size_t count = queue_.size();
+  std::size_t count = queue_.Size();
   if (locked) ThreadManager::UnlockMutex(queueMutex_);
   return count;
 }
@@ -236,9 +234,9 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
     NetworkEvent event;
     bool have = false;
     ThreadManager::LockMutex(queueMutex_);
-    if (!queue_.empty()) {
+    if (!queue_.Empty()) {
       event = PopFront();
-      waiting = static_cast<std::uint32_t>(queue_.size());
+      waiting = static_cast<std::uint32_t>(queue_.Size());
       have = true;
     }
     ThreadManager::UnlockMutex(queueMutex_);
@@ -256,7 +254,7 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
       if (slice == 0) slice = 1;
       if (!WatchIdle(slice)) {
         ThreadManager::LockMutex(queueMutex_);
-        if (queue_.empty() && !stopping_) WaitConditionFor(workCondition_, queueMutex_, slice);
+        if (queue_.Empty() && !stopping_) WaitConditionFor(workCondition_, queueMutex_, slice);
         ThreadManager::UnlockMutex(queueMutex_);
       }
     }
@@ -270,7 +268,7 @@ void EventDispatcher::DispatchThread(PAL::ThreadRecord* record) {
     // a watch it looks at the queue (and watches again) first.
     if (ThreadManager::IsThreadRunning(record) && self->WatchIdle(kDispatcherWatchMs)) continue;
     ThreadManager::LockMutex(self->queueMutex_);
-    while (self->queue_.empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
+    while (self->queue_.Empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
       ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
     if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) {
       ThreadManager::UnlockMutex(self->queueMutex_);
@@ -290,7 +288,7 @@ void EventDispatcher::SpawnThread(PAL::ThreadRecord* record) {
     // A new event thread only when events wait, none of the threads is free
     // and the maximum is not reached.
     ThreadManager::LockMutex(self->queueMutex_);
-    while ((self->queue_.empty() || self->idleEventThreads_ > 0 || self->eventThreads_ >= self->maxEventThreads_) &&
+    while ((self->queue_.Empty() || self->idleEventThreads_ > 0 || self->eventThreads_ >= self->maxEventThreads_) &&
            !self->stopping_ && ThreadManager::IsThreadRunning(record))
       ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
     if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) {
@@ -307,7 +305,7 @@ void EventDispatcher::SpawnThread(PAL::ThreadRecord* record) {
     --self->idleEventThreads_;
     // No thread to be had: with none at all, deliver here rather than leave
     // the event waiting; otherwise the existing ones carry on.
-    bool deliverHere = self->eventThreads_ == 0 && !self->queue_.empty();
+    bool deliverHere = self->eventThreads_ == 0 && !self->queue_.Empty();
     NetworkEvent event;
     if (deliverHere) {
       event = self->PopFront();
@@ -331,14 +329,14 @@ void EventDispatcher::EventThreadRun(PAL::ThreadRecord* record) {
   auto* self = static_cast<EventDispatcher*>(record->argument);
   ThreadManager::LockMutex(self->queueMutex_);
   for (;;) {
-    while (self->queue_.empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
+    while (self->queue_.Empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
       ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
     if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) break;
     NetworkEvent event = self->PopFront();
     --self->idleEventThreads_;
     ++self->liveEventThreads_;
     // More waiting and nobody free: the dispatcher thread may add a thread.
-    if (!self->queue_.empty() && self->idleEventThreads_ == 0) ThreadManager::SignalCondition(self->workCondition_, true);
+    if (!self->queue_.Empty() && self->idleEventThreads_ == 0) ThreadManager::SignalCondition(self->workCondition_, true);
     ThreadManager::UnlockMutex(self->queueMutex_);
     event.ReturnCredit();
     self->callback_(&event);

@@ -10,6 +10,8 @@
 // close sockets or push without deadlocking against the select thread.
 // Each event leaves the queue with its inbound credit returned (see
 // InboundCredit), which lets the select thread read its socket again.
+// The sources of events take turns (see TurnQueue): one source's events keep
+// their order, and a source that floods delays another's by one event a turn.
 //
 // A consumer with nothing to deliver (the owner in Drain, the dispatcher
 // thread in mode 1) may wait by reading the session's sockets itself through
@@ -22,10 +24,10 @@
 #include <pthread.h>
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "network/Internal_ThreadLatch.h"
+#include "network/Internal_TurnQueue.h"
 #include "network/Network_NetworkEvent.h"
 #include "pal/PAL_Net.h"
 #include "pal/PAL_ThreadManager.h"
@@ -68,7 +70,7 @@ public:
   // Puts events ahead of everything queued, keeping their order (a closing
   // session reports its sockets' ends first). Accepted even while stopping.
   void PushFront(std::vector<NetworkEvent>& events);
-  // Removes the first event; false when none.
+  // Removes the next event (the one whose turn it is); false when none.
   bool TakeNext(NetworkEvent& out);
 
   // Delivers on the calling thread for up to budgetMs; while the queue is
@@ -103,7 +105,7 @@ private:
   // Ends a watching consumer's wait; the caller holds the queue mutex.
   void WakeWatcherLocked(bool evenOwnThread);
 
-  std::deque<NetworkEvent> queue_;
+  TurnQueue queue_;
   std::uint32_t mode_ = 0;
   bool stopping_ = false;  // under the queue mutex
   bool started_ = false;

@@ -76,6 +76,10 @@ struct NetworkEvent {
   CloseDoneFlag* doneFlag = nullptr;
   // DataReceived read by the select thread: what it charged to its socket.
   InboundCredit* credit = nullptr;
+  // The event is one accepted connection's (its peer address tells it from
+  // the listening socket's other connections): each connection takes its
+  // own turns in the event queue.
+  std::uint8_t ofConnection = 0;
 };
 
 using NetworkEventList = std::vector<NetworkEvent>;

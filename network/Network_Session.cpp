@@ -62,6 +62,7 @@ NetworkEvent Hvx_Session::MakeEvent(NetworkEventKind kind, std::int32_t id, cons
                                     std::uint8_t* packet, bool failed, SocketRecord* record) {
   NetworkEvent event(kind, this, callback_, id, address, packet, failed);
   event.record = record;
+  event.ofConnection = kind == ConnectionAccepted || kind == ConnectionClosed;
   return event;
 }
 
@@ -530,6 +531,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     for (SocketRecord* connection : connections_) {
       if (connection->closing) continue;
       ++open;
+      if (connection->kept.load()) continue;  // a joined player, however quiet
       const long long last = connection->lastMessageAt.load();
       if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
     }
@@ -600,6 +602,7 @@ void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>&
   ThreadManager::UnlockMutex(socket->receiveMutex);
   for (std::uint8_t* packet : packets) {
     NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet, false, socket);
+    event.ofConnection = socket->isConnection;
     if (credit) {
       credit->Charge(event.packetLength);
       event.credit = credit;
@@ -697,6 +700,7 @@ void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
     }
     job.request.FreePacket();
     out.push_back(MakeEvent(SendResult, job.request.socketId, job.request.address, nullptr, !sent));
+    out.back().ofConnection = job.target && job.target->isConnection;
   }
 }
 

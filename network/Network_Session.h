@@ -142,8 +142,14 @@ public:
   // A connection that has completed no message for longer is idle: when a
   // new connection finds every slot taken, the longest idle one is closed
   // to make room, so peers that connect and say nothing cannot hold the cap.
-  // Below the cap nothing is closed for being quiet.
+  // Below the cap nothing is closed for being quiet, and a kept connection
+  // (see KeepConnection) never is.
   void SetIdleConnectionTimeout(std::uint32_t ms) { idleTimeoutMs_ = ms == 0 ? 1 : ms; }
+  // Marks an accepted connection as one its owner keeps (a player who has
+  // joined), or no longer keeps: a kept one ends only by its peer's close,
+  // the send or message timeouts, or the owner's close. False when there is
+  // no such connection.
+  bool KeepConnection(std::int32_t id, const NetAddress& peer, bool keep);
   std::uint64_t GetEvictedIdleConnections() const { return evictedIdle_.load(); }
   std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
   std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }

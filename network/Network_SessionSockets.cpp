@@ -209,6 +209,15 @@ bool Hvx_Session::SetEventFlags(std::int32_t id, std::uint32_t flags) {
   return true;
 }
 
+bool Hvx_Session::KeepConnection(std::int32_t id, const NetAddress& peer, bool keep) {
+  if (!running_) return false;
+  ListLock lock(listLock_, false);
+  SocketRecord* connection = FindConnection(id, peer);
+  if (!connection || connection->closing) return false;
+  connection->kept = keep;
+  return true;
+}
+
 std::size_t Hvx_Session::GetConnectionCount(std::int32_t id) {
   if (!running_) return 0;
   ListLock lock(listLock_, false);

@@ -113,6 +113,9 @@ public:
   // When the peer last completed a message (monotonic ms; the accept time
   // until then). Written by the select thread and by ReceiveNow's caller.
   std::atomic<long long> lastMessageAt{0};
+  // The owner keeps this connection (its peer has joined something): it is
+  // never closed for being idle, however long it stays quiet.
+  std::atomic<bool> kept{false};
 
   // ---- Outgoing buffer ----
   // Bytes the peer has not taken yet, in order, from outgoingStart on; under

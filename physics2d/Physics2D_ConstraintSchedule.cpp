@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-#include "physics2d/Internal_SolverPackets.h"
 
 namespace Physics2D {
 
@@ -287,7 +286,7 @@ void ConstraintSolver::PackRows(std::uint32_t n) {
         // body. A level with too few rows for one joins the row-by-row tail
         // of the run before it.
         Segment& segment = segments_.back();
-        const std::uint32_t packets = HALVEX_SOLVER_PACKETS ? (place - begin) / kLanes : 0;
+        const std::uint32_t packets = (place - begin) / kLanes;
         if (packets == 0 && segment.runEnd > segment.run) {
           pairRuns_.back().last = place;
         } else {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "physics2d/Internal_SolverPackets.h"
+#include "math/Math_Wide.h"
 
 namespace Physics2D {
 
@@ -217,17 +217,10 @@ namespace {
 inline bool Differ(float a, float b) { return std::bit_cast<std::uint32_t>(a) != std::bit_cast<std::uint32_t>(b); }
 inline bool Finite(float x) { return std::fabs(x) <= std::numeric_limits<float>::max(); }
 
-#if HALVEX_SOLVER_PACKETS
-// x and y of one accumulator (or of a row's side) in the low two lanes.
-inline __m128 LoadPair(const float* at) {
-  return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at));
-}
-inline void StorePair(float* at, __m128 pair) { _mm_storel_pi(reinterpret_cast<__m64*>(at), pair); }
-inline bool PairsDiffer(__m128 a, __m128 b) {
-  const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
-  return (_mm_movemask_epi8(same) & 0xFF) != 0xFF;
-}
-#endif
+using Math::Float4;
+
+// Whether the low two lanes (an accumulator's x and y) differ in any bit.
+inline bool PairsDiffer(Float4 a, Float4 b) { return (SameBits(a, b) & 3) != 3; }
 
 }  // namespace
 
@@ -288,32 +281,27 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
     uppers[p] = upper;
     // a and b may be one accumulator: b is read after a is written, as in
     // the plain sweep.
-#if HALVEX_SOLVER_PACKETS
     if constexpr (kKind != kGeneral) {
       // x and y in one go, written as the pair a packet reads back: a pair
       // read over two separate writes waits for both to reach the cache.
-      const __m128 step = _mm_set1_ps(delta);
-      const __m128 oldA = LoadPair(a);
-      const __m128 newA = _mm_add_ps(oldA, _mm_mul_ps(LoadPair(MJ), step));
+      const Float4 step = Float4::Splat(delta);
+      const Float4 oldA = Float4::LoadPair(a);
+      const Float4 newA = oldA + Float4::LoadPair(MJ) * step;
       if constexpr (kWatch) changed = changed || PairsDiffer(newA, oldA);
-      StorePair(a, newA);
+      newA.StoreLowPair(a);
       if constexpr (kKind == kLinearPair) {
-        const __m128 oldB = LoadPair(b);
-        const __m128 newB = _mm_add_ps(oldB, _mm_mul_ps(LoadPair(MJ + 3), step));
+        const Float4 oldB = Float4::LoadPair(b);
+        const Float4 newB = oldB + Float4::LoadPair(MJ + 3) * step;
         if constexpr (kWatch) changed = changed || PairsDiffer(newB, oldB);
-        StorePair(b, newB);
+        newB.StoreLowPair(b);
       }
-      continue;
-    }
-#endif
-    constexpr int kMoving = kKind == kGeneral ? 3 : 2;
-    for (int k = 0; k < kMoving; ++k) {
-      const float value = a[k] + MJ[k] * delta;
-      if constexpr (kWatch) changed = changed || Differ(value, a[k]);
-      a[k] = value;
-    }
-    if constexpr (kKind != kLinearFixed) {
-      for (int k = 0; k < kMoving; ++k) {
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        const float value = a[k] + MJ[k] * delta;
+        if constexpr (kWatch) changed = changed || Differ(value, a[k]);
+        a[k] = value;
+      }
+      for (int k = 0; k < 3; ++k) {
         const float value = b[k] + MJ[3 + k] * delta;
         if constexpr (kWatch) changed = changed || Differ(value, b[k]);
         b[k] = value;
@@ -323,36 +311,6 @@ std::uint8_t ConstraintSolver::Sweep(std::uint32_t first, std::uint32_t last) {
   return static_cast<std::uint8_t>((changed ? kChanged : 0) | (finite ? 0 : kNotFinite));
 }
 
-#if HALVEX_SOLVER_PACKETS
-namespace {
-
-// x and y of four accumulators, as a vector of the x values and one of the y.
-inline void LoadPairs(float* const* at, __m128& x, __m128& y) {
-  const __m128 low = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at[0])),
-                                  reinterpret_cast<const __m64*>(at[1]));
-  const __m128 high = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at[2])),
-                                   reinterpret_cast<const __m64*>(at[3]));
-  x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-  y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-}
-
-inline void StorePairs(float* const* at, __m128 x, __m128 y) {
-  const __m128 low = _mm_unpacklo_ps(x, y);
-  const __m128 high = _mm_unpackhi_ps(x, y);
-  _mm_storel_pi(reinterpret_cast<__m64*>(at[0]), low);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(at[1]), low);
-  _mm_storel_pi(reinterpret_cast<__m64*>(at[2]), high);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(at[3]), high);
-}
-
-inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-inline __m128i BitsDiffer(__m128 a, __m128 b) { return _mm_xor_si128(_mm_castps_si128(a), _mm_castps_si128(b)); }
-
-}  // namespace
-#endif
-
-#if HALVEX_SOLVER_PACKETS
 namespace {
 
 // Where a packet's rows take their force bounds from: none of them from
@@ -367,83 +325,75 @@ enum PacketBound : std::uint32_t { kBoundNone = 0, kBoundRun = 1, kBoundAll = 2,
 // bound chosen from itself is the same bits.
 template <bool kWatch, PacketBound kBound, class Packet>
 inline void StepPacket(const Packet& packet, float* lambdas, float* lowers, float* uppers, std::uint32_t p,
-                       __m128i& changed) {
-  __m128 ax, ay, bx, by;
-  LoadPairs(packet.first, ax, ay);
-  LoadPairs(packet.second, bx, by);
-  const __m128 firstTerm = _mm_add_ps(
-      _mm_add_ps(_mm_mul_ps(_mm_load_ps(packet.jacobian[0]), ax), _mm_mul_ps(_mm_load_ps(packet.jacobian[1]), ay)),
-      _mm_load_ps(packet.firstFixed));
-  const __m128 secondTerm = _mm_add_ps(
-      _mm_add_ps(_mm_mul_ps(_mm_load_ps(packet.jacobian[2]), bx), _mm_mul_ps(_mm_load_ps(packet.jacobian[3]), by)),
-      _mm_load_ps(packet.secondFixed));
-  const __m128 previous = _mm_loadu_ps(lambdas + p);
-  __m128 delta = _mm_sub_ps(
-      _mm_sub_ps(_mm_sub_ps(_mm_load_ps(packet.rhs), _mm_mul_ps(previous, _mm_load_ps(packet.diagonal))), firstTerm),
-      secondTerm);
-  const __m128 oldLower = _mm_loadu_ps(lowers + p);
-  const __m128 oldUpper = _mm_loadu_ps(uppers + p);
-  __m128 lower = oldLower;
-  __m128 upper = oldUpper;
+                       Float4& changed) {
+  Float4 ax, ay, bx, by;
+  Float4::LoadXY(packet.first, ax, ay);
+  Float4::LoadXY(packet.second, bx, by);
+  const Float4 firstTerm = (Float4::LoadAligned(packet.jacobian[0]) * ax + Float4::LoadAligned(packet.jacobian[1]) * ay) +
+                           Float4::LoadAligned(packet.firstFixed);
+  const Float4 secondTerm = (Float4::LoadAligned(packet.jacobian[2]) * bx + Float4::LoadAligned(packet.jacobian[3]) * by) +
+                            Float4::LoadAligned(packet.secondFixed);
+  const Float4 previous = Float4::Load(lambdas + p);
+  Float4 delta =
+      ((Float4::LoadAligned(packet.rhs) - previous * Float4::LoadAligned(packet.diagonal)) - firstTerm) - secondTerm;
+  const Float4 oldLower = Float4::Load(lowers + p);
+  const Float4 oldUpper = Float4::Load(uppers + p);
+  Float4 lower = oldLower;
+  Float4 upper = oldUpper;
   if constexpr (kBound != kBoundNone) {
-    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
-    const __m128 boundLambda =
-        kBound == kBoundRun ? _mm_loadu_ps(lambdas + packet.boundRow[0])
-                            : _mm_setr_ps(lambdas[packet.boundRow[0]], lambdas[packet.boundRow[1]],
+    const Float4 sign = Float4::SplatBits(0x80000000u);
+    const Float4 boundLambda =
+        kBound == kBoundRun ? Float4::Load(lambdas + packet.boundRow[0])
+                            : Float4::Set(lambdas[packet.boundRow[0]], lambdas[packet.boundRow[1]],
                                           lambdas[packet.boundRow[2]], lambdas[packet.boundRow[3]]);
-    const __m128 bound = _mm_mul_ps(boundLambda, _mm_load_ps(packet.frictionCoefficient));
+    const Float4 bound = boundLambda * Float4::LoadAligned(packet.frictionCoefficient);
     if constexpr (kBound == kBoundSome) {
-      const __m128 bounded = _mm_load_ps(reinterpret_cast<const float*>(packet.boundedMask));
+      const Float4 bounded = Float4::LoadAlignedBits(packet.boundedMask);
       upper = Select(bounded, bound, oldUpper);
-      lower = Select(bounded, _mm_xor_ps(bound, sign), oldLower);
+      lower = Select(bounded, Xor(bound, sign), oldLower);
     } else {
       upper = bound;
-      lower = _mm_xor_ps(bound, sign);
+      lower = Xor(bound, sign);
     }
   }
-  const __m128 next = _mm_add_ps(previous, delta);
-  const __m128 below = _mm_cmplt_ps(next, lower);
-  const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(next, upper));
-  const __m128 lambda = Select(below, lower, Select(above, upper, next));
-  delta = Select(below, _mm_sub_ps(lower, previous), Select(above, _mm_sub_ps(upper, previous), delta));
-  _mm_storeu_ps(lambdas + p, lambda);
+  const Float4 next = previous + delta;
+  const Float4 below = Less(next, lower);
+  const Float4 above = AndNot(below, Greater(next, upper));
+  const Float4 lambda = Select(below, lower, Select(above, upper, next));
+  delta = Select(below, lower - previous, Select(above, upper - previous, delta));
+  lambda.Store(lambdas + p);
   if constexpr (kBound != kBoundNone) {
-    _mm_storeu_ps(lowers + p, lower);
-    _mm_storeu_ps(uppers + p, upper);
+    lower.Store(lowers + p);
+    upper.Store(uppers + p);
   }
-  const __m128 nax = _mm_add_ps(ax, _mm_mul_ps(_mm_load_ps(packet.massJacobian[0]), delta));
-  const __m128 nay = _mm_add_ps(ay, _mm_mul_ps(_mm_load_ps(packet.massJacobian[1]), delta));
-  const __m128 nbx = _mm_add_ps(bx, _mm_mul_ps(_mm_load_ps(packet.massJacobian[2]), delta));
-  const __m128 nby = _mm_add_ps(by, _mm_mul_ps(_mm_load_ps(packet.massJacobian[3]), delta));
-  StorePairs(packet.first, nax, nay);
-  StorePairs(packet.second, nbx, nby);
+  const Float4 nax = ax + Float4::LoadAligned(packet.massJacobian[0]) * delta;
+  const Float4 nay = ay + Float4::LoadAligned(packet.massJacobian[1]) * delta;
+  const Float4 nbx = bx + Float4::LoadAligned(packet.massJacobian[2]) * delta;
+  const Float4 nby = by + Float4::LoadAligned(packet.massJacobian[3]) * delta;
+  Float4::StoreXY(packet.first, nax, nay);
+  Float4::StoreXY(packet.second, nbx, nby);
   if constexpr (kWatch) {
-    changed = _mm_or_si128(changed, BitsDiffer(lambda, previous));
-    if constexpr (kBound != kBoundNone) {
-      changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(lower, oldLower), BitsDiffer(upper, oldUpper)));
-    }
-    changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nax, ax), BitsDiffer(nay, ay)));
-    changed = _mm_or_si128(changed, _mm_or_si128(BitsDiffer(nbx, bx), BitsDiffer(nby, by)));
+    // Every bit that changed in any lane stays set.
+    changed = Or(changed, Xor(lambda, previous));
+    if constexpr (kBound != kBoundNone) changed = Or(changed, Or(Xor(lower, oldLower), Xor(upper, oldUpper)));
+    changed = Or(changed, Or(Xor(nax, ax), Xor(nay, ay)));
+    changed = Or(changed, Or(Xor(nbx, bx), Xor(nby, by)));
   }
 }
 
 }  // namespace
-#endif
 
 // The packets of a kLinearPair run, then its rows left over one by one.
 template <bool kWatch>
 std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
   std::uint8_t result = 0;
-#if HALVEX_SOLVER_PACKETS
   float* const lambdas = packedLambda_.data();
   float* const lowers = packedLower_.data();
   float* const uppers = packedUpper_.data();
-  __m128i changed = _mm_setzero_si128();
-#endif
+  Float4 changed = Float4::Zero();
   for (std::uint32_t r = segment.run; r < segment.runEnd; ++r) {
     const PairRun& run = pairRuns_[r];
     std::uint32_t p = run.first;
-#if HALVEX_SOLVER_PACKETS
     const PairPacket* packet = packets_.data() + run.packet;
     for (std::uint32_t k = 0; k < run.packets; ++k, p += kLanes, ++packet) {
       switch (packet->boundKind) {
@@ -453,12 +403,9 @@ std::uint8_t ConstraintSolver::SweepPackets(const Segment& segment) {
         default: StepPacket<kWatch, kBoundSome>(*packet, lambdas, lowers, uppers, p, changed); break;
       }
     }
-#endif
     if (p < run.last) result |= Sweep<kWatch, kLinearPair>(p, run.last);
   }
-#if HALVEX_SOLVER_PACKETS
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(changed, _mm_setzero_si128())) != 0xFFFF) result |= kChanged;
-#endif
+  if (SameBits(changed, Float4::Zero()) != 0xF) result |= kChanged;
   return result;
 }
 

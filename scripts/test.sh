@@ -8,6 +8,9 @@
 #   scripts/test.sh --asan   the same under AddressSanitizer + UBSan (clang)
 #   scripts/test.sh --tsan   the threaded suites (sound, network, thread
 #                            manager) under ThreadSanitizer (gcc)
+#   scripts/test.sh --nosimd the suites of the layers with wide-float lanes
+#                            (maths, engine, physics, renderer) built with
+#                            their plain form (HALVEX_SIMD=OFF, clang)
 # --step configure|build|test runs one step only (.ci/run times each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +22,10 @@ while [ $# -gt 0 ]; do
     --clang) preset=clang ;;
     --asan) preset=asan ;;
     --tsan) preset=tsan ;;
+    --nosimd) preset=nosimd ;;
     --step) step=${2:-}; shift ;;
     --step=*) step=${1#--step=} ;;
-    *) echo "usage: $0 [--clang|--asan|--tsan] [--step configure|build|test]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--clang|--asan|--tsan|--nosimd] [--step configure|build|test]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -33,6 +37,9 @@ build="build/$preset"
 # The thread-sanitizer run covers the code that runs on several threads.
 tsan_targets=(tests_sound tests_network tests_pal_base)
 tsan_tests='^(sound|network)\.|^pal\.ThreadManager'
+# The plain lanes must give the SSE2 build's bits wherever the lanes are used.
+nosimd_targets=(tests_math tests_engine tests_engine_leaves engine_entry_smoke tests_physics2d tests_renderer)
+nosimd_tests='^(math|engine|physics2d|renderer)\.'
 
 if [ "$step" = all ] || [ "$step" = configure ]; then
   bash scripts/deps.sh
@@ -42,7 +49,7 @@ if [ "$step" = all ] || [ "$step" = configure ]; then
   # place.
   cache="$build/CMakeCache.txt"
   case "$preset" in
-    clang|asan) compiler='clang\+\+' ;;
+    clang|asan|nosimd) compiler='clang\+\+' ;;
     tsan) compiler='g\+\+' ;;
     *) compiler='' ;;
   esac
@@ -63,6 +70,8 @@ fi
 if [ "$step" = all ] || [ "$step" = build ]; then
   if [ "$preset" = tsan ]; then
     cmake --build --preset "$preset" -j "$jobs" --target "${tsan_targets[@]}"
+  elif [ "$preset" = nosimd ]; then
+    cmake --build --preset "$preset" -j "$jobs" --target "${nosimd_targets[@]}"
   else
     cmake --build --preset "$preset" -j "$jobs"
   fi
@@ -121,6 +130,9 @@ if [ "$step" = all ] || [ "$step" = test ]; then
     tsan)
       export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
       select=(-R "$tsan_tests")
+      ;;
+    nosimd)
+      select=(-R "$nosimd_tests")
       ;;
   esac
 

@@ -32,7 +32,6 @@ Frame BuildFrame(int spriteCount) {
                                                            new EngineTest::FakeTexture(), new EngineTest::FakeTexture()};
   for (int i = 0; i < spriteCount; ++i) {
     Engine::RenderItem item;
-    item.spriteQuad = 1;
     item.texture = textures[i % 4];
     item.worldMatrix = Math::TranslationMatrix(static_cast<float>(i % 40) * 20.0f - 400.0f,
                                                static_cast<float>(i / 40) * 20.0f - 300.0f,
@@ -59,9 +58,14 @@ Frame BuildFrame(int spriteCount) {
   return frame;
 }
 
+// As a sprite node submits its quad.
+void SubmitSprite(Engine::RenderQueue& queue, const Engine::RenderItem& sprite) {
+  queue.SubmitSprite(false, sprite.texture, sprite.color, sprite.worldMatrix, sprite.textureMatrix);
+}
+
 void Draw(Engine::SceneGraph& scene, const Frame& frame) {
   Engine::RenderQueue& queue = scene.GetRenderQueue();
-  for (const auto& item : frame.sprites) queue.Submit(item);
+  for (const auto& item : frame.sprites) SubmitSprite(queue, item);
   for (const auto& item : frame.texts) queue.Submit(item);
   scene.FlushQueue();
 }
@@ -73,7 +77,7 @@ void BM_SubmitOnly(benchmark::State& state) {
   const Frame frame = BuildFrame(static_cast<int>(state.range(0)));
   Engine::RenderQueue& queue = scene.GetRenderQueue();
   for (auto _ : state) {
-    for (const auto& item : frame.sprites) queue.Submit(item);
+    for (const auto& item : frame.sprites) SubmitSprite(queue, item);
     for (const auto& item : frame.texts) queue.Submit(item);
     queue.Clear();
   }

@@ -6,7 +6,11 @@
 // BM_LevelRoadPeakRss, counters in MiB: rss_menu (resident at the first
 // menu, before the road), peak_rss (the process's high-water mark over the
 // rounds, reset before the game starts where the kernel allows it), and
-// peak_over_menu, their ratio.
+// peak_over_menu, their ratio, and pictures_kept (the level chains of
+// picture files the process keeps for the next load, at the end). Its
+// `forget_pictures` twin forgets those chains every frame, so the two
+// runs' peaks differ by what keeping them costs in residence; run each in
+// a process of its own (--benchmark_filter) for peaks of their own.
 //
 // BM_LevelRoadLiveMemory, through the tracking allocator: the blocks and
 // bytes allocated since the first menu and still live when the menu is back
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/Renderer_PictureLevels.h"
 #include "tests/game/GameDriverSupport.h"
 #include "tests/game/LevelRoadSupport.h"
 #include "tests/game/LiveMemorySupport.h"
@@ -69,17 +74,19 @@ bool ReachMenu(GameTest::GameDriver& driver, GameTest::LevelRoadWalker& walker) 
   return walker.Visits().size() >= 2 && walker.Visits()[1].index == 0;
 }
 
-bool WalkOneRound(GameTest::GameDriver& driver, GameTest::LevelRoadWalker& walker) {
+bool WalkOneRound(GameTest::GameDriver& driver, GameTest::LevelRoadWalker& walker, bool forgetPictures = false) {
   const int target = walker.RoundsDone() + 1;
   const int limit = driver.FrameNumber() + kFramesPerRoundAtMost;
   while (walker.RoundsDone() < target && !walker.Done() && driver.FrameNumber() < limit) {
     walker.Step(driver.Game());
     driver.Frame();
+    if (forgetPictures) Renderer::ForgetPictureLevels();
   }
   return walker.RoundsDone() == target;
 }
 
-void BM_LevelRoadPeakRss(benchmark::State& state) {
+void BM_LevelRoadPeakRss(benchmark::State& state, bool forgetPictures) {
+  if (forgetPictures) Renderer::ForgetPictureLevels();
   const bool reset = ResetPeakRss();
   GameTest::GameDriver driver{std::string(GameTest::kWindowedOptions)};
   driver.Rasterize(true);  // whole frames, pixels filled as in the game
@@ -91,18 +98,21 @@ void BM_LevelRoadPeakRss(benchmark::State& state) {
   }
   const double atMenu = static_cast<double>(StatusKiB("VmRSS")) / 1024.0;
   for (auto _ : state) {
-    if (!WalkOneRound(driver, walker)) {
+    if (!WalkOneRound(driver, walker, forgetPictures)) {
       state.SkipWithError(("the road stalled: " + walker.Stuck()).c_str());
       return;
     }
   }
   const double peak = PeakRssMiB();
+  state.counters["pictures_kept"] =
+      static_cast<double>(Renderer::GetPictureLevelsCounts().keptBytes) / (1024.0 * 1024.0);
   state.counters["rss_menu"] = atMenu;
   state.counters["peak_rss"] = peak;
   state.counters["peak_over_menu"] = atMenu > 0 ? peak / atMenu : 0;
   if (!reset) state.SetLabel("peak since process start");
 }
-BENCHMARK(BM_LevelRoadPeakRss)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LevelRoadPeakRss, kept_pictures, false)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LevelRoadPeakRss, forget_pictures, true)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 void BM_LevelRoadLiveMemory(benchmark::State& state) {
   GameTest::LiveMemoryCounter counter;

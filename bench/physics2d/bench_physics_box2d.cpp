@@ -120,7 +120,6 @@ int Box2DRows(b2World& world) {
 
 constexpr int kRounds = 25;
 constexpr int kFramesPerRound = 4;
-constexpr int kCountedFrames = 20;
 
 // The thread's own processor time: on a machine shared with other work, the
 // time slices it takes are not this engine's cost.
@@ -130,16 +129,35 @@ double ThreadNs() {
   return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-// The shortest mean of kRounds runs of kFramesPerRound frames, in
-// nanoseconds of the thread's processor time per frame. The piles are
-// settled: the frames are alike.
-template <class Step>
-double ShortestFrameNs(Step step) {
-  double best = 1e300;
+// What a round of frames cost and the work its frames did.
+struct Round {
+  double ns = 1e300;      // per frame
+  double work[2] = {};    // per frame, of the same frames
+};
+
+// Of kRounds runs of kFramesPerRound frames, the one of the shortest mean
+// frame in nanoseconds of the thread's processor time, with the work those
+// very frames did: a pile that is still settling changes its rows from
+// frame to frame, so work counted over other frames misstates the cost per
+// row. `count(work)` adds a frame's work after the frame, outside the
+// timing.
+template <class Step, class Count>
+Round ShortestRound(Step step, Count count) {
+  Round best;
   for (int round = 0; round < kRounds; ++round) {
-    const double start = ThreadNs();
-    for (int i = 0; i < kFramesPerRound; ++i) step();
-    best = std::min(best, (ThreadNs() - start) / kFramesPerRound);
+    Round current;
+    current.ns = 0.0;
+    for (int i = 0; i < kFramesPerRound; ++i) {
+      const double start = ThreadNs();
+      step();
+      current.ns += ThreadNs() - start;
+      count(current.work);
+    }
+    if (current.ns < best.ns * kFramesPerRound) {
+      best = current;
+      best.ns /= kFramesPerRound;
+      for (double& work : best.work) work /= kFramesPerRound;
+    }
   }
   return best;
 }
@@ -149,28 +167,31 @@ struct Measured {
   double engineNominal = 0.0;      // row-sweeps per frame, both solves
   double engineRun = 0.0;          // row updates run per frame
   double box2dNs = 0.0;            // one whole step
-  double box2dRows = 0.0;          // contact rows per step, counted apart
+  double box2dRows = 0.0;          // contact rows per step, of the steps timed
 };
 
 // Both engines settle for the same second, then their frames are timed.
+// The engine's tally is taken inside its frame (between its two solves, a
+// few loads), Box2D's rows after each step.
 template <class EngineScene>
 Measured Measure(b2World& world, EngineScene& scene) {
   Measured m;
   for (int frame = 0; frame < 60; ++frame) world.Step(1.0f / 60.0f, kIterations, 3);
-  m.box2dNs = ShortestFrameNs([&] { world.Step(1.0f / 60.0f, kIterations, 3); });
-  // The work is counted over frames of their own, outside the timing.
-  long long rows = 0;
-  for (int frame = 0; frame < kCountedFrames; ++frame) {
-    world.Step(1.0f / 60.0f, kIterations, 3);
-    rows += Box2DRows(world);
-  }
-  m.box2dRows = static_cast<double>(rows) / kCountedFrames;
+  const Round box2d = ShortestRound([&] { world.Step(1.0f / 60.0f, kIterations, 3); },
+                                    [&](double* work) { work[0] += Box2DRows(world); });
+  m.box2dNs = box2d.ns;
+  m.box2dRows = box2d.work[0];
   for (int frame = 0; frame < 60; ++frame) scene.Frame();
-  m.engineNs = ShortestFrameNs([&] { scene.Frame(); });
   PhysicsTest::SolveTally tally;
-  for (int frame = 0; frame < kCountedFrames; ++frame) scene.Frame(&tally);
-  m.engineNominal = static_cast<double>(tally.nominalRowSweeps) / kCountedFrames;
-  m.engineRun = static_cast<double>(tally.rowUpdates) / kCountedFrames;
+  const Round engine = ShortestRound([&] { scene.Frame(&tally); },
+                                     [&](double* work) {
+                                       work[0] += static_cast<double>(tally.nominalRowSweeps);
+                                       work[1] += static_cast<double>(tally.rowUpdates);
+                                       tally = PhysicsTest::SolveTally();
+                                     });
+  m.engineNs = engine.ns;
+  m.engineNominal = engine.work[0];
+  m.engineRun = engine.work[1];
   return m;
 }
 

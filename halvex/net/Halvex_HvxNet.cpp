@@ -498,6 +498,9 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
     std::vector<std::uint8_t> record;
     player->WriteRecord(record);
     Send(Wire::MessageCode(MessageId::PlayerLeft), record.data(), static_cast<std::uint32_t>(record.size()), nullptr, true);
+    // A player the game drops is disconnected: its connection, kept while it
+    // played, would otherwise hold a slot for nobody.
+    if (!local && session_) session_->CloseConnection(kServerStreamRole, player->GetAddress(), false);
   }
   if (local) {
     if (isConnected_) EndClientConnection();

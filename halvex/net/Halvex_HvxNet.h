@@ -233,6 +233,8 @@ public:
   // Messages the host did not relay because their sender was past its share.
   std::uint64_t GetRelayDropped() const { return relayShares_.GetDropped(); }
   const Network::NetAddress& GetServerAddress() const { return serverAddress_; }
+  // The session under this object (null without one): its limits and counts.
+  Network::Hvx_Session* GetSessionForTesting() const { return session_; }
   // Enters a replicated object as message 8 finds it.
   void AddNetObjectForTesting(GameObject* object);
   // The level replicas go into when no game runs (null: the game's).

@@ -120,6 +120,9 @@ bool HvxNet::OnJoinRequest(const Internal::NetInbound& message, const Internal::
   if (!Notify(HVX_NEW NetPlayerMessage(kNetPlayerJoinRequest, newcomer.Get()))) return ReplyToJoin(from, kJoinRefused);
   if (Wire::registeredNet != this || !isHosting_) return false;
   ReplyToJoin(from, static_cast<std::int32_t>(newcomer->GetID()));
+  // A player's connection is never taken for a newcomer's, however quiet
+  // the player stays: only connections that joined nobody are.
+  if (session_) session_->KeepConnection(kServerStreamRole, from, true);
   SendPlayerList(newcomer.Get());
   AddPlayer(newcomer.Get());
   return true;

@@ -198,7 +198,7 @@ OGLRenderer::OGLRenderer(const RendererSettings& settings) : settings_(settings)
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(projection_.m);
   if (multitexture_ && unitCount_ > 0) {
-    entry.glActiveTextureARB(GL_TEXTURE0_ARB);
+    record_.SelectUnit(0);
     activeUnit_ = 0;
   }
   glMatrixMode(GL_TEXTURE);
@@ -218,6 +218,7 @@ OGLRenderer::~OGLRenderer() {
   DestroyTextureRegistry();
   DeleteTextureFetchProgram();
   ReleaseContextObjects();
+  record_.Release();
   context_.Reset();
   if (settings_.fullscreen && adapter_) adapter_->SetFullScreen(false, settings_.window);
   if (theRenderer == this) theRenderer = nullptr;
@@ -234,7 +235,6 @@ bool OGLRenderer::IsExtensionSupported(const char* name) const {
 void OGLRenderer::SetMultitextureForTesting(bool available, std::int32_t unitCount) {
   multitexture_ = available && GetExtensionEntryPoints().glActiveTextureARB != nullptr;
   unitCount_ = multitexture_ ? std::max(unitCount, 1) : 1;
-  ForgetTextureBindings();  // the units the record names may no longer be OpenGL's
 }
 
 // ---- Textures, lights, colour -----------------------------------------
@@ -244,12 +244,10 @@ void OGLRenderer::SetTexture(std::uint32_t unit, const Core::SmartPtr<ITexture>&
   SelectUnit(unit);
   textures_[unit] = texture;
   if (texture) {
-    glBindTexture(texture->GetKind() == 1 ? GL_TEXTURE_2D : GL_TEXTURE_1D, texture->GetTextureId());
-    if (texture->GetKind() == 1) NoteTextureBound2D(texture->GetTextureId());
+    record_.BindTexture(texture->GetKind() == 1 ? GL_TEXTURE_2D : GL_TEXTURE_1D, texture->GetTextureId());
   } else {
-    glBindTexture(GL_TEXTURE_1D, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    NoteTextureBound2D(0);
+    record_.BindTexture(GL_TEXTURE_1D, 0);
+    record_.BindTexture(GL_TEXTURE_2D, 0);
   }
 }
 
@@ -393,30 +391,30 @@ void OGLRenderer::ClearColorBuffer(const Math::Color& color) {
 }
 
 void OGLRenderer::ClearDepthBuffer(float depth) {
-  ReleaseHeldClear();
+  schedule_.ReleaseHeldClear();
   glClearDepth(depth);
   glClear(GL_DEPTH_BUFFER_BIT);
-  NoteDepthClear(depth);
+  record_.NoteDepthClear(depth);
 }
 
 void OGLRenderer::ClearStencilBuffer(std::int32_t value) {
-  ReleaseHeldClear();
+  schedule_.ReleaseHeldClear();
   glClearStencil(value);
   glClear(GL_STENCIL_BUFFER_BIT);
 }
 
 void OGLRenderer::ClearBuffers(const Math::Color& color, float depth, std::int32_t stencil) {
   glClearColor(color.r, color.g, color.b, color.a);
-  if (HoldDepthStencilClear(depth, stencil)) {
+  if (schedule_.HoldDepthStencilClear(depth, stencil)) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     glClearDepth(depth);
     glClearStencil(stencil);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
-  NoteDepthClear(depth);
+  record_.NoteDepthClear(depth);
   // A viewport's drawing starts here.
-  if (FlushClear()) glFlush();
+  if (schedule_.FlushClear(glViewport_)) glFlush();
 }
 
 void OGLRenderer::ReadBackBuffer(void* pixels) {
@@ -449,7 +447,7 @@ void OGLRenderer::SetVSync() {
 
 void OGLRenderer::ToggleFullScreen() {
   // Sent to the buffers it was asked of, before they may be replaced.
-  ReleaseHeldClear();
+  schedule_.ReleaseHeldClear();
   PAL::Window* window = settings_.window;
   const auto width = static_cast<int>(settings_.width);
   const auto height = static_cast<int>(settings_.height);
@@ -500,7 +498,7 @@ void OGLRenderer::ToggleFullScreen() {
   }
   // The drawable changed size: place the viewport and scissor again. Its
   // depth buffer may be a new one.
-  depthAtClear_ = false;
+  record_.EndDepthAtClear();
   SetViewport(viewport_);
   ApplyScissor(*scissor_);
   SetVSync();

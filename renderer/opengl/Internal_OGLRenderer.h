@@ -11,6 +11,9 @@
 #include "renderer/Renderer_Adapter.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Light.h"
+#include "renderer/opengl/Internal_FillShortcuts.h"
+#include "renderer/opengl/Internal_GLStateRecord.h"
+#include "renderer/opengl/Internal_OGLClearSchedule.h"
 #include "renderer/opengl/Renderer_RenderingContext.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
@@ -174,6 +177,8 @@ public:
   std::int32_t GetTextureUnitCount() const { return unitCount_; }
   bool HasSwapControl() const { return swapControl_; }
   std::int32_t GetActiveTextureUnit() const { return activeUnit_; }
+  // What the renderer knows of OpenGL's state, which its draws read.
+  const GLStateRecord& GetStateRecord() const { return record_; }
   // Forces what the driver offers, so tests reach the single-unit paths.
   void SetMultitextureForTesting(bool available, std::int32_t unitCount);
   // Runs the queued 2-D commands and empties the list (the first half of
@@ -195,68 +200,22 @@ public:
   // compared in the tests.
   void SetBatching(bool on) { batching_ = on; }
   bool IsBatching() const { return batching_; }
-  // Off, mipmapped textures keep their minification filter on draws that
-  // never shrink them: the pixels of the two ways are compared in the tests.
-  void SetMipmapShortcut(bool on) { mipmapShortcut_ = on; }
-  bool IsMipmapShortcut() const { return mipmapShortcut_; }
-  // Draw calls that went out without their mipmaps so far.
-  std::uint64_t GetMipmapShortcutDraws() const { return mipmapShortcutDraws_; }
-  // Off, a texture of one colour is sampled like any other; on, draws that
-  // would only carry its one texel to every pixel take it as their colour
-  // instead. The pixels of the two ways are compared in the tests.
-  void SetFlatTextureShortcut(bool on) { flatShortcut_ = on; }
-  bool IsFlatTextureShortcut() const { return flatShortcut_; }
-  std::uint64_t GetFlatTextureShortcutDraws() const { return flatShortcutDraws_; }
-  // Off, blended draws of fragments that are all opaque blend like any
-  // other; on, they go out with blending off. The pixels of the two ways
-  // are compared in the tests.
-  void SetOpaqueBlendShortcut(bool on) { opaqueShortcut_ = on; }
-  bool IsOpaqueBlendShortcut() const { return opaqueShortcut_; }
-  std::uint64_t GetOpaqueBlendShortcutDraws() const { return opaqueShortcutDraws_; }
-  // Off, alpha tests run on every draw; on, a test that could drop only
-  // fragments blending would not show is off for the draw. The pixels of
-  // the two ways are compared in the tests.
-  void SetAlphaTestShortcut(bool on) { alphaShortcut_ = on; }
-  bool IsAlphaTestShortcut() const { return alphaShortcut_; }
-  std::uint64_t GetAlphaTestShortcutDraws() const { return alphaShortcutDraws_; }
-  // Off, a texture modulated by white goes out as it is set; on, it goes
-  // out replacing instead (software GL then skips the colour). The pixels
-  // of the two ways are compared in the tests.
-  void SetWhiteModulateShortcut(bool on) { whiteShortcut_ = on; }
-  bool IsWhiteModulateShortcut() const { return whiteShortcut_; }
-  std::uint64_t GetWhiteModulateShortcutDraws() const { return whiteShortcutDraws_; }
-  // Off, every draw with the depth test on is tested; on, a draw that
-  // would pass the test at every fragment goes out with it off. The pixels
-  // of the two ways are compared in the tests.
-  void SetDepthPassShortcut(bool on) { depthShortcut_ = on; }
-  bool IsDepthPassShortcut() const { return depthShortcut_; }
-  std::uint64_t GetDepthPassShortcutDraws() const { return depthShortcutDraws_; }
-  // Off, a clear of every buffer clears the depth and stencil buffers at
-  // once; on, their part is held until a draw could read them, or dropped
-  // when a later clear covers it. The pixels of the two ways are compared
-  // in the tests. Clears held so far, and of those the ones sent later.
-  void SetHeldClearShortcut(bool on) { heldClearShortcut_ = on; }
-  bool IsHeldClearShortcut() const { return heldClearShortcut_; }
-  std::uint64_t GetHeldClears() const { return heldClears_; }
-  std::uint64_t GetHeldClearsSent() const { return heldClearsSent_; }
-  // Off, textures are always sampled by the fixed function; on, a draw
-  // that only hands on the texel goes out through a fragment program of
-  // one texture fetch. The pixels of the two ways are compared in the tests.
-  void SetTextureProgramShortcut(bool on) { programShortcut_ = on; }
-  bool IsTextureProgramShortcut() const { return programShortcut_; }
-  std::uint64_t GetTextureProgramDraws() const { return programShortcutDraws_; }
-  // Off, every clear of every buffer is flushed at once; on, only one that
-  // follows light drawing (see Internal_OGLRendererFlush.cpp). The pixels
-  // are the same either way. Clears flushed so far.
-  void SetLightFlushShortcut(bool on) { lightFlushShortcut_ = on; }
-  bool IsLightFlushShortcut() const { return lightFlushShortcut_; }
-  std::uint64_t GetClearsFlushed() const { return clearsFlushed_; }
+  // Off, a shortcut leaves its draws or clears to go out the plain way:
+  // the pixels of the two ways are compared in the tests (the list is in
+  // Internal_FillShortcuts.h). The times each was taken so far (for the
+  // held clear, the clears held; for the light flush, the clears flushed),
+  // and the held clears sent later.
+  void SetShortcut(Shortcut shortcut, bool on) { shortcuts_.Set(shortcut, on); }
+  std::uint64_t GetShortcutCount(Shortcut shortcut) const { return shortcuts_.Taken(shortcut); }
+  std::uint64_t GetHeldClearsSent() const { return schedule_.HeldClearsSent(); }
 
   // Fills the extension list from a space-separated string (null leaves it
   // empty); names longer than 255 characters are cut.
   static std::vector<Core::String> SplitExtensions(const char* text);
 
 private:
+  friend struct FillShortcuts;
+
   // Puts every piece of GL state the renderer relies on to a fresh
   // context's value (the context may have served another renderer).
   void ResetContextState();
@@ -275,124 +234,35 @@ private:
   // the arrays in place; returns how many are distinct (in a range of more
   // than a small shape's vertices, every one counts as distinct).
   std::uint32_t FindBatchSources(std::uint32_t first, std::uint32_t last);
-  // Whether the state in place lets a draw of unit 0's texture skip its
-  // mipmaps when no triangle shrinks it (the geometry still to be looked at).
-  bool CouldDropMipmaps() const;
-  // The bound texture's minification filter is set to its magnification
-  // filter when no triangle of the list (count corners) maps more than a
-  // texel to a pixel; returns the filter to put back, 0 when none changed.
-  std::int32_t DropMipmapsIfMagnified(const MappedCorner* corners, std::size_t count);
-  // The same for the draw the arrays and range in place describe.
-  std::int32_t DropMipmapsForArrays();
-  void RestoreMipmaps(std::int32_t minification);
-  // Whether unit 0's texture, bound and alone, is one texel over and over
-  // and the texture environment hands that texel on as it is (replace) or
-  // times the colour (modulate: then the colour must be white). rgba gets
-  // the texel.
-  bool FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const;
-  // Texturing off and the colour set to the texel for a single draw, when
-  // the draw would only show the texel; false changes nothing.
-  bool BeginFlatDraw();
-  void EndFlatDraw();
-  // Whether, blending on with source-alpha factors, every fragment a draw
-  // of unit 0's texture makes has alpha 1 given colours of alpha 1.
-  bool OpaqueFragmentsInPlace() const;
-  // Blending off for a single draw when it could not show the pixels
-  // below (colorsOpaque: every colour the draw uses has alpha 1); false
-  // changes nothing.
-  bool BeginOpaqueDraw(bool colorsOpaque);
-  void EndOpaqueDraw();
-  // The alpha test off for a single draw when it could drop only fragments
-  // that would leave their pixels as they are (opaque: the draw's fragments
-  // are all opaque and go out unblended); false changes nothing.
-  bool BeginAlphaTestOffDraw(bool opaque);
-  void EndAlphaTestOffDraw();
-  // What the active unit has bound to its 2-D target and its texture
-  // environment mode, as the renderer set them: the draws read these
-  // instead of asking OpenGL. A value not known (the context's own before
-  // the renderer set one, or a texture bound itself since) is asked for
-  // once.
-  std::uint32_t BoundTexture2D() const;
-  std::int32_t TextureEnvironment() const;
-  void NoteTextureBound2D(std::uint32_t name);
-  void NoteTextureEnvironment(std::int32_t mode);
-  // Every unit's binding and environment unknown again.
-  void ForgetTextureBindings();
-  // Turns an OpenGL capability on or off on the active unit, noting in the
-  // record the ones the draws look at (lighting, fog, the texture targets
-  // and coordinate generators of each unit).
-  void SetCapability(std::uint32_t capability, bool on);
-  // Whether such a capability is on, for the given unit (unit capabilities)
-  // or the context; asked of OpenGL only while the record does not know.
-  bool IsCapabilityOn(std::uint32_t capability, std::int32_t unit = 0) const;
-  // The record of capabilities unknown again.
-  void ForgetCapabilities();
-  // Whether no texture unit but 0 has a texture target on.
-  bool OnlyUnitZeroTextures() const;
-  // Whether unit 0's texture, alone, is modulated by the colour: with
-  // every colour white, replace hands on the same texel.
-  bool WhiteModulateInPlace() const;
-  // The texture environment set to replace for a draw whose colours are all
-  // white (colorsWhite), when it modulates; false changes nothing.
-  bool BeginWhiteDraw(bool colorsWhite);
-  void EndWhiteDraw();
-  // The depth writes and function as OpenGL has them.
-  bool DepthWritesOn() const;
-  std::int32_t DepthFunction() const;
-  // A clear of the depth buffer to depth, as glClear would carry it out.
-  void NoteDepthClear(float depth);
-  // Whether a triangle drawn now could only make fragments where the last
-  // clear reached.
-  bool FragmentsWithinClear() const;
-  // A draw about to go out, as it goes (after the shortcuts above): one
-  // that may read depth or stencil has the held clear sent first, one that
-  // may write depth ends what the record knows of the buffer.
-  void NoteDraw();
-  // Holds the depth and stencil part of a clear of every buffer, true, or
-  // says to clear them now, false; either way a held clear the new one
-  // would not cover is sent first.
-  bool HoldDepthStencilClear(float depth, std::int32_t stencil);
-  // Sends the held clear, if any, under its own scissor box and masks.
-  void ReleaseHeldClear();
-  // The texture fetch program for a draw that hands on the texel of unit 0
-  // (replacing, or modulating white under the white shortcut) with q 1 at
-  // every vertex (qOne), when the rest of the state lets it show the same;
-  // false changes nothing.
-  bool BeginTextureFetchDraw(bool white, bool qOne);
-  void EndTextureFetchDraw();
-  // Makes the program (with the context, or else on first use); false when
-  // the driver lacks or refuses it.
+  // The facts of the draw the arrays and range in place describe, and of
+  // a batch of count items whose colours are those of draws.
+  DrawFacts FactsOfDraw();
+  DrawFacts FactsOfBatch(const BatchDraw* draws, std::uint32_t count);
+  // Takes the shortcuts of the list that apply to the draw, in order, and
+  // undoes them after it in the opposite order.
+  void BeginShortcuts(DrawFacts& facts);
+  void EndShortcuts(const DrawFacts& facts);
+  // Fills in the single draw's clip-space positions (and its texture
+  // coordinates, with texCoords) from the arrays in place; false when they
+  // cannot be carried here (buffer objects, no array).
+  bool CarryArrays(DrawFacts& facts, bool texCoords);
+  // What the single draw adds to the light-flush count.
+  void NoteFillForArrays(DrawFacts& facts);
+  void NoteFillOfRect(float x1, float y1, float x2, float y2);
+  // Makes the texture fetch program (with the context, or else on first
+  // use); false when the driver lacks or refuses it.
   bool TextureFetchProgramReady();
   void DeleteTextureFetchProgram();
   // Whether the texture matrix leaves q 1 for coordinates (s, t, 0, 1).
   static bool TextureMatrixKeepsQ(const Math::Matrix4x4& matrix);
-  // Whether the clear of every buffer being sent should be flushed at once,
-  // from what was drawn since the clear before; starts the count anew.
-  bool FlushClear();
-  // What a draw about to go out adds to that count: its box on screen, at
-  // most. NoteFillOfCorners takes count clip-space positions (x, y, z, w).
-  bool FillStillLight() const { return drawnSinceClear_ <= lightFillLimit_; }
-  void NoteHeavyFill();
-  void NoteFillOfCorners(const float* positions, std::size_t count);
-  void NoteFillForArrays();
-  void NoteFillOfRect(float x1, float y1, float x2, float y2);
-  // The depth test off for a draw whose every fragment would pass it: the
-  // buffer still at its cleared depth, writes off, and each of the count
-  // clip-space positions (x, y, z, w) nearer than that depth. False changes
-  // nothing.
-  bool BeginDepthPassDraw(const float* positions, std::size_t count);
-  // The same for the draw the arrays and range in place describe.
-  bool BeginDepthPassDrawForArrays();
-  void EndDepthPassDraw();
   // Beyond this many vertices a single draw's corners are not carried to
   // clip space here: that would come near OpenGL's own work on them.
   static constexpr std::uint32_t kMostCornersCarried = 16384;
-  // The clip-space positions (x, y, z, w) of the vertices of the draw the
-  // arrays and range in place describe, in drawPositions_.
-  const float* ArrayClipPositions();
   bool DrawsTriangles() const {
     return primitiveType_ == kTriangles || primitiveType_ == kTriangleStrip || primitiveType_ == kTriangleFan;
   }
+  // Whether no texture unit but 0 has a texture target on.
+  bool OnlyUnitZeroTextures() const;
   // Whether any texture coordinate of unit 0 is generated.
   bool GeneratesTextureCoordinates() const;
   // The renderer's texture of unit 0 when it is the one OpenGL has bound
@@ -414,7 +284,6 @@ private:
     return shortIndices_ ? static_cast<const std::uint16_t*>(indexArray_)[at]
                          : static_cast<const std::uint32_t*>(indexArray_)[at];
   }
-  void TakeInTextureChanges() const;
   static bool IsWhite(const Math::Color& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
   }
@@ -477,89 +346,16 @@ private:
   std::int32_t stippleFactor_ = 1;
   std::vector<Core::String> extensions_;
   bool batching_ = true;
-  bool mipmapShortcut_ = true;
-  std::uint64_t mipmapShortcutDraws_ = 0;
-  bool flatShortcut_ = true;
-  std::uint64_t flatShortcutDraws_ = 0;
-  bool opaqueShortcut_ = true;
-  std::uint64_t opaqueShortcutDraws_ = 0;
-  bool alphaShortcut_ = true;
-  std::uint64_t alphaShortcutDraws_ = 0;
-  bool whiteShortcut_ = true;
-  std::uint64_t whiteShortcutDraws_ = 0;
-  bool depthShortcut_ = true;
-  std::uint64_t depthShortcutDraws_ = 0;
-  static constexpr std::uint32_t kUnknownBinding = 0xFFFFFFFFu;
-  static constexpr std::int32_t kUnknownEnvironment = -1;
-  static constexpr std::array<std::uint32_t, kTextureSlots> UnknownBindings() {
-    std::array<std::uint32_t, kTextureSlots> names{};
-    names.fill(kUnknownBinding);
-    return names;
-  }
-  static constexpr std::array<std::int32_t, kTextureSlots> UnknownEnvironments() {
-    std::array<std::int32_t, kTextureSlots> modes{};
-    modes.fill(kUnknownEnvironment);
-    return modes;
-  }
-  // Filled in when first asked for, hence mutable.
-  mutable std::array<std::uint32_t, kTextureSlots> boundTextures2D_ = UnknownBindings();
-  mutable std::array<std::int32_t, kTextureSlots> textureEnvironments_ = UnknownEnvironments();
-  // Capabilities as the renderer set them: kUnknownSwitch until set or
-  // asked for. Per unit: 1-D and 2-D texturing, the four generators.
-  static constexpr std::int8_t kUnknownSwitch = -1;
-  static constexpr std::size_t kUnitSwitches = 6;
-  static constexpr std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> UnknownSwitches() {
-    std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> switches{};
-    for (auto& unit : switches) unit.fill(kUnknownSwitch);
-    return switches;
-  }
-  mutable std::array<std::array<std::int8_t, kUnitSwitches>, kTextureSlots> unitSwitches_ = UnknownSwitches();
-  // Context-wide: lighting, fog, the depth and scissor tests, filled
-  // triangles' depth offset, the stencil test.
-  static constexpr std::size_t kContextSwitches = 6;
-  mutable std::array<std::int8_t, kContextSwitches> contextSwitches_ = {kUnknownSwitch, kUnknownSwitch, kUnknownSwitch,
-                                                                        kUnknownSwitch, kUnknownSwitch, kUnknownSwitch};
-  // The depth write mask and function as set (unknown until set or asked for).
-  static constexpr std::int32_t kUnknownDepthFunction = -1;
-  mutable std::int8_t depthWrites_ = kUnknownSwitch;
-  mutable std::int32_t depthFunction_ = kUnknownDepthFunction;
-  PAL::ViewRect scissorBox_;  // as GL has it, in drawable pixels
-  // Whether every depth in clearedBox_ (the whole buffer when
-  // clearedWhole_) is still clearedDepth_: set by a clear, ended by any
-  // draw that may write depth.
-  bool depthAtClear_ = false;
-  bool clearedWhole_ = false;
-  PAL::ViewRect clearedBox_;
-  float clearedDepth_ = 1.0f;
-  // The depth and stencil part of a clear not yet sent: its values and
-  // scissor box (its masks wrote every bit).
-  struct HeldClear {
-    bool held = false;
-    float depth = 1.0f;
-    std::int32_t stencil = 0;
-    bool scissored = false;
-    PAL::ViewRect box;
-  };
-  HeldClear heldClear_;
-  bool heldClearShortcut_ = true;
-  std::uint64_t heldClears_ = 0;
-  std::uint64_t heldClearsSent_ = 0;
+  GLStateRecord record_;
+  ShortcutSwitches shortcuts_;
+  ClearSchedule schedule_{record_, shortcuts_};
   enum class ProgramState : std::uint8_t { kUnknown, kReady, kRefused };
   ProgramState programState_ = ProgramState::kUnknown;
   std::uint32_t textureFetchProgram_ = 0;
-  bool programShortcut_ = true;
-  std::uint64_t programShortcutDraws_ = 0;
-  // The viewport pixels the draws since the last clear of every buffer
-  // cover at most (infinite when one could not be bounded), and the figure
-  // up to which that drawing counts as light.
-  double drawnSinceClear_ = 0.0;
-  double lightFillLimit_ = 0.0;
-  bool lightFlushShortcut_ = true;
-  std::uint64_t clearsFlushed_ = 0;
-  // The clip-space positions of a single draw's vertices, kept for their storage.
+  // The clip-space positions and texture coordinates of a single draw's
+  // vertices, kept for their storage.
   std::vector<float> drawPositions_;
-  // The textures' binding changes the record above has taken in.
-  mutable std::uint64_t bindingChangesSeen_ = 0;
+  std::vector<float> drawTexCoords_;
   std::vector<MappedCorner> corners_;  // kept for its storage
   // The batch's vertices carried to clip space, kept for their storage.
   std::vector<float> batchPositions_;

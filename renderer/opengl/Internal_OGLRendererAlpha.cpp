@@ -11,28 +11,30 @@
 
 namespace Renderer {
 
-bool OGLRenderer::BeginAlphaTestOffDraw(bool opaque) {
-  if (!alphaShortcut_ || !alphaTest_->enabled) return false;
+bool FillShortcuts::AlphaTestApplies(OGLRenderer& renderer, DrawFacts& facts) {
+  const AlphaTestingState& alphaTest = *renderer.alphaTest_;
+  if (!alphaTest.enabled) return false;
   // The test must pass every fragment of alpha above zero (glAlphaFunc
   // clamps the reference to [0, 1]).
-  const std::uint32_t function = alphaTest_->function;
-  const bool zeroOrBelow = !(alphaTest_->reference > 0.0f);
+  const std::uint32_t function = alphaTest.function;
+  const bool zeroOrBelow = !(alphaTest.reference > 0.0f);
   const bool dropsOnlyZero = function == kCompareAlways || (function == kCompareNotEqual && zeroOrBelow) ||
                              (function == kCompareGreater && zeroOrBelow) ||
                              (function == kCompareGreaterEqual && zeroOrBelow);
   if (!dropsOnlyZero) return false;
   // Fragments of alpha zero must leave the pixel as it is: blended by
-  // source alpha, or none at all (every fragment opaque).
-  const bool sourceAlpha = blending_->enabled && blending_->source == kBlendSourceAlpha &&
-                           blending_->destination == kBlendOneMinusSourceAlpha;
-  if (!opaque && !sourceAlpha) return false;
+  // source alpha, or none at all (every fragment opaque and unblended).
+  const AlphaBlendingState& blending = *renderer.blending_;
+  const bool sourceAlpha =
+      blending.enabled && blending.source == kBlendSourceAlpha && blending.destination == kBlendOneMinusSourceAlpha;
+  if (!facts.Took(Shortcut::kOpaqueBlend) && !sourceAlpha) return false;
   // A dropped fragment writes no depth or stencil; a blended one would.
-  if (stencil_->enabled || (IsCapabilityOn(GL_DEPTH_TEST) && DepthWritesOn())) return false;
-  glDisable(GL_ALPHA_TEST);
-  ++alphaShortcutDraws_;
-  return true;
+  const GLStateRecord& record = renderer.record_;
+  return !renderer.stencil_->enabled && !(record.IsOn(GL_DEPTH_TEST) && record.DepthWrites());
 }
 
-void OGLRenderer::EndAlphaTestOffDraw() { glEnable(GL_ALPHA_TEST); }
+void FillShortcuts::AlphaTestBegin(OGLRenderer&, DrawFacts&) { glDisable(GL_ALPHA_TEST); }
+
+void FillShortcuts::AlphaTestEnd(OGLRenderer&, const DrawFacts&) { glEnable(GL_ALPHA_TEST); }
 
 }  // namespace Renderer

@@ -15,10 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
@@ -33,37 +30,19 @@ namespace {
 // order in four lanes.
 class Transformer {
 public:
-  explicit Transformer(const float* m) {
-#if defined(__SSE2__)
-    for (int c = 0; c < 4; ++c) columns_[c] = _mm_loadu_ps(m + 4 * c);
-#else
-    m_ = m;
-#endif
-  }
+  explicit Transformer(const float* m)
+      : columns_{Math::Float4::Load(m), Math::Float4::Load(m + 4), Math::Float4::Load(m + 8),
+                 Math::Float4::Load(m + 12)} {}
   void operator()(float x, float y, float z, float w, float* out) const {
-#if defined(__SSE2__)
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(x), columns_[0]);
-    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(y), columns_[1]), sum);
-    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(z), columns_[2]), sum);
-    sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(w), columns_[3]), sum);
-    _mm_storeu_ps(out, sum);
-#else
-    for (int r = 0; r < 4; ++r) {
-      float sum = x * m_[r];
-      sum = y * m_[4 + r] + sum;
-      sum = z * m_[8 + r] + sum;
-      sum = w * m_[12 + r] + sum;
-      out[r] = sum;
-    }
-#endif
+    Math::Float4 sum = Math::Float4::Splat(x) * columns_[0];
+    sum = Math::Float4::Splat(y) * columns_[1] + sum;
+    sum = Math::Float4::Splat(z) * columns_[2] + sum;
+    sum = Math::Float4::Splat(w) * columns_[3] + sum;
+    sum.Store(out);
   }
 
 private:
-#if defined(__SSE2__)
-  __m128 columns_[4];
-#else
-  const float* m_;
-#endif
+  Math::Float4 columns_[4];
 };
 
 bool IsIdentity(const Math::Matrix4x4& matrix) {
@@ -80,17 +59,12 @@ bool OGLRenderer::CanBatch() const {
   // generated coordinates would see the identity matrices.
   if (!batching_ || primitiveType_ != kTriangles || !vertexArray_ || !texCoordArray_) return false;
   if (colorArray_ || normalArray_ || secondaryColorArray_) return false;
-  if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG)) return false;
+  if (record_.IsOn(GL_LIGHTING) || record_.IsOn(GL_FOG)) return false;
   if (activeUnit_ != 0) return false;
   if (GeneratesTextureCoordinates()) return false;
   // A second unit would read its own coordinates through matrices the
   // batch does not carry.
-  if (multitexture_) {
-    for (std::int32_t unit = 1; unit < unitCount_ && unit < static_cast<std::int32_t>(kTextureMatrices); ++unit) {
-      if (IsCapabilityOn(GL_TEXTURE_1D, unit) || IsCapabilityOn(GL_TEXTURE_2D, unit)) return false;
-    }
-  }
-  return true;
+  return OnlyUnitZeroTextures();
 }
 
 std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t last) {
@@ -136,26 +110,11 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   const std::uint32_t perItemOut = indexed ? distinct : perItem;
   const std::size_t vertices = static_cast<std::size_t>(perItemOut) * count;
   const std::size_t drawn = static_cast<std::size_t>(perItem) * count;
-  bool colorsOpaque = true;
-  bool colorsWhite = true;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    colorsOpaque = colorsOpaque && draws[i].color.a == 1.0f;
-    colorsWhite = colorsWhite && IsWhite(draws[i].color);
-  }
-  // A texture of one colour: the texel as every vertex's colour, texturing
-  // off (see Internal_OGLRendererFlat.cpp).
-  std::uint8_t texel[4];
-  bool replace = false;
-  const bool flat = FlatTexelInPlace(texel, replace) && (replace || colorsWhite);
-  // Modulated by white, the texels go out as they are, and the colour in
-  // place serves every vertex.
-  const bool white = !flat && colorsWhite && WhiteModulateInPlace();
+  DrawFacts facts = FactsOfBatch(draws, count);
   batchPositions_.resize(vertices * 4);
   batchTexCoords_.resize(vertices * 4);
-  batchColors_.resize(white ? 0 : vertices * 4);
   float* position = batchPositions_.data();
   float* texCoord = batchTexCoords_.data();
-  float* color = batchColors_.data();
   bool qOne = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BatchDraw& draw = draws[i];
@@ -177,17 +136,12 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
       } else {
         toTextureSpace(t[0], t[1], 0.0f, 1.0f, texCoord);
       }
-      if (!white) {
-        color[0] = draw.color.r;
-        color[1] = draw.color.g;
-        color[2] = draw.color.b;
-        color[3] = draw.color.a;
-        color += 4;
-      }
       position += 4;
       texCoord += 4;
     }
-    if (FillStillLight()) NoteFillOfCorners(position - std::size_t{perItemOut} * 4, perItemOut);
+    if (schedule_.FillStillLight()) {
+      schedule_.NoteFillOfCorners(position - std::size_t{perItemOut} * 4, perItemOut, glViewport_);
+    }
   }
   if (indexed) {
     batchIndices_.resize(drawn);
@@ -197,6 +151,12 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
       for (std::uint32_t k = 0; k < perItem; ++k) batchIndices_[at++] = base + batchSlots_[k];
     }
   }
+  facts.qOne = qOne;
+  facts.positions = batchPositions_.data();
+  facts.texCoords = batchTexCoords_.data();
+  facts.indices = indexed ? batchIndices_.data() : nullptr;
+  facts.vertices = vertices;
+  facts.drawn = drawn;
 
   const Math::Matrix4x4 identity = Math::IdentityMatrix();
   glMatrixMode(GL_PROJECTION);
@@ -208,50 +168,35 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   if (multitexture_) GetExtensionEntryPoints().glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glVertexPointer(4, GL_FLOAT, 0, batchPositions_.data());
   glTexCoordPointer(4, GL_FLOAT, 0, batchTexCoords_.data());
-  if (white) {
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  } else {
+  BeginShortcuts(facts);
+  // Each item's colour at its vertices, unless one colour serves them all:
+  // white for a texture modulated by white going out replacing, the texel
+  // for a texture of one colour (both set by their shortcuts' begin).
+  const bool oneColor = facts.Took(Shortcut::kWhiteModulate) || facts.Took(Shortcut::kFlatTexture);
+  if (facts.Took(Shortcut::kWhiteModulate)) glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  if (!oneColor) {
+    batchColors_.resize(vertices * 4);
+    float* color = batchColors_.data();
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Math::Color& c = draws[i].color;
+      for (std::uint32_t k = 0; k < perItemOut; ++k, color += 4) {
+        color[0] = c.r;
+        color[1] = c.g;
+        color[2] = c.b;
+        color[3] = c.a;
+      }
+    }
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_FLOAT, 0, batchColors_.data());
   }
-  // Opacity first: drawn as a flat colour, the texture is no longer bound.
-  const bool opaque = BeginOpaqueDraw(colorsOpaque);
-  if (flat) {
-    const float rgba[4] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, texel[3] / 255.0f};
-    for (std::size_t v = 0; v < vertices; ++v) std::copy(rgba, rgba + 4, &batchColors_[v * 4]);
-    SetCapability(GL_TEXTURE_2D, false);
-    ++flatShortcutDraws_;
-  }
-  if (white) BeginWhiteDraw(true);
-  const bool fetch = !flat && BeginTextureFetchDraw(white, qOne);
-  const bool alphaOff = BeginAlphaTestOffDraw(opaque);
-  std::int32_t mipmapFilter = 0;
-  if (!flat && CouldDropMipmaps()) {
-    // The corners of every triangle drawn, in drawing order.
-    corners_.resize(drawn);
-    for (std::size_t d = 0; d < drawn; ++d) {
-      const std::size_t v = indexed ? batchIndices_[d] : d;
-      const float* p = &batchPositions_[v * 4];
-      const float* t = &batchTexCoords_[v * 4];
-      corners_[d] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
-    }
-    mipmapFilter = DropMipmapsIfMagnified(corners_.data(), corners_.size());
-  }
-  const bool depthPass = BeginDepthPassDraw(batchPositions_.data(), vertices);
-  NoteDraw();
+  schedule_.NoteDraw();
   if (indexed) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(drawn), GL_UNSIGNED_INT, batchIndices_.data());
   } else {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(drawn));
   }
-  if (depthPass) EndDepthPassDraw();
-  RestoreMipmaps(mipmapFilter);
-  if (alphaOff) EndAlphaTestOffDraw();
-  if (fetch) EndTextureFetchDraw();
-  if (white) EndWhiteDraw();
-  if (opaque) EndOpaqueDraw();
-  if (flat) SetCapability(GL_TEXTURE_2D, true);
-  if (!white) glDisableClientState(GL_COLOR_ARRAY);
+  EndShortcuts(facts);
+  if (!oneColor) glDisableClientState(GL_COLOR_ARRAY);
 
   // Leave everything as the last item drawn alone would have.
   glVertexPointer(3, GL_FLOAT, 0, vertexArray_);

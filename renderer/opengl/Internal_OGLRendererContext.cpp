@@ -224,21 +224,17 @@ void OGLRenderer::ResetContextState() {
   if (settings_.window) PAL::GetGLDrawableSize(*settings_.window, width, height);
   glViewport(0, 0, width, height);
   glScissor(0, 0, width, height);
-  scissorBox_ = PAL::ViewRect{0, 0, width, height};
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  heldClear_.held = false;  // this clear covers it
+  schedule_.DropHeldClear();  // this clear covers it
 
   glMatrixMode(GL_MODELVIEW);
-  // What the record of capabilities keeps is off now, on every unit; depth
-  // writes are on, the test less, and every depth the cleared 1.
-  for (auto& unitSwitches : unitSwitches_) unitSwitches.fill(0);
-  contextSwitches_.fill(0);
-  depthWrites_ = 1;
-  depthFunction_ = GL_LESS;
-  NoteDepthClear(1.0f);
+  // Every unit, unit 0 active, and the buffers are as the record's reset
+  // has them; textures bind through this record from now on.
+  record_.Reset(PAL::ViewRect{0, 0, width, height});
+  record_.MakeCurrent();
   // A name this driver does not know (an older context) leaves its error
   // behind; none of it is the caller's.
   while (glGetError() != GL_NO_ERROR) {

@@ -8,26 +8,13 @@
 // still interpolates, reads and compares a depth at every pixel: such a
 // draw goes out with the test off. Writes are off either way, so the
 // pixels and the buffer come out the same.
-//
-// Held clears. Such a frame then never reads the depth or stencil buffer,
-// yet its clear of every buffer has software GL write each depth and
-// stencil value, as much memory again as the colours. That part of the
-// clear is held: sent only before the first draw that goes out with the
-// depth or stencil test on (a test that is off reads and writes nothing),
-// or before a clear or change of the buffers that would not cover it; a
-// later clear of every buffer that covers it takes its place. Every draw
-// that could see the buffers sees them as the clear left them.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "renderer/opengl/Internal_OGLCapability.h"
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 
 namespace Renderer {
@@ -43,32 +30,28 @@ constexpr double kDepthMargin = 2.0 / 65535.0;
 // a window depth of nearest + (z / w * 0.5 + 0.5) * (farthest - nearest)
 // no greater than limit, worked out in double.
 bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit) {
+  using Math::Double2;
   std::size_t i = 0;
-#if defined(__SSE2__)
   // Two positions at a time, the same operations in two lanes.
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m128d half = _mm_set1_pd(0.5);
-  const __m128d near = _mm_set1_pd(nearest);
-  const __m128d range = _mm_set1_pd(farthest - nearest);
-  const __m128d most = _mm_set1_pd(limit);
+  const Double2 zero = Double2::Zero();
+  const Double2 infinity = Double2::Splat(std::numeric_limits<double>::infinity());
+  const Double2 magnitude = Double2::SplatBits(0x7FFFFFFFFFFFFFFFu);
+  const Double2 half = Double2::Splat(0.5);
+  const Double2 near = Double2::Splat(nearest);
+  const Double2 range = Double2::Splat(farthest - nearest);
+  const Double2 most = Double2::Splat(limit);
   for (; i + 2 <= count; i += 2) {
     // (z, w) of each position, as doubles.
-    const auto zw = [](const float* position) {
-      return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(position + 2)));
-    };
-    const __m128d first = zw(positions + i * 4);
-    const __m128d second = zw(positions + i * 4 + 4);
-    const __m128d z = _mm_unpacklo_pd(first, second);
-    const __m128d w = _mm_unpackhi_pd(first, second);
-    __m128d fits = _mm_and_pd(_mm_cmpgt_pd(w, zero), _mm_cmplt_pd(w, infinity));
-    fits = _mm_and_pd(fits, _mm_cmplt_pd(_mm_and_pd(z, magnitude), infinity));
-    const __m128d depth = _mm_add_pd(near, _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_div_pd(z, w), half), half), range));
-    fits = _mm_and_pd(fits, _mm_cmple_pd(depth, most));
-    if (_mm_movemask_pd(fits) != 3) return false;
+    const Double2 first = Double2::WidenPair(positions + i * 4 + 2);
+    const Double2 second = Double2::WidenPair(positions + i * 4 + 6);
+    const Double2 z = Lows(first, second);
+    const Double2 w = Highs(first, second);
+    Double2 fits = And(Greater(w, zero), Less(w, infinity));
+    fits = And(fits, Less(And(z, magnitude), infinity));
+    const Double2 depth = near + ((z / w) * half + half) * range;
+    fits = And(fits, LessEqual(depth, most));
+    if (SignBits(fits) != 3) return false;
   }
-#endif
   for (; i < count; ++i) {
     const double z = positions[i * 4 + 2];
     const double w = positions[i * 4 + 3];
@@ -79,134 +62,34 @@ bool DepthsWithin(const float* positions, std::size_t count, double nearest, dou
   return true;
 }
 
-bool Within(const PAL::ViewRect& inner, const PAL::ViewRect& outer) {
-  if (inner.width <= 0 || inner.height <= 0) return true;  // no pixel at all
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
 }  // namespace
 
-bool OGLRenderer::DepthWritesOn() const {
-  if (depthWrites_ == kUnknownSwitch) {
-    GLboolean mask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    depthWrites_ = mask == GL_TRUE ? 1 : 0;
-  }
-  return depthWrites_ != 0;
-}
-
-std::int32_t OGLRenderer::DepthFunction() const {
-  if (depthFunction_ == kUnknownDepthFunction) {
-    GLint function = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &function);
-    depthFunction_ = function;
-  }
-  return depthFunction_;
-}
-
-void OGLRenderer::NoteDepthClear(float depth) {
-  // glClear leaves depth alone under a write mask that is off, and outside
-  // the scissor box; it clamps the value.
-  depthAtClear_ = DepthWritesOn();
-  clearedWhole_ = !IsCapabilityOn(GL_SCISSOR_TEST);
-  clearedBox_ = scissorBox_;
-  clearedDepth_ = std::clamp(depth, 0.0f, 1.0f);
-}
-
-bool OGLRenderer::FragmentsWithinClear() const {
-  // A triangle's fragments lie in the viewport, and in the scissor box
-  // when the test is on (unlike a wide point's or line's).
-  if (clearedWhole_ || Within(glViewport_, clearedBox_)) return true;
-  return IsCapabilityOn(GL_SCISSOR_TEST) && Within(scissorBox_, clearedBox_);
-}
-
-void OGLRenderer::NoteDraw() {
-  // OpenGL reads and writes depth only where the test is on, stencil
-  // likewise.
-  const bool depthTest = IsCapabilityOn(GL_DEPTH_TEST);
-  if (heldClear_.held && (depthTest || IsCapabilityOn(GL_STENCIL_TEST))) ReleaseHeldClear();
-  if (depthAtClear_ && depthTest && DepthWritesOn()) depthAtClear_ = false;
-}
-
-bool OGLRenderer::HoldDepthStencilClear(float depth, std::int32_t stencil) {
-  // Under write masks the clear leaves bits as they are, which only the
-  // clear itself can do.
-  const bool everyBit = DepthWritesOn() && stencil_->writeMask == 0xFFFFFFFFu;
-  const bool scissored = IsCapabilityOn(GL_SCISSOR_TEST);
-  const bool covers = everyBit && (!scissored || (heldClear_.scissored && Within(heldClear_.box, scissorBox_)));
-  if (heldClear_.held && !covers) ReleaseHeldClear();
-  heldClear_.held = false;
-  if (!heldClearShortcut_ || !everyBit) return false;
-  heldClear_ = HeldClear{true, depth, stencil, scissored, scissorBox_};
-  ++heldClears_;
-  return true;
-}
-
-void OGLRenderer::ReleaseHeldClear() {
-  if (!heldClear_.held) return;
-  heldClear_.held = false;
-  ++heldClearsSent_;
-  // The clear's own box and masks for the moment, the renderer's after.
-  const bool scissored = IsCapabilityOn(GL_SCISSOR_TEST);
-  const bool depthWrites = DepthWritesOn();
-  const std::uint32_t stencilMask = stencil_->writeMask;
-  const PAL::ViewRect& box = heldClear_.box;
-  if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, heldClear_.scissored);
-  if (heldClear_.scissored) glScissor(box.x, box.y, box.width, box.height);
-  if (!depthWrites) glDepthMask(GL_TRUE);
-  if (stencilMask != 0xFFFFFFFFu) glStencilMask(0xFFFFFFFFu);
-  glClearDepth(heldClear_.depth);
-  glClearStencil(heldClear_.stencil);
-  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (stencilMask != 0xFFFFFFFFu) glStencilMask(stencilMask);
-  if (!depthWrites) glDepthMask(GL_FALSE);
-  if (heldClear_.scissored) glScissor(scissorBox_.x, scissorBox_.y, scissorBox_.width, scissorBox_.height);
-  if (heldClear_.scissored != scissored) EnableCapability(GL_SCISSOR_TEST, scissored);
-}
-
-bool OGLRenderer::BeginDepthPassDraw(const float* positions, std::size_t count) {
-  if (!depthShortcut_ || !depthAtClear_ || !IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn()) return false;
-  if (!DrawsTriangles() || filling_->mode != kFillSolid || !FragmentsWithinClear()) return false;
-  const std::int32_t function = DepthFunction();
-  if (function != GL_ALWAYS) {
-    if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
-    if (IsCapabilityOn(GL_POLYGON_OFFSET_FILL)) return false;
-    // glDepthRange clamps its ends.
-    const double nearest = std::clamp(static_cast<double>(viewport_.nearDepth), 0.0, 1.0);
-    const double farthest = std::clamp(static_cast<double>(viewport_.farDepth), 0.0, 1.0);
-    const double limit = static_cast<double>(clearedDepth_) - kDepthMargin;
-    if (!DepthsWithin(positions, count, nearest, farthest, limit)) return false;
-  }
-  SetCapability(GL_DEPTH_TEST, false);
-  ++depthShortcutDraws_;
-  return true;
-}
-
-bool OGLRenderer::BeginDepthPassDrawForArrays() {
+bool FillShortcuts::DepthPassApplies(OGLRenderer& renderer, DrawFacts& facts) {
+  const GLStateRecord& record = renderer.record_;
+  if (!record.DepthAtClear() || !record.IsOn(GL_DEPTH_TEST) || record.DepthWrites()) return false;
+  if (!facts.filledTriangles || !record.FragmentsWithinClear(renderer.glViewport_)) return false;
   // Beyond kMostCornersCarried a single draw keeps its test. Below, its
   // corners cost less than the test at every fragment, and than the clear
   // of the depth and stencil buffers the test would have sent first.
-  if (!depthShortcut_ || !depthAtClear_ || !vertexArray_ || drawCount_ == 0 || drawCount_ > kMostCornersCarried) {
-    return false;
-  }
-  // The corners are carried only for a draw the state would let through.
-  if (!IsCapabilityOn(GL_DEPTH_TEST) || DepthWritesOn() || UsesBufferObjects()) return false;
-  return BeginDepthPassDraw(ArrayClipPositions(), drawCount_);
+  if (!facts.batch && facts.vertices > OGLRenderer::kMostCornersCarried) return false;
+  if (!renderer.CarryArrays(facts, false)) return false;
+  const GLenum function = record.DepthFunction();
+  if (function == GL_ALWAYS) return true;
+  if (function != GL_LESS && function != GL_LEQUAL && function != GL_NOTEQUAL) return false;
+  if (record.IsOn(GL_POLYGON_OFFSET_FILL)) return false;
+  // glDepthRange clamps its ends.
+  const double nearest = std::clamp(static_cast<double>(renderer.viewport_.nearDepth), 0.0, 1.0);
+  const double farthest = std::clamp(static_cast<double>(renderer.viewport_.farDepth), 0.0, 1.0);
+  const double limit = static_cast<double>(record.ClearedDepth()) - kDepthMargin;
+  return DepthsWithin(facts.positions, facts.vertices, nearest, farthest, limit);
 }
 
-const float* OGLRenderer::ArrayClipPositions() {
-  const Math::Matrix4x4 toClip = projection_ * modelView_;
-  const float* m = toClip.m;
-  drawPositions_.resize(std::size_t{drawCount_} * 4);
-  for (std::uint32_t k = 0; k < drawCount_; ++k) {
-    const float* v = vertexArray_ + static_cast<std::size_t>(ArrayIndex(drawFirst_ + k)) * 3;
-    float* out = &drawPositions_[std::size_t{k} * 4];
-    for (int r = 0; r < 4; ++r) out[r] = v[0] * m[r] + v[1] * m[4 + r] + v[2] * m[8 + r] + m[12 + r];
-  }
-  return drawPositions_.data();
+void FillShortcuts::DepthPassBegin(OGLRenderer& renderer, DrawFacts&) {
+  renderer.record_.Enable(GL_DEPTH_TEST, false);
 }
 
-void OGLRenderer::EndDepthPassDraw() { SetCapability(GL_DEPTH_TEST, true); }
+void FillShortcuts::DepthPassEnd(OGLRenderer& renderer, const DrawFacts&) {
+  renderer.record_.Enable(GL_DEPTH_TEST, true);
+}
 
 }  // namespace Renderer

@@ -95,17 +95,10 @@ void OGLRenderer::SetShortIndexArray(const std::uint16_t* indices) {
 void OGLRenderer::RunPrimitiveDraw() {
   GLenum mode;
   if (!ModeOf(primitiveType_, mode)) return;
-  // Opacity first: drawn as a flat colour, the texture is no longer bound.
-  const bool opaque = BeginOpaqueDraw(!colorArray_ && currentColor_.a == 1.0f);
-  const bool flat = BeginFlatDraw();
-  const bool white = !flat && BeginWhiteDraw(!colorArray_ && IsWhite(currentColor_));
-  const bool fetch =
-      !flat && BeginTextureFetchDraw(white, texCoordArray_ != nullptr && TextureMatrixKeepsQ(textureMatrices_[0]));
-  const bool alphaOff = BeginAlphaTestOffDraw(opaque);
-  const std::int32_t mipmapFilter = flat ? 0 : DropMipmapsForArrays();
-  const bool depthPass = BeginDepthPassDrawForArrays();
-  NoteDraw();
-  NoteFillForArrays();
+  DrawFacts facts = FactsOfDraw();
+  BeginShortcuts(facts);
+  schedule_.NoteDraw();
+  NoteFillForArrays(facts);
   if (!indexArray_) {
     glDrawArrays(mode, static_cast<GLint>(drawFirst_), static_cast<GLsizei>(drawCount_));
   } else if (shortIndices_) {
@@ -115,13 +108,30 @@ void OGLRenderer::RunPrimitiveDraw() {
     glDrawElements(mode, static_cast<GLsizei>(drawCount_), GL_UNSIGNED_INT,
                    static_cast<const std::uint32_t*>(indexArray_) + drawFirst_);
   }
-  if (depthPass) EndDepthPassDraw();
-  RestoreMipmaps(mipmapFilter);
-  if (alphaOff) EndAlphaTestOffDraw();
-  if (fetch) EndTextureFetchDraw();
-  if (white) EndWhiteDraw();
-  if (opaque) EndOpaqueDraw();
-  if (flat) EndFlatDraw();
+  EndShortcuts(facts);
+}
+
+void OGLRenderer::NoteFillForArrays(DrawFacts& facts) {
+  if (!schedule_.FillStillLight()) return;
+  // A draw too big to carry its corners here counts as heavy.
+  if (!DrawsTriangles() || drawCount_ > kMostCornersCarried || !CarryArrays(facts, false)) {
+    schedule_.NoteHeavyFill();
+    return;
+  }
+  schedule_.NoteFillOfCorners(facts.positions, drawCount_, glViewport_);
+}
+
+void OGLRenderer::NoteFillOfRect(float x1, float y1, float x2, float y2) {
+  if (!schedule_.FillStillLight()) return;
+  const Math::Matrix4x4 toClip = projection_ * modelView_;
+  const float* m = toClip.m;
+  float corners[16];
+  const float xs[4] = {x1, x2, x2, x1};
+  const float ys[4] = {y1, y1, y2, y2};
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) corners[c * 4 + r] = xs[c] * m[r] + ys[c] * m[4 + r] + m[12 + r];
+  }
+  schedule_.NoteFillOfCorners(corners, 4, glViewport_);
 }
 
 void OGLRenderer::Draw(std::uint32_t count) {
@@ -142,16 +152,16 @@ void OGLRenderer::DrawRange(std::uint32_t first, std::uint32_t last) {
 void OGLRenderer::DrawPrimitives(int type, std::int32_t first, std::uint32_t count) {
   GLenum mode;
   if (!ModeOf(type, mode)) return;
-  NoteDraw();
-  NoteHeavyFill();
+  schedule_.NoteDraw();
+  schedule_.NoteHeavyFill();
   glDrawArrays(mode, first, static_cast<GLsizei>(VerticesFor(type, count)));
 }
 
 void OGLRenderer::DrawIndexed(int type, std::uint32_t first, std::uint32_t count) {
   GLenum mode;
   if (!indexBuffer_ || !ModeOf(type, mode)) return;
-  NoteDraw();
-  NoteHeavyFill();
+  schedule_.NoteDraw();
+  schedule_.NoteHeavyFill();
   const bool wide = indexBuffer_->Uses32BitIndices();
   const auto* data = static_cast<const std::uint8_t*>(indexBuffer_->GetData());
   glDrawElements(mode, static_cast<GLsizei>(VerticesFor(type, count)), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -172,7 +182,7 @@ void OGLRenderer::SetIndexBuffer(const Core::SmartPtr<BufferObject>& buffer) {
 }
 
 void OGLRenderer::DrawRect(float x1, float y1, float x2, float y2) {
-  NoteDraw();
+  schedule_.NoteDraw();
   NoteFillOfRect(x1, y1, x2, y2);
   glRectf(x1, y1, x2, y2);
 }
@@ -230,8 +240,8 @@ void OGLRenderer::FlushRasterCommands() {
   off.writeEnabled = false;
   off.function = kCompareLess;
   SetDepthBufferState(off);
-  NoteDraw();  // their pixels still meet the stencil test
-  NoteHeavyFill();
+  schedule_.NoteDraw();  // their pixels still meet the stencil test
+  schedule_.NoteHeavyFill();
 
   // A command may queue further commands; run only those queued so far.
   std::vector<Core::SmartPtr<RasterCommand>> commands;
@@ -259,7 +269,7 @@ void OGLRenderer::ClearBars() {
       {view.x, view.y + view.height, view.width, drawableHeight - view.y - view.height},
   };
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  SetCapability(GL_SCISSOR_TEST, true);
+  record_.Enable(GL_SCISSOR_TEST, true);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   for (const auto& bar : bars) {
     if (bar.width <= 0 || bar.height <= 0) continue;
@@ -273,7 +283,7 @@ void OGLRenderer::ClearBars() {
 
 void OGLRenderer::Present() {
   // What the swap leaves in the depth buffer is the platform's affair.
-  depthAtClear_ = false;
+  record_.EndDepthAtClear();
   FlushRasterCommands();
   ClearBars();
   if (settings_.window) PAL::SwapGLBuffers(*settings_.window);

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Internal_TextureOGL.h"
@@ -58,70 +59,47 @@ bool TexelsNoDenserThanPixels(const MappedCorner& a, const MappedCorner& b, cons
 
 }  // namespace
 
-bool OGLRenderer::CouldDropMipmaps() const {
-  if (!mipmapShortcut_ || primitiveType_ != kTriangles || activeUnit_ != 0) return false;
-  ITexture* texture = textures_[0].Get();
-  if (!texture || texture->GetKind() != 1 || !texture->HasMipmaps()) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D)) return false;
+bool FillShortcuts::MipmapApplies(OGLRenderer& renderer, DrawFacts& facts) {
+  if (facts.Took(Shortcut::kFlatTexture) || !facts.triangleList || !facts.unitZeroActive) return false;
+  // The texture's own record of its filters and size, when it is the one
+  // bound and knows them; otherwise the draw keeps its mipmaps.
+  TextureOGL* texture = facts.texture;
+  std::int32_t minification = 0, magnification = 0;
+  std::uint32_t width = 0, height = 0;
+  if (!texture || !texture->HasMipmaps() || !facts.texturing2D) return false;
+  if (!texture->GetFilters(minification, magnification) || !texture->GetBaseLevelSize(width, height)) return false;
+  if (!IsMipmapFilter(minification) || width == 0 || height == 0) return false;
   // Generated coordinates would not be the ones the corners carry.
-  return !GeneratesTextureCoordinates();
-}
-
-std::int32_t OGLRenderer::DropMipmapsIfMagnified(const MappedCorner* corners, std::size_t count) {
-  GLint minification = 0, magnification = 0, width = 0, height = 0;
-  // The texture's own record when it is the one bound (asking OpenGL makes
-  // a software driver finish its queue first).
-  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
-  std::uint32_t baseWidth = 0, baseHeight = 0;
-  const bool known = texture && BoundTexture2D() == texture->GetTextureId() &&
-                     texture->GetFilters(minification, magnification) &&
-                     texture->GetBaseLevelSize(baseWidth, baseHeight);
-  if (known) {
-    width = static_cast<GLint>(baseWidth);
-    height = static_cast<GLint>(baseHeight);
-  } else {
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minification);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnification);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (facts.generated || !renderer.CarryArrays(facts, true) || facts.drawn < 3) return false;
+  // The corners of every triangle drawn, in drawing order.
+  std::vector<MappedCorner>& corners = renderer.corners_;
+  corners.resize(facts.drawn);
+  for (std::size_t d = 0; d < facts.drawn; ++d) {
+    const std::size_t v = facts.indices ? facts.indices[d] : d;
+    const float* p = facts.positions + v * 4;
+    const float* t = facts.texCoords + v * 4;
+    corners[d] = MappedCorner{p[0], p[1], p[3], t[0], t[1], t[3]};
   }
-  if (!IsMipmapFilter(minification)) return 0;
-  if (width <= 0 || height <= 0 || count < 3) return 0;
   // Clip space spans two units across the viewport.
-  const double pixelsPerUnit[2] = {0.5 * glViewport_.width, 0.5 * glViewport_.height};
+  const PAL::ViewRect& viewport = renderer.glViewport_;
+  const double pixelsPerUnit[2] = {0.5 * viewport.width, 0.5 * viewport.height};
   const double texelsPerUnit[2] = {static_cast<double>(width), static_cast<double>(height)};
-  for (std::size_t i = 0; i + 2 < count; i += 3) {
-    if (!TexelsNoDenserThanPixels(corners[i], corners[i + 1], corners[i + 2], pixelsPerUnit, texelsPerUnit)) return 0;
+  for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
+    if (!TexelsNoDenserThanPixels(corners[i], corners[i + 1], corners[i + 2], pixelsPerUnit, texelsPerUnit)) {
+      return false;
+    }
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification);
-  ++mipmapShortcutDraws_;
-  return minification;
+  facts.keptFilter = minification;
+  facts.droppedFilter = magnification;
+  return true;
 }
 
-std::int32_t OGLRenderer::DropMipmapsForArrays() {
-  if (!vertexArray_ || !texCoordArray_ || drawCount_ == 0 || !CouldDropMipmaps()) return 0;
-  if (UsesBufferObjects()) return 0;
-  const Math::Matrix4x4 toClip = projection_ * modelView_;
-  const float* texture = textureMatrices_[0].m;
-  corners_.resize(drawCount_);
-  for (std::uint32_t k = 0; k < drawCount_; ++k) {
-    const std::uint32_t index = ArrayIndex(drawFirst_ + k);
-    const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
-    const float* c = texCoordArray_ + static_cast<std::size_t>(index) * 2;
-    MappedCorner& corner = corners_[k];
-    const float* m = toClip.m;
-    corner.x = v[0] * m[0] + v[1] * m[4] + v[2] * m[8] + m[12];
-    corner.y = v[0] * m[1] + v[1] * m[5] + v[2] * m[9] + m[13];
-    corner.w = v[0] * m[3] + v[1] * m[7] + v[2] * m[11] + m[15];
-    corner.s = c[0] * texture[0] + c[1] * texture[4] + texture[12];
-    corner.t = c[0] * texture[1] + c[1] * texture[5] + texture[13];
-    corner.q = c[0] * texture[3] + c[1] * texture[7] + texture[15];
-  }
-  return DropMipmapsIfMagnified(corners_.data(), corners_.size());
+void FillShortcuts::MipmapBegin(OGLRenderer&, DrawFacts& facts) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, facts.droppedFilter);
 }
 
-void OGLRenderer::RestoreMipmaps(std::int32_t minification) {
-  if (minification != 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minification);
+void FillShortcuts::MipmapEnd(OGLRenderer&, const DrawFacts& facts) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, facts.keptFilter);
 }
 
 }  // namespace Renderer

@@ -9,36 +9,29 @@
 
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Internal_TextureOGL.h"
-#include "renderer/opengl/Renderer_Extensions.h"
 
 namespace Renderer {
 
-bool OGLRenderer::FlatTexelInPlace(std::uint8_t rgba[4], bool& replace) const {
-  if (!flatShortcut_ || activeUnit_ != 0) return false;
-  TextureOGL* texture = TextureInPlace();
-  if (!texture || !texture->GetUniformTexel(rgba)) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_LIGHTING)) return false;
-  const std::int32_t environment = TextureEnvironment();
-  if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
-  replace = environment == GL_REPLACE;
+bool FillShortcuts::FlatTextureApplies(OGLRenderer&, DrawFacts& facts) {
+  // The colour is set for the draw: a caller's colour array would override it.
+  if (facts.callerColors || !facts.unitZeroActive || !facts.texture) return false;
+  if (!facts.texture->GetUniformTexel(facts.texel)) return false;
+  if (!facts.texturing2D || facts.lighting) return false;
   // A second unit would combine its texture with what unit 0 hands on.
-  return OnlyUnitZeroTextures();
+  if (!facts.unitZeroAlone) return false;
+  // Replace hands on the texel; modulate hands it on times a white colour.
+  return facts.environment == GL_REPLACE || (facts.environment == GL_MODULATE && facts.colorsWhite);
 }
 
-bool OGLRenderer::BeginFlatDraw() {
-  if (colorArray_ || secondaryColorArray_) return false;
-  std::uint8_t rgba[4];
-  bool replace = false;
-  if (!FlatTexelInPlace(rgba, replace) || (!replace && !IsWhite(currentColor_))) return false;
-  SetCapability(GL_TEXTURE_2D, false);
-  glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
-  ++flatShortcutDraws_;
-  return true;
+void FillShortcuts::FlatTextureBegin(OGLRenderer& renderer, DrawFacts& facts) {
+  renderer.record_.Enable(GL_TEXTURE_2D, false);
+  glColor4ub(facts.texel[0], facts.texel[1], facts.texel[2], facts.texel[3]);
 }
 
-void OGLRenderer::EndFlatDraw() {
-  SetCapability(GL_TEXTURE_2D, true);
-  glColor4f(currentColor_.r, currentColor_.g, currentColor_.b, currentColor_.a);
+void FillShortcuts::FlatTextureEnd(OGLRenderer& renderer, const DrawFacts&) {
+  renderer.record_.Enable(GL_TEXTURE_2D, true);
+  const Math::Color& color = renderer.currentColor_;
+  glColor4f(color.r, color.g, color.b, color.a);
 }
 
 }  // namespace Renderer

@@ -12,29 +12,24 @@
 
 namespace Renderer {
 
-bool OGLRenderer::OpaqueFragmentsInPlace() const {
-  if (!opaqueShortcut_ || !blending_->enabled || activeUnit_ != 0) return false;
-  if (blending_->source != kBlendSourceAlpha || blending_->destination != kBlendOneMinusSourceAlpha) return false;
-  if (secondaryColorArray_ || IsCapabilityOn(GL_LIGHTING)) return false;
-  auto* texture = dynamic_cast<TextureOGL*>(textures_[0].Get());
+bool FillShortcuts::OpaqueBlendApplies(OGLRenderer& renderer, DrawFacts& facts) {
+  // Blending on with source-alpha factors, and every fragment of unit 0's
+  // texture alone of alpha 1 given colours of alpha 1.
+  const AlphaBlendingState& blending = *renderer.blending_;
+  if (!facts.colorsOpaque || !blending.enabled || !facts.unitZeroActive) return false;
+  if (blending.source != kBlendSourceAlpha || blending.destination != kBlendOneMinusSourceAlpha) return false;
+  if (facts.secondaryColors || facts.lighting) return false;
+  TextureOGL* texture = facts.texture;
   if (!texture || !texture->IsOpaque() || !texture->IsBorderless()) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
-  // A texture loaded since binds itself in the renderer's place.
-  if (BoundTexture2D() != texture->GetTextureId()) return false;
+  if (!facts.texturing2D || facts.texturing1D) return false;
   // Replace hands on the texel's alpha, modulate times the colour's.
-  const std::int32_t environment = TextureEnvironment();
-  if (environment != GL_REPLACE && environment != GL_MODULATE) return false;
+  if (facts.environment != GL_REPLACE && facts.environment != GL_MODULATE) return false;
   // A second unit would combine its texture with what unit 0 hands on.
-  return OnlyUnitZeroTextures();
+  return facts.unitZeroAlone;
 }
 
-bool OGLRenderer::BeginOpaqueDraw(bool colorsOpaque) {
-  if (!colorsOpaque || !OpaqueFragmentsInPlace()) return false;
-  glDisable(GL_BLEND);
-  ++opaqueShortcutDraws_;
-  return true;
-}
+void FillShortcuts::OpaqueBlendBegin(OGLRenderer&, DrawFacts&) { glDisable(GL_BLEND); }
 
-void OGLRenderer::EndOpaqueDraw() { glEnable(GL_BLEND); }
+void FillShortcuts::OpaqueBlendEnd(OGLRenderer&, const DrawFacts&) { glEnable(GL_BLEND); }
 
 }  // namespace Renderer

@@ -63,24 +63,24 @@ bool OGLRenderer::TextureFetchProgramReady() {
   return programState_ == ProgramState::kReady;
 }
 
-bool OGLRenderer::BeginTextureFetchDraw(bool white, bool qOne) {
-  if (!programShortcut_ || !qOne || activeUnit_ != 0) return false;
+bool FillShortcuts::TextureProgramApplies(OGLRenderer& renderer, DrawFacts& facts) {
+  if (facts.Took(Shortcut::kFlatTexture) || !facts.qOne || !facts.unitZeroActive) return false;
   // Filled triangles only: software GL wraps the fragment stage of smooth
   // lines and points in a stage of its own.
-  if (!DrawsTriangles() || filling_->mode != kFillSolid) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) || IsCapabilityOn(GL_TEXTURE_1D)) return false;
-  if (IsCapabilityOn(GL_LIGHTING) || IsCapabilityOn(GL_FOG) || secondaryColorArray_) return false;
-  if (GeneratesTextureCoordinates() || !TextureInPlace()) return false;
+  if (!facts.filledTriangles || !facts.texturing2D || facts.texturing1D) return false;
+  if (facts.lighting || facts.fog || facts.secondaryColors) return false;
+  if (facts.generated || !facts.texture) return false;
   // Modulating white, the white shortcut has the draw replacing already.
-  if (!white && TextureEnvironment() != GL_REPLACE) return false;
-  if (!OnlyUnitZeroTextures() || !TextureFetchProgramReady()) return false;
-  GetExtensionEntryPoints().glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, textureFetchProgram_);
-  glEnable(GL_FRAGMENT_PROGRAM_ARB);
-  ++programShortcutDraws_;
-  return true;
+  if (!facts.Took(Shortcut::kWhiteModulate) && facts.environment != GL_REPLACE) return false;
+  return facts.unitZeroAlone && renderer.TextureFetchProgramReady();
 }
 
-void OGLRenderer::EndTextureFetchDraw() { glDisable(GL_FRAGMENT_PROGRAM_ARB); }
+void FillShortcuts::TextureProgramBegin(OGLRenderer& renderer, DrawFacts&) {
+  GetExtensionEntryPoints().glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, renderer.textureFetchProgram_);
+  glEnable(GL_FRAGMENT_PROGRAM_ARB);
+}
+
+void FillShortcuts::TextureProgramEnd(OGLRenderer&, const DrawFacts&) { glDisable(GL_FRAGMENT_PROGRAM_ARB); }
 
 void OGLRenderer::DeleteTextureFetchProgram() {
   if (programState_ == ProgramState::kReady) {

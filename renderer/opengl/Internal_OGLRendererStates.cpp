@@ -71,7 +71,7 @@ void OGLRenderer::SetNormalizeNormalsState(const NormalizeNormalsState& state) {
 
 void OGLRenderer::SetLightingState(const LightingState& state) {
   *lighting_ = state;
-  SetCapability(GL_LIGHTING, state.enabled);
+  record_.Enable(GL_LIGHTING, state.enabled);
   glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, state.localViewer ? 1.0f : 0.0f);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &state.ambient.r);
 }
@@ -79,7 +79,7 @@ void OGLRenderer::SetLightingState(const LightingState& state) {
 void OGLRenderer::SelectUnit(std::uint32_t unit) {
   if (multitexture_ && unit < static_cast<std::uint32_t>(unitCount_) && unit < kTextureSlots) {
     activeUnit_ = static_cast<std::int32_t>(unit);
-    GetExtensionEntryPoints().glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+    record_.SelectUnit(unit);
   } else {
     activeUnit_ = 0;
   }
@@ -100,17 +100,16 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
     magnification = GL_LINEAR;
     minification = texture->HasMipmaps() ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
   }
-  SetCapability(target, state.enabled);
+  record_.Enable(target, state.enabled);
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magnification);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minification);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(EnvironmentToGl(state.environmentMode)));
-  NoteTextureEnvironment(static_cast<std::int32_t>(EnvironmentToGl(state.environmentMode)));
+  record_.SetEnvironment(static_cast<GLint>(EnvironmentToGl(state.environmentMode)));
   glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(WrapToGl(state.wrapS)));
   if (!state.oneDimensional) glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(WrapToGl(state.wrapT)));
   // The filters and wraps went to whatever name the target has bound: kept
   // for the texture only when that is its own.
   if (auto* ogl = dynamic_cast<TextureOGL*>(texture)) {
-    if (target == GL_TEXTURE_2D && BoundTexture2D() == ogl->GetTextureId()) {
+    if (target == GL_TEXTURE_2D && record_.BoundTexture2D() == ogl->GetTextureId()) {
       const auto borderless = [](std::uint32_t wrap) { return wrap == kWrapRepeat || wrap == kWrapClampToEdge; };
       ogl->NoteFilters(minification, magnification, borderless(state.wrapS) && borderless(state.wrapT));
     } else {
@@ -120,7 +119,7 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
 
   if (state.coordinateGeneration == 1) {
     if (state.oneDimensional) {
-      SetCapability(GL_TEXTURE_GEN_S, true);
+      record_.Enable(GL_TEXTURE_GEN_S, true);
       glTexGenfv(GL_S, GL_OBJECT_PLANE, &texGenPlane_.x);
       glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     } else {
@@ -130,18 +129,18 @@ void OGLRenderer::ApplyTextureUnit(std::uint32_t unit, const TexturingState& sta
       for (int i = 0; i < 4; ++i) {
         GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         plane[i] = 1.0f;
-        SetCapability(kGenerators[i], true);
+        record_.Enable(kGenerators[i], true);
         glTexGenfv(kCoordinates[i], GL_EYE_PLANE, plane);
         glTexGeni(kCoordinates[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
       }
     }
   } else if (state.oneDimensional) {
-    SetCapability(GL_TEXTURE_GEN_S, false);
+    record_.Enable(GL_TEXTURE_GEN_S, false);
   } else {
-    SetCapability(GL_TEXTURE_GEN_S, false);
-    SetCapability(GL_TEXTURE_GEN_T, false);
-    SetCapability(GL_TEXTURE_GEN_R, false);
-    SetCapability(GL_TEXTURE_GEN_Q, false);
+    record_.Enable(GL_TEXTURE_GEN_S, false);
+    record_.Enable(GL_TEXTURE_GEN_T, false);
+    record_.Enable(GL_TEXTURE_GEN_R, false);
+    record_.Enable(GL_TEXTURE_GEN_Q, false);
   }
 }
 
@@ -162,14 +161,14 @@ void OGLRenderer::SetDitheringState(const DitheringState& state) {
 
 void OGLRenderer::SetTriangleOffsetState(const TriangleOffsetState& state) {
   *offset_ = state;
-  SetCapability(GL_POLYGON_OFFSET_FILL, state.enabled);
+  record_.Enable(GL_POLYGON_OFFSET_FILL, state.enabled);
   glPolygonOffset(state.factor, state.units);
 }
 
 void OGLRenderer::SetStencilBufferState(const StencilBufferState& state) {
   *stencil_ = state;
-  SetCapability(GL_STENCIL_TEST, state.enabled);
-  glStencilMask(state.writeMask);
+  record_.Enable(GL_STENCIL_TEST, state.enabled);
+  record_.SetStencilWriteMask(state.writeMask);
   glStencilFunc(CompareToGl(state.function), state.reference, state.compareMask);
   glStencilOp(StencilOpToGl(state.failOperation), StencilOpToGl(state.depthFailOperation),
               StencilOpToGl(state.passOperation));
@@ -177,11 +176,9 @@ void OGLRenderer::SetStencilBufferState(const StencilBufferState& state) {
 
 void OGLRenderer::SetDepthBufferState(const DepthBufferState& state) {
   *depth_ = state;
-  SetCapability(GL_DEPTH_TEST, state.testEnabled);
-  glDepthMask(state.writeEnabled ? GL_TRUE : GL_FALSE);
-  depthWrites_ = state.writeEnabled ? 1 : 0;
-  depthFunction_ = static_cast<std::int32_t>(CompareToGl(state.function));
-  glDepthFunc(static_cast<GLenum>(depthFunction_));
+  record_.Enable(GL_DEPTH_TEST, state.testEnabled);
+  record_.SetDepthWrites(state.writeEnabled);
+  record_.SetDepthFunction(CompareToGl(state.function));
 }
 
 void OGLRenderer::SetShadingState(const ShadingState& state) {
@@ -196,7 +193,7 @@ void OGLRenderer::SetFillingState(const FillingState& state) {
 
 void OGLRenderer::SetFogState(const FogState& state) {
   *fog_ = state;
-  SetCapability(GL_FOG, state.enabled);
+  record_.Enable(GL_FOG, state.enabled);
   glFogi(GL_FOG_MODE, static_cast<GLint>(FogToGl(state.mode)));
   glFogfv(GL_FOG_COLOR, &state.color.r);
   glFogf(GL_FOG_DENSITY, state.density);
@@ -229,14 +226,13 @@ void OGLRenderer::SetScissorState(const ScissorState& state) {
 
 // The rectangle is in logical pixels, like the viewport's.
 void OGLRenderer::ApplyScissor(const ScissorState& state) {
-  SetCapability(GL_SCISSOR_TEST, state.enabled);
+  record_.Enable(GL_SCISSOR_TEST, state.enabled);
   const PAL::ViewRect placed =
       viewScaled_ ? PAL::LogicalToDrawable(drawableView_, static_cast<int>(settings_.width),
                                            static_cast<int>(settings_.height), state.x, state.y, state.width,
                                            state.height)
                   : PAL::ViewRect{state.x, state.y, state.width, state.height};
-  glScissor(placed.x, placed.y, placed.width, placed.height);
-  scissorBox_ = placed;
+  record_.SetScissorBox(placed);
 }
 
 void OGLRenderer::SetColorMaskState(const ColorMaskState& state) {

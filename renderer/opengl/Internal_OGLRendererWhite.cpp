@@ -11,23 +11,21 @@
 
 namespace Renderer {
 
-bool OGLRenderer::WhiteModulateInPlace() const {
-  if (!whiteShortcut_ || activeUnit_ != 0) return false;
+bool FillShortcuts::WhiteModulateApplies(OGLRenderer&, DrawFacts& facts) {
+  if (facts.Took(Shortcut::kFlatTexture) || !facts.colorsWhite || !facts.unitZeroActive) return false;
   // Lighting and a secondary colour make a colour of their own.
-  if (secondaryColorArray_ || IsCapabilityOn(GL_LIGHTING)) return false;
-  if (!IsCapabilityOn(GL_TEXTURE_2D) && !IsCapabilityOn(GL_TEXTURE_1D)) return false;
-  if (TextureEnvironment() != GL_MODULATE) return false;
+  if (facts.secondaryColors || facts.lighting) return false;
+  if (!facts.texturing2D && !facts.texturing1D) return false;
   // A second unit would combine its texture with what unit 0 hands on.
-  return OnlyUnitZeroTextures();
+  return facts.environment == GL_MODULATE && facts.unitZeroAlone;
 }
 
-bool OGLRenderer::BeginWhiteDraw(bool colorsWhite) {
-  if (!colorsWhite || !WhiteModulateInPlace()) return false;
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  ++whiteShortcutDraws_;
-  return true;
+void FillShortcuts::WhiteModulateBegin(OGLRenderer& renderer, DrawFacts&) {
+  renderer.record_.SetEnvironment(GL_REPLACE);
 }
 
-void OGLRenderer::EndWhiteDraw() { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE); }
+void FillShortcuts::WhiteModulateEnd(OGLRenderer& renderer, const DrawFacts&) {
+  renderer.record_.SetEnvironment(GL_MODULATE);
+}
 
 }  // namespace Renderer

@@ -13,6 +13,7 @@
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Picture.h"
 #include "renderer/Renderer_PictureLevels.h"
+#include "renderer/opengl/Internal_GLStateRecord.h"
 
 namespace Renderer {
 
@@ -154,20 +155,12 @@ TextureOGL::~TextureOGL() {
   DeleteTexture();
 }
 
-namespace {
-std::uint64_t bindingChanges = 0;
-}  // namespace
-
-std::uint64_t TextureOGL::GetBindingChanges() { return bindingChanges; }
-
 void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
 
 void TextureOGL::DeleteTexture() {
   if (textureName_ != 0) {
-    const GLuint name = textureName_;
-    glDeleteTextures(1, &name);
-    MadeNames().erase(name);
-    ++bindingChanges;  // a deleted name bound anywhere leaves 0 there
+    DeleteTextureName(textureName_);
+    MadeNames().erase(textureName_);
     textureName_ = 0;
   }
 }
@@ -176,7 +169,7 @@ void ReleaseTextureNames() {
   // A texture kept past its context draws as no texture rather than with a
   // name the next context may have given to another one.
   for (TextureOGL* texture : LiveTextures()) texture->DeleteTexture();
-  for (const GLuint name : MadeNames()) glDeleteTextures(1, &name);
+  for (const GLuint name : MadeNames()) DeleteTextureName(name);
   MadeNames().clear();
 }
 
@@ -251,8 +244,7 @@ void TextureOGL::BeginUpload() {
   glGenTextures(1, &name);
   if (name != 0) MadeNames().insert(name);
   textureName_ = name;
-  glBindTexture(GL_TEXTURE_2D, name);
-  ++bindingChanges;
+  BindTexture2D(name);
 }
 
 void TextureOGL::Upload(const Core::SmartPtr<Surface>& surface, bool mipmaps) {

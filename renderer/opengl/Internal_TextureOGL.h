@@ -42,12 +42,6 @@ public:
   // that texel (red, green, blue, alpha bytes).
   bool GetUniformTexel(std::uint8_t rgba[4]) const;
 
-  // Counts the times a texture bound itself (to upload) or deleted its name
-  // behind the renderer, which keeps its own record of what is bound: a
-  // renderer that finds the count moved asks OpenGL once instead of at
-  // every draw.
-  static std::uint64_t GetBindingChanges();
-
   // The minification and magnification filters the renderer last set on
   // this texture's name (0 when not known: OpenGL is asked instead), and
   // whether its wrap modes keep every sample off the border colour.

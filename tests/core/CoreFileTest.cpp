@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -593,4 +596,111 @@ TEST(IndexMap, AgreesWithAPlainMapThroughInsertsErasesAndClears) {
     ASSERT_EQ(map.Size(), plain.size()) << step;
   }
   for (const auto& [key, index] : plain) EXPECT_EQ(map.Find(key), index);
+}
+
+namespace {
+
+// Without counters of its own, so that threads may make them freely.
+class Counted : public Core::Object {
+  HVX_DECLARE_CLASS(Counted)
+public:
+  void Save(Core::File& file) override { Core::WriteU32(file, value); }
+  void Load(Core::File& file) override { value = Core::ReadU32(file); }
+  std::uint32_t value = 0;
+};
+HVX_REGISTER_CLASS(Counted, "HalvexTest::Counted")
+
+}  // namespace
+
+TEST(ObjectStream, StreamsOnSeveralThreadsAtOnceAndOneAfterAnotherAgree) {
+  // Storage that ended streams leave behind is shared by the process: a
+  // stream must never get storage another live stream holds, and a
+  // thread's first stream must write and read what any other does.
+  std::vector<Core::SmartPtr<Counted>> objects;
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    objects.emplace_back(new Counted());
+    objects.back()->value = i * 7;
+  }
+  auto write = [&objects](Core::MemoryFile& file) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      file.WriteObject(objects[i].Get());
+      if (i % 3 == 0) file.WriteObject(objects[i / 2].Get());
+    }
+  };
+  Bytes expected;
+  {
+    Core::MemoryFile file;
+    write(file);
+    expected = file.Bytes();
+  }
+  std::atomic<int> mismatches{0};
+  auto streams = [&] {
+    for (int round = 0; round < 6; ++round) {
+      Core::MemoryFile file;
+      write(file);
+      if (file.Bytes() != expected) ++mismatches;
+      Core::MemoryFile reader = FileOf(expected);
+      std::vector<Core::SmartPtr<Core::Object>> read;
+      while (reader.Remaining() > 0) read.emplace_back(reader.ReadObject());
+      const auto* last = dynamic_cast<Counted*>(read.back().Get());
+      if (reader.Failed() || read.size() != 4000 || read[1].Get() != read[0].Get() || !last ||
+          last->value != 2999 * 7) {
+        ++mismatches;
+      }
+    }
+  };
+  for (int threadsAtOnce : {1, 4}) {
+    SCOPED_TRACE(threadsAtOnce);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadsAtOnce; ++t) threads.emplace_back(streams);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+  }
+}
+
+TEST(DiskFile, StreamsLongerThanItsBufferRoundTripWhateverTheSizeOfEachWrite) {
+  // Blocks on both sides of the file's own buffer size, among small fields
+  // and objects, read back as they were written and past the end.
+  const std::string path = TempPath("halvex_diskfile_blocks");
+  const auto leaves = MakeLeaves(2500);
+  for (std::uint32_t block : {1u, 4095u, 32767u, 32768u, 100000u}) {
+    SCOPED_TRACE(block);
+    Bytes raw(block);
+    for (std::uint32_t i = 0; i < block; ++i) raw[i] = static_cast<std::uint8_t>(i * 31 + block);
+    Core::MemoryFile inMemory;
+    {
+      Core::DiskFile file(Core::String(path.c_str()), Core::DiskFile::kWrite);
+      for (Core::File* out : {static_cast<Core::File*>(&file), static_cast<Core::File*>(&inMemory)}) {
+        Core::WriteU8(*out, 9);
+        out->Write(raw.data(), block);
+        WriteLeaves(*out, leaves);
+        out->Write(raw.data(), block);
+        Core::WriteU32(*out, 0xDEADBEEF);
+      }
+      EXPECT_FALSE(file.HasError());
+    }
+    Core::DiskFile reader(Core::String(path.c_str()), Core::DiskFile::kRead);
+    ASSERT_FALSE(reader.HasError());
+    EXPECT_EQ(reader.Remaining(), inMemory.Bytes().size());
+    EXPECT_EQ(Core::ReadU8(reader), 9);
+    Bytes back(block);
+    reader.Read(back.data(), block);
+    EXPECT_EQ(back, raw);
+    std::vector<Core::SmartPtr<Core::Object>> read;
+    for (int i = 0; i < 2500 + 500; ++i) read.emplace_back(reader.ReadObject());
+    EXPECT_EQ(static_cast<Leaf*>(read.back().Get())->value, 2499u * 3);
+    std::fill(back.begin(), back.end(), 0);
+    reader.Read(back.data(), block);
+    EXPECT_EQ(back, raw);
+    EXPECT_EQ(Core::ReadU32(reader), 0xDEADBEEFu);
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_EQ(reader.Remaining(), 0u);
+    std::uint8_t past[3] = {5, 5, 5};
+    reader.Read(past, 3);
+    EXPECT_EQ(past[0] | past[1] | past[2], 0);
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_TRUE(reader.HasError());
+  }
+  std::remove(path.c_str());
 }

@@ -19,13 +19,17 @@ namespace BatchGlTest {
 
 using Core::SmartPtr;
 
-// Submits a prepared list of sprite items as they are.
+// Submits a prepared list of sprites (their overlay flag, texture, colour
+// and matrices) as the sprite nodes submit theirs.
 class ItemsNode : public Engine::Node {
 public:
   void Render(const Math::Frustum&) override { RenderSelf(); }
   void RenderTree() override { RenderSelf(); }
   void RenderSelf() override {
-    for (const Engine::RenderItem& item : items) Engine::RenderQueue::GetCurrent()->Submit(item);
+    for (const Engine::RenderItem& item : items) {
+      Engine::RenderQueue::GetCurrent()->SubmitSprite(item.overlay != 0, item.texture, item.color, item.worldMatrix,
+                                                      item.textureMatrix);
+    }
   }
   std::vector<Engine::RenderItem> items;
 };
@@ -76,7 +80,6 @@ protected:
     Numbers numbers;
     for (int i = 0; i < count; ++i) {
       Engine::RenderItem item;
-      item.spriteQuad = 1;
       item.overlay = overlay ? 1 : 0;
       item.texture = textures_[runLength == 0 ? 0 : (i / runLength) % 2];
       const float extent = overlay ? 60.0f : 40.0f;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine_Camera.h"
@@ -147,6 +150,56 @@ TEST_F(QueueTest, SubmitFilesEachItemByTheFirstMatchingRow) {
   }
 }
 
+// A sprite node's sprite and a sprite item handed to Submit are filed alike:
+// the same list, fields, effect, quad and group.
+TEST_F(QueueTest, SubmitSpriteFilesWhatSubmitFilesForTheSameSprite) {
+  SmartPtr<Renderer::ITexture> texture = new EngineTest::FakeTexture();
+  RenderItem sprite;
+  sprite.spriteQuad = 1;
+  sprite.texture = texture;
+  sprite.color = Math::Color(0.25f, 0.5f, 0.75f, 0.5f);
+  sprite.worldMatrix = Math::TranslationMatrix(3, 4, 5) * Math::ScaleMatrix(16, 8, 1);
+  sprite.textureMatrix = Math::TranslationMatrix(0.25f, 0.5f, 0) * Math::ScaleMatrix(0.25f, 0.25f, 1);
+  const auto lists = [&] {
+    return std::vector<std::vector<RenderItem>>{queue.GetOpaqueItems(), queue.GetSortedItems(),
+                                                queue.GetOverlayItems()};
+  };
+  for (const auto& [overlay, lastViewport] : {std::pair{false, false}, {true, true}, {true, false}}) {
+    SCOPED_TRACE(testing::Message() << "overlay " << overlay << ", last viewport " << lastViewport);
+    scene.SetViewportCount(lastViewport ? 1 : 2);
+    scene.SetViewportIndex(0);
+    sprite.overlay = overlay ? 1 : 0;
+    queue.Submit(sprite);
+    const std::vector<std::vector<RenderItem>> submitted = lists();
+    scene.SetViewportCount(1);
+    queue.Clear();
+    scene.SetViewportCount(lastViewport ? 1 : 2);
+    queue.SubmitSprite(overlay, texture, sprite.color, sprite.worldMatrix, sprite.textureMatrix);
+    const std::vector<std::vector<RenderItem>> made = lists();
+    scene.SetViewportCount(1);
+    queue.Clear();
+    for (std::size_t l = 0; l < made.size(); ++l) {
+      ASSERT_EQ(made[l].size(), submitted[l].size()) << "list " << l;
+      for (std::size_t i = 0; i < made[l].size(); ++i) {
+        const RenderItem& a = made[l][i];
+        const RenderItem& b = submitted[l][i];
+        EXPECT_EQ(a.texture.Get(), b.texture.Get());
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(0, std::memcmp(a.worldMatrix.m, b.worldMatrix.m, sizeof a.worldMatrix.m));
+        EXPECT_EQ(0, std::memcmp(a.textureMatrix.m, b.textureMatrix.m, sizeof a.textureMatrix.m));
+        EXPECT_EQ(a.effect.Get(), queue.GetSpriteEffect().Get());
+        EXPECT_EQ(b.effect.Get(), queue.GetSpriteEffect().Get());
+        EXPECT_EQ(a.mesh.Get(), queue.GetUnitQuad().Get());
+        EXPECT_EQ(b.mesh.Get(), queue.GetUnitQuad().Get());
+        EXPECT_EQ(a.groupIndex, 0);
+        EXPECT_EQ(b.groupIndex, 0);
+        EXPECT_EQ(std::tuple(a.spriteQuad, a.overlay, a.ownBlend, a.primitiveType),
+                  std::tuple(b.spriteQuad, b.overlay, b.ownBlend, b.primitiveType));
+      }
+    }
+  }
+}
+
 TEST_F(QueueTest, WithoutAViewportLoopOverlayItemsAreDropped) {
   RenderItem item;
   item.spriteQuad = item.overlay = 1;
@@ -224,10 +277,7 @@ TEST_F(QueueTest, OpaqueItemsAreGroupedByEffectMeshAndGroup) {
 TEST_F(QueueTest, BlendedItemsAreDrawnInAscendingWorldZ) {
   const float zs[] = {5.0f, -3.0f, 0.0f};
   for (float z : zs) {
-    RenderItem item;
-    item.spriteQuad = 1;
-    item.worldMatrix = Math::TranslationMatrix(0, 0, z);
-    queue.Submit(item);
+    queue.SubmitSprite(false, nullptr, Math::Color(1, 1, 1, 1), Math::TranslationMatrix(0, 0, z), Math::Matrix4x4());
   }
   queue.Render();
   ASSERT_EQ(renderer.draws.size(), 3u);
@@ -362,10 +412,7 @@ TEST_F(QueueTest, LineItemsUseTheLineEffectAndOwnBlendItemsTheirFactors) {
 
 TEST_F(QueueTest, TheSpriteEffectKeepsTheLastSpritesTexture) {
   SmartPtr<Renderer::ITexture> texture = new EngineTest::FakeTexture();
-  RenderItem sprite;
-  sprite.spriteQuad = 1;
-  sprite.texture = texture;
-  queue.Submit(sprite);
+  queue.SubmitSprite(false, texture, Math::Color(1, 1, 1, 1), Math::Matrix4x4(), Math::Matrix4x4());
   queue.Render();
   queue.Clear();
   EXPECT_EQ(queue.GetSpriteEffect()->GetTexture(1).Get(), texture.Get());
@@ -377,9 +424,7 @@ TEST_F(QueueTest, BackgroundsComeFirstAndShareWhatTheirNeighboursSet) {
   Engine::TextRenderContext none;  // no texture: ignored
   queue.AddBackground(none);
   EXPECT_TRUE(queue.GetBackgrounds().empty());
-  RenderItem sprite;
-  sprite.spriteQuad = 1;
-  queue.Submit(sprite);
+  queue.SubmitSprite(false, nullptr, Math::Color(1, 1, 1, 1), Math::Matrix4x4(), Math::Matrix4x4());
   SmartPtr<Engine::Viewport> viewport = new Engine::Viewport(0, 0, 320, 240);
   viewport->SetBackgroundTexture(texture);
   viewport->SubmitBackground();

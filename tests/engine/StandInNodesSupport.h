@@ -26,14 +26,7 @@ public:
     box.SetExtents(Math::Vector3D(centre.x - width_ / 2, centre.y - height_ / 2, centre.z - 0.5f),
                    Math::Vector3D(centre.x + width_ / 2, centre.y + height_ / 2, centre.z + 0.5f));
     if (IsCulled(box)) return;
-    Engine::RenderItem item;
-    item.spriteQuad = 1;
-    item.texture = texture;
-    item.worldMatrix = world;
-    item.color = color_;
-    item.overlay = hudObject;
-    item.groupIndex = 0;
-    Engine::RenderQueue::GetCurrent()->Submit(item);
+    Engine::RenderQueue::GetCurrent()->SubmitSprite(hudObject != 0, texture, color_, world, Math::Matrix4x4());
     ++submissions;
   }
 

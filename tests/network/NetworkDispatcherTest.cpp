@@ -125,6 +125,57 @@ TEST_F(DispatcherTest, PushAllQueuesEveryEventInOrderOrNone) {
   EXPECT_EQ(log.ids, (std::vector<std::int32_t>{0, 1, 2, 3}));
 }
 
+// Sources take turns: each accepted connection (told apart by its peer),
+// and each socket whatever the address its events name. One source's events
+// keep their order; a source that queued much holds up another's next
+// event by one of its own; events put in front go before every source.
+TEST_F(DispatcherTest, SourcesTakeTurnsAndKeepTheirOwnOrder) {
+  struct Queued {
+    std::int32_t socketId;
+    int port;
+    bool ofConnection;
+  };
+  auto event = [](const Queued& queued, std::uint32_t tag) {
+    NetworkEvent made;
+    made.kind = Network::DataReceived;
+    made.socketId = queued.socketId;
+    made.address = Network::NetAddress("127.0.0.1", queued.port);
+    made.ofConnection = queued.ofConnection ? 1 : 0;
+    made.messageKind = tag;
+    return made;
+  };
+  const Queued flooder{2, 1001, true};
+  const Queued polite{2, 1002, true};
+  const Queued socket{3, 0, false};
+  const Queued socketElsewhere{3, 1003, false};  // the same socket: its own order
+  std::vector<NetworkEvent> pushed;
+  for (std::uint32_t tag = 10; tag < 15; ++tag) pushed.push_back(event(flooder, tag));
+  pushed.push_back(event(polite, 20));
+  pushed.push_back(event(socket, 30));
+  pushed.push_back(event(socketElsewhere, 31));
+  pushed.push_back(event(polite, 21));
+
+  EventDispatcher dispatcher;
+  ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 0));
+  ASSERT_TRUE(dispatcher.PushAll(pushed, nullptr));
+  std::vector<NetworkEvent> front = {event(flooder, 1), event(socket, 2)};
+  dispatcher.PushFront(front);
+  std::vector<std::uint32_t> order;
+  NetworkEvent next;
+  while (dispatcher.TakeNext(next)) order.push_back(next.messageKind);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 2, 10, 20, 30, 11, 21, 31, 12, 13, 14}));
+
+  // A source that comes back after its lane emptied waits behind the ones
+  // already waiting.
+  ASSERT_TRUE(dispatcher.PushAll({event(flooder, 40), event(flooder, 41), event(polite, 50)}, nullptr));
+  ASSERT_TRUE(dispatcher.TakeNext(next));
+  ASSERT_TRUE(dispatcher.Push(event(socket, 60), nullptr));
+  order.clear();
+  while (dispatcher.TakeNext(next)) order.push_back(next.messageKind);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{50, 41, 60}));
+  EXPECT_EQ(dispatcher.GetQueuedCount(), 0u);
+}
+
 TEST_F(DispatcherTest, AnEventPushedWhileDrainWaitsEndsTheWaitAtOnce) {
   // An idle sleep of a minute and a clock that stands still until the
   // callback: only the push itself can end the wait.

@@ -271,9 +271,7 @@ TEST_F(Schedule, RowsThatSkipValuesThatStayGiveTheRowOrdersBits) {
       }
     }
   }
-#if defined(__SSE2__)
   EXPECT_GT(packetRows, 0u);  // the rows four at a time were swept
-#endif
 }
 
 TEST_F(Schedule, AnAccumulatorOutsideTheSolverFallsBackToRowOrder) {

@@ -46,21 +46,19 @@ Core::SmartPtr<ITexture> RandomPicture(const char* name, std::uint32_t seed,
   return texture;
 }
 
-// Draws twice, the shortcut (switched by set, counted by taken) off and
-// then on: the same bytes, no state asked of OpenGL, and the shortcut
-// taken the expected number of times.
-void ExpectSameBytesWithShortcut(OGLRenderer* gl, void (OGLRenderer::*set)(bool),
-                                 std::uint64_t (OGLRenderer::*taken)() const, std::uint64_t expected,
+// Draws twice, the shortcut off and then on: the same bytes, no state
+// asked of OpenGL, and the shortcut taken the expected number of times.
+void ExpectSameBytesWithShortcut(OGLRenderer* gl, Shortcut shortcut, std::uint64_t expected,
                                  const std::function<std::vector<std::uint8_t>()>& draw) {
-  (gl->*set)(false);
+  gl->SetShortcut(shortcut, false);
   const std::vector<std::uint8_t> plain = draw();
-  (gl->*set)(true);
-  const std::uint64_t before = (gl->*taken)();
+  gl->SetShortcut(shortcut, true);
+  const std::uint64_t before = gl->GetShortcutCount(shortcut);
   const std::uint64_t queriesBefore = RendererTest::GlStateQueries();
-  const std::vector<std::uint8_t> shortcut = draw();
+  const std::vector<std::uint8_t> taken = draw();
   EXPECT_EQ(RendererTest::GlStateQueries() - queriesBefore, 0u);
-  EXPECT_EQ((gl->*taken)() - before, expected);
-  EXPECT_EQ(BytesThatDiffer(plain, shortcut), 0u);
+  EXPECT_EQ(gl->GetShortcutCount(shortcut) - before, expected);
+  EXPECT_EQ(BytesThatDiffer(plain, taken), 0u);
 }
 
 }  // namespace FillShortcutSupport

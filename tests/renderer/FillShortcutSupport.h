@@ -136,11 +136,9 @@ AlphaBlendingState Blending(bool on);
 Core::SmartPtr<ITexture> RandomPicture(const char* name, std::uint32_t seed,
                                        const std::function<std::uint8_t(std::size_t, std::uint32_t)>& alpha);
 
-// Draws twice, the shortcut (switched by set, counted by taken) off and
-// then on: the same bytes, no state asked of OpenGL, and the shortcut
-// taken the expected number of times.
-void ExpectSameBytesWithShortcut(OGLRenderer* gl, void (OGLRenderer::*set)(bool),
-                                 std::uint64_t (OGLRenderer::*taken)() const, std::uint64_t expected,
+// Draws twice, the shortcut off and then on: the same bytes, no state
+// asked of OpenGL, and the shortcut taken the expected number of times.
+void ExpectSameBytesWithShortcut(OGLRenderer* gl, Shortcut shortcut, std::uint64_t expected,
                                  const std::function<std::vector<std::uint8_t>()>& draw);
 
 }  // namespace FillShortcutSupport

@@ -130,18 +130,18 @@ TEST_F(RendererClearFlush, OnlyAClearAfterLightDrawingIsFlushed) {
       {"a rectangle over the window", [this] { DrawRect(0, 0, kWidth, kHeight); }, false},
   };
   for (bool shortcut : {true, false}) {
-    gl_->SetLightFlushShortcut(shortcut);
+    gl_->SetShortcut(Shortcut::kLightFlush, shortcut);
     for (const FlushCase& c : cases) {
       SCOPED_TRACE(c.name + (shortcut ? "" : ", shortcut off"));
       // Heavy drawing before the first clear: it is not flushed, and the
       // count starts anew from it.
       DrawQuad(Box(0, 0, kWidth, kHeight));
-      const std::uint64_t before = gl_->GetClearsFlushed();
+      const std::uint64_t before = gl_->GetShortcutCount(Shortcut::kLightFlush);
       Clear();
-      EXPECT_EQ(gl_->GetClearsFlushed() - before, shortcut ? 0u : 1u);
+      EXPECT_EQ(gl_->GetShortcutCount(Shortcut::kLightFlush) - before, shortcut ? 0u : 1u);
       c.draw();
       Clear();
-      EXPECT_EQ(gl_->GetClearsFlushed() - before, shortcut ? (c.flushed ? 1u : 0u) : 2u);
+      EXPECT_EQ(gl_->GetShortcutCount(Shortcut::kLightFlush) - before, shortcut ? (c.flushed ? 1u : 0u) : 2u);
     }
   }
 }

@@ -44,12 +44,12 @@ TEST_F(RendererFillShortcut, DrawsThatNeverShrinkTheTextureReadBackTheSamePixels
   for (const Case& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      gl_->SetMipmapShortcut(false);
+      gl_->SetShortcut(Shortcut::kMipmap, false);
       const std::vector<std::uint8_t> mipmapped = Draw(c.places, batched);
-      gl_->SetMipmapShortcut(true);
-      const std::uint64_t before = gl_->GetMipmapShortcutDraws();
+      gl_->SetShortcut(Shortcut::kMipmap, true);
+      const std::uint64_t before = gl_->GetShortcutCount(Shortcut::kMipmap);
       const std::vector<std::uint8_t> shortcut = Draw(c.places, batched);
-      const std::uint64_t taken = gl_->GetMipmapShortcutDraws() - before;
+      const std::uint64_t taken = gl_->GetShortcutCount(Shortcut::kMipmap) - before;
       EXPECT_EQ(taken, batched ? c.batched : c.oneByOne);
       EXPECT_EQ(BytesThatDiffer(mipmapped, shortcut), 0u);
       EXPECT_EQ(MinificationFilter(), GL_LINEAR_MIPMAP_LINEAR);  // the texture has its own back
@@ -61,7 +61,7 @@ TEST_F(RendererFillShortcut, TheFixtureShowsAShrunkDrawWithoutMipmapsAsDifferent
   // What the shortcut must never do: the shrunk quad drawn from the full
   // picture alone differs from the mipmapped one.
   const std::vector<Math::Matrix4x4> shrunk = {Place(60, 50, 0, 0.6f, 0.6f)};
-  gl_->SetMipmapShortcut(false);
+  gl_->SetShortcut(Shortcut::kMipmap, false);
   const std::vector<std::uint8_t> mipmapped = Draw(shrunk, false);
   renderer_->SetTexture(0, texture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -75,7 +75,7 @@ TEST_F(RendererFillShortcut, TheFixtureShowsAShrunkDrawWithoutMipmapsAsDifferent
   renderer_->SetShortIndexArray(indices_);
   renderer_->DrawRange(0, 5);
   const std::vector<std::uint8_t> fullPicture = ReadBack();
-  gl_->SetMipmapShortcut(true);
+  gl_->SetShortcut(Shortcut::kMipmap, true);
   EXPECT_GT(BytesThatDiffer(mipmapped, fullPicture), 0u);
 }
 
@@ -112,20 +112,20 @@ TEST_F(RendererFillShortcut, TexturesOfOneColourDrawAsThatColourWhereNothingElse
     const Core::SmartPtr<ITexture> texture = OneColour("one colour.png", c.texel, c.mipmaps);
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      gl_->SetFlatTextureShortcut(false);
+      gl_->SetShortcut(Shortcut::kFlatTexture, false);
       const std::vector<std::uint8_t> sampled = Draw(places, batched, texture, c.environment, c.color);
-      gl_->SetFlatTextureShortcut(true);
-      const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+      gl_->SetShortcut(Shortcut::kFlatTexture, true);
+      const std::uint64_t before = gl_->GetShortcutCount(Shortcut::kFlatTexture);
       const std::vector<std::uint8_t> flat = Draw(places, batched, texture, c.environment, c.color);
-      const std::uint64_t taken = gl_->GetFlatTextureShortcutDraws() - before;
+      const std::uint64_t taken = gl_->GetShortcutCount(Shortcut::kFlatTexture) - before;
       EXPECT_EQ(taken, c.shortcut ? (batched ? 1u : places.size()) : 0u);
       EXPECT_EQ(BytesThatDiffer(sampled, flat), 0u);
     }
   }
   // A picture of more than one colour is always sampled.
-  const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+  const std::uint64_t before = gl_->GetShortcutCount(Shortcut::kFlatTexture);
   Draw(places, true, texture_, kTextureReplace, white);
-  EXPECT_EQ(gl_->GetFlatTextureShortcutDraws(), before);
+  EXPECT_EQ(gl_->GetShortcutCount(Shortcut::kFlatTexture), before);
 }
 
 TEST_F(RendererFillShortcut, FlatDrawsAskOpenGlNothingAndSeeATextureThatBoundItselfSince) {
@@ -171,17 +171,17 @@ TEST_F(RendererFillShortcut, FlatDrawsAskOpenGlNothingAndSeeATextureThatBoundIts
   };
   const Case cases[] = {
       {"bound by the renderer", false, places.size(), 0},
-      // Asked once, at the first draw after the load, never again.
-      {"another texture loaded since", true, 0, 1},
+      // The load bound it through the renderer's record: nothing to ask.
+      {"another texture loaded since", true, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gl_->SetFlatTextureShortcut(false);
+    gl_->SetShortcut(Shortcut::kFlatTexture, false);
     const auto sampled = drawAll(c.loadBetween);
-    gl_->SetFlatTextureShortcut(true);
-    const std::uint64_t before = gl_->GetFlatTextureShortcutDraws();
+    gl_->SetShortcut(Shortcut::kFlatTexture, true);
+    const std::uint64_t before = gl_->GetShortcutCount(Shortcut::kFlatTexture);
     const auto flat = drawAll(c.loadBetween);
-    EXPECT_EQ(gl_->GetFlatTextureShortcutDraws() - before, c.shortcuts);
+    EXPECT_EQ(gl_->GetShortcutCount(Shortcut::kFlatTexture) - before, c.shortcuts);
     EXPECT_LE(flat.second, c.mostQueries);
     EXPECT_EQ(BytesThatDiffer(sampled.first, flat.first), 0u);
   }
@@ -215,8 +215,7 @@ TEST_F(RendererFillShortcut, BlendedDrawsOfOpaqueFragmentsGoOutUnblendedAskingNo
   for (const Case& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetOpaqueBlendShortcut,
-                                  &OGLRenderer::GetOpaqueBlendShortcutDraws,
+      ExpectSameBytesWithShortcut(gl_, Shortcut::kOpaqueBlend,
                                   c.shortcut ? (batched ? 1u : places.size()) : 0u,
                                   [&] { return Draw(places, batched, c.texture, c.environment, c.color); });
     }
@@ -248,8 +247,7 @@ TEST_F(RendererFillShortcut, TexturesModulatedByWhiteGoOutReplacingAskingNothing
   for (const Case& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetWhiteModulateShortcut,
-                                  &OGLRenderer::GetWhiteModulateShortcutDraws,
+      ExpectSameBytesWithShortcut(gl_, Shortcut::kWhiteModulate,
                                   c.shortcut ? (batched ? 1u : places.size()) : 0u,
                                   [&] { return Draw(places, batched, seeThrough, c.environment, c.color); });
       if (c.environment == kTextureModulate) {
@@ -365,7 +363,7 @@ TEST_F(RendererFillShortcut, DepthTestsThatCannotFailGoOutOffAndReadBackTheSame)
   for (const DepthCase& c : cases) {
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetDepthPassShortcut, &OGLRenderer::GetDepthPassShortcutDraws,
+      ExpectSameBytesWithShortcut(gl_, Shortcut::kDepthPass,
                                   c.shortcut ? (batched ? 1u : places.size()) : 0u,
                                   [&] { return drawAll(c, batched); });
       // The test is back on after the draws.
@@ -411,7 +409,7 @@ TEST_F(RendererFillShortcut, AlphaTestsThatDropOnlyWhatBlendingHidesGoOutOff) {
     renderer_->SetDepthBufferState(depth);
     for (bool batched : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
-      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetAlphaTestShortcut, &OGLRenderer::GetAlphaTestShortcutDraws,
+      ExpectSameBytesWithShortcut(gl_, Shortcut::kAlphaTest,
                                   c.shortcut ? (batched ? 1u : places.size()) : 0u, [&] {
                                     return Draw(places, batched, holes, kTextureModulate, Math::Color(1, 1, 1, 1));
                                   });
@@ -529,6 +527,7 @@ TEST_F(RendererFillShortcut, HeldDepthAndStencilClearsLeaveWhatEveryDrawSees) {
     renderer_->SetTextureMatrix(0, sameTexture);
     texturing(false);
     const std::uint64_t sent = gl_->GetHeldClearsSent();
+    const std::uint64_t held = gl_->GetShortcutCount(Shortcut::kHeldClear);
     for (HeldStep step : c.steps) {
       renderer_->SetScissorState(scissor(false, false));
       renderer_->SetDepthBufferState(depth(false, true));
@@ -571,9 +570,9 @@ TEST_F(RendererFillShortcut, HeldDepthAndStencilClearsLeaveWhatEveryDrawSees) {
           break;
       }
     }
-    if (gl_->IsHeldClearShortcut()) {
-      EXPECT_EQ(gl_->GetHeldClearsSent() - sent, c.sentBefore);
-    }
+    // Off, nothing is held, so nothing is sent later either.
+    const bool holding = gl_->GetShortcutCount(Shortcut::kHeldClear) != held;
+    EXPECT_EQ(gl_->GetHeldClearsSent() - sent, holding ? c.sentBefore : 0u);
     // Red full where the depth lies behind 0.5, green full where the
     // stencil is 1; blue as drawn.
     auto channel = [&](bool red, bool green) {
@@ -598,7 +597,7 @@ TEST_F(RendererFillShortcut, HeldDepthAndStencilClearsLeaveWhatEveryDrawSees) {
   };
   for (const HeldClearCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetHeldClearShortcut, &OGLRenderer::GetHeldClears, c.held,
+    ExpectSameBytesWithShortcut(gl_, Shortcut::kHeldClear, c.held,
                                 [&] { return run(c); });
     // The state is back as the renderer set it.
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
@@ -612,6 +611,18 @@ TEST_F(RendererFillShortcut, HeldDepthAndStencilClearsLeaveWhatEveryDrawSees) {
   renderer_->SetDepthBufferState(DepthBufferState());
   renderer_->SetVertexArray(nullptr);
   renderer_->SetTexCoordArray(0, nullptr);
+}
+
+TEST(RendererFillShortcutList, TriesEveryDrawShortcutOnceInTheOrderOfTheEnumeration) {
+  // A shortcut's bit in a draw's facts and its switch are its enumerator:
+  // a row out of place or missing would take another's or none.
+  std::size_t next = 0;
+  for (const FillShortcutRow& row : FillShortcuts::DrawRows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(static_cast<std::size_t>(row.shortcut), next++);
+    EXPECT_TRUE(row.applies && row.begin && row.end);
+  }
+  EXPECT_EQ(next, static_cast<std::size_t>(Shortcut::kHeldClear));
 }
 
 }  // namespace RendererFillShortcutTest

@@ -1,5 +1,9 @@
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "tests/renderer/RendererTestSupport.h"
 
 namespace {
@@ -391,6 +395,124 @@ TEST_F(GlFixture, LightsLoadByKindAndANullLightSwitchesOff) {
   Core::SmartPtr<Light> stored;
   renderer_->GetLight(stored, 3);
   EXPECT_EQ(stored.Get(), spot.Get());
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer's record of OpenGL's state, checked against OpenGL's own
+// answers after each way the state can change: its draws trust the record.
+TEST_F(GlFixture, TheStateRecordAgreesWithOpenGlAfterEveryChange) {
+  ASSERT_TRUE(gl_->HasMultitexture());
+  const GLStateRecord& record = gl_->GetStateRecord();
+  const auto expectAgrees = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(static_cast<GLint>(record.ActiveUnit()), GetInt(GL_ACTIVE_TEXTURE) - GL_TEXTURE0);
+    EXPECT_EQ(static_cast<GLint>(record.BoundTexture2D()), GetInt(GL_TEXTURE_BINDING_2D));
+    GLint environment = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+    EXPECT_EQ(record.Environment(), environment);
+    for (const GLenum capability : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,
+                                    GL_TEXTURE_GEN_Q, GL_LIGHTING, GL_FOG, GL_DEPTH_TEST, GL_SCISSOR_TEST,
+                                    GL_POLYGON_OFFSET_FILL, GL_STENCIL_TEST}) {
+      EXPECT_EQ(record.IsOn(capability), glIsEnabled(capability) == GL_TRUE) << "capability " << capability;
+    }
+    GLboolean writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(record.DepthWrites(), writes == GL_TRUE);
+    EXPECT_EQ(static_cast<GLint>(record.DepthFunction()), GetInt(GL_DEPTH_FUNC));
+    // OpenGL answers a mask above the largest integer with that integer.
+    const std::uint32_t stencilMask = std::min<std::uint32_t>(record.StencilWriteMask(), 0x7FFFFFFFu);
+    EXPECT_EQ(static_cast<GLint>(stencilMask), GetInt(GL_STENCIL_WRITEMASK));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const PAL::ViewRect& scissor = record.ScissorBox();
+    EXPECT_EQ((std::vector<GLint>{scissor.x, scissor.y, scissor.width, scissor.height}),
+              (std::vector<GLint>{box[0], box[1], box[2], box[3]}));
+  };
+  const auto applyUnit = [&](std::uint32_t unit, std::uint32_t environment, std::uint8_t generation) {
+    const auto configure = [&](TexturingState& state) {
+      state.enabled = true;
+      state.environmentMode = environment;
+      state.coordinateGeneration = generation;
+    };
+    TextureUnit0State first;
+    TextureUnit2State third;
+    configure(first);
+    configure(third);
+    if (unit == 0) renderer_->SetTextureUnit0State(first);
+    if (unit == 2) renderer_->SetTextureUnit2State(third);
+  };
+  Core::SmartPtr<ITexture> plain = GetTexture("no such picture", false);
+  Core::SmartPtr<ITexture> loaded;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"a fresh renderer", [] {}},
+      {"a texture set on unit 0 and its state applied",
+       [&] {
+         renderer_->SetTexture(0, plain);
+         applyUnit(0, kTextureDecal, 1);
+       }},
+      {"a texture loaded, binding itself", [&] { loaded = GetTexture("another missing picture", false); }},
+      {"the texture bound on unit 0 deleted",
+       [&] {
+         renderer_->SetTexture(0, loaded);
+         loaded->DeleteTexture();
+       }},
+      {"a texture on unit 2, its coordinates generated",
+       [&] {
+         renderer_->SetTexture(2, plain);
+         applyUnit(2, kTextureReplace, 1);
+       }},
+      {"depth, stencil, scissor, fog, lighting and offset states",
+       [&] {
+         DepthBufferState depth;
+         depth.testEnabled = true;
+         depth.writeEnabled = false;
+         depth.function = kCompareGreaterEqual;
+         renderer_->SetDepthBufferState(depth);
+         StencilBufferState stencil;
+         stencil.enabled = true;
+         stencil.writeMask = 0x0Fu;
+         renderer_->SetStencilBufferState(stencil);
+         ScissorState scissor;
+         scissor.enabled = true;
+         scissor.x = 5;
+         scissor.y = 7;
+         scissor.width = 30;
+         scissor.height = 20;
+         renderer_->SetScissorState(scissor);
+         FogState fog;
+         fog.enabled = true;
+         renderer_->SetFogState(fog);
+         LightingState lighting;
+         lighting.enabled = true;
+         renderer_->SetLightingState(lighting);
+         TriangleOffsetState offset;
+         offset.enabled = true;
+         renderer_->SetTriangleOffsetState(offset);
+       }},
+      {"a clear of every buffer and a present",
+       [&] {
+         renderer_->ClearBuffers(Math::Color(0, 0, 0, 1), 1.0f, 0);
+         renderer_->Present();
+       }},
+      {"multitexture switched off on unit 2, a texture set",
+       [&] {
+         gl_->SetMultitextureForTesting(false, 1);
+         renderer_->SetTexture(0, plain);
+         applyUnit(0, kTextureModulate, 0);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    expectAgrees(step.what);
+  }
+  renderer_->SetTexture(0, nullptr);
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TEST_F(RendererTextureProgram, DrawsThatOnlyHandOnTheTexelReadBackTheSamePixelsT
       {"replacing through a texture matrix", kTextureReplace, white, true,
        shifted, nothing, nothing, true},
       {"modulating white, white shortcut off", kTextureModulate, white, false, same,
-       [](OGLRenderer& gl) { gl.SetWhiteModulateShortcut(false); },
-       [](OGLRenderer& gl) { gl.SetWhiteModulateShortcut(true); }, false},
+       [](OGLRenderer& gl) { gl.SetShortcut(Shortcut::kWhiteModulate, false); },
+       [](OGLRenderer& gl) { gl.SetShortcut(Shortcut::kWhiteModulate, true); }, false},
       {"modulating a colour", kTextureModulate, Math::Color(0.5f, 0.8f, 1, 1), false, same, nothing, nothing, false},
       {"decal", kTextureDecal, white, false, same, nothing, nothing, false},
       {"replacing through a projective texture matrix", kTextureReplace, white, true,
@@ -115,8 +115,7 @@ TEST_F(RendererTextureProgram, DrawsThatOnlyHandOnTheTexelReadBackTheSamePixelsT
     }
     for (bool batched : {false, true}) {
       SCOPED_TRACE(c.what + (batched ? ", batched" : ", one by one"));
-      ExpectSameBytesWithShortcut(gl_, &OGLRenderer::SetTextureProgramShortcut,
-                                  &OGLRenderer::GetTextureProgramDraws,
+      ExpectSameBytesWithShortcut(gl_, Shortcut::kTextureProgram,
                                   c.taken ? (batched ? 1u : places.size()) : 0u,
                                   [&] { return Draw(places, batched, seeThrough, c.environment, c.color, c.texture); });
       // The fixed function is back after the draws.

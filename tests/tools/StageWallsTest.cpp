@@ -82,6 +82,10 @@ const char* const kRows =
     "sprite n=7 name=fall class=FallClass anim=FALL.png:1x1:1.0 actor=7 collision=1/8.0/1/5/{0,1,2,4}/1 "
     "pos=1813,3 physics=yes\n"
     "sprite n=8 name=fall class=FallClass anim=FALL.png:1x1:1.0 actor=7 collision=none pos=237,-567 physics=no\n"
+    "sprite n=9 name=sparkwire class=Sparkwire1_2aClass anim=SPARKWIRE.png:1x1:1.0 actor=33 collision=none "
+    "pos=506,173 z=-0.7 physics=no\n"
+    "sprite n=10 name=sprite2 class=Halvex::Sprite anim=SPARKWIRE.png:1x1:1.0 actor=18 collision=none "
+    "pos=-654,-739 physics=no\n"
     "collisionfile file=level6_layer1.txt\n";
 
 TEST(StageWalls, ReadsBlocksBandAndLedgesOfStoredRigidBlocks) {
@@ -103,6 +107,10 @@ TEST(StageWalls, ReadsBlocksBandAndLedgesOfStoredRigidBlocks) {
   EXPECT_EQ(ledge.y0, -667);
   EXPECT_EQ(ledge.y1, -667);
   EXPECT_EQ(ledge.userId, 1u);
+  // The wire is noted by its class, not by its picture.
+  ASSERT_EQ(r.layout.wires.size(), 1u);
+  EXPECT_EQ(r.layout.wires[0].x, 506);
+  EXPECT_EQ(r.layout.wires[0].y, 173);
 }
 
 TEST(StageWalls, ALayerWithoutWallsWaitsAndFaultyRowsAreNamed) {

@@ -119,6 +119,45 @@ TEST(WallOutline, SpriteRectanglesTurnWithQuarterTurnsOnly) {
   }
 }
 
+TEST(WallOutline, TheRoofOfACeilingNicheHoldingAWireIsGroundForBalls) {
+  // Two pillars hang from the ceiling (y 384..404); a platform on two legs
+  // stands lower down. Each case puts a wire somewhere and names the user id
+  // the roof above it gets: only a narrow niche of the ceiling with the wire
+  // inside is one balls lie in.
+  struct Case {
+    const char* what;
+    float pillarGap;  // between the pillars' inner faces
+    Tools::WallLayout::Spot wire;
+    float roofY;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"a wire in a narrow niche", 120, {3100, 330}, 384, 2},
+      {"a niche as wide as a niche may be", Tools::kNicheMaxWidth, {3100, 330}, 384, 2},
+      {"a niche without a wire", 120, {5000, 330}, 384, 0},
+      {"a pocket too wide to be a niche", 400, {3100, 330}, 384, 0},
+      {"a wire far below the niche", 120, {3100, 384 - Tools::kNicheMaxWidth - 10}, 384, 0},
+      {"a wire under a platform between its legs", 120, {6000, -30}, -8, 0},
+  };
+  for (const Case& c : cases) {
+    Tools::WallLayout layout = SmallStage();
+    const float left = 3100 - c.pillarGap / 2, right = 3100 + c.pillarGap / 2;
+    layout.blocks.push_back({left - 40, 300, 40, 84});   // x left-80..left, y 216..384
+    layout.blocks.push_back({right + 40, 300, 40, 84});  // x right..right+80
+    layout.blocks.push_back({6000, 0, 100, 8});          // platform x 5900..6100, y -8..8
+    layout.blocks.push_back({5930, -30, 10, 30});        // its legs, down to -60
+    layout.blocks.push_back({6070, -30, 10, 30});
+    layout.wires = {c.wire};
+    const std::vector<StaticSegment> segments = Tools::OutlineWalls(layout);
+    const float roofLeft = c.roofY > 0 ? left : 5940, roofRight = c.roofY > 0 ? right : 6060;
+    EXPECT_TRUE(Has(segments, {roofRight, c.roofY, roofLeft, c.roofY, 0, c.want})) << c.what;
+    // Nothing else changes: every other roof stays a wall.
+    EXPECT_EQ(std::count_if(segments.begin(), segments.end(), [](const StaticSegment& s) { return s.userId == 2; }),
+              c.want == 2 ? 1 : 0)
+        << c.what;
+  }
+}
+
 TEST(WallOutline, GeometryFillsAPlayLayerFileAndNamesAMissingLevel) {
   Tools::WallOutlineGeometry geometry;
   geometry.SetLayout(1, SmallStage());

@@ -53,7 +53,10 @@ void Arrow(Canvas& c, float x0, float x1, float y, Rgba colour) {
 constexpr Rgba kBallRed{220, 40, 40, 255};
 constexpr Rgba kBallBlue{40, 90, 230, 255};
 constexpr Rgba kBallYellow{240, 210, 40, 255};
-constexpr Rgba kAnyBall{150, 150, 160, 255};
+constexpr Rgba kBallGreen{40, 180, 60, 255};
+// Not a ball colour: marks the place of a ball of any of the four colours,
+// drawn as a ball quartered in them.
+constexpr Rgba kAnyBall{0, 0, 0, 0};
 
 enum class Element { Explosion, Ice, Rain, Lightning };
 
@@ -79,7 +82,18 @@ void BallRow(Canvas& c, const BallRule& rule, float x, float y, float radius, fl
   for (int k = 0; k < 3; ++k) {
     const float cx = x + k * step;
     c.Disc(cx, y, radius + 1, {0, 0, 0, 255});
-    c.Disc(cx, y, radius, rule.balls[k]);
+    if (rule.balls[k].a == 0) {
+      const Rgba quarters[4] = {kBallRed, kBallBlue, kBallGreen, kBallYellow};
+      for (int q = 0; q < 4; ++q) {
+        c.Fill(cx - radius, y - radius, cx + radius, y + radius, quarters[q], [=](float px, float py) {
+          const float dx = px - cx, dy = py - y;
+          const int quarter = (dy >= 0 ? 0 : 2) + ((dx >= 0) == (dy >= 0) ? 0 : 1);
+          return dx * dx + dy * dy <= radius * radius && quarter == q;
+        });
+      }
+    } else {
+      c.Disc(cx, y, radius, rule.balls[k]);
+    }
     c.Disc(cx - radius * 0.35f, y + radius * 0.35f, radius * 0.3f, WithAlpha(kWhite, 170));
   }
 }
@@ -236,20 +250,25 @@ void AddScreenArt(PainterTable& t) {
   t["HELP"] = [](Canvas& c, int, TypeFaces& faces) {
     Card(c, 2);
     c.Text(*faces.sansBold, "CONTROLS", 18, 0, 108, kWhite);
-    const char* lines[] = {"A / D        walk",
-                           "W / Space    jump",
-                           "Left click   shoot",
-                           "1 2 3, wheel, right click   choose ball",
-                           "R            throw eraser",
-                           "Esc          pause",
-                           "F1           restart when dead"};
-    float y = 88;
+    // The right button does one of two things by the Mouse Cycle option;
+    // the card is one picture, so it names both. "Reclaim" is the word the
+    // HUD uses for the eraser's throw.
+    const char* lines[] = {"A / D         walk",
+                           "W / Space     jump",
+                           "Left click    shoot",
+                           "1 2 3, wheel  choose ball",
+                           "Right click   Mouse Cycle on:  choose ball",
+                           "              Mouse Cycle off: reclaim balls",
+                           "R             reclaim balls",
+                           "Esc           pause",
+                           "F1            restart when dead"};
+    float y = 92;
     for (const char* line : lines) {
-      c.Text(*faces.mono, line, 12, -190, y, kWhite, false);
-      y -= 16;
+      c.Text(*faces.mono, line, 12, -194, y, kWhite, false);
+      y -= 14;
     }
-    c.Text(*faces.sansBold, "THREE BALLS MEET", 14, 0, y - 6, kWhite);
-    y -= 26;
+    c.Text(*faces.sansBold, "THREE BALLS MEET", 14, 0, y - 4, kWhite);
+    y -= 22;
     for (const BallRule& rule : kBallRules) {
       BallRow(c, rule, -186, y + 4, 5, 11);
       DrawElement(c, rule.element, -140, y + 4, 7);

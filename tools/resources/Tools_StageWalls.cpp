@@ -215,6 +215,8 @@ bool ReadStageWallLayout(std::string_view text, const Manifest& manifest, WallLa
       walls.push_back(sprite);
     } else if (sprite.cls == "FallClass" && sprite.physics) {
       falls.push_back(sprite);
+    } else if (sprite.cls.rfind("Sparkwire", 0) == 0) {
+      layout.wires.push_back({sprite.x, sprite.y});
     }
   }
   if (levelIndex < 0) {

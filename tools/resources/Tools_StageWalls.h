@@ -8,7 +8,9 @@
 // underside of the sprite named "floor" to the top of the one named
 // "ceiling". A rigid FallClass block stored below the band gets a ledge two
 // units under its picture's bottom, eight units wider on each side, so it
-// comes to rest instead of falling out of the layer.
+// comes to rest instead of falling out of the layer. Wires (the Sparkwire
+// classes) are noted, so that the roof of a niche holding one is made for
+// balls to lie on.
 
 #include <set>
 #include <string>

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kGroundId = 1;
 constexpr std::uint32_t kWallId = 0;
+constexpr std::uint32_t kNicheRoofId = 2;
 
 std::vector<double> SortedUnique(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -18,6 +19,14 @@ std::vector<double> SortedUnique(std::vector<double> values) {
 
 StaticSegment Segment(double x0, double y0, double x1, double y1, std::uint32_t id) {
   return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1), 0.0f, id};
+}
+
+// Whether a wire stands under the roof [left, right] x roofY, within the
+// roof's width and less than the widest niche below it.
+bool HoldsWire(const WallLayout& layout, double left, double right, double roofY) {
+  return std::any_of(layout.wires.begin(), layout.wires.end(), [&](const WallLayout::Spot& w) {
+    return w.x > left && w.x < right && w.y < roofY && w.y > roofY - kNicheMaxWidth;
+  });
 }
 
 }  // namespace
@@ -91,7 +100,14 @@ std::vector<StaticSegment> OutlineWalls(const WallLayout& layout) {
         if (kind == 0) {
           out.push_back(Segment(xs[i], ys[j], xs[end], ys[j], kGroundId));
         } else {
-          out.push_back(Segment(xs[end], ys[j], xs[i], ys[j], kWallId));
+          // Walled on both sides, and solid from the roof up to the band's
+          // top: a niche in the ceiling, not the underside of a platform.
+          bool ceiling = true;
+          for (std::size_t r = j; r < rows && ceiling; ++r) ceiling = at(static_cast<std::ptrdiff_t>(i), static_cast<std::ptrdiff_t>(r));
+          const bool niche = ceiling && at(static_cast<std::ptrdiff_t>(i) - 1, jj - 1) &&
+                             at(static_cast<std::ptrdiff_t>(end), jj - 1) && xs[end] - xs[i] <= kNicheMaxWidth &&
+                             HoldsWire(layout, xs[i], xs[end], ys[j]);
+          out.push_back(Segment(xs[end], ys[j], xs[i], ys[j], niche ? kNicheRoofId : kWallId));
         }
         i = end;
       }

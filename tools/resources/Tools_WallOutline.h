@@ -7,7 +7,13 @@
 // is stored below it, the ceiling's top, which blocks must fall through), and
 // faces shared by touching or overlapping blocks vanish, so idle objects
 // resting inside the solid see no buried segments. Up-facing faces carry user
-// id 1 (ground), every other face id 0; z is 0.
+// id 1 (ground), every other face id 0, except the roof of a wire's niche
+// (below); z is 0.
+//
+// A niche is a narrow pocket in the ceiling (solid from its roof up to the
+// band's top), walled on both sides, that holds a wire. Its roof carries user id 2: shot balls come to
+// rest on it (as on ground) while the player does not stand on it, so balls
+// shot up into the niche lie there and combine beside the wire.
 
 #include <map>
 #include <string>
@@ -34,7 +40,15 @@ struct WallLayout {
   float bandTop = 0;
   // Extra ground lines (user id 1) written after the outline, as given.
   std::vector<StaticSegment> ledges;
+  // Where the stage's wires are (their sprites' centres).
+  struct Spot {
+    float x = 0, y = 0;
+  };
+  std::vector<Spot> wires;
 };
+
+// The widest pocket that still counts as a wire's niche.
+inline constexpr float kNicheMaxWidth = 256.0f;
 
 std::vector<StaticSegment> OutlineWalls(const WallLayout& layout);
 

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "collision2d/Collision_DynamicObject.h"
+#include "game/brenlow_BallClass2.h"
 #include "game/brenlow_DoorClass.h"
+#include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_RainClass.h"
 #include "game/brenlow_WireClasses.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Sprite.h"
+#include "input/Input_KeyCodes.h"
+#include "input/Input_Mouse.h"
 #include "tests/game/StageTestSupport.h"
 
 namespace {
@@ -210,6 +215,99 @@ TEST_F(Level13PlayTest, RainOnTheSmallDoorWireOpensTheSmallDoorsAndTheirBlocksFa
     SCOPED_TRACE(i);
     EXPECT_EQ(doors[i]->GetCurrentAnimationIndex(), 1u);
     EXPECT_LT(blocks[i]->GetPositionY(), doors[i]->GetPositionY() - 50.0f) << "rested at " << rested[i];
+  }
+}
+
+// Each wire hangs in a niche of the ceiling. Three balls shot straight up
+// into the niche from the floor below lie against its roof and combine
+// there: three yellow give lightning, which breaks the wire open; a red and
+// two blue give rain, which makes it live, and the doors it holds open.
+TEST_F(Level13PlayTest, BallsShotIntoEachCeilingNicheLieThereAndPowerItsWire) {
+  struct Niche {
+    const char* what;
+    float wireX;
+    float standX, standY;  // on the floor below the niche
+    int aimX, aimY;        // the pointer, in client pixels
+    float left, right, roof;
+    std::vector<const char*> doors;
+  };
+  const Niche niches[] = {
+      // Straight up: the camera keeps the player on the middle column.
+      {"the niche of door2's wire", 506, 500, -50, 512, 767, 439, 568, 244, {"door2"}},
+      // On the switch that opens door4b, the door below the niche, and
+      // aimed up past it into the niche's middle.
+      {"the niche of the small doors' wire", 1819, 1706, -198, 606, 614, 1714, 1917, 244,
+       {"smalldoora1", "smalldoora2", "smalldoora3"}},
+  };
+  auto* player = dynamic_cast<Brenlow::PlayerClass*>(Find(1, "player"));
+  ASSERT_NE(player, nullptr);
+  namespace Key = Input::EngineKey;
+  auto select = [&](int digit) {
+    driver->Press(Key::Digit(digit));
+    driver->Frame();
+    driver->Release(Key::Digit(digit));
+  };
+  auto shoot = [&] {
+    driver->input.buttons |= PAL::kMouseLeft;
+    driver->Frame();
+    driver->input.buttons &= ~PAL::kMouseLeft;
+    driver->Frames(24);
+  };
+  for (const Niche& n : niches) {
+    SCOPED_TRACE(n.what);
+    Halvex::Sprite* wire = nullptr;
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      if (Name(o) == "sparkwire" && o->GetPosition().x == n.wireX) wire = dynamic_cast<Halvex::Sprite*>(o);
+    }
+    ASSERT_NE(wire, nullptr);
+    auto lyingInNiche = [&](const char* name) {
+      int count = 0;
+      for (Halvex::GameObject* o : Held(Layer(1))) {
+        const Math::Vector2D at = o->GetPosition();
+        if (Name(o) == name && at.x > n.left && at.x < n.right && at.y > n.roof - 60 && at.y < n.roof) ++count;
+      }
+      return count;
+    };
+    // The skeletons that walk the floor below are not what is tested here.
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      if (Name(o) == "skeleton" && std::fabs(o->GetPositionX() - n.standX) < 500.0f) o->Destroy();
+    }
+    GameTest::PlaceWithoutSweep(*player, Math::Vector2D(n.standX, n.standY));
+    driver->Frames(30);
+    ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+    player->SetStock(Brenlow::kRed, 15);
+    player->SetStock(Brenlow::kBlue, 15);
+    player->SetStock(Brenlow::kYellow, 15);
+    driver->PointerAt(n.aimX, n.aimY);
+
+    if (wire->GetCurrentAnimationIndex() == 0) {
+      select(3);
+      shoot();
+      driver->Frames(30);
+      EXPECT_EQ(lyingInNiche("yellowball2"), 1) << "the first ball does not lie against the roof";
+      shoot();
+      shoot();
+      FramesUntil(120, [wire] { return wire->GetCurrentAnimationIndex() == 1; });
+      EXPECT_EQ(wire->GetCurrentAnimationIndex(), 1u) << "the lightning did not break the wire open";
+      EXPECT_EQ(lyingInNiche("yellowball2"), 0) << "the balls were not taken into the lightning";
+    }
+    for (const char* door : n.doors) {
+      auto* d = dynamic_cast<Brenlow::DoorClass*>(Find(1, door));
+      ASSERT_NE(d, nullptr) << door;
+      EXPECT_EQ(d->open, 0) << door;
+    }
+    select(1);
+    shoot();
+    driver->Frames(30);
+    EXPECT_EQ(lyingInNiche("redball2"), 1) << "the red ball does not lie against the roof";
+
+    select(2);
+    shoot();
+    shoot();
+    FramesUntil(120, [wire] { return wire->GetCurrentAnimationIndex() == 2; });
+    EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u) << "the rain did not make the wire live";
+    for (const char* door : n.doors) EXPECT_EQ(dynamic_cast<Brenlow::DoorClass*>(Find(1, door))->open, 1) << door;
+    EXPECT_EQ(player->dead, 0);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "game/brenlow_PlayRules.h"
 #include "game/brenlow_Screens.h"
 #include "game/brenlow_SoundClass.h"
+#include "gui/Gui_Cursor.h"
 #include "gui/Gui_HUD.h"
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
@@ -202,6 +203,28 @@ TEST_F(ScreensTest, TheIntroContentIsFourHudSpritesOverAWhiteBackdrop) {
     std::vector<Halvex::GameObject*> rest;
     game.GetCurrentLevel()->GetLayer(k)->GetGameObjects(rest);
     EXPECT_EQ(rest.size(), k == 2 ? 1u : 0u);  // the screen's camera
+  }
+}
+
+// The menu's arrow is the GUI's cursor; a stage draws its crosshair sprite
+// instead. The HUD draws the cursor it chose in the frame before: were the
+// arrow still chosen when the stage's first frame ran, it would be drawn
+// over that frame and the next, beside the crosshair.
+TEST_F(ScreensTest, AStageShowsOnePointerFromItsFirstFrame) {
+  GameTest::GameDriver driver;
+  driver.FirstUpdate();
+  GUI::CursorManager* cursors = GUI::CursorManager::GetInstance();
+  ASSERT_NE(cursors, nullptr);
+  for (std::uint32_t stage : {1u, 7u}) {
+    SCOPED_TRACE(stage);
+    EnterLevel(driver, 0);
+    driver.Frame();
+    ASSERT_TRUE(GUI::HUD::GetInstance()->IsCursorVisible());
+    ASSERT_NE(cursors->GetCursor().Get(), nullptr) << "the menu shows its arrow";
+    EnterLevel(driver, stage);
+    EXPECT_FALSE(GUI::HUD::GetInstance()->IsCursorVisible());
+    EXPECT_EQ(cursors->GetCursor().Get(), nullptr) << "the arrow is still chosen after the stage's first frame";
+    ASSERT_NE(Brenlow::FindObject<Halvex::Sprite>("cursor"), nullptr);
   }
 }
 

@@ -15,6 +15,8 @@
 
 #include "pal/PAL_Net.h"
 #include "tests/common/SpawnSupport.h"
+#include "halvex/net/Internal_NetWire.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace NetApiTest {
@@ -295,6 +297,28 @@ int Serve(Halvex::HvxNet& net, Channel& channel, const std::function<void(const 
   }
   net.NetworkShutdown();
   return PAL::GetLoopbackGuardRefusals() == 0 ? 0 : 3;
+}
+
+std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection) {
+  connection = NetTest::RawConnect(port);
+  std::vector<std::uint8_t> request;
+  Halvex::Internal::PutText(request, "");
+  Halvex::Internal::WritePlayerRecord(request, 0, false, Network::NetAddress("127.0.0.1", 1), Core::ToCoreString(name));
+  if (!NetTest::RawWrite(connection, NetTest::Framed(static_cast<std::uint32_t>(Halvex::HvxNet::MessageId::JoinRequest),
+                                                     std::string(request.begin(), request.end()))))
+    return 0;
+  // The reply comes first: its kind, its length, then the code (the
+  // player's id when admitted).
+  std::uint8_t reply[12];
+  std::size_t got = 0;
+  while (got < sizeof reply && PAL::NetWaitFor(connection.Get(), PAL::NetReadable, kPeerWaitMs) > 0) {
+    const ssize_t n = PAL::NetReceive(connection.Get(), reply + got, sizeof reply - got, true);
+    if (n <= 0) return 0;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < sizeof reply || reply[0] != static_cast<std::uint8_t>(Halvex::HvxNet::MessageId::JoinReply)) return 0;
+  const std::uint32_t code = reply[8] | reply[9] << 8 | reply[10] << 16 | static_cast<std::uint32_t>(reply[11]) << 24;
+  return static_cast<std::int32_t>(code) > 0 ? code : 0;
 }
 
 bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& password,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "halvex/net/Halvex_HvxNet.h"
+#include "pal/PAL_Net.h"
 
 namespace NetApiTest {
 
@@ -98,6 +99,11 @@ bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::f
 // anything tried to leave the loopback range.
 int Serve(Halvex::HvxNet& net, Channel& channel, const std::function<void(const std::string&)>& onCommand,
           const std::function<void()>& everyFrame = {});
+
+// A peer of bare sockets joins the host at port as name: the connection,
+// with the join reply read and nothing after it, and the player's id (0
+// when the join was refused or never answered).
+std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection);
 
 // A host on 127.0.0.1 in this process: started, hosting, its journal wired.
 bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& password,

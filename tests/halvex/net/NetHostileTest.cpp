@@ -14,6 +14,7 @@
 #include "halvex/net/Internal_NetLimits.h"
 #include "halvex/net/Internal_NetWire.h"
 #include "input/Input_Keyboard.h"
+#include "network/Network_Session.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/halvex/net/NetApiSupport.h"
 #include "tests/network/NetworkRawPeerSupport.h"
@@ -409,6 +410,51 @@ TEST_F(HostileSockets, AHostSurvivesGarbageLiesAndAFloodOfJoins) {
   EXPECT_TRUE(host.IsNetworkGame());
   EXPECT_LE(host.GetPlayers().size(), 3u);
   EXPECT_EQ(host.QueryGroup(host.GetAllPlayers()->GetID()), host.GetAllPlayers());
+  EXPECT_TRUE(host.NetworkShutdown());
+}
+
+// A joined player who stays quiet past the idle limit while 300 fresh
+// connections arrive keeps its place: the slots taken for newcomers are
+// those of connections that joined nobody, and the player is still served.
+TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
+  HvxNet host;
+  ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21104)), "", 4));
+  Network::Hvx_Session* session = host.GetSessionForTesting();
+  ASSERT_NE(session, nullptr);
+  session->SetIdleConnectionTimeout(100);
+  const int port = host.GetServerAddress().GetPort();
+  PAL::Socket player;
+  std::uint32_t playerId = 0;
+  std::thread joining([&] { playerId = NetApiTest::RawJoin(port, "quiet", player); });
+  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2; }));
+  joining.join();
+  ASSERT_NE(playerId, 0u);
+
+  // Every fresh connection waits past the idle limit in turn, and so does
+  // the player: each newcomer past the cap finds idle connections to evict.
+  std::vector<PAL::Socket> fresh;
+  for (int i = 0; i < 300; ++i) {
+    fresh.push_back(NetTest::RawConnect(port));
+    if (i % 50 == 49) NetApiTest::RunUntil(&host, {}, [] { return false; }, 150);
+  }
+  constexpr std::uint64_t kPastTheCap = 300 + 1 - 256;
+  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] {
+    return session->GetRefusedConnections() + session->GetEvictedIdleConnections() >= kPastTheCap;
+  }));
+  NetApiTest::RunUntil(&host, {}, [] { return false; }, 150);
+  EXPECT_GE(session->GetEvictedIdleConnections(), 1u) << "no idle connection was ever the one to go";
+  EXPECT_EQ(host.GetPlayers().size(), 2u);
+  ASSERT_NE(host.QueryPlayerByID(playerId), nullptr) << "the quiet player was dropped";
+
+  // Still served: its text to the host arrives, and its connection is open.
+  const Bytes text = Cat({U32(playerId), U32(HvxNet::kTextToPlayerMark | host.GetLocalPlayer()->GetID()), Text("here")});
+  ASSERT_TRUE(NetTest::RawWrite(player, NetTest::Framed(static_cast<std::uint32_t>(Id::Text), std::string(text.begin(), text.end()))));
+  const std::string heard = "text " + std::to_string(playerId) + " here";
+  EXPECT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return NetApiTest::Log().Count(heard) == 1; }));
+  char byte;
+  while (PAL::NetReceive(player.Get(), &byte, 1, true) > 0) {
+  }
+  EXPECT_NE(PAL::NetReceive(player.Get(), &byte, 1, true), 0) << "the player's connection was closed";
   EXPECT_TRUE(host.NetworkShutdown());
 }
 

@@ -1,8 +1,10 @@
-// A flooding client against a hosted game, every peer a real network
-// object in a process of its own on loopback: while one client relays
-// 1 KiB texts to everybody as fast as it can, a well-behaved client's texts
-// to another player still come through the host at their usual latency.
+// Flooding peers against a hosted game, every peer in a process of its own
+// on loopback: while one client relays 1 KiB texts to everybody as fast as
+// it can, or raw peers that never read flood a group of the good players,
+// a well-behaved client's texts to another player still come through the
+// host at their usual latency.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "halvex/net/Halvex_HvxNet.h"
+#include "halvex/net/Internal_NetWire.h"
+#include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {
@@ -98,11 +103,11 @@ std::unique_ptr<Peer> ForkClient(std::uint16_t broadcastPort) {
 
 // The host peer: says "port <n>" once it hosts; "dropped" answers
 // "dropped <relayed messages dropped so far>".
-std::unique_ptr<Peer> ForkHost(std::uint16_t broadcastPort) {
+std::unique_ptr<Peer> ForkHost(std::uint16_t broadcastPort, std::uint32_t maxPlayers = 4) {
   return std::make_unique<Peer>([=](Channel& channel) {
     HvxNet::ResetCountersForTesting();
     HvxNet net;
-    if (!StartHost(net, broadcastPort, "", 4)) {
+    if (!StartHost(net, broadcastPort, "", maxPlayers)) {
       channel.Send("failed");
       return 1;
     }
@@ -110,6 +115,82 @@ std::unique_ptr<Peer> ForkHost(std::uint16_t broadcastPort) {
     return Serve(net, channel, [&](const std::string& command) {
       if (command == "dropped") channel.Send("dropped " + std::to_string(net.GetRelayDropped()));
     });
+  });
+}
+
+// Peers written with bare sockets that speak the wire format. Command:
+// "flood <port> <player a> <player b> <ms>": each connection joins, makes a
+// group of players a and b and sends it 1 KiB texts as fast as the host
+// takes them for ms, never reading anything past its join reply; then
+// "flooded <texts sent>" (or "join no").
+std::unique_ptr<Peer> ForkRawFlooders(int count) {
+  return std::make_unique<Peer>([=](Channel& channel) {
+    using Bytes = std::vector<std::uint8_t>;
+    auto framed = [](HvxNet::MessageId id, const Bytes& payload) {
+      return NetTest::Framed(static_cast<std::uint32_t>(id), std::string(payload.begin(), payload.end()));
+    };
+    auto flood = [&](int port, std::uint32_t a, std::uint32_t b, long long ms) {
+      std::vector<PAL::Socket> sockets;
+      std::vector<std::string> texts;
+      for (int i = 0; i < count; ++i) {
+        sockets.emplace_back();
+        const std::uint32_t id = RawJoin(port, "raw" + std::to_string(i), sockets.back());
+        if (id == 0) return false;
+        Bytes group;
+        Internal::PutU32(group, id);
+        Internal::PutU32(group, 1);
+        Internal::PutText(group, "good");
+        Internal::PutU32(group, a);
+        Internal::PutU32(group, b);
+        if (!NetTest::RawWrite(sockets.back(), framed(HvxNet::MessageId::CreateGroup, group))) return false;
+        Bytes text;
+        Internal::WriteText(text, id, 1, Core::ToCoreString(std::string(1024, 'r')));
+        texts.push_back(framed(HvxNet::MessageId::Text, text));
+        PAL::NetSetNonBlocking(sockets.back().Get(), true);
+      }
+      std::vector<std::size_t> offsets(sockets.size(), 0);
+      long long sent = 0;
+      const long long until = NowUs() + ms * 1000;
+      std::vector<PAL::NetPollEntry> entries;
+      while (NowUs() < until) {
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+          for (;;) {
+            const std::string& frame = texts[i];
+            const ssize_t n = PAL::NetSendSome(sockets[i].Get(), frame.data() + offsets[i], frame.size() - offsets[i]);
+            if (n <= 0) break;
+            offsets[i] += static_cast<std::size_t>(n);
+            if (offsets[i] == frame.size()) {
+              offsets[i] = 0;
+              ++sent;
+            }
+          }
+        }
+        entries.clear();
+        for (const PAL::Socket& socket : sockets) entries.push_back(PAL::NetPollEntry{socket.Get(), PAL::NetWritable, 0});
+        PAL::NetPoll(entries.data(), entries.size(), 1);
+      }
+      channel.Send("flooded " + std::to_string(sent));
+      return true;
+    };
+    std::string command;
+    for (;;) {
+      pollfd entry{channel.readFd, POLLIN, 0};
+      ::poll(&entry, 1, 50);
+      if (!channel.Poll(command)) {
+        if (channel.Closed()) break;
+        continue;
+      }
+      if (command == "quit") break;
+      std::istringstream in(command);
+      std::string verb;
+      int port = 0;
+      std::uint32_t a = 0;
+      std::uint32_t b = 0;
+      long long ms = 0;
+      in >> verb >> port >> a >> b >> ms;
+      if (verb == "flood" && !flood(port, a, b, ms)) channel.Send("join no");
+    }
+    return PAL::GetLoopbackGuardRefusals() == 0 ? 0 : 3;
   });
 }
 
@@ -233,6 +314,71 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
     EXPECT_LT(Median(flooded), 200.0);
   }
   EXPECT_GT(std::stoull(dropped), 0u) << "the flooder went past its share";
+
+  receiver.NetworkShutdown();
+  for (Peer* peer : peers) EXPECT_EQ(peer->Finish(), 0);
+}
+
+// Six raw peers that never read flood a group of the two good players for
+// 10 s: the host takes turns between its connections, so the good sender's
+// texts wait behind one message of each flooder at most, and every one of
+// them arrives.
+TEST_F(RelayFlood, RawPeersThatNeverReadDoNotHoldUpAGoodClientsTexts) {
+  const auto broadcastPort = static_cast<std::uint16_t>(NetTest::TestPort(21174));
+  auto host = ForkHost(broadcastPort, 16);
+  auto sender = ForkClient(static_cast<std::uint16_t>(NetTest::TestPort(21175)));
+  auto flooders = ForkRawFlooders(6);
+  HvxNet receiver;
+  ASSERT_TRUE(StartClient(receiver, static_cast<std::uint16_t>(NetTest::TestPort(21176))));
+  std::vector<Peer*> peers = {host.get(), sender.get(), flooders.get()};
+
+  std::string port;
+  ASSERT_TRUE(RunUntil(nullptr, {host.get()}, [&] { return host->SaidWithPrefix("port ", port) || host->Said("failed"); }));
+  ASSERT_FALSE(host->Said("failed"));
+  std::string id;
+  sender->Tell("join " + port + " sender");
+  ASSERT_TRUE(RunUntil(nullptr, peers, [&] { return sender->SaidWithPrefix("join ", id); }));
+  ASSERT_EQ(id.rfind("ok ", 0), 0u) << id;
+  const auto senderId = static_cast<std::uint32_t>(std::stoul(id.substr(3)));
+  ASSERT_TRUE(receiver.JoinNetworkGame("receiver", At(std::stoi(port)), ""));
+  const std::uint32_t receiverId = receiver.GetLocalPlayer()->GetID();
+
+  std::vector<long long> seen;
+  auto frames = [&](const std::function<bool()>& done, int timeoutMs) {
+    return RunUntil(&receiver, peers, [&] {
+      while (seen.size() < Log().lines.size()) seen.push_back(NowUs());
+      return done();
+    }, timeoutMs);
+  };
+  flooders->Tell("flood " + port + " " + std::to_string(senderId) + " " + std::to_string(receiverId) + " 10000");
+  const auto floodEnds = Clock::now() + std::chrono::milliseconds(10000);
+  // A second for the flooders to join and their first bursts to pass, then
+  // 400 texts, one every 20 ms, all inside the flood.
+  const auto pingsBegin = Clock::now() + std::chrono::milliseconds(1000);
+  ASSERT_TRUE(frames([&] { return Clock::now() >= pingsBegin || flooders->Said("join no"); }, 20000));
+  ASSERT_FALSE(flooders->Said("join no"));
+  const std::size_t from = Log().lines.size();
+  sender->Tell("ping " + std::to_string(receiverId) + " 400 20");
+  ASSERT_TRUE(frames([&] { return sender->Said("pinged"); }, 30000));
+  EXPECT_LT(Clock::now(), floodEnds) << "the texts were not all sent inside the flood";
+  std::string sent;
+  ASSERT_TRUE(frames([&] { return flooders->SaidWithPrefix("flooded ", sent); }, 30000));
+  frames([&] { return Latencies(senderId, from, seen).size() >= 400; }, 2000);
+  const std::vector<double> latencies = Latencies(senderId, from, seen);
+  std::string dropped;
+  host->Tell("dropped");
+  ASSERT_TRUE(frames([&] { return host->SaidWithPrefix("dropped ", dropped); }, 10000));
+
+  const double worst = latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end());
+  std::printf("relay latency under six raw non-readers (%s 1 KiB texts sent, %s dropped by the host): "
+              "median %.2f ms, worst %.2f ms (%zu of 400 heard)\n",
+              sent.c_str(), dropped.c_str(), Median(latencies), worst, latencies.size());
+  EXPECT_EQ(latencies.size(), 400u) << "every good text arrives";
+  if (kTimingsMeaningful) {
+    EXPECT_LE(Median(latencies), 50.0);
+    EXPECT_LE(worst, 200.0);
+  }
+  EXPECT_GT(std::stoull(sent), 1000u) << "the flood reached the host";
 
   receiver.NetworkShutdown();
   for (Peer* peer : peers) EXPECT_EQ(peer->Finish(), 0);

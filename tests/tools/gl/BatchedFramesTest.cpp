@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -59,25 +60,12 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   EXPECT_NE(gl, nullptr);
   if (!gl) return pictures;
   gl->SetBatching(drawing.batching);
-  gl->SetMipmapShortcut(drawing.fillShortcuts);
-  gl->SetFlatTextureShortcut(drawing.fillShortcuts);
-  gl->SetOpaqueBlendShortcut(drawing.fillShortcuts);
-  gl->SetWhiteModulateShortcut(drawing.fillShortcuts);
-  gl->SetDepthPassShortcut(drawing.fillShortcuts);
-  gl->SetAlphaTestShortcut(drawing.fillShortcuts);
-  gl->SetHeldClearShortcut(drawing.fillShortcuts);
-  gl->SetLightFlushShortcut(drawing.fillShortcuts);
-  gl->SetTextureProgramShortcut(drawing.fillShortcuts);
-  const std::uint64_t programDraws = gl->GetTextureProgramDraws();
-  const std::uint64_t clearsFlushed = gl->GetClearsFlushed();
-  const std::uint64_t heldClears = gl->GetHeldClears();
+  std::array<std::uint64_t, Renderer::kShortcutCount> taken{};
+  Renderer::ForEachShortcut([&](Renderer::Shortcut shortcut) {
+    gl->SetShortcut(shortcut, drawing.fillShortcuts);
+    taken[static_cast<std::size_t>(shortcut)] = gl->GetShortcutCount(shortcut);
+  });
   const std::uint64_t heldClearsSent = gl->GetHeldClearsSent();
-  const std::uint64_t opaqueShortcuts = gl->GetOpaqueBlendShortcutDraws();
-  const std::uint64_t whiteShortcuts = gl->GetWhiteModulateShortcutDraws();
-  const std::uint64_t depthShortcuts = gl->GetDepthPassShortcutDraws();
-  const std::uint64_t alphaShortcuts = gl->GetAlphaTestShortcutDraws();
-  const std::uint64_t mipmapShortcuts = gl->GetMipmapShortcutDraws();
-  const std::uint64_t flatShortcuts = gl->GetFlatTextureShortcutDraws();
   Engine::RenderQueue* queue = Engine::RenderQueue::GetCurrent();
   EXPECT_NE(queue, nullptr);
   if (!queue) return pictures;
@@ -89,34 +77,25 @@ std::vector<Image> PlayEveryLevel(Drawing drawing) {
   }
   // The shortcuts are taken in the game's frames, or the comparison says
   // nothing.
-  EXPECT_EQ(gl->GetMipmapShortcutDraws() > mipmapShortcuts, drawing.fillShortcuts);
-  EXPECT_EQ(gl->GetFlatTextureShortcutDraws() > flatShortcuts, drawing.fillShortcuts);
-  EXPECT_EQ(gl->GetOpaqueBlendShortcutDraws() > opaqueShortcuts, drawing.fillShortcuts);
-  EXPECT_EQ(gl->GetWhiteModulateShortcutDraws() > whiteShortcuts, drawing.fillShortcuts);
-  EXPECT_EQ(gl->GetDepthPassShortcutDraws() > depthShortcuts, drawing.fillShortcuts);
-  EXPECT_EQ(gl->GetAlphaTestShortcutDraws() > alphaShortcuts, drawing.fillShortcuts);
-  EXPECT_EQ(gl->GetTextureProgramDraws() > programDraws, drawing.fillShortcuts);
+  const auto takenSince = [&](Renderer::Shortcut shortcut) {
+    return gl->GetShortcutCount(shortcut) - taken[static_cast<std::size_t>(shortcut)];
+  };
+  Renderer::ForEachShortcut([&](Renderer::Shortcut shortcut) {
+    if (shortcut == Renderer::Shortcut::kLightFlush) return;  // below
+    EXPECT_EQ(takenSince(shortcut) > 0, drawing.fillShortcuts) << "shortcut " << static_cast<int>(shortcut);
+  });
   EXPECT_EQ(queue->GetHiddenAreaDraws() > hiddenAreaDraws, drawing.hiddenAreas);
-  EXPECT_EQ(gl->GetHeldClears() > heldClears, drawing.fillShortcuts);
   // No frame of the game reads the depth or stencil buffer once its depth
   // tests go out off: the held clears are never sent.
   EXPECT_EQ(gl->GetHeldClearsSent(), heldClearsSent);
   // Every frame of the game fills the window, so no clear is flushed at
   // once but one that follows no drawing at all.
   if (drawing.fillShortcuts) {
-    EXPECT_LE(gl->GetClearsFlushed() - clearsFlushed, 1u);
+    EXPECT_LE(takenSince(Renderer::Shortcut::kLightFlush), 1u);
   }
   queue->SetHiddenAreaShortcut(true);
   gl->SetBatching(true);
-  gl->SetMipmapShortcut(true);
-  gl->SetFlatTextureShortcut(true);
-  gl->SetOpaqueBlendShortcut(true);
-  gl->SetWhiteModulateShortcut(true);
-  gl->SetDepthPassShortcut(true);
-  gl->SetAlphaTestShortcut(true);
-  gl->SetHeldClearShortcut(true);
-  gl->SetLightFlushShortcut(true);
-  gl->SetTextureProgramShortcut(true);
+  Renderer::ForEachShortcut([&](Renderer::Shortcut shortcut) { gl->SetShortcut(shortcut, true); });
   return pictures;
 }
 

@@ -1,0 +1,44 @@
+#include "network/Internal_TurnQueue.h"
+
+namespace Network {
+
+TurnQueue::Source TurnQueue::SourceOf(const NetworkEvent& event) {
+  if (!event.ofConnection) return Source{event.socketId, 0, 0};
+  return Source{event.socketId, event.address.GetIPv4(), event.address.GetPort()};
+}
+
+void TurnQueue::PushBack(const NetworkEvent& event) {
+  const Source source = SourceOf(event);
+  auto [lane, made] = lanes_.try_emplace(source);
+  // A new lane waits for its first turn behind the lanes already waiting:
+  // the events queued before it still go first, one per lane.
+  if (made) turns_.push_back(source);
+  lane->second.push_back(event);
+  ++size_;
+}
+
+void TurnQueue::PushFront(const std::vector<NetworkEvent>& events) {
+  front_.insert(front_.begin(), events.begin(), events.end());
+  size_ += events.size();
+}
+
+NetworkEvent TurnQueue::PopFront() {
+  --size_;
+  if (!front_.empty()) {
+    NetworkEvent event = front_.front();
+    front_.pop_front();
+    return event;
+  }
+  const Source source = turns_.front();
+  turns_.pop_front();
+  auto lane = lanes_.find(source);
+  NetworkEvent event = lane->second.front();
+  lane->second.pop_front();
+  if (lane->second.empty())
+    lanes_.erase(lane);
+  else
+    turns_.push_back(source);  // its next event waits for every other lane's
+  return event;
+}
+
+}  // namespace Network

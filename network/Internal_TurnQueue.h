@@ -1,0 +1,59 @@
+#pragma once
+// The event queue of a session, shared out between the sources of its
+// events. The sources are a session's sockets, and each connection accepted on a
+// listening socket (told apart by its peer address: see
+// NetworkEvent::ofConnection). Each source has a lane of its own, kept in
+// the order its events were queued; the lanes with events take turns, one
+// event each. So a source that queues much, or fast, holds up another
+// source's next event by at most one of its own, instead of by everything
+// it queued before it.
+//
+// Events put in front (a closing session's reports) go before every lane.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "network/Network_NetworkEvent.h"
+
+namespace Network {
+
+class TurnQueue {
+public:
+  bool Empty() const { return size_ == 0; }
+  std::size_t Size() const { return size_; }
+  void PushBack(const NetworkEvent& event);
+  // Puts the events ahead of everything queued, in their order.
+  void PushFront(const std::vector<NetworkEvent>& events);
+  // The first event of the lane whose turn it is; the queue must not be
+  // empty.
+  NetworkEvent PopFront();
+
+private:
+  struct Source {
+    std::int32_t socketId;
+    std::uint32_t ipv4;
+    std::uint16_t port;
+    bool operator==(const Source& other) const {
+      return socketId == other.socketId && ipv4 == other.ipv4 && port == other.port;
+    }
+  };
+  struct SourceHash {
+    std::size_t operator()(const Source& source) const {
+      std::uint64_t mixed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(source.socketId)) << 32) ^
+                            (static_cast<std::uint64_t>(source.ipv4) * 0x9E3779B97F4A7C15ull) ^ source.port;
+      return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+    }
+  };
+  static Source SourceOf(const NetworkEvent& event);
+
+  std::deque<NetworkEvent> front_;
+  // A lane exists while it holds events; turns_ names each such lane once.
+  std::unordered_map<Source, std::deque<NetworkEvent>, SourceHash> lanes_;
+  std::deque<Source> turns_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace Network

@@ -1,0 +1,152 @@
+#pragma once
+// The renderer's shortcuts: ways of sending a draw or a clear that read
+// back the same pixels for less of software GL's work. Each has a switch
+// (on unless a test turns it off, to compare the plain way's pixels) and a
+// count of the times it was taken. The draw shortcuts are rows of one list,
+// tried in its order by the single and the batched draw alike; each lives
+// in a file of its own (named in the list).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Renderer {
+
+class OGLRenderer;
+class TextureOGL;
+
+// The order of the draw shortcuts is the order they are tried in, each
+// seeing which of those before it were taken:
+// - opaque blend first: it asks that unit 0's texture is on, which the
+//   flat texture turns off;
+// - flat texture before the others that sample the texture (white
+//   modulate, texture program, mipmap), which it makes pointless;
+// - white modulate before the texture program, which takes a draw it has
+//   turned to replace;
+// - alpha test after opaque blend, whose unblended draw it may also take;
+// - mipmap and depth pass last, looking at the draw's corners only once
+//   the cheaper checks are done.
+// The held clear and the light flush are the clear schedule's.
+enum class Shortcut : std::uint8_t {
+  kOpaqueBlend,
+  kFlatTexture,
+  kWhiteModulate,
+  kTextureProgram,
+  kAlphaTest,
+  kMipmap,
+  kDepthPass,
+  kHeldClear,
+  kLightFlush,
+};
+inline constexpr std::size_t kShortcutCount = 9;
+
+// Every shortcut, in the order of the enumeration.
+template <class Visit>
+void ForEachShortcut(Visit visit) {
+  for (std::size_t i = 0; i < kShortcutCount; ++i) visit(static_cast<Shortcut>(i));
+}
+
+// Every shortcut's switch and count.
+class ShortcutSwitches {
+public:
+  ShortcutSwitches() { on_.fill(true); }
+  bool IsOn(Shortcut shortcut) const { return on_[Index(shortcut)]; }
+  void Set(Shortcut shortcut, bool on) { on_[Index(shortcut)] = on; }
+  std::uint64_t Taken(Shortcut shortcut) const { return taken_[Index(shortcut)]; }
+  void NoteTaken(Shortcut shortcut) { ++taken_[Index(shortcut)]; }
+
+private:
+  static std::size_t Index(Shortcut shortcut) { return static_cast<std::size_t>(shortcut); }
+  std::array<bool, kShortcutCount> on_{};
+  std::array<std::uint64_t, kShortcutCount> taken_{};
+};
+
+// What a draw about to go out is made of, worked out once by the draw
+// path for every shortcut to look at.
+struct DrawFacts {
+  // The batched path, which carries its own geometry (otherwise the arrays
+  // and range in place are drawn).
+  bool batch = false;
+  // Every colour the draw uses has alpha 1; every one is white; the
+  // caller's colour or secondary colour array is in place.
+  bool colorsOpaque = false;
+  bool colorsWhite = false;
+  bool callerColors = false;
+  // Every vertex's texture coordinates keep q 1 through the texture matrix.
+  bool qOne = false;
+  // Filled triangles of any kind; a list of separate triangles.
+  bool filledTriangles = false;
+  bool triangleList = false;
+  // Unit 0 the active unit, and no other unit texturing.
+  bool unitZeroActive = false;
+  bool unitZeroAlone = false;
+  // Unit 0's texture when it is one of the renderer's and the one bound.
+  TextureOGL* texture = nullptr;
+  bool texturing1D = false, texturing2D = false, generated = false;
+  std::int32_t environment = 0;
+  bool lighting = false, fog = false, secondaryColors = false;
+  // The vertices in clip space (x, y, z, w) and their texture coordinates
+  // (s, t, r, q), vertices of each, drawn in the order of indices (or as
+  // they come when none): the single path makes them when first asked.
+  const float* positions = nullptr;
+  const float* texCoords = nullptr;
+  const std::uint32_t* indices = nullptr;
+  std::size_t vertices = 0;
+  std::size_t drawn = 0;
+
+  // The shortcuts taken so far, and what they keep for their end.
+  std::uint32_t taken = 0;
+  std::uint8_t texel[4] = {0, 0, 0, 0};
+  std::int32_t keptFilter = 0, droppedFilter = 0;
+
+  bool Took(Shortcut shortcut) const { return (taken >> static_cast<unsigned>(shortcut)) & 1u; }
+};
+
+// A row of the draw shortcuts' list: whether the draw can take the
+// shortcut (which may keep what begin needs in the facts), the state
+// change for the draw, and its undoing after it.
+struct FillShortcutRow {
+  Shortcut shortcut;
+  const char* name;
+  bool (*applies)(OGLRenderer& renderer, DrawFacts& facts);
+  void (*begin)(OGLRenderer& renderer, DrawFacts& facts);
+  void (*end)(OGLRenderer& renderer, const DrawFacts& facts);
+};
+
+// The hooks of the draw shortcuts, each defined in its own file; a friend
+// of the renderer.
+struct FillShortcuts {
+  // Internal_OGLRendererOpaque.cpp
+  static bool OpaqueBlendApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void OpaqueBlendBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void OpaqueBlendEnd(OGLRenderer& renderer, const DrawFacts& facts);
+  // Internal_OGLRendererFlat.cpp
+  static bool FlatTextureApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void FlatTextureBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void FlatTextureEnd(OGLRenderer& renderer, const DrawFacts& facts);
+  // Internal_OGLRendererWhite.cpp
+  static bool WhiteModulateApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void WhiteModulateBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void WhiteModulateEnd(OGLRenderer& renderer, const DrawFacts& facts);
+  // Internal_OGLRendererProgram.cpp
+  static bool TextureProgramApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void TextureProgramBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void TextureProgramEnd(OGLRenderer& renderer, const DrawFacts& facts);
+  // Internal_OGLRendererAlpha.cpp
+  static bool AlphaTestApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void AlphaTestBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void AlphaTestEnd(OGLRenderer& renderer, const DrawFacts& facts);
+  // Internal_OGLRendererFilter.cpp
+  static bool MipmapApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void MipmapBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void MipmapEnd(OGLRenderer& renderer, const DrawFacts& facts);
+  // Internal_OGLRendererDepth.cpp
+  static bool DepthPassApplies(OGLRenderer& renderer, DrawFacts& facts);
+  static void DepthPassBegin(OGLRenderer& renderer, DrawFacts& facts);
+  static void DepthPassEnd(OGLRenderer& renderer, const DrawFacts& facts);
+
+  // In the order of Shortcut (Internal_FillShortcuts.cpp).
+  static const std::array<FillShortcutRow, 7>& DrawRows();
+};
+
+}  // namespace Renderer
