@@ -593,7 +593,9 @@ void DiskFile::Close() {
     if (std::fclose(file_) != 0) error_ = true;
     file_ = nullptr;
   }
+  // A failed read belongs to the stream just closed, not to the next one.
   ResetObjectTable();
+  ClearFailure();
 }
 
 bool DiskFile::HasError() const { return !file_ || error_ || eof_; }

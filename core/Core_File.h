@@ -267,8 +267,8 @@ public:
   // opens nothing (and never waits for a writer), and the refusal is
   // reported on stderr.
   void Open(const String& path, std::uint32_t mode, std::uint64_t maxReadBytes = kAnySize);
-  // Closes the file and forgets the object table, so a reopened file starts
-  // a fresh object stream (ids from 1 again).
+  // Closes the file and forgets the object table and any failure, so a
+  // reopened file starts a fresh object stream (ids from 1 again).
   void Close();
   // True when no file is open or the stream has hit an error or its end.
   bool HasError() const;

@@ -20,6 +20,7 @@ CollisionRuleSet::CollisionRuleSet(RuleTables tables) : tables_(std::move(tables
     g.restitution = r.value;
   }
   for (const auto& name : tables_.geometryVeto) geometry_[Intern(name)].veto = true;
+  for (const auto& name : tables_.geometryNoContact) geometry_[Intern(name)].noContact = true;
 }
 
 std::uint32_t CollisionRuleSet::Intern(const std::string& name) {
@@ -45,7 +46,7 @@ bool CollisionRuleSet::Evaluate(std::string_view first, const std::string_view* 
       oneWay = true;
       return false;
     }
-    return true;
+    return !g.noContact;
   }
   const std::uint32_t b = Find(*second);
   if (a == kNone || b == kNone) return true;

@@ -57,11 +57,12 @@ private:
   std::unordered_map<std::string, std::uint32_t, Hash, Equal> ids_;
   // Built once from the tables, with the same answers as the ordered scans:
   // the last value row of an unordered pair, the first contact row of an
-  // ordered pair, the last geometry value and whether any geometry veto.
+  // ordered pair, the last geometry value and whether any geometry veto
+  // (which sets the flag) or geometry no-contact row (which does not).
   std::unordered_map<std::uint64_t, float> friction_, restitution_;
   std::unordered_map<std::uint64_t, ContactOutcome> contacts_;
   struct NameRules {
-    bool hasFriction = false, hasRestitution = false, veto = false;
+    bool hasFriction = false, hasRestitution = false, veto = false, noContact = false;
     float friction = 0, restitution = 0;
   };
   std::vector<NameRules> geometry_;  // by name id

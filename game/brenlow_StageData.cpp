@@ -732,6 +732,7 @@ bool ParseRulesFile(std::string_view text, std::string_view fileName, RuleTables
     static constexpr Shape kShapes[] = {
         {"friction", 2, true},    {"restitution", 2, true},    {"veto", 2, false},   {"oneway", 2, false},
         {"geofriction", 1, true}, {"georestitution", 1, true}, {"geoveto", 1, false},
+        {"geonocontact", 1, false},
     };
     const Shape* shape = nullptr;
     for (const auto& s : kShapes) {
@@ -770,6 +771,7 @@ bool ParseRulesFile(std::string_view text, std::string_view fileName, RuleTables
         if (kind == "geofriction") rules.geometryFriction.push_back({a, value});
         if (kind == "georestitution") rules.geometryRestitution.push_back({a, value});
         if (kind == "geoveto") rules.geometryVeto.push_back(a);
+        if (kind == "geonocontact") rules.geometryNoContact.push_back(a);
       }
     }
     return true;

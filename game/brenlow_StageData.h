@@ -138,6 +138,8 @@ struct RuleTables {
   std::vector<NameValueRule> geometryFriction;
   std::vector<NameValueRule> geometryRestitution;
   std::vector<std::string> geometryVeto;
+  // Geometry without contact that leaves the one-way flag as it is.
+  std::vector<std::string> geometryNoContact;
 };
 
 // How many animations an actor has and the frames of each, for the check

@@ -282,10 +282,23 @@ protected:
   // and clones of the managed objects when the source ran one).
   void CopyScriptFrom(const GameObject& other);
   // After the game-object record, ScriptHolder::SaveScriptPart's
-  // counterpart: restarts a script that ran and reads its managed objects.
+  // counterpart: reads the managed objects of a script that ran (restarted
+  // by CommitGameObjectPart) and runs its "Load" hook.
   void LoadScriptPart(Core::File& file);
   // A network hook, with the stream as the object's network file meanwhile.
   void CallNetworkHook(Core::File& file, const char* name);
+  // The values a network hook adds to a record go in a frame of their own
+  // (byte count, then the bytes), so that a peer that cannot run the hook
+  // steps over them and reads the rest of its stream in step. Reading
+  // fails the stream for a frame longer than what remains.
+  void WriteNetworkHookValues(Core::File& file, const char* hook);
+  static void ReadNetworkHookValues(Core::File& file, std::vector<std::uint8_t>& values);
+  void RunNetworkHook(const std::vector<std::uint8_t>& values, const char* hook);
+  // Starts the script a peer's record names, unless this object runs one
+  // already: only a plain name of a script in the scripts folder is taken;
+  // any other is refused with one line (once per name and object). True
+  // when the object runs a script afterwards.
+  bool StartPeerScript(const Core::String& name, bool withConstructor, const char* record);
 
   // The game-object record as read from a stream, before it is applied.
   struct GameObjectPart {
@@ -321,6 +334,10 @@ protected:
   // whole record only once all of it has been read: Read changes nothing
   // and answers false when the stream has failed.
   bool ReadGameObjectPart(Core::File& file, GameObjectPart& part);
+  // Applies the fields and starts the script of a record that says it ran
+  // ("Constructor"), then applies the fields again over what the
+  // constructor set; a subclass commits its own fields after this, so they
+  // win as well.
   void CommitGameObjectPart(GameObjectPart&& part);
 
   // A game's own class extends the record with fields of its own, between
@@ -344,6 +361,7 @@ private:
   void TurnEngines(bool old);
 
   Core::File* networkFile_ = nullptr;
+  Core::String refusedPeerScript_;
   Core::SmartPtr<Engine::TransformationGroup> node_;
   Core::SmartPtr<HvxComponentManager> componentManager_;
   Math::Vector2D position_;

@@ -98,29 +98,40 @@ bool GameObject::ReadGameObjectPart(Core::File& file, GameObjectPart& part) {
 }
 
 void GameObject::CommitGameObjectPart(GameObjectPart&& part) {
-  position_ = part.position;
-  center_ = part.center;
-  rotationAngle_ = part.rotationAngle;
-  mounts_ = std::move(part.mounts);
-  mountSupport_ = part.mountSupport;
-  layer_ = part.layer;
-  name_ = std::move(part.name);
-  scale_[0] = part.scale[0];
-  scale_[1] = part.scale[1];
-  opacity_ = part.opacity;
-  color_ = part.color;
-  lifeTime_ = part.lifeTime;
-  age_ = part.age;
-  zOrder_ = part.zOrder;
-  id_ = part.id;
-  collisionId_ = part.collisionId;
-  physicsId_ = part.physicsId;
-  destroyed_ = part.destroyed;
-  destroyRequested_ = part.destroyRequested;
-  transformationEnabled_ = part.transformationEnabled;
-  resourcesReleased_ = part.resourcesReleased;
   CommitScriptFields(std::move(part.script));
-  node_->SetVisible(part.visible, true);
+  const auto apply = [this, &part] {
+    position_ = part.position;
+    center_ = part.center;
+    rotationAngle_ = part.rotationAngle;
+    mounts_ = part.mounts;
+    mountSupport_ = part.mountSupport;
+    layer_ = part.layer;
+    name_ = part.name;
+    scale_[0] = part.scale[0];
+    scale_[1] = part.scale[1];
+    opacity_ = part.opacity;
+    color_ = part.color;
+    lifeTime_ = part.lifeTime;
+    age_ = part.age;
+    zOrder_ = part.zOrder;
+    id_ = part.id;
+    collisionId_ = part.collisionId;
+    physicsId_ = part.physicsId;
+    destroyed_ = part.destroyed;
+    destroyRequested_ = part.destroyRequested;
+    transformationEnabled_ = part.transformationEnabled;
+    resourcesReleased_ = part.resourcesReleased;
+    node_->SetVisible(part.visible, true);
+  };
+  apply();
+  // A record whose script ran starts it again, "Constructor" and all, on
+  // the object as saved; the fields are then applied once more, so that
+  // what the record holds wins over what the constructor set. Its managed
+  // objects and the "Load" hook follow at the record's end (LoadScriptPart).
+  if (RestartsScript()) {
+    RunScript(false);
+    apply();
+  }
 }
 
 // ---- Network records -------------------------------------------------------------------------
@@ -183,7 +194,7 @@ void GameObject::NetworkSave(Core::File& file) {
   Core::WriteU8(file, scriptCopied_);
   Core::WriteU8(file, scriptStarted_);
   // The hook may add its own values through the network file.
-  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSave");
+  if (scriptEnabled_ && scriptStarted_) WriteNetworkHookValues(file, "NetworkSave");
 }
 
 void GameObject::SetNetworkID(NetObjectID* id) { networkId_ = id; }
@@ -237,14 +248,16 @@ void GameObject::NetworkLoad(Core::File& file) {
     owner = Core::ReadU32(file);
     number = Core::ReadU32(file);
   }
-  // The script fields are read past, never taken: a peer must not choose
-  // which script file this program runs. A replica keeps the script of the
-  // local object it was cloned from.
-  Core::ReadU8(file);
+  // The peer's script is taken by its name only when it is a script of
+  // this program's scripts folder (StartPeerScript, once the record is in).
+  const std::uint8_t peerEnabled = Core::ReadU8(file);
   Core::String peerScript;
   file >> peerScript;
-  Core::ReadU8(file);
-  Core::ReadU8(file);
+  Core::ReadU8(file);  // copied: whether the sender's was, not this one's
+  const std::uint8_t peerStarted = Core::ReadU8(file);
+  const bool scripted = peerEnabled && peerStarted;
+  std::vector<std::uint8_t> hookValues;
+  if (scripted) ReadNetworkHookValues(file, hookValues);
   if (file.Failed()) return;
 
   // Through the setter: a filed object's layer finds it by its name.
@@ -266,8 +279,10 @@ void GameObject::NetworkLoad(Core::File& file) {
   RemovePhysicalProperties();
   if (hasIdentity) networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
   sourceScript_ = nullptr;
-  // Only a script this program started itself hears the record.
-  if (scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkLoad");
+  // A refused script leaves the replica's own script fields as they were.
+  if (!scripted || !StartPeerScript(peerScript, true, "NetworkLoad")) return;
+  scriptEnabled_ = 1;
+  RunNetworkHook(hookValues, "NetworkLoad");
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
@@ -277,19 +292,22 @@ void GameObject::NetworkSyncSend(Core::File& file) {
   Core::WriteU8(file, scriptStarted_);
   if (scriptEnabled_ && scriptStarted_) {
     file << scriptFileName_;
-    CallNetworkHook(file, "NetworkSyncSend");
+    WriteNetworkHookValues(file, "NetworkSyncSend");
   }
 }
 
 void GameObject::NetworkSyncReceive(Core::File& file) {
   NetworkPose pose = ReadNetworkPose(file);
   const Math::Color color = Internal::ReadColor(file);
-  // As in NetworkLoad: the peer's script fields are read past.
+  // As in NetworkLoad: the peer's script is taken only by a plain name.
   const std::uint8_t enabled = Core::ReadU8(file);
   const std::uint8_t started = Core::ReadU8(file);
-  if (enabled && started) {
-    Core::String peerScript;
+  const bool scripted = enabled && started;
+  Core::String peerScript;
+  std::vector<std::uint8_t> hookValues;
+  if (scripted) {
     file >> peerScript;
+    ReadNetworkHookValues(file, hookValues);
   }
   if (file.Failed()) return;
 
@@ -310,7 +328,12 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   scale_[1] = pose.scale[1];
   node_->SetVisible(pose.visible, true);
   color_ = color;
-  if (enabled && started && scriptEnabled_ && scriptStarted_) CallNetworkHook(file, "NetworkSyncReceive");
+  scriptEnabled_ = enabled ? 1 : 0;
+  if (!scripted) return;
+  // A replica that runs no script yet starts the sender's, without its
+  // constructor (the object is already built).
+  StartPeerScript(peerScript, false, "NetworkSyncReceive");
+  RunNetworkHook(hookValues, "NetworkSyncReceive");
 }
 
 }  // namespace Halvex

@@ -3,7 +3,10 @@
 // and reads from the stream being replicated.
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Camera.h"
@@ -57,6 +60,48 @@ void GameObject::CallNetworkHook(Core::File& file, const char* name) {
   networkFile_ = previous;
 }
 
+void GameObject::WriteNetworkHookValues(Core::File& file, const char* hook) {
+  Core::MemoryFile values;
+  CallNetworkHook(values, hook);
+  const std::vector<std::uint8_t>& bytes = values.Bytes();
+  Core::WriteU32(file, static_cast<std::uint32_t>(bytes.size()));
+  if (!bytes.empty()) file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+void GameObject::ReadNetworkHookValues(Core::File& file, std::vector<std::uint8_t>& values) {
+  const std::uint32_t size = file.ReadCount(0xFFFFFFFFu, 1);
+  values.assign(size, 0);
+  if (size != 0) file.Read(values.data(), size);
+}
+
+void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, const char* hook) {
+  Core::MemoryFile file(values.data(), static_cast<std::uint32_t>(values.size()));
+  CallNetworkHook(file, hook);
+}
+
+bool GameObject::StartPeerScript(const Core::String& name, bool withConstructor, const char* record) {
+  // A replica that runs a script already (its local base's) keeps it.
+  if (Lua::IsLiveScript(script_) && !script_->IsNotStarted()) return true;
+  if (!Lua::MainState) return false;
+  Core::String path;
+  std::error_code error;
+  if (!Lua::ScriptPath(name, path) || !std::filesystem::is_regular_file(Core::ToStdString(path), error)) {
+    if (name == refusedPeerScript_) return false;
+    refusedPeerScript_ = name;
+    // The name is the peer's: shown short and printable, on one line.
+    std::string shown = Core::ToStdString(name).substr(0, 80);
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    }
+    Lua::ReportError(std::string(record) + ": the peer's script \"" + shown +
+                     "\" is not a script of the scripts folder; the object goes on without it");
+    return false;
+  }
+  scriptFileName_ = name;
+  RunScript(!withConstructor);
+  return Lua::IsLiveScript(script_) && !script_->IsNotStarted();
+}
+
 void GameObject::CopyScriptFrom(const GameObject& other) {
   sourceScript_ = Lua::IsLiveScript(other.script_) ? other.script_ : nullptr;
   scriptCopied_ = 0;
@@ -80,9 +125,10 @@ void GameObject::StartCopiedScript(const GameObject& source, bool callOnClone) {
   if (callOnClone) Internal::CallScriptHook(script_, "OnClone", const_cast<GameObject*>(&source));
 }
 
+// The script itself was started when the record's fields were applied
+// (CommitGameObjectPart), before them.
 void GameObject::LoadScriptPart(Core::File& file) {
   if (!RestartsScript(file)) return;
-  RunScript(false);
   LoadManagedObjects(file);
 }
 

@@ -12,6 +12,7 @@ namespace Network {
 
 class Hvx_Session;
 class InboundCredit;
+class SocketRecord;
 struct NetworkEvent;
 
 // Answers false for a DataReceived event when it keeps the packet (it then
@@ -61,6 +62,11 @@ struct NetworkEvent {
   std::uint32_t kind = SessionStarted;
   Hvx_Session* session = nullptr;
   std::int32_t socketId = -1;
+  // The socket or connection record concerned: the new connection of an
+  // accept, the socket of a connect that worked, the socket or connection
+  // a message came in on; null for every other event. It lives while its
+  // session keeps it, which a closed event's record no longer does.
+  SocketRecord* record = nullptr;
   NetAddress address;
   std::uint32_t messageKind = 0xFFFFFFFFu;
   std::uint8_t* payload = nullptr;

@@ -59,8 +59,9 @@ Hvx_Session::~Hvx_Session() {
 }
 
 NetworkEvent Hvx_Session::MakeEvent(NetworkEventKind kind, std::int32_t id, const NetAddress& address,
-                                    std::uint8_t* packet, bool failed) {
+                                    std::uint8_t* packet, bool failed, SocketRecord* record) {
   NetworkEvent event(kind, this, callback_, id, address, packet, failed);
+  event.record = record;
   event.ofConnection = kind == ConnectionAccepted || kind == ConnectionClosed;
   return event;
 }
@@ -475,7 +476,7 @@ void Hvx_Session::StartPendingConnects(std::vector<NetworkEvent>& out) {
       socket->connectInProgress = false;
       socket->peerAddress = request->address;
       socket->connected = true;
-      out.push_back(MakeEvent(ConnectResult, socket->id, request->address));
+      out.push_back(MakeEvent(ConnectResult, socket->id, request->address, nullptr, false, socket));
       request = pendingConnects_.erase(request);
     } else if (errno == EINPROGRESS) {
       ++request;  // completes (or fails) as writable; see FinishConnect
@@ -505,7 +506,7 @@ void Hvx_Session::FinishConnect(SocketRecord* socket, std::vector<NetworkEvent>&
   if (error == 0 && haveRequest) {
     socket->peerAddress = address;
     socket->connected = true;
-    out.push_back(MakeEvent(ConnectResult, socket->id, address));
+    out.push_back(MakeEvent(ConnectResult, socket->id, address, nullptr, false, socket));
     return;
   }
   socket->connected = false;
@@ -588,7 +589,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     // Counted once the newcomer holds the slot: whoever reads the count
     // finds the connections open back at the cap.
     if (evicted) evictedIdle_.fetch_add(1);
-    out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress));
+    out.push_back(MakeEvent(ConnectionAccepted, listener->id, peerAddress, nullptr, false, connection));
   }
 }
 
@@ -620,7 +621,7 @@ void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>&
   bool closed = ReadStream(*socket, packets, roomEvents, roomBytes);
   ThreadManager::UnlockMutex(socket->receiveMutex);
   for (std::uint8_t* packet : packets) {
-    NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet);
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet, false, socket);
     event.ofConnection = socket->isConnection;
     if (credit) {
       credit->Charge(event.packetLength);
@@ -657,7 +658,7 @@ void Hvx_Session::ReadDatagrams(SocketRecord* socket, std::vector<NetworkEvent>&
   ThreadManager::UnlockMutex(socket->receiveMutex);
   InboundCredit* credit = socket->credit;
   for (ReceivedDatagram& datagram : datagrams) {
-    NetworkEvent event = MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet);
+    NetworkEvent event = MakeEvent(DataReceived, socket->id, datagram.sender, datagram.packet, false, socket);
     if (credit) {
       if (!credit->HasRoom()) {
         event.FreePacket();  // the owner is not keeping up: past the bound

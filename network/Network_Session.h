@@ -205,7 +205,7 @@ private:
                     bool& failed);
   bool ReceiveDatagrams(SocketRecord& record, long long deadline, NetworkEventList& events);
   NetworkEvent MakeEvent(NetworkEventKind kind, std::int32_t id, const NetAddress& address,
-                         std::uint8_t* packet = nullptr, bool failed = false);
+                         std::uint8_t* packet = nullptr, bool failed = false, SocketRecord* record = nullptr);
 
   EventDispatcher dispatcher_;
   PAL::ThreadManager* threads_ = nullptr;

@@ -152,7 +152,7 @@ bool Hvx_Session::ReadMessages(SocketRecord& connection, std::int32_t eventId, l
     failed = !stream.Cut(packets);
   }
   for (std::uint8_t* packet : packets)
-    events.push_back(MakeEvent(DataReceived, eventId, connection.peerAddress, packet));
+    events.push_back(MakeEvent(DataReceived, eventId, connection.peerAddress, packet, false, &connection));
   if (!packets.empty()) connection.lastMessageAt.store(NowMs());
   return true;
 }
@@ -168,7 +168,7 @@ bool Hvx_Session::ReceiveDatagrams(SocketRecord& socket, long long deadline, Net
   }
   ThreadManager::UnlockMutex(socket.receiveMutex);
   for (ReceivedDatagram& datagram : datagrams)
-    events.push_back(MakeEvent(DataReceived, socket.id, datagram.sender, datagram.packet));
+    events.push_back(MakeEvent(DataReceived, socket.id, datagram.sender, datagram.packet, false, &socket));
   return !datagrams.empty();
 }
 

@@ -362,15 +362,13 @@ void RegisterScriptClasses(lua_State* state) {
   for (const ScriptClass* scriptClass : ScriptClasses()) RegisterScriptClass(state, *scriptClass);
 }
 
-int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) {
+namespace {
+// A handle of that class for the object (null for one that holds none).
+int PushHandle(lua_State* state, Core::Object* object, std::uint64_t serial, const char* scriptClass) {
   using namespace binding_local;
-  if (!object) {
-    lua_pushnil(state);
-    return 1;
-  }
   auto* handle = static_cast<ObjectHandle*>(lua_newuserdata(state, sizeof(ObjectHandle)));
   handle->object = object;
-  handle->serial = SerialOf(object);
+  handle->serial = serial;
   PushMetatable(state, scriptClass, false);
   if (KindOfMetatable(state) != &kObjectKind) {
     // The name is taken by something else: a handle that takes no calls.
@@ -380,6 +378,17 @@ int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) 
   lua_setmetatable(state, -2);
   return 1;
 }
+}  // namespace
+
+int PushObject(lua_State* state, Core::Object* object, const char* scriptClass) {
+  if (!object) {
+    lua_pushnil(state);
+    return 1;
+  }
+  return PushHandle(state, object, binding_local::SerialOf(object), scriptClass);
+}
+
+int PushNullObject(lua_State* state, const char* scriptClass) { return PushHandle(state, nullptr, 0, scriptClass); }
 
 int PushSlots(lua_State* state, Collision2D::ScriptSlots* object, const char* scriptClass) {
   using namespace binding_local;

@@ -111,6 +111,10 @@ T* ToSlotsAs(lua_State* state, int index) {
 // Pushes the object under the metatable of that script class (nil for a
 // null object). The pushed handle stays valid while the object lives.
 int PushObject(lua_State* state, Core::Object* object, const char* scriptClass);
+// A handle of that script class that holds no object: the answer of a
+// method whose table promises a handle even when it has no object to give
+// (every call through it is refused, as through a dead handle).
+int PushNullObject(lua_State* state, const char* scriptClass);
 // The live object of the handle at index, or null (not a handle of this
 // layer, or its object is gone).
 Core::Object* ToObject(lua_State* state, int index);

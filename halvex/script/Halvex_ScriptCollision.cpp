@@ -1,6 +1,5 @@
 // Collision objects pushed under the script class of their own type, and
-// the registration of the collision tables. Actors have their table here:
-// they have no methods of their own (scripts hand them to dynamic objects).
+// the registration of the collision tables.
 
 #include "collision2d/Collision_CollisionActor.h"
 #include "collision2d/Collision_CollisionEngine.h"
@@ -18,12 +17,6 @@ namespace Halvex::ScriptTables {
 using Dynamic = C2::DynamicObject;
 using Engine = C2::CollisionEngine;
 using Layer = C2::CollisionLayer;
-
-// Actors have no methods of their own: scripts hand them to dynamic objects.
-const Lua::ScriptClass& CollisionActorClass() {
-  static const Lua::ScriptClass scriptClass{"CollisionActor", {}, false, true};
-  return scriptClass;
-}
 
 int PushCollisionObject(lua_State* state, C2::ScriptSlots* object) {
   if (!object) {
@@ -49,6 +42,10 @@ int PushCollisionObject(lua_State* state, C2::ScriptSlots* object) {
     name = "StaticCollisionLineSegment";
   } else if (dynamic_cast<C2::CollisionActor*>(object)) {
     name = "CollisionActor";
+  } else if (dynamic_cast<C2::CollisionAnimation*>(object)) {
+    name = "CollisionAnimation";
+  } else if (dynamic_cast<C2::CollisionFrame*>(object)) {
+    name = "CollisionFrame";
   } else if (dynamic_cast<C2::TileMap*>(object)) {
     name = "CollisionTileMap";
   } else if (dynamic_cast<C2::Tile*>(object)) {
@@ -64,8 +61,8 @@ void AddCollisionScriptClasses() {
        {&LineSegment2DClass(), &Circle2DClass(), &Ray2DClass(), &Line2DClass(), &HvxRectClass(), &DynamicObjectClass(),
         &CollisionEngineClass(), &CollisionLayerClass(), &DynamicCollisionCircleClass(),
         &DynamicCollisionLineSegmentClass(), &DynamicCollisionHotSpotClass(), &StaticCollisionCircleClass(),
-        &StaticCollisionLineSegmentClass(), &CollisionActorClass(), &CollisionTileMapClass(), &TileClass(),
-        &CellClass()}) {
+        &StaticCollisionLineSegmentClass(), &CollisionActorClass(), &CollisionAnimationClass(),
+        &CollisionFrameClass(), &CollisionTileMapClass(), &TileClass(), &CellClass()}) {
     Lua::AddScriptClass(scriptClass);
   }
 }

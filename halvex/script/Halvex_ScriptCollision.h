@@ -10,6 +10,8 @@
 
 namespace Collision2D {
 
+class CollisionActor;
+
 // Each converter leaves the record's table on top of the stack and answers
 // its index; a null record answers -1 and pushes nothing. The tables come
 // from the script globals "CreateBRECT_C" and the others (a plain table
@@ -44,7 +46,14 @@ const Lua::ScriptClass& DynamicCollisionLineSegmentClass();
 const Lua::ScriptClass& DynamicCollisionHotSpotClass();
 const Lua::ScriptClass& StaticCollisionCircleClass();
 const Lua::ScriptClass& StaticCollisionLineSegmentClass();
+// Frames, animations and actors, and what makes them
+// (Halvex_ScriptCollisionActor.cpp).
 const Lua::ScriptClass& CollisionActorClass();
+const Lua::ScriptClass& CollisionAnimationClass();
+const Lua::ScriptClass& CollisionFrameClass();
+// The game takes an actor a script made, with its animations and frames,
+// out of the script layer's keeping; false for an actor no script made.
+bool AdoptScriptActor(Collision2D::CollisionActor* actor);
 // Tile maps, their tiles and cells (Halvex_ScriptTileMap.cpp).
 const Lua::ScriptClass& CollisionTileMapClass();
 const Lua::ScriptClass& TileClass();

@@ -101,6 +101,8 @@ int AddCollisionAssets(lua_State* state, Game& g) {
   for (Collision2D::CollisionActor* known : g.GetCollisionAssets()) {
     if (known == actor) return 0;
   }
+  // The game owns its actors: one a script built leaves the script's keeping.
+  AdoptScriptActor(actor);
   g.AddCollisionAssets(actor);
   return 0;
 }

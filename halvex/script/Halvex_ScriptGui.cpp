@@ -285,8 +285,10 @@ int FormSetPicture(lua_State* state, Form& f) {
 
 // ---- Radio button ----
 
+// Only the point-table form: whatever else comes first reads as (0, 0),
+// as any point that is not a table does.
 int RadioSetPosition(lua_State* state, Control& c) {
-  if (Top(state) < 1 || !lua_istable(state, 1)) return 0;
+  if (Top(state) < 1) return 0;
   const Math::Vector2D p = Lua::GetPoint2D(state, 1);
   if (std::isfinite(p.x) && std::isfinite(p.y)) c.SetPosition(p);
   return 0;
@@ -397,7 +399,8 @@ int HudGetForm(lua_State* state, GUI::HUD& h) {
     if (!(index >= 0) || index >= static_cast<double>(forms.size())) return 0;
     return PushControl(state, forms[static_cast<std::size_t>(index)].Get());
   }
-  if (!lua_isstring(state, 1)) return Lua::ArgumentError("argument 1: number or string expected");
+  // Neither a position nor a name: no form, and no value.
+  if (lua_type(state, 1) != LUA_TSTRING) return 0;
   return PushControl(state, h.FindForm(Lua::ToCoreString(state, 1)));
 }
 int HudIsLoading(lua_State* state, GUI::HUD& h) { return PushBool(state, h.IsLoading()); }

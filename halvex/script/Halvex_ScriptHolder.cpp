@@ -54,9 +54,9 @@ void ScriptHolder::SaveScriptPart(Core::File& file) {
   Internal::CallScriptHook(script_, "Save");
 }
 
-bool ScriptHolder::RestartsScript(const Core::File& file) const {
-  return !file.Failed() && scriptEnabled_ && scriptStarted_ && !scriptFileName_.empty();
-}
+bool ScriptHolder::RestartsScript() const { return scriptEnabled_ && scriptStarted_ && !scriptFileName_.empty(); }
+
+bool ScriptHolder::RestartsScript(const Core::File& file) const { return !file.Failed() && RestartsScript(); }
 
 void ScriptHolder::LoadManagedObjects(Core::File& file) {
   if (!Internal::ScriptReady(script_)) return;

@@ -67,7 +67,9 @@ protected:
   // "Save" hook.
   void SaveScriptPart(Core::File& file);
   // Whether a record just read says its script ran, so that the owner
-  // starts it again before LoadManagedObjects.
+  // starts it again before LoadManagedObjects. The first form once the
+  // script fields are committed, before the stream is read to its end.
+  bool RestartsScript() const;
   bool RestartsScript(const Core::File& file) const;
   // The managed objects' records into the objects the restarted script
   // made anew, then its "Load" hook.

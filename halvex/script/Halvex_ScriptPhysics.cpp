@@ -100,11 +100,9 @@ int AddJoint(lua_State* state, PhysicsEngine& e) {
   const auto& joints = e.GetJoints();
   if (std::any_of(joints.begin(), joints.end(), [joint](const auto& held) { return held.Get() == joint; })) return 0;
   Core::SmartPtr<Joint> added = e.AddJoint(Lua::ToU32(id1), Lua::ToU32(id2), Core::SmartPtr<Joint>(joint));
-  if (added) Lua::AdoptScriptMade(joint);
-  if (!added) {
-    lua_pushnil(state);
-    return 1;
-  }
+  // A refused joint still answers a "Joint", one holding no joint.
+  if (!added) return Lua::PushNullObject(state, "Joint");
+  Lua::AdoptScriptMade(joint);
   return PushEngineObject(state, added.Get()) > 0 ? 1 : 0;
 }
 int RemoveJoint(lua_State* state, PhysicsEngine& e) {
@@ -124,10 +122,7 @@ int AddContact(lua_State* state, PhysicsEngine& e) {
   }
   Core::SmartPtr<Physics2D::Contact> added =
       e.AddContact(Lua::ToU32(id1), Lua::ToU32(id2), Core::SmartPtr<Physics2D::Contact>(contact));
-  if (!added) {
-    lua_pushnil(state);
-    return 1;
-  }
+  if (!added) return Lua::PushNullObject(state, "Contact");
   Lua::AdoptScriptMade(contact);
   return PushEngineObject(state, added.Get()) > 0 ? 1 : 0;
 }
@@ -199,21 +194,21 @@ int RemoveBodyForce(lua_State* state, PhysicsEngine& e) {
   HVX_NUMBER(id, 1);
   HVX_NUMBER(force, 2);
   std::uint32_t forceId = 0;
-  return PushFlag(state, WholeU32(force, forceId) && e.RemoveRigidBodyForce(Lua::ToU32(id), forceId));
+  return PushFlag(state, TruncatedU32(force, forceId) && e.RemoveRigidBodyForce(Lua::ToU32(id), forceId));
 }
 int RemoveAllBodyForces(lua_State* state, PhysicsEngine& e) {
   if (Top(state) < 1) return 0;
   HVX_NUMBER(id, 1);
   return PushFlag(state, e.RemoveAllRigidBodyForces(Lua::ToU32(id)));
 }
-// A step as the engine takes it: a time that is not a positive finite
-// number would poison every body.
+// A step as the engine takes it: a negative or non-finite time would
+// poison every body. A step of 0 is the engine's own (its inverse is 0).
 template <void (PhysicsEngine::*Step)(float)>
 int EngineStep(lua_State* state, PhysicsEngine& e) {
   if (Top(state) < 1) return 0;
   HVX_NUMBER(dt, 1);
   const float step = Lua::ToF32(dt);
-  if (!(step > 0.0f) || !std::isfinite(step)) return Lua::ArgumentError("argument 1: a positive time step expected");
+  if (!(step >= 0.0f) || !std::isfinite(step)) return Lua::ArgumentError("argument 1: a time step of 0 or more expected");
   (e.*Step)(step);
   return 0;
 }
@@ -405,7 +400,7 @@ int BodyRemoveForce(lua_State* state, RigidBody& b) {
   if (Top(state) < 1) return 0;
   HVX_NUMBER(id, 1);
   std::uint32_t forceId = 0;
-  return PushFlag(state, WholeU32(id, forceId) && b.RemoveForce(forceId));
+  return PushFlag(state, TruncatedU32(id, forceId) && b.RemoveForce(forceId));
 }
 
 const Lua::ScriptClass& PhysicsEngineClass() {

@@ -124,10 +124,12 @@ void AddHalvexScriptClasses() {
 }
 
 namespace {
-// The one HUD is reached by name.
+// The one HUD is reached by name; scripts build collision actors from the
+// global makers of their pieces.
 void SetMainStateGlobals(lua_State* state) {
   PushHUDToken(state);
   lua_setglobal(state, "HUD");
+  AddCollisionBuilders(state);
 }
 }  // namespace
 

@@ -90,6 +90,11 @@ int BodyAddForce(lua_State* state, Physics2D::RigidBody& body);
 int BodyRemoveForce(lua_State* state, Physics2D::RigidBody& body);
 void AddForcesScriptClass();
 
+// The script globals that make collision frames, animations, actors and
+// rectangles ("CreateCollisionFrame", ...); what they made and the game did
+// not adopt goes with the state (Halvex_ScriptCollisionActor.cpp).
+void AddCollisionBuilders(lua_State* state);
+
 // The GUI tables. Controls, forms, buttons and radio buttons are pushed by
 // PushEngineObject; rectangles are values ("NRectangle"); the HUD is a
 // token whose calls go to the current HUD.

@@ -31,13 +31,12 @@ inline bool NumberAt(lua_State* state, int i, double& out) {
   return true;
 }
 
-// A number that names one of a list's entries by its u32 id: only a whole
-// number in range does. NaN, fractions and numbers outside 32 bits name
-// none (truncated or wrapped they would name a real entry, NaN entry 0).
-inline bool WholeU32(double value, std::uint32_t& out) {
-  if (!(value >= 0 && value <= 4294967295.0) || static_cast<double>(static_cast<std::uint32_t>(value)) != value) {
-    return false;
-  }
+// A number that names one of a list's entries by its u32 id, truncated
+// toward zero as every id argument is (0.5 names entry 0). NaN and numbers
+// whose whole part lies outside 32 bits name none: wrapped or saturated
+// they would name a real entry.
+inline bool TruncatedU32(double value, std::uint32_t& out) {
+  if (!(value > -1.0 && value < 4294967296.0)) return false;
   out = static_cast<std::uint32_t>(value);
   return true;
 }

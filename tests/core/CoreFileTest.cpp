@@ -289,6 +289,26 @@ TEST(DiskFile, RoundTripsAndRestartsIdsOnReopen) {
   std::remove(path.c_str());
 }
 
+TEST(DiskFile, AReopenedFileReadsAfreshAfterAFailedRead) {
+  const std::string path = TempPath("halvex_diskfile_reread");
+  Core::SmartPtr<Leaf> leaf = new Leaf(41);
+  {
+    Core::DiskFile file(Core::String(path.c_str()), Core::DiskFile::kWrite);
+    file.WriteObject(leaf.Get());
+  }
+  Core::DiskFile reader(Core::String(path.c_str()), Core::DiskFile::kRead);
+  ASSERT_TRUE(reader.ReadObjectAs<Leaf>());
+  EXPECT_EQ(reader.ReadObject(), nullptr);  // past the end: the stream fails
+  ASSERT_TRUE(reader.Failed());
+  reader.Close();
+  reader.Open(Core::String(path.c_str()), Core::DiskFile::kRead);
+  EXPECT_FALSE(reader.Failed());
+  Core::SmartPtr<Leaf> again = reader.ReadObjectAs<Leaf>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->value, 41u);
+  std::remove(path.c_str());
+}
+
 TEST(DiskFile, MissingFilesAndBadModesReportErrors) {
   Core::DiskFile missing(Core::String("/nonexistent/halvex/file"), Core::DiskFile::kRead);
   EXPECT_TRUE(missing.HasError());

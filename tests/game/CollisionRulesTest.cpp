@@ -43,6 +43,9 @@ geofriction erase 0.1
 geoveto erase
 geoveto erase
 georestitution ball 1
+geonocontact ball
+geonocontact fall
+geoveto fall
 )";
 
 struct Case {
@@ -68,7 +71,8 @@ TEST(CollisionRulesTest, CasesOfTheEvaluator) {
       {"spike", "spike", false, 0.3f, 0.5f, false},       // two objects of one name
       {"erase", "player", true, 0.3f, 0.5f, false},       // geometry rows never with a second object
       {"erase", std::nullopt, false, 1.0f, 0.1f, true},   // geometry veto sets the flag; values still written
-      {"ball", std::nullopt, true, 1.0f, 0.5f, false},
+      {"ball", std::nullopt, false, 1.0f, 0.5f, false},   // no contact, and the flag left alone
+      {"fall", std::nullopt, false, 0.3f, 0.5f, true},    // a veto row of the name sets it
       {"player", std::nullopt, true, 0.3f, 0.5f, false},  // pair and contact rows never with geometry
       {"Player", "ice", true, 0.3f, 0.5f, false},         // case counts
       {"ice ", "player", true, 0.3f, 0.5f, false},        // no trimming

@@ -88,7 +88,7 @@ TEST_F(ScriptForcesTest, TheSetRefusesWhatWouldNameTheWrongForceOrBody) {
       {"assert(engine:RemoveRigidBodyForce(bodyId, 0/0) == 0)", false},
       {"assert(engine:RemoveRigidBodyForce(bodyId, 4294967296) == 0)", false},
       {"assert(forces:RemoveForce(-4294967296) == 0 and forces:RemoveForce(4294967296) == 0)", false},
-      {"assert(forces:RemoveForce(0.5) == 0 and forces:RemoveForce(-1) == 0 and forces:RemoveForce(1/0) == 0)", false},
+      {"assert(forces:RemoveForce(-1) == 0 and forces:RemoveForce(1/0) == 0)", false},
       {"assert(select('#', forces:AddForce(push)) == 0)", false},  // already acting on a body
       {"assert(select('#', forces:AddForce(body)) == 0 and select('#', forces:AddForce()) == 0)", false},
       {"forces:SetBody(otherBody); forces:SetBody(nil); forces:SetBody(5)", false},

@@ -1,7 +1,8 @@
 // Scripts driving the real GUI through its tables: a form built, filled and
 // shown by a script, whose button then answers the mouse of a HUD update;
-// radio buttons of one group; rectangles as values; and what scripts can do
-// wrong through these tables.
+// radio buttons of one group; rectangles as values; what scripts can do
+// wrong through these tables; and the edge answers of the GUI and physics
+// tables.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,11 @@
 #include "halvex/script/Halvex_ScriptTables.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
+#include "physics2d/Physics2D_Contact.h"
+#include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_JointNail.h"
+#include "physics2d/Physics2D_PhysicsEngine.h"
+#include "physics2d/Physics2D_RigidBody.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/halvex/ScriptSupport.h"
 
@@ -165,11 +171,12 @@ TEST_F(ScriptGuiTest, RadioButtonsOfOneParentFormAGroup) {
     b:SetChecked(true)
     Record(a:GetChecked(), b:GetChecked())
     a:SetPosition({ X = 20, Y = 30 })
-    a:SetPosition(1, 2)
+    Record(a:GetPositionX(), a:GetPositionY())
+    a:SetPosition(1, 2)  -- no two-number form: a number reads as (0, 0)
     Record(a:GetPositionX(), a:GetPositionY())
   )"),
             "");
-  EXPECT_EQ(journal, (std::vector<std::string>{"false false", "true false", "false true", "20 30"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"false false", "true false", "false true", "20 30", "0 0"}));
   EXPECT_TRUE(b->GetChecked());
 }
 
@@ -260,3 +267,66 @@ TEST_F(ScriptGuiTest, BadArgumentsGiveScriptErrorsOrNothing) {
 }
 
 }  // namespace
+
+// Answers of the GUI and physics tables where an argument is at the edge of
+// what they take: force ids read by truncation, refused joints and contacts
+// still answered by a handle of their class, a step of 0, a form asked for
+// by a value that is neither position nor name, and the radio button's one
+// form of SetPosition.
+TEST_F(ScriptGuiTest, TablesAnswerEdgeArgumentsByTheirOwnRules) {
+  Core::SmartPtr<RadioButton> radio = HVX_NEW RadioButton();
+  SetControl("radio", radio.Get());
+  Core::SmartPtr<Halvex::GameObject> ball = new Halvex::GameObject();
+  ASSERT_TRUE(ball->AddPhysicalProperties(Physics2D::MassProperties(2, 1, {}), 0));
+  Physics2D::RigidBody* body = physics->GetRigidBody(ball->GetPhysicsId()).Get();
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(Halvex::ScriptTables::PushEngineObject(L, body), 1);
+  lua_setglobal(L, "body");
+  ASSERT_EQ(Halvex::ScriptTables::PushEngineObject(L, physics.Get()), 1);
+  lua_setglobal(L, "engine");
+  lua_pushnumber(L, ball->GetPhysicsId());
+  lua_setglobal(L, "bodyId");
+  Core::SmartPtr<Physics2D::Force> push = new Physics2D::ConstantForce(Vector2D(), Vector2D(1, 0), 0, 0);
+  Core::SmartPtr<Physics2D::Joint> nail = new Physics2D::JointNail();
+  Core::SmartPtr<Physics2D::Contact> touch = new Physics2D::Contact();
+  for (auto [name, object] : {std::pair<const char*, Core::Object*>{"push", push.Get()}, {"nail", nail.Get()},
+                              {"touch", touch.Get()}}) {
+    Lua::MarkScriptMade(object);
+    ASSERT_EQ(Halvex::ScriptTables::PushEngineObject(L, object), 1);
+    lua_setglobal(L, name);
+  }
+  struct Case {
+    const char* code;
+    const char* handleClass;  // the class of the handle left in "answer", or null
+  };
+  const Case cases[] = {
+      {"local id = body:AddForce(push); assert(body:RemoveForce(id + 0.5) == 1)", nullptr},
+      {"local id = body:AddForce(push); assert(engine:RemoveRigidBodyForce(bodyId, id + 0.9) == 1)", nullptr},
+      {"answer = engine:AddJoint(0, 0, nail)", "Joint"},
+      {"answer = engine:AddContact(0, 0, touch)", "Contact"},
+      {"engine:Update(0); assert(engine:GetSimulationStep() == 0 and engine:GetSimulationInverseStep() == 0)",
+       nullptr},
+      {"engine:PostCollisionUpdate(0); assert(engine:GetSimulationStep() == 0)", nullptr},
+      {"assert(select('#', HUD:GetForm(true)) == 0 and select('#', HUD:GetForm({})) == 0)", nullptr},
+      {"radio:SetPosition({ X = 5, Y = 6 }); radio:SetPosition(7, 8)\n"
+       "assert(radio:GetPositionX() == 0 and radio:GetPositionY() == 0)",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(Run("answer = nil"), "");
+    EXPECT_EQ(Run(c.code), "");
+    if (!c.handleClass) continue;
+    lua_getglobal(L, "answer");
+    EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA);
+    EXPECT_EQ(Lua::ToObject(L, -1), nullptr);  // it holds no object
+    ASSERT_TRUE(lua_getmetatable(L, -1));
+    luaL_getmetatable(L, c.handleClass);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    EXPECT_NE(Run("answer:IsActive()"), "");  // and takes no calls
+  }
+  // Negative and non-finite steps stay refused.
+  EXPECT_NE(Run("engine:Update(-0.5)"), "");
+  EXPECT_NE(Run("engine:PostCollisionUpdate(1/0)"), "");
+}

@@ -101,6 +101,56 @@ TEST_F(ScriptTest, HooksFireOnlyWhereTheirConditionsHold) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A loaded object's saved fields win over what its script's constructor
+// sets: the constructor runs, the saved fields are applied, then "Load".
+// Over a camera's own field and a field of the game-object record.
+TEST_F(ScriptTest, SavedFieldsWinOverTheRestartedConstructor) {
+  WriteScript("wide.lua", R"(
+    function Constructor() self:SetFOV(90) end
+    function Load() Record("Load", self:GetFOV()) end
+  )");
+  WriteScript("deep.lua", R"(
+    function Constructor() self:SetZOrder(9) end
+    function Load() Record("Load", self:GetZOrder()) end
+  )");
+  struct Case {
+    const char* script;
+    Core::SmartPtr<GameObject> object;
+    void (*setSaved)(GameObject&);
+    float (*read)(const GameObject&);
+    float saved;
+  };
+  Case cases[] = {
+      {"wide.lua", new Halvex::Camera(45.0f), [](GameObject& o) { static_cast<Halvex::Camera&>(o).SetFOV(30.0f); },
+       [](const GameObject& o) { return static_cast<const Halvex::Camera&>(o).GetFOV(); }, 30.0f},
+      {"deep.lua", new GameObject(), [](GameObject& o) { o.SetZOrder(2.0f); },
+       [](const GameObject& o) { return o.GetZOrder(); }, 2.0f},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameObject& source = *c.object;
+    source.SetScript(c.script);
+    source.SetScriptFlags(true, false);
+    source.RunScript();
+    c.setSaved(source);  // after the constructor, as a game sets it later
+    Core::MemoryFile out;
+    out.WriteObject(&source);
+    journal.clear();
+    Core::MemoryFile in(out.Bytes().data(), static_cast<std::uint32_t>(out.Bytes().size()));
+    Core::SmartPtr<GameObject> loaded = in.ReadObjectAs<GameObject>();
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(c.read(*loaded), c.saved);
+    EXPECT_EQ(journal, (Journal{"Load " + std::to_string(static_cast<int>(c.saved))}));
+    if (auto* camera = dynamic_cast<Halvex::Camera*>(loaded.Get())) {
+      EXPECT_EQ(camera->GetEngineCamera()->GetFOV(), c.saved);
+      camera->ReleaseResources();
+    }
+    source.ReleaseResources();
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ScriptTest, NoStateNoScript) {
   Lua::CloseMainState();
   WriteScript("hooks.lua", kHooks);

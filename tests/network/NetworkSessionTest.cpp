@@ -62,6 +62,9 @@ TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
   EXPECT_FALSE(connected.failed);
   EXPECT_EQ(connected.socketId, 3);
   EXPECT_TRUE(connected.address == Loopback(port));
+  ASSERT_NE(connected.record, nullptr);  // the connected socket's own record
+  EXPECT_FALSE(connected.recordIsConnection);
+  EXPECT_EQ(connected.recordId, 3);
 
   NetAddress clientAddress;
   ASSERT_TRUE(client->GetLocalAddress(3, clientAddress));
@@ -70,6 +73,10 @@ TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
   EXPECT_EQ(accepted.socketId, 2);
   EXPECT_TRUE(accepted.address == clientAddress);
   EXPECT_EQ(server->GetConnectionCount(2), 1u);
+  // The new connection's record, under its listening socket's id.
+  ASSERT_NE(accepted.record, nullptr);
+  EXPECT_TRUE(accepted.recordIsConnection);
+  EXPECT_EQ(accepted.recordId, 2);
 
   std::int32_t sent = -1;
   EXPECT_TRUE(client->Send(3, 11, "ping", 4, Loopback(port), &sent));
@@ -91,10 +98,14 @@ TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
   EXPECT_TRUE(atServer[0].address == clientAddress);
   EXPECT_EQ(atServer[1].messageKind, 13u);
   EXPECT_EQ(atServer[1].payload, "");
+  // Messages name the record they came in on: the connection, the socket.
+  EXPECT_EQ(atServer[0].record, accepted.record);
+  EXPECT_EQ(atServer[1].record, accepted.record);
   auto atClient = Recorder::Get().OfKind(Network::DataReceived, client);
   EXPECT_EQ(atClient[0].socketId, 3);
   EXPECT_EQ(atClient[0].payload, "pong");
   EXPECT_TRUE(atClient[0].address == Loopback(port));
+  EXPECT_EQ(atClient[0].record, connected.record);
 
   // The client leaves: its own socket closes, the server sees the connection end.
   EXPECT_TRUE(client->CloseSocket(3, true));
@@ -103,6 +114,9 @@ TEST_F(SessionTest, HostAcceptsClientsAndMessagesFlowBothWays) {
            Recorder::Get().Count(Network::ConnectionClosed, server) == 1;
   }));
   EXPECT_TRUE(Recorder::Get().OfKind(Network::ConnectionClosed, server)[0].address == clientAddress);
+  // A closed socket's or connection's record is gone: the events name none.
+  EXPECT_EQ(Recorder::Get().OfKind(Network::ConnectionClosed, server)[0].record, nullptr);
+  EXPECT_EQ(Recorder::Get().OfKind(Network::SocketClosed, client)[0].record, nullptr);
   EXPECT_EQ(server->GetConnectionCount(2), 0u);
 
   EXPECT_TRUE(server->StopHosting(true));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "network/Network_SocketRecord.h"
 #include "tests/common/StartupHookSupport.h"
 
 namespace NetTest {
@@ -28,7 +29,10 @@ bool Recorder::Record(Network::NetworkEvent* event) {
                  event->messageKind,
                  event->payload ? Bytes(event->payload, event->payloadLength) : std::string(),
                  event->failed != 0,
-                 event->session};
+                 event->session,
+                 event->record,
+                 event->record && event->record->isConnection,
+                 event->record ? event->record->id : -1};
   Recorder& self = Get();
   std::lock_guard<std::mutex> lock(self.mutex_);
   self.events_.push_back(entry);

@@ -26,6 +26,10 @@ struct Recorded {
   std::string payload;
   bool failed;
   Network::Hvx_Session* session;
+  // The event's record, and what it said while the event was delivered.
+  const Network::SocketRecord* record;
+  bool recordIsConnection;
+  std::int32_t recordId;
 };
 
 // Every event of every session goes through Record.

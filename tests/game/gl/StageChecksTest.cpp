@@ -287,13 +287,14 @@ const GameTest::RuleCase kRulesLevel23[] = {
     {"switch1", "player", false, 0.0f, 0.0f, false},
     {"skeleton", "skeleton", true, 0.3f, 0.5f, false},
     {"box", "player", true, 0.3f, 0.5f, false},
-    // Geometry. A geometry veto also sets the flag (the toolkit's rule).
-    {"ice", nullptr, false, 0.0f, 0.0f, true},
+    // Geometry. Here a refused contact leaves the flag clear: only the
+    // one-way pairs set it.
+    {"ice", nullptr, false, 0.0f, 0.0f, false},
     {"redball", nullptr, true, 1.0f, 0.0f, false},
     {"skeleton", nullptr, true, 0.0f, 0.5f, false},
-    {"blueball2", nullptr, false, 0.3f, 0.5f, true},
+    {"blueball2", nullptr, false, 0.3f, 0.5f, false},
     {"redball2", nullptr, true, 0.3f, 0.5f, false},
-    {"fall2", nullptr, false, 0.0f, 0.5f, true},
+    {"fall2", nullptr, false, 0.0f, 0.5f, false},
     {"Ice", "player", true, 0.3f, 0.5f, false},
     {"Ice", nullptr, true, 0.3f, 0.5f, false},
     // Pairs of this stage's own objects.
@@ -420,7 +421,7 @@ const GameTest::RuleCase kRulesLevel32[] = {
 
 // How many rows each of the stage's rule tables holds.
 struct RuleSizes {
-  std::size_t friction, restitution, contacts, geometryFriction, geometryRestitution, geometryVeto;
+  std::size_t friction, restitution, contacts, geometryFriction, geometryRestitution, geometryVeto, geometryNoContact;
 };
 
 struct StageFacts {
@@ -453,10 +454,10 @@ const std::vector<StageFacts>& Stages() {
   static const std::vector<StageFacts> stages = {
       {"level11", 1, &Brenlow::StageContentLevel11, 15, 72, 68,
        {{"spike", 12}, {"box", 7}, {"ice", 4}, {"sprite0", 6}, {"sprite1", 3}, {"fall", 2}, {"fall1", 2}},
-       "levelbgm", 40, {23, 35, 106, 8, 8, 6}, 2, kRulesLevel11},
+       "levelbgm", 40, {23, 35, 106, 8, 8, 6, 0}, 2, kRulesLevel11},
       {"level12", 2, &Brenlow::StageContentLevel12, 15, 69, 65,
        {{"spike", 10}, {"box", 6}, {"sprite0", 5}, {"sprite1", 6}, {"skeleton", 2}, {"fall", 2}, {"fall1", 2}},
-       "levelbgm", 56, {27, 38, 102, 8, 9, 6}, 3, kRulesLevel12},
+       "levelbgm", 56, {27, 38, 102, 8, 9, 6, 0}, 3, kRulesLevel12},
       {"level13", 3, &Brenlow::StageContentLevel13, 15, 102, 98,
        {{"spike", 17},
         {"sprite1", 18},
@@ -468,7 +469,7 @@ const std::vector<StageFacts>& Stages() {
         {"ice", 3},
         {"switch1", 3},
         {"sparkwire", 3}},
-       "levelbgm", 74, {55, 96, 170, 8, 10, 9}, 4, kRulesLevel13},
+       "levelbgm", 74, {55, 96, 170, 8, 10, 9, 0}, 4, kRulesLevel13},
       {"level21", 5, &Brenlow::StageContentLevel21, 15, 67, 62,
        {{"spike", 6},
         {"box", 5},
@@ -480,7 +481,7 @@ const std::vector<StageFacts>& Stages() {
         {"fall2", 2},
         {"turretbase", 2},
         {"turrettop", 2}},
-       "levelbgm", 37, {19, 41, 106, 8, 10, 7}, 6, kRulesLevel21},
+       "levelbgm", 37, {19, 41, 106, 8, 10, 7, 0}, 6, kRulesLevel21},
       {"level22", 6, &Brenlow::StageContentLevel22, 15, 99, 94,
        {{"spike", 12},
         {"sprite1", 14},
@@ -493,7 +494,7 @@ const std::vector<StageFacts>& Stages() {
         {"missile", 2},
         {"switch1", 2},
         {"skeleton", 2}},
-       "levelbgm", 71, {43, 71, 144, 8, 10, 7}, 7, kRulesLevel22},
+       "levelbgm", 71, {43, 71, 144, 8, 10, 7, 0}, 7, kRulesLevel22},
       {"level23", 7, &Brenlow::StageContentLevel23, 15, 124, 119,
        {{"spike", 23},
         {"sprite1", 22},
@@ -506,7 +507,7 @@ const std::vector<StageFacts>& Stages() {
         {"sparkwire", 2},
         {"fall1", 2},
         {"fall2", 3}},
-       "levelbgm", 81, {31, 56, 116, 8, 10, 7}, 8, kRulesLevel23},
+       "levelbgm", 81, {31, 56, 116, 8, 10, 0, 7}, 8, kRulesLevel23},
       {"level31", 9, &Brenlow::StageContentLevel31, 16, 144, 139,
        {{"sprite1", 27},
         {"spike", 26},
@@ -522,7 +523,7 @@ const std::vector<StageFacts>& Stages() {
         {"switch1", 2},
         {"fall", 2},
         {"missile", 2}},
-       "bossbgm", 112, {31, 61, 120, 8, 10, 7}, 10, kRulesLevel31},
+       "bossbgm", 112, {31, 61, 120, 8, 10, 7, 0}, 10, kRulesLevel31},
       {"level32", 10, &Brenlow::StageContentLevel32, 16, 138, 133,
        {{"sprite1", 29},
         {"spike", 19},
@@ -534,7 +535,7 @@ const std::vector<StageFacts>& Stages() {
         {"sparkwire", 3},
         {"fall2", 2},
         {"missile", 2}},
-       "bossbgm", 136, {35, 69, 132, 8, 11, 8}, 11, kRulesLevel32},
+       "bossbgm", 136, {35, 69, 132, 8, 11, 8, 0}, 11, kRulesLevel32},
   };
   return stages;
 }
@@ -742,6 +743,7 @@ TEST_P(StageBuildChecks, TheRuleTablesHoldEveryRule) {
   EXPECT_EQ(tables.geometryFriction.size(), sizes.geometryFriction);
   EXPECT_EQ(tables.geometryRestitution.size(), sizes.geometryRestitution);
   EXPECT_EQ(tables.geometryVeto.size(), sizes.geometryVeto);
+  EXPECT_EQ(tables.geometryNoContact.size(), sizes.geometryNoContact);
 }
 
 // After the first updates the ball boxes have left (they give balls only in

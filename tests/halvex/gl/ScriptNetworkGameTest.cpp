@@ -7,9 +7,13 @@
 
 #include <poll.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +25,7 @@
 #include "halvex/Halvex_Layer.h"
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_LevelFactory.h"
+#include "halvex/Halvex_Text.h"
 #include "halvex/script/Halvex_Script.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
@@ -137,12 +142,34 @@ std::string Owners(Halvex::Game& game) {
   return line;
 }
 
+// The script every scripted text object of these tests runs: it says when it is
+// constructed and what its network hooks read, and adds values to both
+// network records.
+const char kSyncerScript[] = R"(
+  function Constructor() say('constructed', self:GetName()) end
+  function NetworkSave() self:SaveNetworkData(7, 'seven', true) end
+  function NetworkLoad() say('loaded', self:GetName(), self:LoadNetworkData()) end
+  function NetworkSyncSend()
+    local p = CreatePoint() p.X, p.Y = 1.5, -2
+    self:SaveNetworkData(42, 'tick', p)
+  end
+  function NetworkSyncReceive()
+    local n, word, p = self:LoadNetworkData()
+    say('synced', self:GetName(), n, word, p and p.X, p and p.Y)
+  end
+)";
+
 // The body of a peer. Commands: "lua <chunk>" answers "done" or
 // "err <message>"; "until <expression>" answers "met" at the first frame
 // where the expression is true; "when <expression><TAB><chunk>" runs the
 // chunk in the first frame where the expression is true and answers as
 // "lua" does; "owners" answers Owners(); "heard" answers
-// "heard <advertisements heard> <sessions listed>".
+// "heard <advertisements heard> <sessions listed>"; "object <global>
+// <script or -> [<name>]" makes a text object (whose network records go
+// on after the script's values) named <global> that runs the
+// script ("-": none) from this peer's scripts folder (syncer.lua is
+// there), names <name> as its script file afterwards when given, and
+// answers "done". Script errors and refusals are said as "e <line>".
 int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
   Core::SmartPtr<OneLayerFactory> factory = new OneLayerFactory();
   Core::SmartPtr<NetGame> game = new NetGame(factory.Get());
@@ -155,6 +182,13 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
   scriptState = L;
   sayChannel = &channel;
   lua_register(L, "say", &Say);
+  Lua::SetErrorSink([&channel](std::string_view message) { channel.Send("e " + std::string(message)); });
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("halvex_net_scripts_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "Resources" / "Scripts");
+  std::ofstream(folder / "Resources" / "Scripts" / "syncer.lua", std::ios::binary) << kSyncerScript;
+  Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(folder.string()));
+  std::vector<Core::SmartPtr<Halvex::GameObject>> made;
   game->PushToScript(L);
   lua_setglobal(L, "game");
   // The base every machine registers its replicas under; scripts cannot
@@ -217,6 +251,23 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
         const std::size_t tab = command.find('\t');
         waitingFor = command.substr(5, tab == std::string::npos ? std::string::npos : tab - 5);
         chunkWhenMet = tab == std::string::npos ? std::string() : command.substr(tab + 1);
+      } else if (command.rfind("object ", 0) == 0) {
+        std::istringstream words(command.substr(7));
+        std::string global, script, renamed;
+        words >> global >> script >> renamed;
+        Core::SmartPtr<Halvex::GameObject> object = new Halvex::Text();
+        object->SetName(Core::ToCoreString(global));
+        if (script != "-") {
+          object->SetScript(Core::ToCoreString(script));
+          object->SetScriptFlags(true, false);
+          object->RunScript();
+        }
+        if (!renamed.empty()) object->SetScript(Core::ToCoreString(renamed));
+        object->PushToScript(L);
+        lua_setglobal(L, global.c_str());
+        made.push_back(object);
+        for (; told < game->told.size(); ++told) channel.Send("j " + game->told[told]);
+        channel.Send("done");
       } else if (command == "owners") {
         channel.Send(Owners(*game));
       } else if (command == "heard") {
@@ -230,8 +281,13 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
   }
   game->NetworkShutdown();
   crate.Reset();
+  made.clear();
   scriptState = nullptr;
   Lua::CloseMainState();
+  Lua::SetErrorSink(nullptr);
+  Halvex::Game::SetDirectoryForTesting(Core::String());
+  std::error_code removed;
+  std::filesystem::remove_all(folder, removed);
   game->Shutdown();
   game.Reset();
   return PAL::GetLoopbackGuardRefusals() == 0 ? 0 : 3;
@@ -437,6 +493,76 @@ TEST_F(ScriptNetworkGame, AHostAndAClientMeetThroughScriptsAndTheHooksHearEveryS
                 "assert(game:HostNetworkGame('again', 'hostess', '', 4))"),
             "done");
   EXPECT_TRUE(Await(*client, "game:GetOnlineSessionsCount() == 1 and game:GetOnlineSession(0):GetHostName() == 'again'"));
+}
+
+// A scripted object's record names its script and carries the values its
+// hooks add: the client's replica starts that script and its hooks read
+// every value. Records naming a path, an absolute path or a script the
+// client does not have are refused with one line each, and everything
+// after them in the host's stream still arrives whole.
+TEST_F(ScriptNetworkGame, AReplicaStartsTheScriptItsRecordNamesOnlyFromTheScriptsFolder) {
+  ASSERT_EQ(Run(*host, "game:NetworkStart('brenlow-net') assert(game:HostNetworkGame('room', 'hostess', '', 4))"),
+            "done");
+  // The host's objects run the script; three then name another file. The
+  // client's bases under the same names run none.
+  const char* const kinds[][2] = {{"good", ""}, {"dotted", "../x"}, {"rooted", "/tmp/x.lua"}, {"unknown", "nosuch.lua"}};
+  std::string bases;
+  for (const auto& kind : kinds) {
+    const std::string name = kind[0];
+    ASSERT_EQ(AnswerTo(*host, "object " + name + " syncer.lua " + kind[1]), "done");
+    ASSERT_EQ(AnswerTo(*client, "object " + name + " -"), "done");
+    bases += "net:AddBaseNetObject(" + name + ", '" + name + "') ";
+  }
+  EXPECT_TRUE(host->Said("s constructed good"));
+  // Each refused one stands between two good ones in the host's stream.
+  ASSERT_EQ(Run(*host, "local net = game:GetNetworkEngine() " + bases +
+                           "local layer = game:GetCurrentLevel():GetLayer(0) "
+                           "for _, name in ipairs({'good', 'dotted', 'good', 'rooted', 'good', 'unknown', 'good'}) do "
+                           "assert(layer:AddNetworkGameObject(name, net:GetLocalPlayer())) end"),
+            "done");
+  // The client joins, and its restart asks for everything the host keeps,
+  // in one stream.
+  const std::size_t from = client->lines.size();
+  ASSERT_EQ(Run(*client, "function LevelStart() local net = game:GetNetworkEngine() " + bases +
+                             "end game:NetworkStart('brenlow-net')"),
+            "done");
+  ASSERT_EQ(RunWhen(*client, "game:GetOnlineSessionsCount() == 1",
+                    "assert(game:JoinNetworkGame('guest', game:GetOnlineSession(0), '')) game:RestartLevel()"),
+            "done");
+  std::string hostId;
+  ASSERT_EQ(Run(*host, "say('id', game:GetNetworkEngine():GetLocalPlayer():GetID())"), "done");
+  ASSERT_TRUE(host->SaidWithPrefix("s id ", hostId));
+  std::string every = "owners";
+  for (int i = 0; i < 7; ++i) every += " " + hostId;
+  EXPECT_EQ(OwnersOnceThey(*client, every), every);
+  // Four good replicas: constructed, their load hook reads what the host's
+  // save hook wrote, their sync hook what the host's sends every frame.
+  ASSERT_TRUE(NetApiTest::RunUntil(nullptr, {client.get()}, [&] {
+    return std::count(client->lines.begin() + static_cast<std::ptrdiff_t>(from), client->lines.end(),
+                      "s synced good 42 tick 1.5 -2") >= 4;
+  }));
+  const std::vector<std::string> said(client->lines.begin() + static_cast<std::ptrdiff_t>(from), client->lines.end());
+  auto count = [&said](const std::string& line) { return std::count(said.begin(), said.end(), line); };
+  EXPECT_EQ(count("s constructed good"), 4);
+  EXPECT_EQ(count("s loaded good 7 seven true"), 4);
+  // One line for each refused name, however many syncs name it again.
+  for (const char* refused : {"../x", "/tmp/x.lua", "nosuch.lua"}) {
+    const std::string text = std::string("the peer's script \"") + refused + "\" is not a script of the scripts folder";
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [&text](const std::string& line) {
+                              return line.rfind("e NetworkLoad: ", 0) == 0 && line.find(text) != std::string::npos;
+                            }),
+              1)
+        << refused;
+  }
+  EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& line) { return line.rfind("e ", 0) == 0; }),
+            3);
+  for (const char* other : {"dotted", "rooted", "unknown"}) {
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [other](const std::string& line) { return line.find(other) != std::string::npos; }),
+              0)
+        << "no hook of a refused script ran for " << other;
+  }
 }
 
 // Only sessions of the game's own network id are listed; a player the

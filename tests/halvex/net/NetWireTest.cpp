@@ -203,7 +203,8 @@ TEST_F(NetworkFileObjects, APeersScriptNameIsNeverTaken) {
   EXPECT_EQ(Bytes(record.end() - 7, record.end()), Bytes(7, 0));
   record.resize(record.size() - 7);
   const std::string path = "../../etc/evil.lua";
-  record = Cat({record, Bytes{1}, U32(static_cast<std::uint32_t>(path.size())), Of(path), Bytes{1, 1}});
+  // Enabled and started: the values the sender's hook added follow (none).
+  record = Cat({record, Bytes{1}, U32(static_cast<std::uint32_t>(path.size())), Of(path), Bytes{1, 1}, U32(0)});
 
   Core::SmartPtr<GameObject> replica = new GameObject();
   NetworkFile in(record.data(), static_cast<std::uint32_t>(record.size()));
