@@ -22,6 +22,15 @@ void TurnQueue::PushFront(const std::vector<NetworkEvent>& events) {
   size_ += events.size();
 }
 
+void TurnQueue::ForgetRecord(const SocketRecord* record) {
+  auto forget = [record](std::deque<NetworkEvent>& events) {
+    for (NetworkEvent& event : events)
+      if (event.record == record) event.record = nullptr;
+  };
+  forget(front_);
+  for (auto& lane : lanes_) forget(lane.second);
+}
+
 NetworkEvent TurnQueue::PopFront() {
   --size_;
   if (!front_.empty()) {

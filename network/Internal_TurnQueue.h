@@ -30,6 +30,9 @@ public:
   // The first event of the lane whose turn it is; the queue must not be
   // empty.
   NetworkEvent PopFront();
+  // Events still queued that name this record name none from now on: the
+  // session is about to free it.
+  void ForgetRecord(const SocketRecord* record);
 
 private:
   struct Source {

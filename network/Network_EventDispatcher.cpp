@@ -154,6 +154,12 @@ void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   }
 }
 
+void EventDispatcher::ForgetRecord(const SocketRecord* record) {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  queue_.ForgetRecord(record);
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+}
+
 void EventDispatcher::WakeWatcherLocked(bool evenOwnThread) {
   // The watching thread's own pushes need no wake: it looks at the queue as
   // soon as its watch returns.

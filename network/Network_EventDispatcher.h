@@ -70,6 +70,9 @@ public:
   // Puts events ahead of everything queued, keeping their order (a closing
   // session reports its sockets' ends first). Accepted even while stopping.
   void PushFront(std::vector<NetworkEvent>& events);
+  // Queued events that name the record name none from now on (it is
+  // about to be freed).
+  void ForgetRecord(const SocketRecord* record);
   // Removes the next event (the one whose turn it is); false when none.
   bool TakeNext(NetworkEvent& out);
 

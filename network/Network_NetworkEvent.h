@@ -65,7 +65,8 @@ struct NetworkEvent {
   // The socket or connection record concerned: the new connection of an
   // accept, the socket of a connect that worked, the socket or connection
   // a message came in on; null for every other event. It lives while its
-  // session keeps it, which a closed event's record no longer does.
+  // session keeps it, which a closed event's record no longer does: an
+  // event still queued when its record is freed arrives with null.
   SocketRecord* record = nullptr;
   NetAddress address;
   std::uint32_t messageKind = 0xFFFFFFFFu;

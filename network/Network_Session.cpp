@@ -187,6 +187,9 @@ void Hvx_Session::WaitUntilUnused() {
 }
 
 void Hvx_Session::FreeRecord(SocketRecord* record) {
+  // An event queued before the record went (a message, an accept) is still
+  // delivered, naming no record.
+  dispatcher_.ForgetRecord(record);
   record->handle.Close();
   if (threads_) record->DestroyLocks(*threads_);
   delete record;

@@ -249,6 +249,9 @@ TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
                                                Network::ConnectionClosed, Network::ConnectionAccepted,
                                                Network::DataReceived, Network::SessionClosed}));
   EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 5, 2, 2, 2, -1}));
+  // The accept and the message were queued before the session freed their
+  // records: they arrive naming none.
+  for (const Recorded& event : Recorder::Get().Events()) EXPECT_EQ(event.record, nullptr) << event.kind;
 }
 
 // Replies to every message from inside the callback.
