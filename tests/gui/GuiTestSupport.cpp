@@ -56,7 +56,7 @@ std::vector<GUI::SkinRecord> StackedFrames(std::uint32_t n, float w, float h) {
   return frames;
 }
 
-void GuiFixture::SetUp() {
+void GuiRig::Start() {
   Renderer::SetTextureSource(&FakeTextureLoader);
   source.cursorX = source.clientX + 5;
   source.cursorY = source.clientY + 5;
@@ -70,7 +70,7 @@ void GuiFixture::SetUp() {
   hud = std::make_unique<GUI::HUD>();
 }
 
-void GuiFixture::TearDown() {
+void GuiRig::Stop() {
   hud.reset();
   queue.reset();
   keyboard.Reset();

@@ -50,10 +50,25 @@ constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
 constexpr float kDt = 0.05f;
 
-class GuiFixture : public ::testing::Test {
+// The GUI's surroundings: pictures from the fake loader, a real mouse and
+// keyboard polled from the fake input source (the cursor inside the
+// client area), a render queue and a HUD. Start makes them, Stop lets them
+// go in the opposite order.
+struct GuiRig {
+  void Start();
+  void Stop();
+
+  InputTest::FakeInputSource source;
+  Core::SmartPtr<Input::Mouse> mouse;
+  Core::SmartPtr<Input::Keyboard> keyboard;
+  std::unique_ptr<Engine::RenderQueue> queue;
+  std::unique_ptr<GUI::HUD> hud;
+};
+
+class GuiFixture : public ::testing::Test, protected GuiRig {
 protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override { Start(); }
+  void TearDown() override { Stop(); }
 
   // Puts the cursor at a client point (y up), sets the buttons (PAL bits)
   // and keys (virtual-key codes held), polls, and runs one HUD update.
@@ -62,12 +77,6 @@ protected:
   void Poll(float x, float y, std::uint32_t buttons = 0, std::vector<std::uint8_t> keys = {});
   // Down at (x, y), then up: two frames.
   void Click(float x, float y);
-
-  InputTest::FakeInputSource source;
-  Core::SmartPtr<Input::Mouse> mouse;
-  Core::SmartPtr<Input::Keyboard> keyboard;
-  std::unique_ptr<Engine::RenderQueue> queue;
-  std::unique_ptr<GUI::HUD> hud;
 };
 
 // Counts the events a control fires.

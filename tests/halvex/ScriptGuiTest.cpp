@@ -6,14 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "engine/Engine_RenderQueue.h"
 #include "gui/Gui_Button.h"
 #include "gui/Gui_Form.h"
 #include "gui/Gui_HUD.h"
 #include "gui/Gui_RadioButton.h"
-#include "renderer/Renderer_Texture.h"
 #include "halvex/script/Halvex_ScriptTables.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
@@ -32,27 +29,14 @@ using GUI::Form;
 using GUI::RadioButton;
 using Math::Vector2D;
 
-class ScriptGuiTest : public HalvexTest::ScriptFixture {
+class ScriptGuiTest : public HalvexTest::ScriptFixture, protected GuiTest::GuiRig {
 protected:
   void SetUp() override {
     ScriptFixture::SetUp();
-    Renderer::SetTextureSource(&GuiTest::FakeTextureLoader);
-    source.cursorX = source.clientX + 5;
-    source.cursorY = source.clientY + 5;
-    mouse = Input::Mouse::Create();
-    mouse->SetWindow(InputTest::FakeWindow());
-    mouse->Update();
-    mouse->Update();
-    keyboard = Input::Keyboard::Create();
-    queue = std::make_unique<Engine::RenderQueue>();
-    hud = std::make_unique<GUI::HUD>();
+    Start();
   }
   void TearDown() override {
-    hud.reset();
-    queue.reset();
-    keyboard.Reset();
-    mouse.Reset();
-    Renderer::SetTextureSource(nullptr);
+    Stop();
     ScriptFixture::TearDown();
   }
 
@@ -79,12 +63,6 @@ protected:
     ASSERT_EQ(Halvex::ScriptTables::PushEngineObject(L, control), 1);
     lua_setglobal(L, name);
   }
-
-  InputTest::FakeInputSource source;
-  Core::SmartPtr<Input::Mouse> mouse;
-  Core::SmartPtr<Input::Keyboard> keyboard;
-  std::unique_ptr<Engine::RenderQueue> queue;
-  std::unique_ptr<GUI::HUD> hud;
 };
 
 TEST_F(ScriptGuiTest, AFormBuiltByAScriptIsShownAndItsButtonAnswersTheMouse) {

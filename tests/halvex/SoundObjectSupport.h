@@ -65,13 +65,7 @@ protected:
     return layers.back().Get();
   }
 
-  // Renders in steps with a service pass after each, as the thread would.
-  void Run(std::uint32_t frames, std::uint32_t step = 200) {
-    for (std::uint32_t done = 0; done < frames; done += step) {
-      device.Render(step);
-      sound->UpdatePass();
-    }
-  }
+  void Run(std::uint32_t frames, std::uint32_t step = 200) { device.RenderWithPasses(*sound, frames, step); }
 
   SoundTest::TempFolder folder;
   SoundTest::LoopbackDevice device;

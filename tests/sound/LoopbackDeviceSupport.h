@@ -35,6 +35,14 @@ public:
     render_(device_, out.data(), static_cast<ALCsizei>(frames));
     return out;
   }
+  // Renders the frames in steps with a pass of the engine after each, as
+  // its thread would.
+  void RenderWithPasses(Sound::SoundEngine& engine, std::uint32_t frames, std::uint32_t step) {
+    for (std::uint32_t done = 0; done < frames; done += step) {
+      Render(step);
+      engine.UpdatePass();
+    }
+  }
 
 private:
   LPALCLOOPBACKOPENDEVICESOFT open_ = nullptr;

@@ -49,13 +49,7 @@ protected:
     return value;
   }
 
-  // Renders in steps with a pass after each, as the thread would.
-  void Run(std::uint32_t frames, std::uint32_t step = 500) {
-    for (std::uint32_t done = 0; done < frames; done += step) {
-      backend_.Render(step);
-      engine_->UpdatePass();
-    }
-  }
+  void Run(std::uint32_t frames, std::uint32_t step = 500) { backend_.RenderWithPasses(*engine_, frames, step); }
 
   SoundTest::TempFolder folder_;
   SoundTest::LoopbackDevice backend_;
