@@ -233,8 +233,8 @@ TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
   PAL::Socket peer = RawConnect(port);
   ASSERT_TRUE(RawWrite(peer, Framed(4, "hi")));
   // Wait until the accept and the message are queued, without draining.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (server->GetDispatcher().GetQueuedCount() < 2 && std::chrono::steady_clock::now() < deadline)
+  WaitBound bound(5000);
+  while (server->GetDispatcher().GetQueuedCount() < 2 && !bound.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Recorder::Get().Clear();
 
