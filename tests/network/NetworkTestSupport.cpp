@@ -203,32 +203,61 @@ std::string Bytes(const void* data, std::size_t size) {
 }
 
 namespace {
-constexpr int kFirstBlock = 23000;  // above the fixed ports of the benchmarks,
-constexpr int kBlockSize = 200;     // below the system's ephemeral range
+// Blocks of ports between 10000 and the system's ephemeral range (which
+// starts at 32768), leaving out the fixed ports of the benchmarks
+// (22200-22499): over a hundred test processes at once each hold one.
+constexpr int kFirstBlock = 10000;
+constexpr int kBlockSize = 200;
 constexpr int kBlocks = (32768 - kFirstBlock) / kBlockSize;
+constexpr int kBenchFirst = 22200;
+constexpr int kBenchEnd = 22500;
 constexpr const char* kInheritedBlock = "HALVEX_TEST_PORT_BLOCK";
+
+bool Usable(int block) { return block + kBlockSize <= kBenchFirst || block >= kBenchEnd; }
+
+// No other program listens on any port of the block, as far as a bind
+// with SO_REUSEADDR tells (it fails on a listener, not on the closed
+// connections of an earlier test process that still linger).
+bool NothingListensIn(int block) {
+  for (int port = block + 1; port < block + kBlockSize; ++port) {
+    PAL::Socket probe(PAL::NetOpenSocket(1));
+    PAL::NetSetOption(probe.Get(), PAL::NetOption::ReuseAddress, true);
+    if (!PAL::NetBind(probe.Get(), Loopback(port).GetSockaddr())) return false;
+  }
+  return true;
+}
 
 int PortBlock() {
   static const int base = [] {
     // A peer process that a test started shares the test's block: the test
     // told it the ports to use before it ran.
     if (const char* inherited = std::getenv(kInheritedBlock)) {
-      const int block = std::atoi(inherited);
-      if (block >= kFirstBlock && block < kFirstBlock + kBlocks * kBlockSize) return block;
+      const int block = std::atoi(inherited) - 1;
+      if (block >= kFirstBlock && block < kFirstBlock + kBlocks * kBlockSize && Usable(block)) return block + 1;
     }
     // A block is ours while we listen on its first port: another process
-    // doing the same cannot bind it and moves on to the next block.
+    // doing the same cannot bind it and moves on to the next block. Two
+    // processes never share one (their tests would meet on a port): with
+    // every block taken, this one waits for a process to end.
     static PAL::Socket lease;
     const int start = static_cast<int>(::getpid()) % kBlocks;
-    for (int i = 0; i < kBlocks; ++i) {
-      const int block = kFirstBlock + ((start + i) % kBlocks) * kBlockSize;
-      PAL::Socket candidate(PAL::NetOpenSocket(1));
-      if (PAL::NetBind(candidate.Get(), Loopback(block).GetSockaddr()) && PAL::NetListen(candidate.Get(), 1)) {
-        lease = std::move(candidate);
-        return block + 1;
+    WaitBound bound(60000);
+    for (;;) {
+      for (int i = 0; i < kBlocks; ++i) {
+        const int block = kFirstBlock + ((start + i) % kBlocks) * kBlockSize;
+        if (!Usable(block)) continue;
+        PAL::Socket candidate(PAL::NetOpenSocket(1));
+        if (PAL::NetBind(candidate.Get(), Loopback(block).GetSockaddr()) && PAL::NetListen(candidate.Get(), 1) &&
+            NothingListensIn(block)) {
+          lease = std::move(candidate);
+          return block + 1;
+        }
       }
+      if (bound.Over()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return kFirstBlock + 1;  // every block taken: share one rather than fail
+    ADD_FAILURE() << "every block of test ports is taken by another process";
+    return kFirstBlock + 1;
   }();
   return base;
 }
