@@ -300,6 +300,10 @@ TEST_F(LoadTest, ABurstLargerThanTheSystemBuffersArrivesWholeAndInOrder) {
   const int port = TestPort(21105);
   Hvx_Session* server = NewSession("server");
   server->SetMaxOutgoingBytes(64u << 20);
+  // The client takes nothing until the whole burst is queued, which on a
+  // starved machine takes longer than the stall limit's 5 s: the limit is
+  // not what this test is about.
+  server->SetSendTimeout(600000);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
   PAL::Socket client = RawConnect(port);
   ASSERT_TRUE(client.IsValid());
@@ -346,6 +350,8 @@ TEST_F(LoadTest, ConnectionsPastTheCapAreClosedAtOnce) {
   std::vector<PAL::Socket> clients;
   for (int i = 0; i < 3; ++i) clients.push_back(RawConnect(port));
   ASSERT_TRUE(PumpUntil({server}, [&] { return server->GetRefusedConnections() == 1; }));
+  // The accepts of the pass that refused are queued at its end.
+  PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) >= 2; });
   PumpFor({server}, 20);
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectionAccepted, server), 2u);
   EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 2u);

@@ -101,14 +101,24 @@ void ForgetProcess(pid_t pid) {
   watched.erase(std::remove(watched.begin(), watched.end(), pid), watched.end());
 }
 
+namespace {
+// The state letter of /proc/.../stat: it follows the name, which is in
+// brackets and may itself hold spaces and brackets.
+char StateIn(const std::string& statPath) {
+  std::string stat;
+  std::getline(std::ifstream(statPath), stat);
+  const std::size_t after = stat.rfind(')');
+  return after != std::string::npos && after + 2 < stat.size() ? stat[after + 2] : '?';
+}
+}  // namespace
+
+bool ThreadSleeps(pid_t thread) { return StateIn("/proc/self/task/" + std::to_string(thread) + "/stat") == 'S'; }
+
 std::string DescribeProcesses() {
   std::string out;
   for (pid_t pid : TakingPart()) {
     const std::string folder = "/proc/" + std::to_string(pid);
-    std::string stat;
-    std::getline(std::ifstream(folder + "/stat"), stat);
-    const std::size_t after = stat.rfind(')');
-    const char state = after != std::string::npos && after + 2 < stat.size() ? stat[after + 2] : '?';
+    const char state = StateIn(folder + "/stat");
     long long ran = 0, waited = 0;
     if (DIR* tasks = ::opendir((folder + "/task").c_str())) {
       while (const dirent* entry = ::readdir(tasks)) {

@@ -91,6 +91,10 @@ void ForgetProcess(pid_t pid);
 // wait fails, it tells a starved process from a stuck one.
 std::string DescribeProcesses();
 
+// Whether a thread of this process sleeps (waits in the kernel for
+// something other than a core), by its thread id.
+bool ThreadSleeps(pid_t thread);
+
 // Waits (1 ms sleeps) until done() holds; false once a WaitBound of
 // timeoutMs is over.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
