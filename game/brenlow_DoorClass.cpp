@@ -1,6 +1,7 @@
 #include "game/brenlow_DoorClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 
 namespace Brenlow {
 

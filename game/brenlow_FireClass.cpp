@@ -2,6 +2,7 @@
 
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 #include "game/brenlow_PlayerClass.h"
 
 namespace Brenlow {

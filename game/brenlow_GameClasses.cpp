@@ -2,11 +2,14 @@
 
 #include "game/brenlow_ClassList.h"
 
+// Every class of the list. The tables below name them only through the
+// list's macros, which the include report cannot follow: those named
+// nowhere else here are marked to keep.
 #include "game/brenlow_BallClass.h"
 #include "game/brenlow_BallClass2.h"
 #include "game/brenlow_BossClass.h"
 #include "game/brenlow_BoxClass.h"
-#include "game/brenlow_CameraClass.h"
+#include "game/brenlow_CameraClass.h"  // IWYU pragma: keep
 #include "game/brenlow_CursorClass.h"
 #include "game/brenlow_DesClass.h"
 #include "game/brenlow_DoorClass.h"
@@ -14,21 +17,21 @@
 #include "game/brenlow_ExplosionClass.h"
 #include "game/brenlow_FallClass.h"
 #include "game/brenlow_FireClass.h"
-#include "game/brenlow_Framerate.h"
+#include "game/brenlow_Framerate.h"  // IWYU pragma: keep
 #include "game/brenlow_GcolorClass.h"
 #include "game/brenlow_GunClass.h"
-#include "game/brenlow_HelpClass.h"
+#include "game/brenlow_HelpClass.h"  // IWYU pragma: keep
 #include "game/brenlow_IceClass.h"
 #include "game/brenlow_LightningClass.h"
-#include "game/brenlow_Menu.h"
+#include "game/brenlow_Menu.h"  // IWYU pragma: keep
 #include "game/brenlow_MissileClass.h"
 #include "game/brenlow_MissileExClass.h"
 #include "game/brenlow_PickClass.h"
 #include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_RainClass.h"
-#include "game/brenlow_Screens.h"
+#include "game/brenlow_Screens.h"  // IWYU pragma: keep
 #include "game/brenlow_SkeletonClass.h"
-#include "game/brenlow_SmokeClass.h"
+#include "game/brenlow_SmokeClass.h"  // IWYU pragma: keep
 #include "game/brenlow_SoundClass.h"
 #include "game/brenlow_WireClasses.h"
 #include "game/brenlow_SpikeClass.h"

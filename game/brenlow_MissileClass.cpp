@@ -3,6 +3,7 @@
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_MissileExClass.h"
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 #include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_SmokeClass.h"
 #include "halvex/Halvex_Layer.h"

@@ -1,7 +1,6 @@
 #include "game/brenlow_ObjectBuilders.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "collision2d/Collision_DynamicObject.h"
 #include "game/brenlow_Framerate.h"

@@ -1,12 +1,6 @@
 #include "game/brenlow_ObjectRules.h"
 
-#include <vector>
-
 #include "collision2d/Collision_DynamicObject.h"
-#include "game/brenlow_DoorClass.h"
-#include "game/brenlow_FindObject.h"
-#include "game/brenlow_MyGame.h"
-#include "halvex/Halvex_Sound.h"
 
 namespace Brenlow {
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "core/Core_String.h"
-#include "game/brenlow_PlayRules.h"
 #include "halvex/Halvex_GameObject.h"
 #include "halvex/Halvex_Sprite.h"
 

@@ -1,6 +1,6 @@
 #include "game/brenlow_SmokeClass.h"
 
-#include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 
 namespace Brenlow {
 

@@ -1,7 +1,7 @@
 #include "game/brenlow_SpikeClass.h"
 
-#include "game/brenlow_MyGame.h"
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 
 namespace Brenlow {
 

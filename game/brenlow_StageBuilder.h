@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "game/brenlow_CollisionRules.h"
 #include "game/brenlow_StageData.h"

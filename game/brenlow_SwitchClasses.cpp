@@ -1,9 +1,8 @@
 #include "game/brenlow_SwitchClasses.h"
 
-#include <utility>
-
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_FindObject.h"
+#include "game/brenlow_PlayRules.h"
 
 namespace Brenlow {
 

@@ -1,6 +1,7 @@
 #include "game/brenlow_TurretBaseClass.h"
 
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 #include "game/brenlow_TurretTopClass.h"
 
 namespace Brenlow {

@@ -1,11 +1,11 @@
 #include "game/brenlow_WireClasses.h"
 
-#include <utility>
 #include <vector>
 
 #include "game/brenlow_DoorClass.h"
 #include "game/brenlow_FindObject.h"
 #include "game/brenlow_ObjectRules.h"
+#include "game/brenlow_PlayRules.h"
 
 namespace Brenlow {
 
