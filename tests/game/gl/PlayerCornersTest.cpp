@@ -45,6 +45,9 @@ struct Row {
   // Frames held before the walking speed is measured: a few to get going,
   // more where the player must first rise out of where it stands.
   int gettingGoing = 4;
+  // Set down in the air with the keys already held, as a jump comes down,
+  // instead of standing first.
+  bool landing = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
@@ -70,6 +73,10 @@ const Row kRows[] = {
     // in the air.
     {"walks out of a pit narrower than itself over the ice", 1, {2003, -150},
      std::pair{Vector2D(1872, -180), Vector2D(1945, -200)}, {Key::kW, Key::kA}, Expect::kWalkLeft, 14},
+    // 1-1's crate 1, jumped onto from the left with D held: the foot comes
+    // down on the very top-left corner and steps up over it.
+    {"lands on a crate's top-left corner and walks on", 1, {1556, -20}, std::nullopt, {Key::kD}, Expect::kWalkRight, 8,
+     true},
 };
 
 TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
@@ -85,10 +92,12 @@ TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
     GameTest::PlaceWithoutSweep(*ice, row.moveIce->second);
   }
   GameTest::PlaceWithoutSweep(*player, row.playerAt);
-  // Settled where it was set down, standing.
-  FramesUntil(60, [player] { return player->onGround != 0; });
-  driver->Frames(10);
-  ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+  if (!row.landing) {
+    // Settled where it was set down, standing.
+    FramesUntil(60, [player] { return player->onGround != 0; });
+    driver->Frames(10);
+    ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+  }
   ASSERT_EQ(player->dead, 0);
 
   for (int key : row.keys) driver->Press(key);
