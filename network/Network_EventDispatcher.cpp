@@ -154,10 +154,12 @@ void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   }
 }
 
-bool EventDispatcher::ForgetRecord(const SocketRecord* record) {
+bool EventDispatcher::ForgetRecord(const SocketRecord* record, std::thread::id closer) {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
   queue_.ForgetRecord(record);
-  const bool free = std::find(delivering_.begin(), delivering_.end(), record) == delivering_.end();
+  const bool free = std::none_of(delivering_.begin(), delivering_.end(), [&](const Delivery& delivery) {
+    return delivery.record == record && delivery.thread != closer;
+  });
   if (locked) ThreadManager::UnlockMutex(queueMutex_);
   return free;
 }
@@ -196,7 +198,7 @@ NetworkEvent EventDispatcher::PopFront() {
 
 NetworkEvent EventDispatcher::PopForDelivery() {
   NetworkEvent event = queue_.PopFront();
-  if (event.record) delivering_.push_back(event.record);
+  if (event.record) delivering_.push_back({event.record, std::this_thread::get_id()});
   return event;
 }
 
@@ -209,7 +211,10 @@ void EventDispatcher::Delivered(const SocketRecord* record) {
 
 void EventDispatcher::DeliveredLocked(const SocketRecord* record) {
   if (!record) return;
-  auto found = std::find(delivering_.begin(), delivering_.end(), record);
+  const std::thread::id thread = std::this_thread::get_id();
+  auto found = std::find_if(delivering_.begin(), delivering_.end(), [&](const Delivery& delivery) {
+    return delivery.record == record && delivery.thread == thread;
+  });
   if (found != delivering_.end()) delivering_.erase(found);
 }
 

@@ -24,6 +24,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "network/Internal_ThreadLatch.h"
@@ -71,10 +72,12 @@ public:
   // session reports its sockets' ends first). Accepted even while stopping.
   void PushFront(std::vector<NetworkEvent>& events);
   // Queued events that name the record name none from now on (it is
-  // about to be freed). False while a consumer is delivering an event that
-  // names it (taken from the queue, its callback running): the record must
-  // outlive that callback, so the caller frees it later.
-  bool ForgetRecord(const SocketRecord* record);
+  // about to be freed). False while a consumer other than closer is
+  // delivering an event that names it (taken from the queue, its callback
+  // running): the record must outlive that callback, so the caller frees it
+  // later. The closer's own callback is not waited for: it is the one
+  // waiting for the close.
+  bool ForgetRecord(const SocketRecord* record, std::thread::id closer = {});
   // Removes the next event (the one whose turn it is); false when none.
   bool TakeNext(NetworkEvent& out);
 
@@ -127,7 +130,11 @@ private:
   DispatchCallback callback_ = nullptr;
   // Under the queue mutex: the records of the events being delivered now,
   // once for each.
-  std::vector<const SocketRecord*> delivering_;
+  struct Delivery {
+    const SocketRecord* record;
+    std::thread::id thread;
+  };
+  std::vector<Delivery> delivering_;
   std::uint32_t liveEventThreads_ = 0;   // in a callback
   std::uint32_t eventThreads_ = 0;       // alive (counted until their exit function ran)
   std::uint32_t idleEventThreads_ = 0;   // waiting for an event

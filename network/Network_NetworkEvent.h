@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "network/Network_NetAddress.h"
@@ -39,6 +40,10 @@ enum NetworkEventKind : std::uint32_t {
 // by the caller waiting in CloseSocket/CloseConnection.
 struct CloseDoneFlag {
   std::atomic<bool> done{false};
+  // The waiting thread: when it is itself delivering an event of the record
+  // (a callback closing its own connection), the close does not wait for
+  // that callback to return, which would be never.
+  std::thread::id waiter = std::this_thread::get_id();
 };
 
 struct NetworkEvent {

@@ -451,9 +451,10 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
     }
     // An event that names it may be in a consumer's hands (taken from the
     // queue, its callback reading the record): the record goes once that
-    // callback has returned, in a later pass. Events still queued name no
-    // record from here on.
-    if (!dispatcher_.ForgetRecord(socket)) {
+    // callback has returned, in a later pass, unless that callback is the
+    // one waiting for this close. Events still queued name no record from
+    // here on.
+    if (!dispatcher_.ForgetRecord(socket, request->doneFlag ? request->doneFlag->waiter : std::thread::id())) {
       ++request;
       continue;
     }

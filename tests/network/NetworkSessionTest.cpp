@@ -310,6 +310,27 @@ TEST_F(SessionTest, AConnectionWhoseMessageIsInACallbackIsFreedOnlyAfterTheCallb
   EXPECT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionClosed, server) == 1; }));
 }
 
+// Closes the connection of every message from inside the callback, waiting
+// for the close.
+std::atomic<int> closedFromCallback{0};
+bool CloseOwnConnection(Network::NetworkEvent* event) {
+  Recorder::Record(event);
+  if (event->kind == Network::DataReceived && event->session->CloseConnection(event->socketId, event->address, true))
+    ++closedFromCallback;
+  return true;
+}
+
+TEST_F(SessionTest, ACallbackThatClosesItsOwnConnectionAndWaitsIsNotLeftWaiting) {
+  const int port = TestPort(21012);
+  closedFromCallback = 0;
+  Hvx_Session* server = manager.CreateSession("server", "", false, &CloseOwnConnection, 0, false, 0, 1, 1);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  PAL::Socket client = RawConnect(port);
+  ASSERT_TRUE(RawWrite(client, Framed(1, "bye")));
+  ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionClosed, server) == 1; }));
+  EXPECT_EQ(closedFromCallback.load(), 1);
+}
+
 // Replies to every message from inside the callback.
 bool Echo(Network::NetworkEvent* event) {
   Recorder::Record(event);

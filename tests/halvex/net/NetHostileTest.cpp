@@ -560,10 +560,10 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
   // The wait runs from the host's leaving: before that, the host may still
   // be building and sending its announcements (slow on a loaded machine
   // under the sanitizers). The outer bound only guards against a hang.
-  const auto waitBegun = std::chrono::steady_clock::now();
+  NetTest::WaitBound hangGuard(5 * 60 * 1000);
   std::optional<NetTest::WaitBound> sinceGone;
   auto waitedTooLong = [&] {
-    if (std::chrono::steady_clock::now() - waitBegun > std::chrono::minutes(5)) return true;
+    if (hangGuard.Over()) return true;
     if (hostGone.load() && !sinceGone) sinceGone.emplace(NetApiTest::kPeerWaitMs);
     return sinceGone && sinceGone->Over();
   };

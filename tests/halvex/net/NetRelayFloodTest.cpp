@@ -291,7 +291,7 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
   // The last ones on their way: waited for (a starved host relays them late),
   // bounded, and counted below.
   auto heard = [&](std::size_t count, std::size_t since) {
-    frames([&] { return Latencies(senderId, since, arrivals).size() >= count; }, 10000);
+    frames([&] { return Latencies(senderId, since, arrivals).size() >= count; }, kPeerWaitMs);
   };
   ASSERT_TRUE(pings(50, "pinged", from));
   heard(50, from);
@@ -365,7 +365,10 @@ TEST_F(RelayFlood, RawPeersThatNeverReadDoNotHoldUpAGoodClientsTexts) {
   if (kTimingsMeaningful) EXPECT_LT(Clock::now(), floodEnds) << "the texts were not all sent inside the flood";
   std::string sent;
   ASSERT_TRUE(frames([&] { return flooders->SaidWithPrefix("flooded ", sent); }, 30000));
-  frames([&] { return Latencies(senderId, from, arrivals).size() >= 400; }, 2000);
+  // The host works through what the flooders queued before the last good
+  // texts: under the sanitizers, on a starved machine, that takes many
+  // seconds of its time.
+  frames([&] { return Latencies(senderId, from, arrivals).size() >= 400; }, kPeerWaitMs);
   const std::vector<double> latencies = Latencies(senderId, from, arrivals);
   std::string dropped;
   host->Tell("dropped");
