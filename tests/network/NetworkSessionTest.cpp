@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 #include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -210,13 +212,17 @@ TEST_F(SessionTest, ClosingABusySocketWaitsForItsUserAndWakesIt) {
 
   std::atomic<bool> receiveReturned{false};
   std::atomic<bool> receiveResult{true};
+  std::atomic<pid_t> readerThread{0};
   std::thread reader([&] {
+    readerThread = static_cast<pid_t>(::gettid());
     Network::NetworkEventList events;
     receiveResult = client->ReceiveNow(3, events);  // blocks: the peer says nothing
     Network::FreeEventList(events);
     receiveReturned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The close must come while the receive waits in it (a fixed pause let a
+  // starved reader start only after the close).
+  ASSERT_TRUE(WaitUntil([&] { return readerThread.load() != 0 && ThreadSleeps(readerThread.load()); }));
   EXPECT_TRUE(client->CloseSocket(3, true));
   // The close could only finish after the blocked receive let go of it.
   EXPECT_TRUE(receiveReturned.load());
@@ -233,8 +239,8 @@ TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
   PAL::Socket peer = RawConnect(port);
   ASSERT_TRUE(RawWrite(peer, Framed(4, "hi")));
   // Wait until the accept and the message are queued, without draining.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (server->GetDispatcher().GetQueuedCount() < 2 && std::chrono::steady_clock::now() < deadline)
+  WaitBound bound(5000);
+  while (server->GetDispatcher().GetQueuedCount() < 2 && !bound.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Recorder::Get().Clear();
 
@@ -252,6 +258,56 @@ TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
   // The accept and the message were queued before the session freed their
   // records: they arrive naming none.
   for (const Recorded& event : Recorder::Get().Events()) EXPECT_EQ(event.record, nullptr) << event.kind;
+}
+
+// A callback that holds its first message until told to go on, and then
+// reads the message's connection record.
+struct HeldDelivery {
+  std::atomic<bool> holding{false};
+  std::atomic<bool> goOn{false};
+  std::atomic<std::int32_t> recordId{-2};
+};
+HeldDelivery* held = nullptr;
+
+bool HoldFirstMessage(Network::NetworkEvent* event) {
+  Recorder::Record(event);
+  if (event->kind == Network::DataReceived && held && !held->holding.exchange(true)) {
+    WaitUntil([] { return held->goOn.load(); });
+    held->recordId = event->record ? event->record->id : -1;
+  }
+  return true;
+}
+
+TEST_F(SessionTest, AConnectionWhoseMessageIsInACallbackIsFreedOnlyAfterTheCallback) {
+  const int port = TestPort(21011);
+  HeldDelivery state;
+  held = &state;
+  Hvx_Session* server = manager.CreateSession("server", "", false, &HoldFirstMessage, 0, false, 0, 1, 1);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  PAL::Socket client = RawConnect(port);
+  ASSERT_TRUE(RawWrite(client, Framed(1, "hi")));
+  std::thread owner([&] {
+    std::uint32_t delivered = 0, waiting = 0;
+    WaitBound bound(5000);
+    while (!state.holding && !bound.Over()) server->DeliverEvents(2, 1, delivered, waiting);
+  });
+  const bool holding = WaitUntil([&] { return state.holding.load(); });
+  EXPECT_TRUE(holding);
+  if (holding) {
+    // The close is carried out by the select thread while the callback
+    // still reads the message: the record must outlive the callback, and
+    // its close comes after it.
+    const NetAddress peer = Recorder::Get().OfKind(Network::ConnectionAccepted, server).at(0).address;
+    EXPECT_TRUE(server->CloseConnection(Network::kHostSocketId, peer, false));
+    WaitUntil([] { return false; }, 50);  // passes of the select thread
+    EXPECT_EQ(server->GetDispatcher().GetQueuedCount(), 0u) << "the close was reported while the callback ran";
+  }
+  state.goOn = true;
+  owner.join();
+  held = nullptr;
+  if (!holding) return;
+  EXPECT_EQ(state.recordId.load(), Network::kHostSocketId);
+  EXPECT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionClosed, server) == 1; }));
 }
 
 // Replies to every message from inside the callback.
