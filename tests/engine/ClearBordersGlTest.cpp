@@ -106,12 +106,6 @@ protected:
   SmartPtr<SpritesNode> node_;
 };
 
-std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
-}
-
 TEST_F(ClearBordersGl, SpritesKeptToThePixelsTheyMayWriteReadBackTheSamePixels) {
   // At z = 0 the window is about 83 units high, 1.16 pixels to the unit.
   struct Case {
@@ -152,7 +146,7 @@ TEST_F(ClearBordersGl, SpritesKeptToThePixelsTheyMayWriteReadBackTheSamePixels) 
     const std::uint64_t before = scene_->GetRenderQueue().GetHiddenAreaDraws();
     const std::vector<std::uint8_t> kept = Draw(true);
     const std::uint64_t partsDraws = scene_->GetRenderQueue().GetHiddenAreaDraws() - before;
-    EXPECT_EQ(BytesThatDiffer(whole, kept), 0u);
+    EXPECT_EQ(HalvexTest::BytesThatDiffer(whole, kept), 0u);
     if (c.partsDraws >= 0) {
       EXPECT_EQ(partsDraws, static_cast<std::uint64_t>(c.partsDraws));
     } else {
