@@ -127,6 +127,10 @@ private:
   // Finds, in the depth-sorted list, the big sprites whose pixels later
   // opaque sprites cover, and the rectangles left to fill of each.
   void FindHiddenAreas();
+  // Finds, in the depth-sorted list, the sprites that write nothing over a
+  // good part of their rectangle (their texels there clear, dropped by the
+  // alpha test), and keeps their parts to the rectangle they may write.
+  void TrimClearBorders();
   // The rectangles left of the item at this place in the sorted order, or
   // null when it is drawn whole.
   const std::vector<Internal::PixelRect>* VisiblePartsAt(std::size_t place) const;
@@ -164,6 +168,7 @@ private:
   std::vector<Internal::PixelRect> hiddenOuter_;
   std::vector<Internal::PixelRect> hiddenInner_;
   std::vector<Internal::PixelRect> hiddenHoles_;
+  std::vector<Internal::PixelRect> trimmedParts_;
   // The sorted sprites carried to clip space by that search, handed to the
   // renderer's batches while its view and projection are still these.
   std::vector<Math::Matrix4x4> hiddenClip_;

@@ -186,6 +186,63 @@ bool PassWritesOpaque(const Renderer::Pass& pass) {
   return blendingSet && cullingOff;
 }
 
+bool PassDropsClearTexels(const Renderer::Pass& pass) {
+  bool alphaTested = false, unit0Fits = false;
+  for (std::uint32_t i = 0; i < pass.GetStateCount(); ++i) {
+    Renderer::State* state = pass.GetState(i).Get();
+    if (auto* test = dynamic_cast<Renderer::AlphaTestingState*>(state)) {
+      const std::uint32_t f = test->function;
+      alphaTested = test->enabled && ((f == Renderer::kCompareNotEqual && test->reference == 0.0f) ||
+                                      (f == Renderer::kCompareGreater && test->reference >= 0.0f) ||
+                                      (f == Renderer::kCompareGreaterEqual && test->reference > 0.0f));
+    } else if (auto* unit0 = dynamic_cast<Renderer::TextureUnit0State*>(state)) {
+      unit0Fits = unit0->enabled && unit0->coordinateGeneration != 1 && !unit0->oneDimensional &&
+                  (unit0->environmentMode == Renderer::kTextureModulate ||
+                   unit0->environmentMode == Renderer::kTextureReplace) &&
+                  unit0->wrapS == Renderer::kWrapClampToEdge && unit0->wrapT == Renderer::kWrapClampToEdge;
+    } else if (auto* unit = dynamic_cast<Renderer::TexturingState*>(state)) {
+      if (unit->enabled) return false;  // another unit would combine with unit 0
+    }
+  }
+  return alphaTested && unit0Fits;
+}
+
+bool WrittenWindowRect(const Math::Matrix4x4& toClip, const Renderer::ViewportRect& viewport,
+                       const Math::Matrix4x4& textureMatrix, Renderer::ITexture& texture, PixelRect& written) {
+  const float* t = textureMatrix.m;
+  // s = t[0] u + t[12] and t = t[5] v + t[13], with q 1.
+  if (t[1] != 0.0f || t[4] != 0.0f || t[3] != 0.0f || t[7] != 0.0f || t[15] != 1.0f) return false;
+  if (t[0] == 0.0f || t[5] == 0.0f) return false;
+  PixelRect inner, outer;
+  if (!QuadWindowRect(toClip, viewport, 0, inner, outer)) return false;
+  Renderer::TexelRect within{std::min(t[12], t[0] + t[12]), std::min(t[13], t[5] + t[13]),
+                             std::max(t[12], t[0] + t[12]), std::max(t[13], t[5] + t[13])};
+  // The outer rectangle has a pixel to spare on each side.
+  const float across = static_cast<float>(std::min(outer.x1 - outer.x0, outer.y1 - outer.y0) - 2);
+  Renderer::TexelRect kept;
+  if (!texture.FindWrittenTexels(within, across, kept)) return false;
+  if (kept.Empty()) {
+    written = PixelRect{};
+    return true;
+  }
+  // Back to the quad's own coordinates (-0.5 to 0.5 on each axis).
+  double x0 = (kept.s0 - t[12]) / t[0] - 0.5, x1 = (kept.s1 - t[12]) / t[0] - 0.5;
+  double y0 = (kept.t0 - t[13]) / t[5] - 0.5, y1 = (kept.t1 - t[13]) / t[5] - 0.5;
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  // The same quad shrunk to that part of it: its outer rectangle holds
+  // every pixel whose sample falls inside the part.
+  const Math::Matrix4x4 part = toClip * Math::TranslationMatrix(static_cast<float>((x0 + x1) * 0.5),
+                                                                static_cast<float>((y0 + y1) * 0.5), 0.0f) *
+                               Math::ScaleMatrix(static_cast<float>(std::max(x1 - x0, 1e-6)),
+                                                 static_cast<float>(std::max(y1 - y0, 1e-6)), 1.0f);
+  PixelRect partInner, partOuter;
+  if (!QuadWindowRect(part, viewport, 0, partInner, partOuter)) return false;
+  written = PixelRect{std::max(partOuter.x0, outer.x0), std::max(partOuter.y0, outer.y0),
+                      std::min(partOuter.x1, outer.x1), std::min(partOuter.y1, outer.y1)};
+  return true;
+}
+
 bool PassMayWriteDepth(const Renderer::Pass* pass) {
   if (!pass) return true;
   for (std::uint32_t i = 0; i < pass->GetStateCount(); ++i) {

@@ -12,6 +12,7 @@
 #include "math/Math_Matrix4x4.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Pass.h"
+#include "renderer/Renderer_Texture.h"
 
 namespace Engine {
 namespace Internal {
@@ -47,6 +48,20 @@ void SubtractRects(const PixelRect& area, const std::vector<PixelRect>& holes, s
 // pass turns it on) against a buffer no earlier draw wrote, the unit's
 // filter never reaching a border colour.
 bool PassWritesOpaque(const Renderer::Pass& pass);
+// Whether a draw through the pass drops every fragment whose unit-0 texel
+// has alpha 0, whatever the colour and the renderer's other states: an
+// alpha test that alpha 0 fails, unit 0 in two dimensions taking its alpha
+// from the texel (replace or modulate), on the mesh's coordinates, its
+// edges clamped, and no other unit on.
+bool PassDropsClearTexels(const Renderer::Pass& pass);
+// The window rectangle outside which the quad of QuadWindowRect, its
+// corners at texture coordinates (0, 0) to (1, 1) carried by
+// textureMatrix, draws only samples of alpha 0 of the texture (empty when
+// it draws none other). False when the quad is not square to the window,
+// the texture matrix turns, shears or divides, or the texture does not
+// know its clear texels.
+bool WrittenWindowRect(const Math::Matrix4x4& toClip, const Renderer::ViewportRect& viewport,
+                       const Math::Matrix4x4& textureMatrix, Renderer::ITexture& texture, PixelRect& written);
 // Whether a draw through the pass may write the depth buffer (a pass that
 // sets no depth state keeps the renderer's default, which writes).
 bool PassMayWriteDepth(const Renderer::Pass* pass);

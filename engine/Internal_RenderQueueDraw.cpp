@@ -145,6 +145,7 @@ void RenderQueue::Render() {
   DrawItems(opaque_, opaqueOrder_);
   SortByDepth();
   FindHiddenAreas();
+  TrimClearBorders();
   DrawItems(sorted_, sortedOrder_, true);
   partlyHiddenCount_ = 0;
   clipsFound_ = false;
@@ -290,7 +291,13 @@ public:
     if (rangeFound_) {
       const Math::Matrix4x4* clip =
           clipsHold_ && queue_.hiddenClipSet_[place] ? &queue_.hiddenClip_[place] : nullptr;
+      // An item drawn in parts is a batch of its own, drawn at once: those
+      // before it go first.
+      const std::vector<Internal::PixelRect>* parts =
+          sorted_ && queue_.partlyHiddenCount_ != 0 ? queue_.VisiblePartsAt(place) : nullptr;
+      if (parts) DrawGathered(nullptr);
       queue_.batch_.push_back(Renderer::BatchDraw{&item.worldMatrix, &item.textureMatrix, item.color, clip});
+      if (parts) DrawGathered(parts);
     } else {
       Renderer::IRenderer* r = queue_.renderer_;
       r->SetCurrentColor(item.color);
@@ -299,12 +306,14 @@ public:
     }
   }
 
-  // Draws what was gathered, if anything; place is that of the last item.
-  void Draw(std::size_t place) {
+  // Draws what was gathered, if anything.
+  void Draw() { DrawGathered(nullptr); }
+
+private:
+  // In parts when given (the batch is then the one item they are of).
+  void DrawGathered(const std::vector<Internal::PixelRect>* parts) {
     std::vector<Renderer::BatchDraw>& batch = queue_.batch_;
     if (batch.empty()) return;
-    const std::vector<Internal::PixelRect>* parts = nullptr;
-    if (sorted_ && batch.size() == 1) parts = queue_.VisiblePartsAt(place);
     if (parts) {
       queue_.DrawParts(batch[0], first_, last_, *parts);
     } else {
@@ -313,7 +322,6 @@ public:
     batch.clear();
   }
 
-private:
   RenderQueue& queue_;
   bool sorted_;
   bool clipsHold_ = false;
@@ -357,7 +365,7 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     // The items of one group of one mesh in a run are drawn together, once
     // the run leaves it.
     const RunFollower::Link next = run.LookAhead();
-    if (!next.sameGroup) batch.Draw(run.Place());
+    if (!next.sameGroup) batch.Draw();
     if (item->mesh && !next.sameMesh) item->mesh->ResetArrays(r);
     if (!next.continues) {
       setup.technique->End(r);

@@ -75,6 +75,11 @@ std::shared_ptr<const PictureLevels> MakeLevels(RgbaImage picture, bool mipmaps,
     }
     ConvertPictureRows(from, w, h, levels->bytes.get() + levels->offsets[level]);
   }
+  auto cells = std::make_shared<AlphaCells>();
+  for (std::size_t level = 0; level < levels->sizes.size(); ++level) {
+    cells->AddLevel(levels->GetLevel(level), levels->sizes[level].first, levels->sizes[level].second);
+  }
+  levels->alphaCells = std::move(cells);
   return levels;
 }
 

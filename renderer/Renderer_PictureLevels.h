@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pal/PAL_Picture.h"
+#include "renderer/Renderer_AlphaCells.h"
 
 namespace Renderer {
 
@@ -28,6 +29,9 @@ struct PictureLevels {
   std::vector<std::size_t> offsets;  // of each level in bytes
   std::unique_ptr<std::uint8_t[]> bytes;
   std::size_t byteCount = 0;
+  // Where the levels' texels are not clear, shared with the textures made
+  // from them.
+  std::shared_ptr<const AlphaCells> alphaCells;
 
   const std::uint8_t* GetLevel(std::size_t level) const { return bytes.get() + offsets[level]; }
 };

@@ -11,6 +11,12 @@
 
 namespace Renderer {
 
+// A rectangle of texture coordinates, s0 to s1 by t0 to t1.
+struct TexelRect {
+  float s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+  bool Empty() const { return !(s0 < s1 && t0 < t1); }
+};
+
 class ITexture : public Core::Object {
 public:
   virtual std::uint32_t GetWidth() = 0;
@@ -25,6 +31,19 @@ public:
   // Whether every texel of every level OpenGL holds has alpha 255, so that
   // any sample of it is fully opaque. False when not known.
   virtual bool IsOpaque() { return false; }
+  // Whether some part of level 0 holds only texels of alpha 0, known from
+  // the picture it was loaded from.
+  virtual bool HasClearTexels() { return false; }
+  // The rectangle within `within` outside which every sample (linear, edges
+  // clamped) reads only texels of alpha 0, for a draw of `within` over at
+  // least pixelsAcross window pixels on either side; empty when no sample
+  // inside it reads any other. False when not known.
+  virtual bool FindWrittenTexels(const TexelRect& within, float pixelsAcross, TexelRect& written) {
+    (void)within;
+    (void)pixelsAcross;
+    (void)written;
+    return false;
+  }
 };
 
 // The one place every layer finds a picture. Never null: a file that

@@ -229,6 +229,7 @@ bool TextureOGL::LoadPicture(const Core::String& fileName, bool mipmaps, bool no
                  0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
     uploaded_.emplace_back(w, h);
   }
+  alphaCells_ = levels->alphaCells;
   return true;
 }
 
@@ -256,6 +257,7 @@ void TextureOGL::BeginUpload() {
   textureName_ = 0;
   uniform_ = false;
   opaque_ = false;
+  alphaCells_.reset();
   NoteFilters(0, 0);  // a new name has OpenGL's defaults, not the renderer's
   baseLevelKnown_ = true;
   uploaded_.clear();

@@ -3,9 +3,11 @@
 // when destroyed.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pal/PAL_Picture.h"
+#include "renderer/Renderer_AlphaCells.h"
 #include "renderer/Renderer_Surface.h"
 #include "renderer/Renderer_Texture.h"
 
@@ -39,6 +41,10 @@ public:
   bool HasMipmaps() override { return hasMipmaps_; }
   Core::String GetFileName() override { return fileName_; }
   bool IsOpaque() override { return opaque_ && textureName_ != 0; }
+  bool HasClearTexels() override { return alphaCells_ && alphaCells_->HasClearCells() && textureName_ != 0; }
+  bool FindWrittenTexels(const TexelRect& within, float pixelsAcross, TexelRect& written) override {
+    return alphaCells_ && textureName_ != 0 && alphaCells_->FindWritten(within, pixelsAcross, written);
+  }
 
   using ITexture::Load;  // the object-stream Load stays visible
   void Load(const Core::String& fileName, bool mipmaps);
@@ -106,6 +112,8 @@ private:
   std::int32_t magFilter_ = 0;
   std::uint8_t uniformTexel_[4] = {0, 0, 0, 0};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> uploaded_;
+  // Of the picture's levels uploaded; null for a texture made otherwise.
+  std::shared_ptr<const AlphaCells> alphaCells_;
 };
 
 // Deletes every texture name the textures made, also those they still

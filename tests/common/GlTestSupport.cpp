@@ -55,6 +55,12 @@ void GlFixture::TearDown() {
   window_.reset();
 }
 
+std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+  return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
 std::vector<std::uint8_t> GlFixture::ReadBack() {
   std::vector<std::uint8_t> rgb(RowBytes() * kGlHeight);
   renderer_->ReadBackBuffer(rgb.data());

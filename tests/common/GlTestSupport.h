@@ -34,4 +34,8 @@ protected:
   Renderer::OGLRenderer* gl_ = nullptr;
 };
 
+// Bytes of two read-backs that differ (those one has past the other's end
+// included).
+std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
+
 }  // namespace HalvexTest

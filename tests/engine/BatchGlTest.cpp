@@ -133,12 +133,6 @@ protected:
   SmartPtr<Renderer::ITexture> textures_[2];
 };
 
-std::size_t BytesThatDiffer(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
-}
-
 TEST_F(BatchGl, BatchedScenesReadBackTheSamePixelsAsOneDrawPerSprite) {
   struct Case {
     const char* what;
@@ -162,7 +156,7 @@ TEST_F(BatchGl, BatchedScenesReadBackTheSamePixelsAsOneDrawPerSprite) {
     const std::vector<std::uint8_t> single = Draw(false);
     const std::vector<std::uint8_t> batched = Draw(true);
     EXPECT_GT(PixelsAwayFromTheClear(single), static_cast<std::size_t>(HalvexTest::kGlWidth * 4));
-    EXPECT_EQ(BytesThatDiffer(single, batched), 0u);
+    EXPECT_EQ(HalvexTest::BytesThatDiffer(single, batched), 0u);
   }
   gl_->SetBatching(true);
 }

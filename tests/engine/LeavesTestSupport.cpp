@@ -85,12 +85,14 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
   std::fclose(file);
 }
 
-bool WriteSolidPng(const std::string& path, int width, int height, std::uint32_t rgba) {
+bool WritePng(const std::string& path, int width, int height,
+              const std::function<std::uint32_t(int x, int y)>& texel) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return false;
   for (int y = 0; y < height; ++y) {
     auto* row = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
     for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgba = texel(x, y);
       row[4 * x + 0] = static_cast<std::uint8_t>(rgba >> 24);
       row[4 * x + 1] = static_cast<std::uint8_t>(rgba >> 16);
       row[4 * x + 2] = static_cast<std::uint8_t>(rgba >> 8);
@@ -100,6 +102,10 @@ bool WriteSolidPng(const std::string& path, int width, int height, std::uint32_t
   const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
   SDL_FreeSurface(surface);
   return ok;
+}
+
+bool WriteSolidPng(const std::string& path, int width, int height, std::uint32_t rgba) {
+  return WritePng(path, width, height, [rgba](int, int) { return rgba; });
 }
 
 }  // namespace LeavesTest

@@ -4,6 +4,7 @@
 // temporary folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,11 @@ private:
 };
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-// A PNG of one colour (0xRRGGBBAA), written with SDL_image.
+// A PNG whose texel (x, y) (y from the top row) is texel(x, y), 0xRRGGBBAA,
+// written with SDL_image.
+bool WritePng(const std::string& path, int width, int height,
+              const std::function<std::uint32_t(int x, int y)>& texel);
+// A PNG of one colour (0xRRGGBBAA).
 bool WriteSolidPng(const std::string& path, int width, int height, std::uint32_t rgba);
 
 }  // namespace LeavesTest
