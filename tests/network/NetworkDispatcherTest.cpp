@@ -12,6 +12,7 @@
 
 #include "core/Core_Time.h"
 #include "network/Network_EventDispatcher.h"
+#include "tests/network/NetworkTestSupport.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ void RecordAndPushFollowUp(NetworkEvent* event) {
   if (event->socketId < 100) pushBackTo->Push(Numbered(event->socketId + 100), nullptr);
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class DispatcherTest : public ::testing::Test {
 protected:
@@ -233,7 +226,7 @@ TEST_F(DispatcherTest, CallbacksRunWithoutTheQueueLockInEveryMode) {
       EXPECT_EQ(count, 6u);
     }
     // A callback run under the queue lock would deadlock on its own push.
-    ASSERT_TRUE(WaitFor([&] { return local.Size() >= 6; })) << "only " << local.Size() << " of 6 delivered";
+    ASSERT_TRUE(NetTest::WaitUntil([&] { return local.Size() >= 6; })) << "only " << local.Size() << " of 6 delivered";
     dispatcher.Stop();
     std::vector<std::int32_t> ids = local.ids;
     std::vector<std::int32_t> sorted = ids;
@@ -260,7 +253,7 @@ TEST_F(DispatcherTest, DispatcherThreadDeliversOffTheCallersThread) {
   ASSERT_TRUE(dispatcher.Start(&RecordAndTick, true, 0, 0, 1));
   EXPECT_EQ(dispatcher.GetMode(), 1u);
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(dispatcher.Push(Numbered(i), nullptr));
-  ASSERT_TRUE(WaitFor([&] { return log.Size() == 50; }));
+  ASSERT_TRUE(NetTest::WaitUntil([&] { return log.Size() == 50; }));
   dispatcher.Stop();
   for (std::int32_t i = 0; i < 50; ++i) EXPECT_EQ(log.ids[i], i);
   for (auto id : log.threads) EXPECT_NE(id, std::this_thread::get_id());
@@ -286,7 +279,7 @@ TEST_F(DispatcherTest, ThreadPerEventModeRunsAtMostTheMaximumAtOnce) {
   ASSERT_TRUE(dispatcher.Start(&BlockUntilReleased, true, 2, 0, 1));
   EXPECT_EQ(dispatcher.GetMode(), 2u);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(dispatcher.Push(Numbered(i), nullptr));
-  ASSERT_TRUE(WaitFor([&] { return insideCallback.load() == 2; }));
+  ASSERT_TRUE(NetTest::WaitUntil([&] { return insideCallback.load() == 2; }));
   EXPECT_EQ(dispatcher.GetQueuedCount(), 1u);  // the third waits for a free slot
   EXPECT_EQ(dispatcher.GetLiveEventThreads(), 2u);
   {
@@ -294,7 +287,7 @@ TEST_F(DispatcherTest, ThreadPerEventModeRunsAtMostTheMaximumAtOnce) {
     gateOpen = true;
   }
   gateChanged.notify_all();
-  ASSERT_TRUE(WaitFor([&] { return log.Size() == 3; }));
+  ASSERT_TRUE(NetTest::WaitUntil([&] { return log.Size() == 3; }));
   dispatcher.Stop();
   EXPECT_EQ(dispatcher.GetLiveEventThreads(), 0u);  // Stop returns only once every event thread left
 }
@@ -325,7 +318,7 @@ TEST_F(DispatcherTest, StopInModeZeroKeepsQueuedEventsAndRefusesStoppedProducers
       nullptr, &context, 0, false);
   ASSERT_NE(producer, nullptr);
   threads.StopThread(producer, false);
-  ASSERT_TRUE(WaitFor([&] { return stopSeen.load(); }));
+  ASSERT_TRUE(NetTest::WaitUntil([&] { return stopSeen.load(); }));
   EXPECT_TRUE(refused.load());
   EXPECT_EQ(dispatcher.GetQueuedCount(), 1u);
   dispatcher.FreeQueue();

@@ -17,7 +17,6 @@ namespace {
 using namespace NetTest;
 using Network::Hvx_Session;
 using Network::NetAddress;
-using Clock = std::chrono::steady_clock;
 
 // What arrived, in the order delivered, and on which threads.
 struct Arrivals {
@@ -80,8 +79,8 @@ TEST_P(HandOffOrder, MessagesReadByTheConsumerOrTheSelectThreadArriveOnceAndInOr
   PAL::Socket client = RawConnect(port);
   ASSERT_TRUE(client.IsValid());
   auto waitFor = [&](std::size_t count) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (arrivals.Count() < count && Clock::now() < deadline) {
+    WaitBound bound(10000);
+    while (arrivals.Count() < count && !bound.Over()) {
       std::uint32_t delivered = 0, waiting = 0;
       // The threaded session's own thread delivers: the test only waits.
       if (param.threaded)
@@ -144,16 +143,16 @@ TEST_F(HandOffTest, AnEventQueuedByTheSelectThreadEndsALongWait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     second = RawConnect(port);
   });
-  const auto start = Clock::now();
+  WaitBound fiveSeconds(5000);
+  WaitBound thirtySeconds(30000);
   std::uint32_t delivered = 0, waiting = 0;
-  while (Recorder::Get().Count(Network::ConnectionAccepted, server) < 2 &&
-         Clock::now() - start < std::chrono::seconds(30))
+  while (Recorder::Get().Count(Network::ConnectionAccepted, server) < 2 && !thirtySeconds.Over())
     server->DeliverEvents(0, 10000, delivered, waiting);
-  const auto waited = Clock::now() - start;
   connector.join();
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectionAccepted, server), 2u);
-  // The accept ended the wait, not the wait's own end.
-  EXPECT_LT(waited, std::chrono::seconds(5));
+  // The accept ended the wait, not the wait's own end (ten seconds of a
+  // machine with cores to spare).
+  EXPECT_FALSE(fiveSeconds.Over());
 }
 
 TEST_F(HandOffTest, ClosingAConnectionTheDispatcherThreadWatchesFinishes) {
@@ -164,20 +163,17 @@ TEST_F(HandOffTest, ClosingAConnectionTheDispatcherThreadWatchesFinishes) {
   PAL::Socket client = RawConnect(port);
   ASSERT_TRUE(client.IsValid());
   ASSERT_TRUE(RawWrite(client, Framed(1, "hello")));
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (Recorder::Get().Count(Network::DataReceived, server) < 1 && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return Recorder::Get().Count(Network::DataReceived, server) >= 1; });
   ASSERT_EQ(Recorder::Get().Count(Network::DataReceived, server), 1u);
   const NetAddress peer = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[0].address;
   std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the dispatcher thread is back to watching
 
   ASSERT_TRUE(server->CloseConnection(Network::kHostSocketId, peer, true));
-  while (Recorder::Get().Count(Network::ConnectionClosed, server) < 1 && Clock::now() < deadline + std::chrono::seconds(5))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return Recorder::Get().Count(Network::ConnectionClosed, server) >= 1; });
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectionClosed, server), 1u);
   // The peer sees the end.
   char byte;
-  EXPECT_GT(PAL::NetWaitFor(client.Get(), PAL::NetReadable, 5000), 0);
+  EXPECT_GT(WaitReady(client.Get(), PAL::NetReadable, 5000), 0);
   EXPECT_EQ(PAL::NetReceive(client.Get(), &byte, 1, true), 0);
 }
 

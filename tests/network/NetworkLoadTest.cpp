@@ -113,7 +113,7 @@ TEST_F(LoadTest, FourEventThreadsServeFiftyBusyClientsWithABoundedThreadCount) {
   std::vector<int> echoed(kClients, 0);
   std::size_t most = 0;
   std::uint32_t mostEventThreads = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  WaitBound bound(20000);
   for (int round = 0; round < kMessagesEach; ++round) {
     for (int i = 0; i < kClients; ++i) ASSERT_TRUE(RawWrite(clients[i], Framed(1, std::string(32, 'a' + i % 26))));
     for (int i = 0; i < kClients; ++i) readers[i].Poll(clients[i], echoed[i]);
@@ -123,7 +123,7 @@ TEST_F(LoadTest, FourEventThreadsServeFiftyBusyClientsWithABoundedThreadCount) {
   auto allEchoed = [&] {
     return std::all_of(echoed.begin(), echoed.end(), [](int n) { return n == kMessagesEach; });
   };
-  while (!allEchoed() && Clock::now() < deadline) {
+  while (!allEchoed() && !bound.Over()) {
     for (int i = 0; i < kClients; ++i) ASSERT_TRUE(readers[i].Poll(clients[i], echoed[i]));
     most = std::max(most, ThreadsOfThisProcess());
     mostEventThreads = std::max(mostEventThreads, server->GetDispatcher().GetEventThreadCount());
@@ -200,7 +200,7 @@ TEST_F(LoadTest, AFloodingPeerAndOneThatNeverReadsLeaveOthersServed) {
     ASSERT_TRUE(RawWrite(polite, ping));
     std::string answer;
     while (answer.size() < ping.size()) {
-      ASSERT_GT(PAL::NetWaitFor(polite.Get(), PAL::NetReadable, 10000), 0) << "no echo of trip " << trip;
+      ASSERT_GT(WaitReady(polite.Get(), PAL::NetReadable, 10000), 0) << "no echo of trip " << trip;
       char buffer[64];
       ssize_t got = PAL::NetReceive(polite.Get(), buffer, std::min(sizeof buffer, ping.size() - answer.size()), true);
       ASSERT_NE(got, 0) << "the server closed a well-behaved client";
@@ -240,8 +240,8 @@ TEST_F(LoadTest, AStreamPastItsQueueBoundWaitsInTheSocketAndNothingIsLost) {
   ASSERT_TRUE(RawWrite(client, bytes));
 
   // Nobody drains: the select thread reads up to the bound and then stops.
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (server->GetDispatcher().GetQueuedCount() < 17 && Clock::now() < deadline)
+  WaitBound bound(5000);
+  while (server->GetDispatcher().GetQueuedCount() < 17 && !bound.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_LE(server->GetDispatcher().GetQueuedCount(), 17u);  // the accept event and 16 messages
@@ -263,8 +263,8 @@ TEST_F(LoadTest, DatagramsPastTheQueueBoundAreDroppedAndCounted) {
   for (int i = 0; i < 40; ++i)
     ASSERT_EQ(PAL::NetSendTo(sender.Get(), datagram.data(), datagram.size(), 0, RawAddress(port)),
               static_cast<ssize_t>(datagram.size()));
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (session->GetDispatcher().GetQueuedCount() + session->GetDroppedDatagrams() < 40 && Clock::now() < deadline)
+  WaitBound bound(5000);
+  while (session->GetDispatcher().GetQueuedCount() + session->GetDroppedDatagrams() < 40 && !bound.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(session->GetDispatcher().GetQueuedCount(), 8u);
   EXPECT_EQ(session->GetDroppedDatagrams(), 32u);
@@ -300,6 +300,10 @@ TEST_F(LoadTest, ABurstLargerThanTheSystemBuffersArrivesWholeAndInOrder) {
   const int port = TestPort(21105);
   Hvx_Session* server = NewSession("server");
   server->SetMaxOutgoingBytes(64u << 20);
+  // The client takes nothing until the whole burst is queued, which on a
+  // starved machine takes longer than the stall limit's 5 s: the limit is
+  // not what this test is about.
+  server->SetSendTimeout(600000);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
   PAL::Socket client = RawConnect(port);
   ASSERT_TRUE(client.IsValid());
@@ -315,9 +319,9 @@ TEST_F(LoadTest, ABurstLargerThanTheSystemBuffersArrivesWholeAndInOrder) {
   // Only now does the client start reading.
   std::string held;
   int next = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  WaitBound bound(20000);
   std::vector<char> buffer(1 << 16);
-  while (next < kMessages && Clock::now() < deadline) {
+  while (next < kMessages && !bound.Over()) {
     ssize_t got = PAL::NetReceive(client.Get(), buffer.data(), buffer.size(), true);
     if (got == 0) break;
     if (got < 0) {
@@ -346,6 +350,8 @@ TEST_F(LoadTest, ConnectionsPastTheCapAreClosedAtOnce) {
   std::vector<PAL::Socket> clients;
   for (int i = 0; i < 3; ++i) clients.push_back(RawConnect(port));
   ASSERT_TRUE(PumpUntil({server}, [&] { return server->GetRefusedConnections() == 1; }));
+  // The accepts of the pass that refused are queued at its end.
+  PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) >= 2; });
   PumpFor({server}, 20);
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectionAccepted, server), 2u);
   EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 2u);
@@ -393,7 +399,7 @@ TEST_F(LoadTest, IdleConnectionsCannotHoldEverySlot) {
     ASSERT_TRUE(RawWrite(polite, ping));
     std::string answer;
     while (answer.size() < ping.size()) {
-      ASSERT_GT(PAL::NetWaitFor(polite.Get(), PAL::NetReadable, 5000), 0) << "no echo of trip " << trip;
+      ASSERT_GT(WaitReady(polite.Get(), PAL::NetReadable, 5000), 0) << "no echo of trip " << trip;
       char buffer[64];
       ssize_t got = PAL::NetReceive(polite.Get(), buffer, std::min(sizeof buffer, ping.size() - answer.size()), true);
       ASSERT_NE(got, 0) << "the server closed a client that talks";
@@ -432,8 +438,8 @@ TEST_F(LoadTest, APeerBackOnItsOldPortIsANewConnectionAfterTheOldOnesEnd) {
   const std::uint16_t localPort = ntohs(bound.sin_port);
   ASSERT_TRUE(RawWrite(first, Framed(1, "one") + Framed(1, "two")));
   // Nobody drains: one message fills the bound and the stream is read no more.
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (server->GetDispatcher().GetQueuedCount() < 2 && Clock::now() < deadline)
+  WaitBound wait(5000);
+  while (server->GetDispatcher().GetQueuedCount() < 2 && !wait.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(PAL::NetSetLinger(first.Get(), 0));
   first.Close();  // a reset: the system forgets the connection at once
@@ -452,7 +458,7 @@ TEST_F(LoadTest, APeerBackOnItsOldPortIsANewConnectionAfterTheOldOnesEnd) {
   ASSERT_TRUE(server->Send(Network::kHostSocketId, 9, "hi", 2, peer));
   const std::string expected = Framed(9, "hi");
   std::string got;
-  while (got.size() < expected.size() && PAL::NetWaitFor(second.Get(), PAL::NetReadable, 5000) > 0) {
+  while (got.size() < expected.size() && WaitReady(second.Get(), PAL::NetReadable, 5000) > 0) {
     char buffer[64];
     const ssize_t n = PAL::NetReceive(second.Get(), buffer, sizeof buffer, true);
     if (n <= 0) break;
@@ -487,8 +493,8 @@ TEST_F(LoadTest, CloseWaitsForARunningCallbackBeforeFreeingItsSockets) {
   ASSERT_TRUE(server->Host(Loopback(port), 4));
   PAL::Socket client = RawConnect(port);
   ASSERT_TRUE(RawWrite(client, Framed(1, "hold")));
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (!callbackHeld && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitBound bound(5000);
+  while (!callbackHeld && !bound.Over()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(callbackHeld.load());
 
   std::atomic<bool> closed{false};

@@ -138,7 +138,7 @@ TEST_P(SelectThreadBadPeer, BadHeaderDropsTheConnection) {
   EXPECT_EQ(data[0].payload, "fine");
   // The peer sees its connection end.
   char byte;
-  EXPECT_NE(PAL::NetWaitFor(raw.Get(), PAL::NetReadable, 2000) & PAL::NetReadable, 0);
+  EXPECT_NE(WaitReady(raw.Get(), PAL::NetReadable, 2000) & PAL::NetReadable, 0);
   EXPECT_LE(PAL::NetReceive(raw.Get(), &byte, 1, true), 0);
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 #include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -210,13 +212,17 @@ TEST_F(SessionTest, ClosingABusySocketWaitsForItsUserAndWakesIt) {
 
   std::atomic<bool> receiveReturned{false};
   std::atomic<bool> receiveResult{true};
+  std::atomic<pid_t> readerThread{0};
   std::thread reader([&] {
+    readerThread = static_cast<pid_t>(::gettid());
     Network::NetworkEventList events;
     receiveResult = client->ReceiveNow(3, events);  // blocks: the peer says nothing
     Network::FreeEventList(events);
     receiveReturned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The close must come while the receive waits in it (a fixed pause let a
+  // starved reader start only after the close).
+  ASSERT_TRUE(WaitUntil([&] { return readerThread.load() != 0 && ThreadSleeps(readerThread.load()); }));
   EXPECT_TRUE(client->CloseSocket(3, true));
   // The close could only finish after the blocked receive let go of it.
   EXPECT_TRUE(receiveReturned.load());
@@ -233,8 +239,8 @@ TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
   PAL::Socket peer = RawConnect(port);
   ASSERT_TRUE(RawWrite(peer, Framed(4, "hi")));
   // Wait until the accept and the message are queued, without draining.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (server->GetDispatcher().GetQueuedCount() < 2 && std::chrono::steady_clock::now() < deadline)
+  WaitBound bound(5000);
+  while (server->GetDispatcher().GetQueuedCount() < 2 && !bound.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Recorder::Get().Clear();
 

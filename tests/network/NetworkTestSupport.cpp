@@ -1,9 +1,12 @@
 #include "tests/network/NetworkTestSupport.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "network/Network_SocketRecord.h"
@@ -61,16 +64,142 @@ std::vector<Recorded> Recorder::OfKind(std::uint32_t kind, Network::Hvx_Session*
 
 std::size_t Recorder::Count(std::uint32_t kind, Network::Hvx_Session* session) { return OfKind(kind, session).size(); }
 
+namespace {
+std::mutex watchedMutex;
+std::vector<pid_t> watched;
+
+std::vector<pid_t> TakingPart() {
+  std::lock_guard<std::mutex> lock(watchedMutex);
+  std::vector<pid_t> all{::getpid()};
+  all.insert(all.end(), watched.begin(), watched.end());
+  return all;
+}
+
+// How long each live thread of the process has waited for a core, in
+// nanoseconds (the scheduler's own count: the second figure of schedstat).
+void ReadWaits(pid_t pid, std::map<std::pair<pid_t, pid_t>, long long>& out) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = ::opendir(folder.c_str());
+  if (!tasks) return;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    std::ifstream in(folder + "/" + entry->d_name + "/schedstat");
+    long long ran = 0, waited = 0;
+    if (in >> ran >> waited) out[{pid, static_cast<pid_t>(std::atol(entry->d_name))}] = waited;
+  }
+  ::closedir(tasks);
+}
+}  // namespace
+
+void WatchProcess(pid_t pid) {
+  std::lock_guard<std::mutex> lock(watchedMutex);
+  watched.push_back(pid);
+}
+
+void ForgetProcess(pid_t pid) {
+  std::lock_guard<std::mutex> lock(watchedMutex);
+  watched.erase(std::remove(watched.begin(), watched.end(), pid), watched.end());
+}
+
+namespace {
+// The state letter of /proc/.../stat: it follows the name, which is in
+// brackets and may itself hold spaces and brackets.
+char StateIn(const std::string& statPath) {
+  std::string stat;
+  std::getline(std::ifstream(statPath), stat);
+  const std::size_t after = stat.rfind(')');
+  return after != std::string::npos && after + 2 < stat.size() ? stat[after + 2] : '?';
+}
+}  // namespace
+
+bool ThreadSleeps(pid_t thread) { return StateIn("/proc/self/task/" + std::to_string(thread) + "/stat") == 'S'; }
+
+std::string DescribeProcesses() {
+  std::string out;
+  for (pid_t pid : TakingPart()) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    const char state = StateIn(folder + "/stat");
+    long long ran = 0, waited = 0;
+    if (DIR* tasks = ::opendir((folder + "/task").c_str())) {
+      while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::ifstream in(folder + "/task/" + entry->d_name + "/schedstat");
+        long long threadRan = 0, threadWaited = 0;
+        if (in >> threadRan >> threadWaited) {
+          ran += threadRan;
+          waited += threadWaited;
+        }
+      }
+      ::closedir(tasks);
+    }
+    out += "process " + std::to_string(pid) + (pid == ::getpid() ? " (this one)" : "") + ": state " + state +
+           ", ran " + std::to_string(ran / 1000000) + " ms, waited for a core " + std::to_string(waited / 1000000) +
+           " ms\n";
+  }
+  return out;
+}
+
+WaitBound::WaitBound(int ms) : start_(Clock::now()), bound_(std::max(ms, 0)) {
+  end_ = start_ + bound_;
+  nextLook_ = end_;
+  for (pid_t pid : TakingPart()) ReadWaits(pid, startWaits_);
+}
+
+bool WaitBound::Over() {
+  const Clock::time_point now = Clock::now();
+  if (now < end_ || now < nextLook_) return false;
+  // Only once the plain bound has passed are the waits for a core read,
+  // and then at most every few milliseconds: a wait that ends in time
+  // never reads them.
+  std::map<std::pair<pid_t, pid_t>, long long> waits;
+  for (pid_t pid : TakingPart()) ReadWaits(pid, waits);
+  long long starved = 0;
+  for (const auto& [thread, waited] : waits) {
+    const auto before = startWaits_.find(thread);
+    starved = std::max(starved, waited - (before == startWaits_.end() ? 0 : before->second));
+  }
+  // A thread that has ended takes its count with it: the bound never
+  // shrinks.
+  end_ = std::max(end_, start_ + bound_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(starved)));
+  nextLook_ = now + std::chrono::milliseconds(20);
+  return now >= end_;
+}
+
+int WaitBound::LeftMs() {
+  if (Over()) return 0;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 1, 1000));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  WaitBound bound(timeoutMs);
+  while (!done()) {
+    if (bound.Over()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+int WaitReady(int fd, unsigned events, int timeoutMs) {
+  WaitBound bound(timeoutMs);
+  for (;;) {
+    const int left = bound.LeftMs();
+    if (left == 0) return 0;
+    const int ready = PAL::NetWaitFor(fd, events, left);
+    if (ready != 0) return ready;
+  }
+}
+
 bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std::function<bool()>& done,
                int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  WaitBound bound(timeoutMs);
   for (;;) {
     for (Network::Hvx_Session* session : sessions) {
       std::uint32_t delivered = 0, waiting = 0;
       session->DeliverEvents(2, 1, delivered, waiting);
     }
     if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (bound.Over()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -84,32 +213,61 @@ std::string Bytes(const void* data, std::size_t size) {
 }
 
 namespace {
-constexpr int kFirstBlock = 23000;  // above the fixed ports of the benchmarks,
-constexpr int kBlockSize = 200;     // below the system's ephemeral range
+// Blocks of ports between 10000 and the system's ephemeral range (which
+// starts at 32768), leaving out the fixed ports of the benchmarks
+// (22200-22499): over a hundred test processes at once each hold one.
+constexpr int kFirstBlock = 10000;
+constexpr int kBlockSize = 200;
 constexpr int kBlocks = (32768 - kFirstBlock) / kBlockSize;
+constexpr int kBenchFirst = 22200;
+constexpr int kBenchEnd = 22500;
 constexpr const char* kInheritedBlock = "HALVEX_TEST_PORT_BLOCK";
+
+bool Usable(int block) { return block + kBlockSize <= kBenchFirst || block >= kBenchEnd; }
+
+// No other program listens on any port of the block, as far as a bind
+// with SO_REUSEADDR tells (it fails on a listener, not on the closed
+// connections of an earlier test process that still linger).
+bool NothingListensIn(int block) {
+  for (int port = block + 1; port < block + kBlockSize; ++port) {
+    PAL::Socket probe(PAL::NetOpenSocket(1));
+    PAL::NetSetOption(probe.Get(), PAL::NetOption::ReuseAddress, true);
+    if (!PAL::NetBind(probe.Get(), Loopback(port).GetSockaddr())) return false;
+  }
+  return true;
+}
 
 int PortBlock() {
   static const int base = [] {
     // A peer process that a test started shares the test's block: the test
     // told it the ports to use before it ran.
     if (const char* inherited = std::getenv(kInheritedBlock)) {
-      const int block = std::atoi(inherited);
-      if (block >= kFirstBlock && block < kFirstBlock + kBlocks * kBlockSize) return block;
+      const int block = std::atoi(inherited) - 1;
+      if (block >= kFirstBlock && block < kFirstBlock + kBlocks * kBlockSize && Usable(block)) return block + 1;
     }
     // A block is ours while we listen on its first port: another process
-    // doing the same cannot bind it and moves on to the next block.
+    // doing the same cannot bind it and moves on to the next block. Two
+    // processes never share one (their tests would meet on a port): with
+    // every block taken, this one waits for a process to end.
     static PAL::Socket lease;
     const int start = static_cast<int>(::getpid()) % kBlocks;
-    for (int i = 0; i < kBlocks; ++i) {
-      const int block = kFirstBlock + ((start + i) % kBlocks) * kBlockSize;
-      PAL::Socket candidate(PAL::NetOpenSocket(1));
-      if (PAL::NetBind(candidate.Get(), Loopback(block).GetSockaddr()) && PAL::NetListen(candidate.Get(), 1)) {
-        lease = std::move(candidate);
-        return block + 1;
+    WaitBound bound(60000);
+    for (;;) {
+      for (int i = 0; i < kBlocks; ++i) {
+        const int block = kFirstBlock + ((start + i) % kBlocks) * kBlockSize;
+        if (!Usable(block)) continue;
+        PAL::Socket candidate(PAL::NetOpenSocket(1));
+        if (PAL::NetBind(candidate.Get(), Loopback(block).GetSockaddr()) && PAL::NetListen(candidate.Get(), 1) &&
+            NothingListensIn(block)) {
+          lease = std::move(candidate);
+          return block + 1;
+        }
       }
+      if (bound.Over()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return kFirstBlock + 1;  // every block taken: share one rather than fail
+    ADD_FAILURE() << "every block of test ports is taken by another process";
+    return kFirstBlock + 1;
   }();
   return base;
 }

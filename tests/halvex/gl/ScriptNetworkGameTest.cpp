@@ -174,10 +174,9 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
   Core::SmartPtr<OneLayerFactory> factory = new OneLayerFactory();
   Core::SmartPtr<NetGame> game = new NetGame(factory.Get());
   game->SetNetworkPorts(broadcastPort, 0);
-  // A join waits for the host's answer as long as the test waits on a peer:
-  // the game's few seconds are for a player's network, not for a host
-  // process slowed down by the sanitizers on a loaded machine.
-  game->GetNetworkEngine()->SetJoinTimeout(NetApiTest::kPeerWaitMs / 2);
+  // The game's few seconds of a join are for a player's network, not for a
+  // host process starved of a core on a loaded machine.
+  game->GetNetworkEngine()->SetJoinTimeout(NetApiTest::kJoinWaitMs);
   lua_State* L = Lua::OpenMainState();
   scriptState = L;
   sayChannel = &channel;

@@ -199,6 +199,8 @@ Peer::Peer(const std::function<int(Channel&)>& body) {
                          NetTest::TestPortsForChild()};
   request.quietOutput = true;  // GoogleTest's lines for the test's prelude
   pid = HalvexTest::Spawn(request);
+  // The peer's waits for a core stretch the test's waits on it.
+  if (pid > 0) NetTest::WatchProcess(pid);
   ::close(toPeer[0]);
   ::close(fromPeer[1]);
   channel.readFd = fromPeer[0];
@@ -233,8 +235,8 @@ int Peer::Finish(int timeoutMs) {
   if (status != -1) return status;
   Tell("quit");
   // The peer's end of the pipe closes when it exits.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!channel.Closed() && std::chrono::steady_clock::now() < deadline) {
+  NetTest::WaitBound bound(timeoutMs);
+  while (!channel.Closed() && !bound.Over()) {
     pollfd entry{channel.readFd, POLLIN, 0};
     ::poll(&entry, 1, 50);
     Drain();
@@ -242,13 +244,14 @@ int Peer::Finish(int timeoutMs) {
   if (!channel.Closed()) ::kill(pid, SIGKILL);
   int raw = 0;
   ::waitpid(pid, &raw, 0);
+  NetTest::ForgetProcess(pid);
   status = channel.Closed() && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return status;
 }
 
 bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::function<bool()>& done,
               int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  NetTest::WaitBound bound(timeoutMs);
   for (;;) {
     if (net) {
       net->ResetRemoteKeyboards(kFrame);
@@ -260,11 +263,12 @@ bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::f
       entries.push_back(pollfd{peer->channel.readFd, POLLIN, 0});
     }
     if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (bound.Over()) {
       // What each peer said helps to see why the condition never held.
       for (std::size_t i = 0; i < peers.size(); ++i)
         for (const std::string& line : peers[i]->lines) std::printf("peer %zu: %s\n", i, line.c_str());
       for (const std::string& line : Log().lines) std::printf("this process: %s\n", line.c_str());
+      std::printf("%s", NetTest::DescribeProcesses().c_str());
       return false;
     }
     // Waits for a peer's next line, briefly, so that a test without a
@@ -311,7 +315,7 @@ std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection
   // player's id when admitted).
   std::uint8_t reply[12];
   std::size_t got = 0;
-  while (got < sizeof reply && PAL::NetWaitFor(connection.Get(), PAL::NetReadable, kPeerWaitMs) > 0) {
+  while (got < sizeof reply && NetTest::WaitReady(connection.Get(), PAL::NetReadable, kPeerWaitMs) > 0) {
     const ssize_t n = PAL::NetReceive(connection.Get(), reply + got, sizeof reply - got, true);
     if (n <= 0) return 0;
     got += static_cast<std::size_t>(n);
@@ -334,6 +338,7 @@ bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::stri
 bool StartClient(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& networkId) {
   Log().net = &net;
   net.networkID = Core::ToCoreString(networkId);
+  net.SetJoinTimeout(kJoinWaitMs);
   return net.Start(false, &RecordMessage, "", "", 5, 3, 60, broadcastPort, 0);
 }
 

@@ -57,7 +57,16 @@ class Peer;
 // The longest wait on a peer. Under the sanitizers, with every core busy
 // (sixteen such suites at once), a peer can take many seconds to start,
 // answer or quit; a wait that ends sooner in a passing run costs nothing.
+// Waits on peers are WaitBounds: the time the machine had no core for them
+// comes on top.
 constexpr int kPeerWaitMs = 40000;
+
+// How long a test's join waits for the host's answer. The engine's wait is
+// on the wall clock (it is a player's patience), and a host process starved
+// of a core on a loaded machine can take far longer than a player would
+// wait; the answer ends the wait, so a join that is answered never takes
+// this long. StartClient sets it.
+constexpr std::uint32_t kJoinWaitMs = 240000;
 
 // One end of the pipe pair between the test and a peer.
 class Channel {

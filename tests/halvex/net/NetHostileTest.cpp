@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -475,9 +476,9 @@ TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
 
   // A server that never answers: the join gives up after its time limit.
   client.SetJoinTimeout(300);
-  const auto begun = std::chrono::steady_clock::now();
+  NetTest::WaitBound fiveSeconds(5000);
   EXPECT_FALSE(client.JoinNetworkGame("ann", server, "pw"));
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+  EXPECT_FALSE(fiveSeconds.Over()) << "the join outlived its time limit";
   EXPECT_EQ(client.GetLocalPlayer(), nullptr);
   EXPECT_TRUE(client.GetPlayers().empty());
   PAL::Socket silent = NetTest::RawAccept(listener);
@@ -560,11 +561,11 @@ TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
   // be building and sending its announcements (slow on a loaded machine
   // under the sanitizers). The outer bound only guards against a hang.
   const auto waitBegun = std::chrono::steady_clock::now();
+  std::optional<NetTest::WaitBound> sinceGone;
   auto waitedTooLong = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - waitBegun > std::chrono::minutes(5)) return true;
-    const long long nowUs = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
-    return hostGone.load() && nowUs - goneAtUs.load() > NetApiTest::kPeerWaitMs * 1000LL;
+    if (std::chrono::steady_clock::now() - waitBegun > std::chrono::minutes(5)) return true;
+    if (hostGone.load() && !sinceGone) sinceGone.emplace(NetApiTest::kPeerWaitMs);
+    return sinceGone && sinceGone->Over();
   };
   // A frame's cost is the processor time its thread spent in it: on a
   // loaded machine the wall clock also counts the time others had the core.

@@ -353,7 +353,9 @@ TEST_F(RelayFlood, RawPeersThatNeverReadDoNotHoldUpAGoodClientsTexts) {
   const std::size_t from = Log().lines.size();
   sender->Tell("ping " + std::to_string(receiverId) + " 400 20");
   ASSERT_TRUE(frames([&] { return sender->Said("pinged"); }, 30000));
-  EXPECT_LT(Clock::now(), floodEnds) << "the texts were not all sent inside the flood";
+  // Under the sanitizers the figures are only printed, and a starved
+  // sender may still be pinging after the flood.
+  if (kTimingsMeaningful) EXPECT_LT(Clock::now(), floodEnds) << "the texts were not all sent inside the flood";
   std::string sent;
   ASSERT_TRUE(frames([&] { return flooders->SaidWithPrefix("flooded ", sent); }, 30000));
   frames([&] { return Latencies(senderId, from, arrivals).size() >= 400; }, 2000);

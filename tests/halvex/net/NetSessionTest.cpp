@@ -87,7 +87,6 @@ protected:
       HvxNet::ResetCountersForTesting();
       HvxNet net;
       if (!StartClient(net, broadcastPort)) channel.Send("failed");
-      net.SetJoinTimeout(kJoinWaitMs);
       bool listed = false;
       return Serve(
           net, channel,
@@ -118,10 +117,6 @@ protected:
     });
   }
 
-  // A join waits as generously as the other waits on a peer (kPeerWaitMs):
-  // an answered join takes no longer for it.
-  static constexpr std::uint32_t kJoinWaitMs = 20000;
-
   static int PortOf(Peer& host) {
     std::string port;
     if (!RunUntil(nullptr, {&host}, [&] { return host.SaidWithPrefix("port ", port) || host.Said("failed"); }))
@@ -135,7 +130,6 @@ TEST_F(NetSession, AnAdvertisementIsListedThenAgesOut) {
   auto host = ForkHost(broadcastPort, "pw", 4);
   HvxNet client;
   ASSERT_TRUE(StartClient(client, broadcastPort));
-  client.SetJoinTimeout(kJoinWaitMs);
   const int port = PortOf(*host);
   ASSERT_NE(port, 0);
   ASSERT_TRUE(RunUntil(&client, {host.get()}, [&] { return !client.broadcasts.empty(); }));
@@ -182,7 +176,6 @@ TEST_F(NetSession, JoinsAreAdmittedOrRefusedAndTheClientMayJoinAgain) {
   std::vector<Peer*> peers{host.get(), other.get(), late.get()};
   HvxNet client;
   ASSERT_TRUE(StartClient(client, broadcastPort));
-  client.SetJoinTimeout(kJoinWaitMs);
   const int port = PortOf(*host);
   ASSERT_NE(port, 0);
   const NetAddress server = At(port);
@@ -231,7 +224,6 @@ TEST_F(NetSession, TextsReachGroupsPlayersAndEveryoneOnce) {
   ASSERT_NE(port, 0);
   HvxNet client;
   ASSERT_TRUE(StartClient(client, broadcastPort));
-  client.SetJoinTimeout(kJoinWaitMs);
   ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), "any"));
   std::vector<Peer*> peers{host.get(), carol.get()};
   carol->Tell("join " + std::to_string(port) + " carol");
@@ -297,7 +289,6 @@ TEST_F(NetSession, PingsMeasureARoundTripAndInputReachesTheServersDevices) {
   HvxNet client;
   client.SetLocalInput(keyboard.Get(), mouse.Get());
   ASSERT_TRUE(StartClient(client, broadcastPort));
-  client.SetJoinTimeout(kJoinWaitMs);
   ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), ""));
   keyboard->Update();  // idle first: a new device waits for a first poll
   mouse->Update();
@@ -355,7 +346,6 @@ TEST_F(NetSession, ALongFrameSendsOneTick) {
     HvxNet net;
     net.SetLocalInput(nullptr, mouse.Get());
     if (!StartClient(net, broadcastPort)) return 1;
-    net.SetJoinTimeout(kJoinWaitMs);
     std::string command;
     for (;;) {
       if (!channel.Poll(command)) {
