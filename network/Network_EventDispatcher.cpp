@@ -154,10 +154,12 @@ void EventDispatcher::PushFront(std::vector<NetworkEvent>& events) {
   }
 }
 
-void EventDispatcher::ForgetRecord(const SocketRecord* record) {
+bool EventDispatcher::ForgetRecord(const SocketRecord* record) {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
   queue_.ForgetRecord(record);
+  const bool free = std::find(delivering_.begin(), delivering_.end(), record) == delivering_.end();
   if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return free;
 }
 
 void EventDispatcher::WakeWatcherLocked(bool evenOwnThread) {
@@ -190,6 +192,25 @@ bool EventDispatcher::WatchIdle(std::uint32_t ms) {
 
 NetworkEvent EventDispatcher::PopFront() {
   return queue_.PopFront();
+}
+
+NetworkEvent EventDispatcher::PopForDelivery() {
+  NetworkEvent event = queue_.PopFront();
+  if (event.record) delivering_.push_back(event.record);
+  return event;
+}
+
+void EventDispatcher::Delivered(const SocketRecord* record) {
+  if (!record) return;
+  ThreadManager::LockMutex(queueMutex_);
+  DeliveredLocked(record);
+  ThreadManager::UnlockMutex(queueMutex_);
+}
+
+void EventDispatcher::DeliveredLocked(const SocketRecord* record) {
+  if (!record) return;
+  auto found = std::find(delivering_.begin(), delivering_.end(), record);
+  if (found != delivering_.end()) delivering_.erase(found);
 }
 
 bool EventDispatcher::TakeNext(NetworkEvent& out) {
@@ -241,14 +262,16 @@ void EventDispatcher::Drain(std::uint32_t budgetMs, std::uint32_t idleWaitMs, st
     bool have = false;
     ThreadManager::LockMutex(queueMutex_);
     if (!queue_.Empty()) {
-      event = PopFront();
+      event = PopForDelivery();
       waiting = static_cast<std::uint32_t>(queue_.Size());
       have = true;
     }
     ThreadManager::UnlockMutex(queueMutex_);
     if (have) {
+      const SocketRecord* record = event.record;
       event.ReturnCredit();
       callback_(&event);  // with no lock held
+      Delivered(record);
       ++delivered;
     } else {
       const std::uint32_t idle = elapsed();
@@ -280,10 +303,12 @@ void EventDispatcher::DispatchThread(PAL::ThreadRecord* record) {
       ThreadManager::UnlockMutex(self->queueMutex_);
       break;
     }
-    NetworkEvent event = self->PopFront();
+    NetworkEvent event = self->PopForDelivery();
     ThreadManager::UnlockMutex(self->queueMutex_);
+    const SocketRecord* delivering = event.record;
     event.ReturnCredit();
     self->callback_(&event);
+    self->Delivered(delivering);
   }
   self->dispatcherExit_.Raise();
 }
@@ -314,14 +339,16 @@ void EventDispatcher::SpawnThread(PAL::ThreadRecord* record) {
     bool deliverHere = self->eventThreads_ == 0 && !self->queue_.Empty();
     NetworkEvent event;
     if (deliverHere) {
-      event = self->PopFront();
+      event = self->PopForDelivery();
       ++self->liveEventThreads_;
     }
     ThreadManager::UnlockMutex(self->queueMutex_);
     if (deliverHere) {
+      const SocketRecord* delivering = event.record;
       event.ReturnCredit();
       self->callback_(&event);
       ThreadManager::LockMutex(self->queueMutex_);
+      self->DeliveredLocked(delivering);
       --self->liveEventThreads_;
       ThreadManager::UnlockMutex(self->queueMutex_);
     } else {
@@ -338,15 +365,17 @@ void EventDispatcher::EventThreadRun(PAL::ThreadRecord* record) {
     while (self->queue_.Empty() && !self->stopping_ && ThreadManager::IsThreadRunning(record))
       ThreadManager::WaitCondition(self->workCondition_, self->queueMutex_);
     if (self->stopping_ || !ThreadManager::IsThreadRunning(record)) break;
-    NetworkEvent event = self->PopFront();
+    NetworkEvent event = self->PopForDelivery();
     --self->idleEventThreads_;
     ++self->liveEventThreads_;
     // More waiting and nobody free: the dispatcher thread may add a thread.
     if (!self->queue_.Empty() && self->idleEventThreads_ == 0) ThreadManager::SignalCondition(self->workCondition_, true);
     ThreadManager::UnlockMutex(self->queueMutex_);
+    const SocketRecord* delivering = event.record;
     event.ReturnCredit();
     self->callback_(&event);
     ThreadManager::LockMutex(self->queueMutex_);
+    self->DeliveredLocked(delivering);
     --self->liveEventThreads_;
     ++self->idleEventThreads_;
   }

@@ -71,8 +71,10 @@ public:
   // session reports its sockets' ends first). Accepted even while stopping.
   void PushFront(std::vector<NetworkEvent>& events);
   // Queued events that name the record name none from now on (it is
-  // about to be freed).
-  void ForgetRecord(const SocketRecord* record);
+  // about to be freed). False while a consumer is delivering an event that
+  // names it (taken from the queue, its callback running): the record must
+  // outlive that callback, so the caller frees it later.
+  bool ForgetRecord(const SocketRecord* record);
   // Removes the next event (the one whose turn it is); false when none.
   bool TakeNext(NetworkEvent& out);
 
@@ -101,6 +103,11 @@ private:
   void DestroyLocks();
   // Takes the first event; the caller holds the queue mutex.
   NetworkEvent PopFront();
+  // The same for a delivery: the event's record counts as in a callback
+  // until Delivered (or DeliveredLocked, with the queue mutex held).
+  NetworkEvent PopForDelivery();
+  void Delivered(const SocketRecord* record);
+  void DeliveredLocked(const SocketRecord* record);
   // Waits up to ms through the idle watcher while the queue is empty and no
   // other consumer watches. False when it did not wait (the caller waits on
   // the condition then).
@@ -118,6 +125,9 @@ private:
   ThreadLatch dispatcherExit_;
   PAL::ThreadRecord* dispatcherThread_ = nullptr;
   DispatchCallback callback_ = nullptr;
+  // Under the queue mutex: the records of the events being delivered now,
+  // once for each.
+  std::vector<const SocketRecord*> delivering_;
   std::uint32_t liveEventThreads_ = 0;   // in a callback
   std::uint32_t eventThreads_ = 0;       // alive (counted until their exit function ran)
   std::uint32_t idleEventThreads_ = 0;   // waiting for an event

@@ -449,6 +449,14 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
       ++request;
       continue;
     }
+    // An event that names it may be in a consumer's hands (taken from the
+    // queue, its callback reading the record): the record goes once that
+    // callback has returned, in a later pass. Events still queued name no
+    // record from here on.
+    if (!dispatcher_.ForgetRecord(socket)) {
+      ++request;
+      continue;
+    }
     // Nobody uses the record any more: hand the peer what still fits, so
     // a message sent just before the close is not lost.
     if (socket->outgoingBytes.load() > 0) socket->FlushOutgoing(NowMs());

@@ -260,6 +260,56 @@ TEST_F(SessionTest, CloseReportsSocketsFirstThenQueuedEventsThenTheEnd) {
   for (const Recorded& event : Recorder::Get().Events()) EXPECT_EQ(event.record, nullptr) << event.kind;
 }
 
+// A callback that holds its first message until told to go on, and then
+// reads the message's connection record.
+struct HeldDelivery {
+  std::atomic<bool> holding{false};
+  std::atomic<bool> goOn{false};
+  std::atomic<std::int32_t> recordId{-2};
+};
+HeldDelivery* held = nullptr;
+
+bool HoldFirstMessage(Network::NetworkEvent* event) {
+  Recorder::Record(event);
+  if (event->kind == Network::DataReceived && held && !held->holding.exchange(true)) {
+    WaitUntil([] { return held->goOn.load(); });
+    held->recordId = event->record ? event->record->id : -1;
+  }
+  return true;
+}
+
+TEST_F(SessionTest, AConnectionWhoseMessageIsInACallbackIsFreedOnlyAfterTheCallback) {
+  const int port = TestPort(21011);
+  HeldDelivery state;
+  held = &state;
+  Hvx_Session* server = manager.CreateSession("server", "", false, &HoldFirstMessage, 0, false, 0, 1, 1);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  PAL::Socket client = RawConnect(port);
+  ASSERT_TRUE(RawWrite(client, Framed(1, "hi")));
+  std::thread owner([&] {
+    std::uint32_t delivered = 0, waiting = 0;
+    WaitBound bound(5000);
+    while (!state.holding && !bound.Over()) server->DeliverEvents(2, 1, delivered, waiting);
+  });
+  const bool holding = WaitUntil([&] { return state.holding.load(); });
+  EXPECT_TRUE(holding);
+  if (holding) {
+    // The close is carried out by the select thread while the callback
+    // still reads the message: the record must outlive the callback, and
+    // its close comes after it.
+    const NetAddress peer = Recorder::Get().OfKind(Network::ConnectionAccepted, server).at(0).address;
+    EXPECT_TRUE(server->CloseConnection(Network::kHostSocketId, peer, false));
+    WaitUntil([] { return false; }, 50);  // passes of the select thread
+    EXPECT_EQ(server->GetDispatcher().GetQueuedCount(), 0u) << "the close was reported while the callback ran";
+  }
+  state.goOn = true;
+  owner.join();
+  held = nullptr;
+  if (!holding) return;
+  EXPECT_EQ(state.recordId.load(), Network::kHostSocketId);
+  EXPECT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionClosed, server) == 1; }));
+}
+
 // Replies to every message from inside the callback.
 bool Echo(Network::NetworkEvent* event) {
   Recorder::Record(event);

@@ -54,11 +54,10 @@ constexpr bool kTimingsMeaningful = true;
 
 class Peer;
 
-// The longest wait on a peer. Under the sanitizers, with every core busy
-// (sixteen such suites at once), a peer can take many seconds to start,
-// answer or quit; a wait that ends sooner in a passing run costs nothing.
-// Waits on peers are WaitBounds: the time the machine had no core for them
-// comes on top.
+// The longest wait on a peer, as a WaitBound: the time the test and its
+// peers spent waiting for a core comes on top (under the sanitizers, with
+// fifty such suites on two cores, a peer's start alone takes minutes). A
+// wait that ends sooner in a passing run costs nothing.
 constexpr int kPeerWaitMs = 40000;
 
 // How long a test's join waits for the host's answer. The engine's wait is

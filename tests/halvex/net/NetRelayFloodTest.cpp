@@ -288,15 +288,20 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
 
   // Quiet: 50 pings, one every 20 ms.
   std::size_t from = 0;
+  // The last ones on their way: waited for (a starved host relays them late),
+  // bounded, and counted below.
+  auto heard = [&](std::size_t count, std::size_t since) {
+    frames([&] { return Latencies(senderId, since, arrivals).size() >= count; }, 10000);
+  };
   ASSERT_TRUE(pings(50, "pinged", from));
-  framesFor(300);  // the last ones on their way
+  heard(50, from);
   const std::vector<double> quiet = Latencies(senderId, from, arrivals);
 
   // The flood, 3 s of it, with 100 pings in the middle of it.
   flooder->Tell("flood 3000");
   framesFor(500);  // the flood under way
   ASSERT_TRUE(pings(100, "pinged", from));
-  framesFor(300);
+  heard(100, from);
   const std::vector<double> flooded = Latencies(senderId, from, arrivals);
   ASSERT_TRUE(frames([&] { std::string n; return flooder->SaidWithPrefix("flooded ", n); }, 20000));
   std::string dropped;
@@ -313,10 +318,12 @@ TEST_F(RelayFlood, AFloodingClientLeavesAGoodClientsRelayLatencyAlone) {
   EXPECT_GE(flooded.size(), 90u) << "the good client's texts must not be the ones dropped";
   // The bound is 50 ms; four times that leaves room for a loaded machine
   // and still catches the half-second stalls of an unshared relay.
+  // The share refills with time: a flooder (and a host) starved of a core
+  // under the sanitizers may well stay within it.
   if (kTimingsMeaningful) {
     EXPECT_LT(Median(flooded), 200.0);
+    EXPECT_GT(std::stoull(dropped), 0u) << "the flooder went past its share";
   }
-  EXPECT_GT(std::stoull(dropped), 0u) << "the flooder went past its share";
 
   receiver.NetworkShutdown();
   for (Peer* peer : peers) EXPECT_EQ(peer->Finish(), 0);
