@@ -16,6 +16,7 @@
 #include <ostream>
 #include <vector>
 
+#include "game/brenlow_IceClass.h"
 #include "game/brenlow_PlayerClass.h"
 #include "game/brenlow_PlayRules.h"
 #include "tests/game/StageTestSupport.h"
@@ -48,6 +49,9 @@ struct Row {
   // Set down in the air with the keys already held, as a jump comes down,
   // instead of standing first.
   bool landing = false;
+  // An ice block made where the combination point would make one, left to
+  // fall and land before the player is set down.
+  std::optional<Vector2D> newIce = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
@@ -77,12 +81,27 @@ const Row kRows[] = {
     // down on the very top-left corner and steps up over it.
     {"lands on a crate's top-left corner and walks on", 1, {1556, -20}, std::nullopt, {Key::kD}, Expect::kWalkRight, 8,
      true},
+    // 1-2's low platform: an ice block landed under its lower-left corner,
+    // the player standing on the ice with its head against the platform's
+    // left face just above the corner. The gap between the ice and the
+    // platform is lower than the player, so D rightly stops at the face; A
+    // walks away at once.
+    {"walks away from under a low platform's corner on ice", 2, {2606, -105}, std::nullopt, {Key::kA},
+     Expect::kWalkLeft, 4, false, Vector2D(2631, -150)},
 };
 
 TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
   const Row& row = GetParam();
   Brenlow::PlayerClass* player = Player();
   ASSERT_NE(player, nullptr);
+  Core::SmartPtr<Brenlow::IceClass> newIce;
+  if (row.newIce) {
+    const auto* model = dynamic_cast<Brenlow::IceClass*>(Find(1, "ice"));
+    ASSERT_NE(model, nullptr);
+    newIce = AddCopyAt(*model, *row.newIce);
+    FramesUntil(200, [&newIce] { return newIce->landed != 0; });
+    ASSERT_EQ(newIce->landed, 1);
+  }
   if (row.moveIce) {
     Halvex::GameObject* ice = nullptr;
     for (Halvex::GameObject* o : GameTest::Held(Layer(1))) {
