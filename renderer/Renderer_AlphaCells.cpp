@@ -102,10 +102,4 @@ bool AlphaCells::FindWritten(const TexelRect& within, float pixelsAcross, TexelR
   return true;
 }
 
-std::size_t AlphaCells::GetByteCount() const {
-  std::size_t bytes = sizeof(*this);
-  for (const Level& level : levels_) bytes += sizeof(Level) + level.written.size();
-  return bytes;
-}
-
 }  // namespace Renderer

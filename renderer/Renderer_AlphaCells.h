@@ -38,8 +38,6 @@ public:
   // picks.
   std::uint32_t LastLevelRead(const TexelRect& within, float pixelsAcross) const;
 
-  std::size_t GetByteCount() const;
-
 private:
   struct Level {
     std::uint32_t width = 0, height = 0;
