@@ -2,7 +2,6 @@
 
 #include "engine/Engine_BoundingVolume.h"
 #include "engine/Engine_Group.h"  // merges into the parent
-#include "engine/Engine_RenderQueue.h"
 #include "renderer/Renderer_BuiltInEffects.h"
 
 namespace Engine {
@@ -48,28 +47,10 @@ void Camera::Update(float time) {
 }
 
 void Camera::RenderSelf() {
-  RenderQueue* queue = RenderQueue::GetCurrent();
-  if (boundingVolumeVisible) {
-    boundingVolume_.RefreshDebugMesh();
-    if (queue) {
-      RenderItem item;
-      item.effect = effect_;
-      item.mesh = boundingVolume_.GetDebugMesh();
-      item.groupIndex = 0;
-      item.primitiveType = Renderer::kTriangles;
-      queue->Submit(item);
-    }
-  }
+  SubmitBoxOutline(effect_);
   if (frustumVisible) {
     RefreshFrustumMesh();
-    if (queue) {
-      RenderItem item;
-      item.effect = effect_;
-      item.mesh = frustumMesh_;
-      item.groupIndex = 0;
-      item.primitiveType = Renderer::kTriangles;
-      queue->Submit(item);
-    }
+    SubmitOutline(effect_, frustumMesh_);
   }
 }
 

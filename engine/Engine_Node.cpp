@@ -4,7 +4,9 @@
 #include <unordered_set>
 
 #include "engine/Engine_Group.h"
+#include "engine/Engine_RenderQueue.h"
 #include "engine/Engine_SceneGraph.h"
+#include "renderer/Renderer_BuiltInEffects.h"
 
 namespace Engine {
 
@@ -130,6 +132,24 @@ void Node::Update(float time) {
 
 void Node::RenderSelf() {
   if (boundingVolumeVisible) boundingVolume_.RefreshDebugMesh();
+}
+
+void Node::SubmitOutline(const Core::SmartPtr<Renderer::Effect>& effect, const Core::SmartPtr<Mesh>& mesh) {
+  RenderQueue* queue = RenderQueue::GetCurrent();
+  if (!queue) return;
+  RenderItem item;
+  item.effect = effect;
+  item.mesh = mesh;
+  item.primitiveType = Renderer::kTriangles;
+  item.groupIndex = 0;
+  queue->Submit(item);
+}
+
+void Node::SubmitBoxOutline(Core::SmartPtr<Renderer::Effect>& effect) {
+  if (!boundingVolumeVisible) return;
+  boundingVolume_.RefreshDebugMesh();
+  if (!effect) effect = Renderer::CreateDefaultEffect();
+  SubmitOutline(effect, boundingVolume_.GetDebugMesh());
 }
 
 void Node::UpdateControllers(float time) {

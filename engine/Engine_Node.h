@@ -16,8 +16,13 @@
 #include "math/Math_Frustum.h"
 #include "math/Math_Matrix4x4.h"
 
+namespace Renderer {
+class Effect;
+}
+
 namespace Engine {
 
+class Mesh;
 class Node;
 class SceneGraph;
 
@@ -143,6 +148,13 @@ public:
   std::uint8_t hudObject = 0;  // drawn in pixel space over the scene, never culled
 
 protected:
+  // Queues an outline (a bounding volume's, a camera's frustum) as
+  // triangles of the effect, when a queue is collecting the frame.
+  static void SubmitOutline(const Core::SmartPtr<Renderer::Effect>& effect, const Core::SmartPtr<Mesh>& mesh);
+  // The bounding volume's outline, when it is shown; an effect not made yet
+  // (a copy's) is made first.
+  void SubmitBoxOutline(Core::SmartPtr<Renderer::Effect>& effect);
+
   // The node fields as read from a stream, committed only when the whole
   // record (and everything a derived class reads) was read.
   struct NodeRecord {

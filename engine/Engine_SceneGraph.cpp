@@ -48,21 +48,7 @@ void SceneGraph::Update(float time) {
   EndBox();
 }
 
-void SceneGraph::RenderSelf() {
-  if (!boundingVolumeVisible) return;
-  boundingVolume_.RefreshDebugMesh();
-  // Only copies get an effect when they are made; the first one to draw its
-  // box makes its own.
-  if (!effect_) effect_ = Renderer::CreateDefaultEffect();
-  RenderQueue* queue = RenderQueue::GetCurrent();
-  if (!queue) return;
-  RenderItem item;
-  item.effect = effect_;
-  item.mesh = boundingVolume_.GetDebugMesh();
-  item.primitiveType = Renderer::kTriangles;
-  item.groupIndex = 0;
-  queue->Submit(item);
-}
+void SceneGraph::RenderSelf() { SubmitBoxOutline(effect_); }
 
 void SceneGraph::FlushQueue() {
   RenderQueue* queue = RenderQueue::GetCurrent();

@@ -1,6 +1,5 @@
 #include "engine/Engine_TransformationGroup.h"
 
-#include "engine/Engine_RenderQueue.h"
 #include "renderer/Renderer_BuiltInEffects.h"
 
 namespace Engine {
@@ -31,19 +30,7 @@ void TransformationGroup::Update(float time) {
   UpdateBoxAndChildren(time);
 }
 
-void TransformationGroup::RenderSelf() {
-  if (!boundingVolumeVisible) return;
-  boundingVolume_.RefreshDebugMesh();
-  if (!effect_) effect_ = Renderer::CreateDefaultEffect();  // a copy starts without one
-  RenderQueue* queue = RenderQueue::GetCurrent();
-  if (!queue) return;
-  RenderItem item;
-  item.effect = effect_;
-  item.mesh = boundingVolume_.GetDebugMesh();
-  item.primitiveType = Renderer::kTriangles;
-  item.groupIndex = 0;
-  queue->Submit(item);
-}
+void TransformationGroup::RenderSelf() { SubmitBoxOutline(effect_); }
 
 void TransformationGroup::Save(Core::File& file) {
   SaveGroupPart(file);

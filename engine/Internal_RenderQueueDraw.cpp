@@ -49,6 +49,33 @@ private:
   Renderer::ViewportRect savedViewport_;
 };
 
+// For as long as it lives: the view and projection of a pixel rectangle
+// (x to the right, y up), then the caller's back, with unit 0's texture
+// matrix left as the identity.
+class PixelView {
+public:
+  PixelView(Renderer::IRenderer* renderer, float left, float right, float bottom, float top) : renderer_(renderer) {
+    renderer_->GetViewMatrix(savedView_);
+    renderer_->SetViewMatrix(Math::IdentityMatrix());
+    renderer_->GetProjectionMatrix(savedProjection_);
+    Math::Matrix4x4 pixels;
+    Math::OrthographicMatrix(pixels, left, right, bottom, top);
+    renderer_->SetProjectionMatrix(pixels);
+  }
+  ~PixelView() {
+    renderer_->SetTextureMatrix(0, Math::IdentityMatrix());
+    renderer_->SetProjectionMatrix(savedProjection_);
+    renderer_->SetViewMatrix(savedView_);
+  }
+  PixelView(const PixelView&) = delete;
+  PixelView& operator=(const PixelView&) = delete;
+
+private:
+  Renderer::IRenderer* renderer_;
+  Math::Matrix4x4 savedView_;
+  Math::Matrix4x4 savedProjection_;
+};
+
 // z of the item's world position: the world matrix applied to the origin.
 float DepthOf(const RenderItem& item) { return item.worldMatrix.m[14]; }
 
@@ -527,15 +554,8 @@ void RenderQueue::RenderBackgrounds() {
   Renderer::IRenderer* r = renderer_;
   Renderer::ViewportRect area;
   r->GetViewport(area);
-  Math::Matrix4x4 savedView;
-  Math::Matrix4x4 savedProjection;
-  r->GetViewMatrix(savedView);
-  r->SetViewMatrix(Math::IdentityMatrix());
-  r->GetProjectionMatrix(savedProjection);
-  Math::Matrix4x4 pixels;
-  Math::OrthographicMatrix(pixels, static_cast<float>(area.x), static_cast<float>(area.x + area.width),
-                           static_cast<float>(area.y), static_cast<float>(area.y + area.height));
-  r->SetProjectionMatrix(pixels);
+  const PixelView view(r, static_cast<float>(area.x), static_cast<float>(area.x + area.width),
+                       static_cast<float>(area.y), static_cast<float>(area.y + area.height));
 
   const std::size_t count = backgrounds_.size();
   QuadParts previous;
@@ -552,10 +572,6 @@ void RenderQueue::RenderBackgrounds() {
     previous = current;
     current = next;
   }
-
-  r->SetTextureMatrix(0, Math::IdentityMatrix());
-  r->SetProjectionMatrix(savedProjection);
-  r->SetViewMatrix(savedView);
 }
 
 void RenderQueue::RenderOverlay() {
@@ -595,16 +611,7 @@ void RenderQueue::RenderScreenObjects() {
 
 void RenderQueue::DrawScreenObjects(Renderer::IRenderer* r) {
   WholeWindowTarget target(r);
-  const std::int32_t width = target.width;
-  const std::int32_t height = target.height;
-  Math::Matrix4x4 savedView;
-  Math::Matrix4x4 savedProjection;
-  r->GetViewMatrix(savedView);
-  r->SetViewMatrix(Math::IdentityMatrix());
-  r->GetProjectionMatrix(savedProjection);
-  Math::Matrix4x4 pixels;
-  Math::OrthographicMatrix(pixels, 0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height));
-  r->SetProjectionMatrix(pixels);
+  const PixelView view(r, 0.0f, static_cast<float>(target.width), 0.0f, static_cast<float>(target.height));
 
   // By index and counted: PreRender may add screen objects.
   for (std::size_t i = 0; i < screenObjects_.size(); ++i) {
@@ -621,10 +628,6 @@ void RenderQueue::DrawScreenObjects(Renderer::IRenderer* r) {
     if (technique) technique->End(r);
     if (texture) r->SetTexture(0, nullptr);
   }
-
-  r->SetTextureMatrix(0, Math::IdentityMatrix());
-  r->SetProjectionMatrix(savedProjection);
-  r->SetViewMatrix(savedView);
 }
 
 }  // namespace Engine

@@ -87,6 +87,11 @@ float Contact::MeasurePenetration() {
   return 0.0f;
 }
 
+Math::Vector2D Contact::TravelSinceHit() const {
+  if (!firstBody_ || !secondBody_) return Math::Vector2D();
+  return (firstBody_->GetPosition() - anchor1_) - (secondBody_->GetPosition() - anchor2_);
+}
+
 void Contact::Save(Core::File& file) {
   Joint::Save(file);
   for (const Math::Vector2D* v : {&point_, &normal_, &tangent_, &anchor1_, &anchor2_, &offset1_, &offset2_,

@@ -30,6 +30,10 @@ public:
   std::uint32_t GetKindRowCount() const override { return kRows; }
   // Depth along the normal that remains between the two contact points.
   float MeasurePenetration();
+  // How far the two bodies have moved against each other since the hit:
+  // each body's displacement from its anchor, the second's taken from the
+  // first's. Zero without both bodies.
+  Math::Vector2D TravelSinceHit() const;
 
   const Math::Vector2D& GetPoint() const { return point_; }
   const Math::Vector2D& GetNormal() const { return normal_; }

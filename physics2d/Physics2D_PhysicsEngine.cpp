@@ -68,6 +68,7 @@ PhysicsEngine::PhysicsEngine()
       contactListUpdateData_(nullptr),
       keptContactLimit_(500),
       keptPerContactLimit_(25),
+      keptContactTravel_(kDefaultKeptContactTravel),
       solveStamp_(0),
       touchStamp_(0),
       replacedStaticBody_(staticBodyOfProgram_) {
@@ -532,6 +533,7 @@ void PhysicsEngine::MatchPreviousContacts() {
       }
       Core::SmartPtr<Contact>& previous = previousContacts_[index];
       if (!previous) continue;  // kept by an earlier new contact
+      if (!StillTouching(*previous)) continue;
       previous->Prepare(GetStepContext());
       keptContacts_.push_back(std::move(previous));
       previous.Reset();
@@ -539,6 +541,20 @@ void PhysicsEngine::MatchPreviousContacts() {
       ++keptTotal;
     }
   }
+}
+
+// A kept contact stands for the surface its bodies touched, at the place
+// they touched it: its normal row stops any approach along its normal,
+// however far the bodies have gone since. Bodies that have moved apart from
+// that place (walked on, slid round a corner, jumped off) no longer touch
+// there, and what they touch now the collision pass reports anew; only
+// bodies that stayed where they met keep the contact.
+bool PhysicsEngine::StillTouching(const Contact& contact) const {
+  return contact.TravelSinceHit().Length() <= keptContactTravel_;
+}
+
+void PhysicsEngine::SetKeptContactTravel(float units) {
+  if (units >= 0.0f) keptContactTravel_ = units;
 }
 
 void PhysicsEngine::PostCollisionUpdate(float dt) {

@@ -98,6 +98,12 @@ public:
   ConstraintSolver& GetSolver() { return solver_; }
   std::uint32_t GetKeptContactLimit() const { return keptContactLimit_; }
   std::uint32_t GetKeptPerContactLimit() const { return keptPerContactLimit_; }
+  // How far (world units) two bodies may move apart from where a contact
+  // between them was made for the contact still to be kept as resting; a
+  // negative or NaN value is ignored. Not part of the saved engine.
+  static constexpr float kDefaultKeptContactTravel = 1.0f;
+  void SetKeptContactTravel(float units);
+  float GetKeptContactTravel() const { return keptContactTravel_; }
 
 private:
   struct ClassWideSettings;
@@ -113,6 +119,7 @@ private:
   void BuildRows();
   void AssignAccumulators();
   void MatchPreviousContacts();
+  bool StillTouching(const Contact& contact) const;
   void Touch(RigidBody* body);
 
   ContactListUpdate contactListUpdate_;
@@ -130,6 +137,7 @@ private:
   ConstraintSolver solver_;
   std::uint32_t keptContactLimit_;
   std::uint32_t keptPerContactLimit_;
+  float keptContactTravel_;
 
   // Stamps for O(1) "already in the list" tests during gathering.
   std::uint32_t solveStamp_;

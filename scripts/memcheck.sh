@@ -39,11 +39,16 @@ rc=0
 # by the wrong function. The dynamic loader's word-wide string reads are
 # suppressed (scripts/memcheck.supp). The session player stops 200 frames
 # after the session's last step.
+# Freed blocks are kept out of use for the whole run (a freelist of 500 MB,
+# far above valgrind's 20 MB): a stray read that lands in a block freed
+# early (the GL driver's own, at start-up) is then reported on every run,
+# not only on the runs where nothing has taken that memory over yet.
 (
   cd "$build/bin"
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" env ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
     LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 DBUS_SESSION_BUS_ADDRESS=disabled: HALVEX_TEST_DRAW_INTERVAL=1 \
     valgrind --tool=memcheck --undef-value-errors=no --show-mismatched-frees=no --leak-check=no \
+    --freelist-vol=500000000 \
     --suppressions="$supp" --error-exitcode=97 \
     --num-callers=30 --log-file="$log" ./brenlow_session "$level" "$session" --every 500
 ) >/dev/null || rc=$?

@@ -9,17 +9,11 @@
 
 namespace Renderer {
 
-const std::array<FillShortcutRow, 7>& FillShortcuts::DrawRows() {
-  // One row a shortcut, in the order of Shortcut (the reasons are there).
-  static constexpr std::array<FillShortcutRow, 7> kRows = {{
-      {Shortcut::kOpaqueBlend, "opaque blend", &OpaqueBlendApplies, &OpaqueBlendBegin, &OpaqueBlendEnd},
-      {Shortcut::kFlatTexture, "flat texture", &FlatTextureApplies, &FlatTextureBegin, &FlatTextureEnd},
-      {Shortcut::kWhiteModulate, "white modulate", &WhiteModulateApplies, &WhiteModulateBegin, &WhiteModulateEnd},
-      {Shortcut::kTextureProgram, "texture program", &TextureProgramApplies, &TextureProgramBegin,
-       &TextureProgramEnd},
-      {Shortcut::kAlphaTest, "alpha test", &AlphaTestApplies, &AlphaTestBegin, &AlphaTestEnd},
-      {Shortcut::kMipmap, "mipmap", &MipmapApplies, &MipmapBegin, &MipmapEnd},
-      {Shortcut::kDepthPass, "depth pass", &DepthPassApplies, &DepthPassBegin, &DepthPassEnd},
+const std::array<FillShortcutRow, kDrawShortcutCount>& FillShortcuts::DrawRows() {
+  static constexpr std::array<FillShortcutRow, kDrawShortcutCount> kRows = {{
+#define HVX_SHORTCUT_ROW(Name, text) {Shortcut::k##Name, text, &Name##Applies, &Name##Begin, &Name##End},
+      HVX_DRAW_SHORTCUTS(HVX_SHORTCUT_ROW)
+#undef HVX_SHORTCUT_ROW
   }};
   return kRows;
 }

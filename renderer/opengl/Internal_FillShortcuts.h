@@ -4,7 +4,7 @@
 // (on unless a test turns it off, to compare the plain way's pixels) and a
 // count of the times it was taken. The draw shortcuts are rows of one list,
 // tried in its order by the single and the batched draw alike; each lives
-// in a file of its own (named in the list).
+// in a file of its own in shortcuts/.
 
 #include <array>
 #include <cstddef>
@@ -15,8 +15,16 @@ namespace Renderer {
 class OGLRenderer;
 class TextureOGL;
 
-// The order of the draw shortcuts is the order they are tried in, each
-// seeing which of those before it were taken:
+// The draw shortcuts, one row each: ROW(Name, "its name"). A row makes the
+// enumerator Shortcut::kName and the declarations of the shortcut's three
+// hooks, FillShortcuts::NameApplies, NameBegin and NameEnd (see
+// FillShortcutRow), which shortcuts/Internal_NameShortcut.cpp defines (the
+// build takes every file of that folder).
+// To add a shortcut: write that file, and add its row here where it is to
+// be tried. Nothing else names it.
+//
+// The order of the rows is the order they are tried in, each seeing which
+// of those before it were taken:
 // - opaque blend first: it asks that unit 0's texture is on, which the
 //   flat texture turns off;
 // - flat texture before the others that sample the texture (white
@@ -26,19 +34,27 @@ class TextureOGL;
 // - alpha test after opaque blend, whose unblended draw it may also take;
 // - mipmap and depth pass last, looking at the draw's corners only once
 //   the cheaper checks are done.
-// The held clear and the light flush are the clear schedule's.
+#define HVX_DRAW_SHORTCUTS(ROW)          \
+  ROW(OpaqueBlend, "opaque blend")       \
+  ROW(FlatTexture, "flat texture")       \
+  ROW(WhiteModulate, "white modulate")   \
+  ROW(TextureProgram, "texture program") \
+  ROW(AlphaTest, "alpha test")           \
+  ROW(Mipmap, "mipmap")                  \
+  ROW(DepthPass, "depth pass")
+
+// The draw shortcuts, then the clear schedule's: the held clear and the
+// light flush.
 enum class Shortcut : std::uint8_t {
-  kOpaqueBlend,
-  kFlatTexture,
-  kWhiteModulate,
-  kTextureProgram,
-  kAlphaTest,
-  kMipmap,
-  kDepthPass,
+#define HVX_SHORTCUT_ENUMERATOR(Name, text) k##Name,
+  HVX_DRAW_SHORTCUTS(HVX_SHORTCUT_ENUMERATOR)
+#undef HVX_SHORTCUT_ENUMERATOR
   kHeldClear,
   kLightFlush,
 };
-inline constexpr std::size_t kShortcutCount = 9;
+inline constexpr std::size_t kDrawShortcutCount = static_cast<std::size_t>(Shortcut::kHeldClear);
+inline constexpr std::size_t kShortcutCount = static_cast<std::size_t>(Shortcut::kLightFlush) + 1;
+static_assert(kDrawShortcutCount <= 32, "a draw's facts keep one bit a draw shortcut");
 
 // Every shortcut, in the order of the enumeration.
 template <class Visit>
@@ -113,40 +129,18 @@ struct FillShortcutRow {
   void (*end)(OGLRenderer& renderer, const DrawFacts& facts);
 };
 
-// The hooks of the draw shortcuts, each defined in its own file; a friend
-// of the renderer.
+// The hooks of the draw shortcuts, each shortcut's in its own file; a
+// friend of the renderer.
 struct FillShortcuts {
-  // Internal_OGLRendererOpaque.cpp
-  static bool OpaqueBlendApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void OpaqueBlendBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void OpaqueBlendEnd(OGLRenderer& renderer, const DrawFacts& facts);
-  // Internal_OGLRendererFlat.cpp
-  static bool FlatTextureApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void FlatTextureBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void FlatTextureEnd(OGLRenderer& renderer, const DrawFacts& facts);
-  // Internal_OGLRendererWhite.cpp
-  static bool WhiteModulateApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void WhiteModulateBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void WhiteModulateEnd(OGLRenderer& renderer, const DrawFacts& facts);
-  // Internal_OGLRendererProgram.cpp
-  static bool TextureProgramApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void TextureProgramBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void TextureProgramEnd(OGLRenderer& renderer, const DrawFacts& facts);
-  // Internal_OGLRendererAlpha.cpp
-  static bool AlphaTestApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void AlphaTestBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void AlphaTestEnd(OGLRenderer& renderer, const DrawFacts& facts);
-  // Internal_OGLRendererFilter.cpp
-  static bool MipmapApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void MipmapBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void MipmapEnd(OGLRenderer& renderer, const DrawFacts& facts);
-  // Internal_OGLRendererDepth.cpp
-  static bool DepthPassApplies(OGLRenderer& renderer, DrawFacts& facts);
-  static void DepthPassBegin(OGLRenderer& renderer, DrawFacts& facts);
-  static void DepthPassEnd(OGLRenderer& renderer, const DrawFacts& facts);
+#define HVX_SHORTCUT_HOOKS(Name, text)                                  \
+  static bool Name##Applies(OGLRenderer& renderer, DrawFacts& facts); \
+  static void Name##Begin(OGLRenderer& renderer, DrawFacts& facts);   \
+  static void Name##End(OGLRenderer& renderer, const DrawFacts& facts);
+  HVX_DRAW_SHORTCUTS(HVX_SHORTCUT_HOOKS)
+#undef HVX_SHORTCUT_HOOKS
 
   // In the order of Shortcut (Internal_FillShortcuts.cpp).
-  static const std::array<FillShortcutRow, 7>& DrawRows();
+  static const std::array<FillShortcutRow, kDrawShortcutCount>& DrawRows();
 };
 
 }  // namespace Renderer

@@ -19,9 +19,9 @@
 // comes out the same; only when the driver starts on the clear changes.
 //
 // Held clears. A frame whose sprites go out with the depth test off (see
-// Internal_OGLRendererDepth.cpp) never reads the depth or stencil buffer,
-// yet its clear of every buffer has software GL write each depth and
-// stencil value, as much memory again as the colours. That part of the
+// shortcuts/Internal_DepthPassShortcut.cpp) never reads the depth or
+// stencil buffer, yet its clear of every buffer has software GL write each
+// depth and stencil value, as much memory again as the colours. That part of the
 // clear is held: sent only before the first draw that goes out with the
 // depth or stencil test on (a test that is off reads and writes nothing),
 // or before a clear or change of the buffers that would not cover it; a

@@ -51,6 +51,24 @@ void ToDoubles(const Math::Matrix4x4& matrix, GLdouble out[16]) {
   for (int i = 0; i < 16; ++i) out[i] = matrix.m[i];
 }
 
+// gluProject and gluUnProject alike.
+using GluMapping = GLint (*)(GLdouble, GLdouble, GLdouble, const GLdouble*, const GLdouble*, const GLint*, GLdouble*,
+                             GLdouble*, GLdouble*);
+
+// Maps the point between object and window space through the model-view,
+// projection and viewport; 0 (out unchanged) when GLU cannot.
+int MapPoint(GluMapping map, const Math::Matrix4x4& modelViewMatrix, const Math::Matrix4x4& projectionMatrix,
+             const ViewportRect& rect, Math::Vector3D& out, const Math::Vector3D& in) {
+  GLdouble modelView[16], projection[16];
+  ToDoubles(modelViewMatrix, modelView);
+  ToDoubles(projectionMatrix, projection);
+  const GLint viewport[4] = {rect.x, rect.y, rect.width, rect.height};
+  GLdouble x = 0, y = 0, z = 0;
+  if (map(in.x, in.y, in.z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return 0;
+  out = Math::Vector3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  return 1;
+}
+
 }  // namespace
 
 LightRecord MakeLightRecord(const Light* light) {
@@ -364,25 +382,11 @@ Math::Matrix4x4& OGLRenderer::GetTextureMatrix(Math::Matrix4x4& matrix, std::uin
 }
 
 int OGLRenderer::Project(Math::Vector3D& out, const Math::Vector3D& in) {
-  GLdouble modelView[16], projection[16];
-  ToDoubles(modelView_, modelView);
-  ToDoubles(projection_, projection);
-  const GLint viewport[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
-  GLdouble x = 0, y = 0, z = 0;
-  if (gluProject(in.x, in.y, in.z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return 0;
-  out = Math::Vector3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  return 1;
+  return MapPoint(&gluProject, modelView_, projection_, viewport_, out, in);
 }
 
 int OGLRenderer::Unproject(Math::Vector3D& out, const Math::Vector3D& in) {
-  GLdouble modelView[16], projection[16];
-  ToDoubles(modelView_, modelView);
-  ToDoubles(projection_, projection);
-  const GLint viewport[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
-  GLdouble x = 0, y = 0, z = 0;
-  if (gluUnProject(in.x, in.y, in.z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return 0;
-  out = Math::Vector3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  return 1;
+  return MapPoint(&gluUnProject, modelView_, projection_, viewport_, out, in);
 }
 
 void OGLRenderer::ClearColorBuffer(const Math::Color& color) {

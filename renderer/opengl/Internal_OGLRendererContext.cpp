@@ -138,6 +138,7 @@ void OGLRenderer::ResetContextState() {
   for (; depth > 0; --depth) glPopClientAttrib();
 
   for (const GLenum capability : kCapabilitiesOff) glDisable(capability);
+  if (entry.glUseProgram) entry.glUseProgram(0);  // the fixed function draws
   glEnable(GL_DITHER);
   glEnable(GL_MULTISAMPLE);
 

@@ -30,10 +30,17 @@ void LoadExtensionEntryPoints() {
   LoadEntry(entryPoints.glGenBuffersARB, "glGenBuffersARB");
   LoadEntry(entryPoints.glMapBufferARB, "glMapBufferARB");
   LoadEntry(entryPoints.glUnmapBufferARB, "glUnmapBufferARB");
-  LoadEntry(entryPoints.glGenProgramsARB, "glGenProgramsARB");
-  LoadEntry(entryPoints.glBindProgramARB, "glBindProgramARB");
-  LoadEntry(entryPoints.glProgramStringARB, "glProgramStringARB");
-  LoadEntry(entryPoints.glDeleteProgramsARB, "glDeleteProgramsARB");
+  LoadEntry(entryPoints.glCreateShader, "glCreateShader");
+  LoadEntry(entryPoints.glShaderSource, "glShaderSource");
+  LoadEntry(entryPoints.glCompileShader, "glCompileShader");
+  LoadEntry(entryPoints.glGetShaderiv, "glGetShaderiv");
+  LoadEntry(entryPoints.glDeleteShader, "glDeleteShader");
+  LoadEntry(entryPoints.glCreateProgram, "glCreateProgram");
+  LoadEntry(entryPoints.glAttachShader, "glAttachShader");
+  LoadEntry(entryPoints.glLinkProgram, "glLinkProgram");
+  LoadEntry(entryPoints.glGetProgramiv, "glGetProgramiv");
+  LoadEntry(entryPoints.glUseProgram, "glUseProgram");
+  LoadEntry(entryPoints.glDeleteProgram, "glDeleteProgram");
 }
 
 }  // namespace Renderer

@@ -20,10 +20,17 @@ struct ExtensionEntryPoints {
   PFNGLGENBUFFERSARBPROC glGenBuffersARB = nullptr;
   PFNGLMAPBUFFERARBPROC glMapBufferARB = nullptr;
   PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB = nullptr;
-  PFNGLGENPROGRAMSARBPROC glGenProgramsARB = nullptr;
-  PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
-  PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
-  PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
+  PFNGLCREATESHADERPROC glCreateShader = nullptr;
+  PFNGLSHADERSOURCEPROC glShaderSource = nullptr;
+  PFNGLCOMPILESHADERPROC glCompileShader = nullptr;
+  PFNGLGETSHADERIVPROC glGetShaderiv = nullptr;
+  PFNGLDELETESHADERPROC glDeleteShader = nullptr;
+  PFNGLCREATEPROGRAMPROC glCreateProgram = nullptr;
+  PFNGLATTACHSHADERPROC glAttachShader = nullptr;
+  PFNGLLINKPROGRAMPROC glLinkProgram = nullptr;
+  PFNGLGETPROGRAMIVPROC glGetProgramiv = nullptr;
+  PFNGLUSEPROGRAMPROC glUseProgram = nullptr;
+  PFNGLDELETEPROGRAMPROC glDeleteProgram = nullptr;
 };
 
 const ExtensionEntryPoints& GetExtensionEntryPoints();

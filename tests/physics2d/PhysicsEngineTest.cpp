@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "physics2d/Physics2D_JointFixed.h"
@@ -171,6 +172,53 @@ TEST_F(Engine, ContactMatchingKeepsPreviousContactsInListOrder) {
   ASSERT_EQ(now.size(), 3u + 6u);
   const std::size_t order[] = {0, 1, 3, 4, 5, 2};
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(now[3 + k].Get(), previous[order[k]]) << "kept contact " << k;
+}
+
+// A kept contact stops any approach along its normal wherever its bodies
+// have gone, so it is kept only while they stay where they met: a body that
+// walked on, jumped off or slid along its partner lets it go; two bodies
+// that moved together, or one that only settled, keep it.
+TEST_F(Engine, AKeptContactIsLetGoOnceItsBodiesHaveMovedApart) {
+  struct Case {
+    const char* what;
+    Math::Vector2D moveA, moveB;
+    bool onStatic;  // the contact's second side is the static body, not B
+    float travel;   // the engine's setting; negative leaves the default
+    bool kept;
+  } cases[] = {
+      {"settled a little on the ground", {0.5f, -0.5f}, {}, true, -1.0f, true},
+      {"walked on along the ground", {2.0f, 0.0f}, {}, true, -1.0f, false},
+      {"jumped off the ground", {0.0f, 1.5f}, {}, true, -1.0f, false},
+      {"went round into the ground", {-0.8f, -0.8f}, {}, true, -1.0f, false},
+      {"rode along on the other body", {5.0f, 3.0f}, {5.0f, 3.0f}, false, -1.0f, true},
+      {"left behind by the other body", {}, {0.0f, -2.0f}, false, -1.0f, false},
+      {"walked far with no bound set", {50.0f, 0.0f}, {}, true, 3.4e38f, true},
+      {"walked within a larger bound", {4.0f, 0.0f}, {}, true, 5.0f, true},
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  for (const Case& c : cases) {
+    PhysicsEngine world;
+    world.SetContactListUpdate(&AddListedContacts);
+    world.SetContactListUpdateData(&pairs);
+    if (c.travel >= 0.0f) world.SetKeptContactTravel(c.travel);
+    const std::uint32_t a = world.AddRigidBody(MakeBody());
+    const std::uint32_t b = world.AddRigidBody(MakeBody());
+    pairs = {{a, c.onStatic ? 0u : b}};
+    world.PostCollisionUpdate(0.02f);
+    ASSERT_EQ(world.GetContacts().size(), 1u) << c.what;
+    const Contact* first = world.GetContacts()[0].Get();
+    world.SetRigidBodyPosition(a, c.moveA);
+    world.SetRigidBodyPosition(b, c.moveB);
+    // The next frame's contact shares body A with the first one.
+    pairs = {{a, 0}};
+    world.PostCollisionUpdate(0.02f);
+    const auto& now = world.GetContacts();
+    EXPECT_EQ(now.size() == 2 && now[1].Get() == first, c.kept) << c.what;
+  }
+  // Bounds that are no distance are refused.
+  engine.SetKeptContactTravel(-1.0f);
+  engine.SetKeptContactTravel(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(engine.GetKeptContactTravel(), PhysicsEngine::kDefaultKeptContactTravel);
 }
 
 TEST_F(Engine, PostCollisionPushesOutOfPenetrationWithoutTouchingVelocity) {

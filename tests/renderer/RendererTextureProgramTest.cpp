@@ -1,4 +1,4 @@
-// Draws that only hand on the texel go out through a fragment program of
+// Draws that only hand on the texel go out through a fragment shader of
 // one texture fetch, and read back the pixels of fixed-function texturing:
 // replacing, or modulating white under the white shortcut, with q 1 at
 // every vertex, under a flat or a perspective projection, quads turned out
@@ -119,6 +119,9 @@ TEST_F(RendererTextureProgram, DrawsThatOnlyHandOnTheTexelReadBackTheSamePixelsT
                                   c.taken ? (batched ? 1u : places.size()) : 0u,
                                   [&] { return Draw(places, batched, seeThrough, c.environment, c.color, c.texture); });
       // The fixed function is back after the draws.
+      GLint inUse = -1;
+      glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+      EXPECT_EQ(inUse, 0);
       EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
     }
     c.unset(*gl_);

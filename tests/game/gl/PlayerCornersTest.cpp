@@ -3,7 +3,9 @@
 // the block's side face too, and a resting contact with that face held the
 // player as if it stood beside the wall; wedged between an ice block and a
 // pillar, the ice's inner lines (faces seen from inside the ice) pinned it
-// to the floor so that it could not even jump. Each row sets the player
+// to the floor so that it could not even jump; and the contacts it made in
+// the pit, kept while it still touched anything, held it in the air above
+// the pit once it had jumped. Each row sets the player
 // down where the fault showed, holds keys, and wants the player moving at
 // its own speed within a few frames.
 
@@ -40,6 +42,12 @@ struct Row {
   std::optional<std::pair<Vector2D, Vector2D>> moveIce;
   std::vector<int> keys;  // held from the first frame of the check
   Expect expect;
+  // Frames held before the walking speed is measured: a few to get going,
+  // more where the player must first rise out of where it stands.
+  int gettingGoing = 4;
+  // Set down in the air with the keys already held, as a jump comes down,
+  // instead of standing first.
+  bool landing = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
@@ -60,6 +68,15 @@ const Row kRows[] = {
     // wide) between them.
     {"jumps out of a pit narrower than itself", 1, {2003, -150}, std::pair{Vector2D(1872, -180), Vector2D(1945, -200)},
      {Key::kW}, Expect::kRise},
+    // Jumping out with A held, the player walks on over the ice once it is
+    // above it; the floor and walls it touched in the pit do not hold it
+    // in the air.
+    {"walks out of a pit narrower than itself over the ice", 1, {2003, -150},
+     std::pair{Vector2D(1872, -180), Vector2D(1945, -200)}, {Key::kW, Key::kA}, Expect::kWalkLeft, 14},
+    // 1-1's crate 1, jumped onto from the left with D held: the foot comes
+    // down on the very top-left corner and steps up over it.
+    {"lands on a crate's top-left corner and walks on", 1, {1556, -20}, std::nullopt, {Key::kD}, Expect::kWalkRight, 8,
+     true},
 };
 
 TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
@@ -75,15 +92,17 @@ TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
     GameTest::PlaceWithoutSweep(*ice, row.moveIce->second);
   }
   GameTest::PlaceWithoutSweep(*player, row.playerAt);
-  // Settled where it was set down, standing.
-  FramesUntil(60, [player] { return player->onGround != 0; });
-  driver->Frames(10);
-  ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+  if (!row.landing) {
+    // Settled where it was set down, standing.
+    FramesUntil(60, [player] { return player->onGround != 0; });
+    driver->Frames(10);
+    ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+  }
   ASSERT_EQ(player->dead, 0);
 
   for (int key : row.keys) driver->Press(key);
   const Vector2D start = player->GetPosition();
-  driver->Frames(4);  // a few frames to get going
+  driver->Frames(row.gettingGoing);
   const Vector2D going = player->GetPosition();
   driver->Frames(4);
   const Vector2D after = player->GetPosition();

@@ -133,9 +133,10 @@ TEST_F(PlayerTest, ShotBallLiesDownAndIsCollectedByThePlayer) {
   Halvex::GameObject::GetGameObjectsByName("redball2", lying);
   const Math::Vector2D at = lying[1]->GetPosition();
 
-  // The player walks over it: one ball back and a pick-up effect left.
-  player->SetPosition(at.x - 20.0f, 30.0f);
-  player->SetOldPosition(at.x - 20.0f, 30.0f);
+  // The player set down on it, its foot over the ball's left half: one ball
+  // back and a pick-up effect left.
+  player->SetPosition(at.x - 25.0f, 30.0f);
+  player->SetOldPosition(at.x - 25.0f, 30.0f);
   bool picked = false;
   for (int i = 0; i < 10 && level.Count("redball2") == 2; ++i) {
     level.Frame();
