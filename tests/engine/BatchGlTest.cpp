@@ -12,8 +12,8 @@
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
-#include "engine/Engine_Viewport.h"
 #include "tests/common/GlTestSupport.h"
+#include "tests/engine/CameraSceneSupport.h"
 
 namespace BatchGlTest {
 
@@ -52,12 +52,7 @@ protected:
   void SetUp() override {
     GlFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    scene_ = new Engine::SceneGraph(renderer_.Get());
-    eye_ = new Engine::TransformationGroup();
-    eye_->SetTransformation(Math::TranslationMatrix(0, 0, 100));
-    camera_ = new Engine::Camera(45.0f, 0.1f, 10000.0f);
-    scene_->AddChild(eye_);
-    eye_->AddChild(camera_);
+    EngineTest::MakeCameraScene(renderer_.Get(), scene_, eye_, camera_);
     items_ = new ItemsNode();
     scene_->AddChild(items_);
     // Two names that cannot be read: two textures of the loader's pattern.
@@ -107,12 +102,7 @@ protected:
 
   std::vector<std::uint8_t> Draw(bool batching) {
     gl_->SetBatching(batching);
-    SmartPtr<Engine::Viewport> all = new Engine::Viewport(0, 0, HalvexTest::kGlWidth, HalvexTest::kGlHeight);
-    all->SetClearColor(Math::Color(0.1f, 0.2f, 0.3f, 1.0f));
-    scene_->UpdateScene(1.0f / 60.0f);
-    scene_->SetViewportCount(1);
-    scene_->SetViewportIndex(0);
-    scene_->RenderViewport(camera_, all);
+    EngineTest::RenderWholeWindow(*scene_, camera_);
     return ReadBack();
   }
 

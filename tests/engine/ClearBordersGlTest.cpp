@@ -14,8 +14,8 @@
 #include "engine/Engine_Camera.h"
 #include "engine/Engine_SceneGraph.h"
 #include "engine/Engine_TransformationGroup.h"
-#include "engine/Engine_Viewport.h"
 #include "tests/common/GlTestSupport.h"
+#include "tests/engine/CameraSceneSupport.h"
 #include "tests/engine/LeavesTestSupport.h"
 
 namespace ClearBordersGlTest {
@@ -67,12 +67,7 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LeavesTest::WritePng(folder_.Path("sheet.png"), 128, 64, SheetTexel));
     ASSERT_TRUE(LeavesTest::WriteSolidPng(folder_.Path("wall.png"), 16, 16, 0x406080FFu));
-    scene_ = new Engine::SceneGraph(renderer_.Get());
-    eye_ = new Engine::TransformationGroup();
-    eye_->SetTransformation(Math::TranslationMatrix(0, 0, 100));
-    camera_ = new Engine::Camera(45.0f, 0.1f, 10000.0f);
-    scene_->AddChild(eye_);
-    eye_->AddChild(camera_);
+    EngineTest::MakeCameraScene(renderer_.Get(), scene_, eye_, camera_);
     node_ = new SpritesNode();
     node_->textures[0] = Renderer::GetTexture(Core::ToCoreString(folder_.Path("sheet.png")), true);
     node_->textures[1] = Renderer::GetTexture(Core::ToCoreString(folder_.Path("wall.png")), true);
@@ -89,12 +84,7 @@ protected:
   std::vector<std::uint8_t> Draw(bool shortcut) {
     Engine::RenderQueue& queue = scene_->GetRenderQueue();
     queue.SetHiddenAreaShortcut(shortcut);
-    SmartPtr<Engine::Viewport> all = new Engine::Viewport(0, 0, HalvexTest::kGlWidth, HalvexTest::kGlHeight);
-    all->SetClearColor(Math::Color(0.1f, 0.2f, 0.3f, 1.0f));
-    scene_->UpdateScene(1.0f / 60.0f);
-    scene_->SetViewportCount(1);
-    scene_->SetViewportIndex(0);
-    scene_->RenderViewport(camera_, all);
+    EngineTest::RenderWholeWindow(*scene_, camera_);
     queue.SetHiddenAreaShortcut(true);
     return ReadBack();
   }

@@ -10,6 +10,7 @@
 #include "renderer/Renderer_BuiltInEffects.h"
 #include "renderer/Renderer_Texture.h"
 #include "tests/common/GlTestSupport.h"
+#include "tests/engine/CameraSceneSupport.h"
 #include "tests/engine/StandInNodesSupport.h"
 
 namespace {
@@ -30,12 +31,7 @@ protected:
   void SetUp() override {
     GlFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    scene_ = new Engine::SceneGraph(renderer_.Get());
-    eye_ = new Engine::TransformationGroup();
-    eye_->SetTransformation(Math::TranslationMatrix(0, 0, 100));
-    camera_ = new Engine::Camera(45.0f, 0.1f, 10000.0f);
-    scene_->AddChild(eye_);
-    eye_->AddChild(camera_);
+    EngineTest::MakeCameraScene(renderer_.Get(), scene_, eye_, camera_);
     world_ = new Engine::TransformationGroup();
     scene_->AddChild(world_);
   }
