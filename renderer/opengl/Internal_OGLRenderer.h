@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Core_String.h"
+#include "math/Math_Wide.h"
 #include "pal/PAL_LogicalView.h"
 #include "renderer/Renderer_Adapter.h"
 #include "renderer/Renderer_IRenderer.h"
@@ -234,6 +235,9 @@ private:
   // the arrays in place; returns how many are distinct (in a range of more
   // than a small shape's vertices, every one counts as distinct).
   std::uint32_t FindBatchSources(std::uint32_t first, std::uint32_t last);
+  // Makes batchIndices_ cover count items of the slots FindBatchSources
+  // found (keeping those it already holds for the same slots).
+  void IndexBatch(std::uint32_t count);
   // The facts of the draw the arrays and range in place describe, and of
   // a batch of count items whose colours are those of draws.
   DrawFacts FactsOfDraw();
@@ -361,11 +365,16 @@ private:
   std::vector<float> batchPositions_;
   std::vector<float> batchTexCoords_;
   std::vector<float> batchColors_;
+  // Each distinct vertex's coordinates, every one in all four lanes.
+  std::vector<Math::Float4> batchCorners_;
   // The distinct vertices of a batch's item (as indices into the arrays),
   // the slot among them of each vertex drawn, and the batch's indices.
   std::vector<std::uint32_t> batchSources_;
   std::vector<std::uint32_t> batchSlots_;
   std::vector<std::uint32_t> batchIndices_;
+  // The slots and count of distinct vertices batchIndices_ was made for.
+  std::vector<std::uint32_t> indexedSlots_;
+  std::uint32_t indexedDistinct_ = 0;
   Core::SmartPtr<Adapter> adapter_;
   Core::SmartPtr<RenderingContext> context_;
   bool tookContext_ = false;  // counted among the renderers sharing textures

@@ -16,34 +16,13 @@
 #include <cstring>
 
 #include "math/Math_Wide.h"
+#include "renderer/opengl/Internal_BatchTransforms.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Renderer_Extensions.h"
 
 namespace Renderer {
 
 namespace {
-
-// The fixed-function transform of (x, y, z, w) by a column-major matrix,
-// term by term as the vertex stage sums it. A batch carries every item's
-// vertices and texture coordinates through their matrices: the columns are
-// taken once per item and each vertex sums the same products in the same
-// order in four lanes.
-class Transformer {
-public:
-  explicit Transformer(const float* m)
-      : columns_{Math::Float4::Load(m), Math::Float4::Load(m + 4), Math::Float4::Load(m + 8),
-                 Math::Float4::Load(m + 12)} {}
-  void operator()(float x, float y, float z, float w, float* out) const {
-    Math::Float4 sum = Math::Float4::Splat(x) * columns_[0];
-    sum = Math::Float4::Splat(y) * columns_[1] + sum;
-    sum = Math::Float4::Splat(z) * columns_[2] + sum;
-    sum = Math::Float4::Splat(w) * columns_[3] + sum;
-    sum.Store(out);
-  }
-
-private:
-  Math::Float4 columns_[4];
-};
 
 bool IsIdentity(const Math::Matrix4x4& matrix) {
   for (int i = 0; i < 16; ++i) {
@@ -95,6 +74,27 @@ std::uint32_t OGLRenderer::FindBatchSources(std::uint32_t first, std::uint32_t l
   return static_cast<std::uint32_t>(batchSources_.size());
 }
 
+void OGLRenderer::IndexBatch(std::uint32_t count) {
+  // Item i's indices are the first item's slots moved on by i items' worth
+  // of distinct vertices: made for one batch, they serve the first items of
+  // every later batch of the same slots, and only those beyond are made.
+  const std::uint32_t perItem = static_cast<std::uint32_t>(batchSlots_.size());
+  const std::uint32_t distinct = static_cast<std::uint32_t>(batchSources_.size());
+  if (indexedSlots_ != batchSlots_ || indexedDistinct_ != distinct) {
+    indexedSlots_ = batchSlots_;
+    indexedDistinct_ = distinct;
+    batchIndices_.clear();
+  }
+  const std::uint32_t made = static_cast<std::uint32_t>(batchIndices_.size() / perItem);
+  if (made >= count) return;
+  batchIndices_.resize(static_cast<std::size_t>(perItem) * count);
+  std::uint32_t* at = batchIndices_.data() + static_cast<std::size_t>(perItem) * made;
+  for (std::uint32_t i = made; i < count; ++i) {
+    const std::uint32_t base = i * distinct;
+    for (std::uint32_t k = 0; k < perItem; ++k) *at++ = base + batchSlots_[k];
+  }
+}
+
 void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::uint32_t first, std::uint32_t last) {
   if (count == 0) return;
   if (last < first || count == 1 || !CanBatch()) {
@@ -115,42 +115,64 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   batchTexCoords_.resize(vertices * 4);
   float* position = batchPositions_.data();
   float* texCoord = batchTexCoords_.data();
+  // Every item carries the same vertices: each coordinate of each, in every
+  // lane, is made once for the batch (x, y, z, s, t).
+  using Math::Float4;
+  constexpr std::size_t kSplats = 5;
+  batchCorners_.resize(std::size_t{perItemOut} * kSplats);
+  for (std::uint32_t k = 0; k < perItemOut; ++k) {
+    const std::uint32_t index = indexed ? batchSources_[k] : batchSources_[batchSlots_[k]];
+    const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
+    const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
+    Float4* splats = &batchCorners_[std::size_t{k} * kSplats];
+    splats[0] = Float4::Splat(v[0]);
+    splats[1] = Float4::Splat(v[1]);
+    splats[2] = Float4::Splat(v[2]);
+    splats[3] = Float4::Splat(t[0]);
+    splats[4] = Float4::Splat(t[1]);
+  }
+  const Float4 zero = Float4::Splat(0.0f);
+  const Float4 one = Float4::Splat(1.0f);
+  const ClipProduct toClipOf(projection_, view_);
+  const std::size_t itemFloats = std::size_t{perItemOut} * 4;
+  // The texture matrix of the item before: an item whose matrix has the
+  // same bits has the same texture coordinates, copied.
+  MatrixColumns texture{};
+  bool textureIdentity = false;
   bool qOne = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BatchDraw& draw = draws[i];
-    const Math::Matrix4x4 toClip = draw.clip ? *draw.clip : projection_ * (view_ * *draw.world);
-    const bool textureIdentity = IsIdentity(*draw.texture);
-    qOne = qOne && (textureIdentity || TextureMatrixKeepsQ(*draw.texture));
-    const Transformer toClipSpace(toClip.m);
-    const Transformer toTextureSpace(draw.texture->m);
+    const MatrixColumns toClip = draw.clip ? MatrixColumns::Of(*draw.clip) : toClipOf(*draw.world);
     for (std::uint32_t k = 0; k < perItemOut; ++k) {
-      const std::uint32_t index = indexed ? batchSources_[k] : batchSources_[batchSlots_[k]];
-      const float* v = vertexArray_ + static_cast<std::size_t>(index) * 3;
-      toClipSpace(v[0], v[1], v[2], 1.0f, position);
-      const float* t = texCoordArray_ + static_cast<std::size_t>(index) * 2;
+      const Float4* splats = &batchCorners_[std::size_t{k} * kSplats];
+      TransformPoint(splats[0], splats[1], splats[2], one, toClip).Store(position + std::size_t{k} * 4);
+    }
+    if (schedule_.FillStillLight()) schedule_.NoteFillOfCorners(position, perItemOut, glViewport_);
+    position += itemFloats;
+
+    const MatrixColumns itemTexture = MatrixColumns::Of(*draw.texture);
+    if (i != 0 && itemTexture == texture) {
+      for (std::size_t f = 0; f < itemFloats; f += 4) Float4::Load(texCoord - itemFloats + f).Store(texCoord + f);
+      texCoord += itemFloats;
+      continue;
+    }
+    texture = itemTexture;
+    textureIdentity = IsIdentity(*draw.texture);
+    qOne = qOne && (textureIdentity || TextureMatrixKeepsQ(*draw.texture));
+    for (std::uint32_t k = 0; k < perItemOut; ++k) {
+      const Float4* splats = &batchCorners_[std::size_t{k} * kSplats];
       if (textureIdentity) {
-        texCoord[0] = t[0];
-        texCoord[1] = t[1];
+        texCoord[0] = splats[3].Lane<0>();
+        texCoord[1] = splats[4].Lane<0>();
         texCoord[2] = 0.0f;
         texCoord[3] = 1.0f;
       } else {
-        toTextureSpace(t[0], t[1], 0.0f, 1.0f, texCoord);
+        TransformPoint(splats[3], splats[4], zero, one, texture).Store(texCoord);
       }
-      position += 4;
       texCoord += 4;
     }
-    if (schedule_.FillStillLight()) {
-      schedule_.NoteFillOfCorners(position - std::size_t{perItemOut} * 4, perItemOut, glViewport_);
-    }
   }
-  if (indexed) {
-    batchIndices_.resize(drawn);
-    std::size_t at = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t base = i * distinct;
-      for (std::uint32_t k = 0; k < perItem; ++k) batchIndices_[at++] = base + batchSlots_[k];
-    }
-  }
+  if (indexed) IndexBatch(count);
   facts.qOne = qOne;
   facts.positions = batchPositions_.data();
   facts.texCoords = batchTexCoords_.data();
