@@ -118,6 +118,12 @@ struct DrawFacts {
   bool Took(Shortcut shortcut) const { return (taken >> static_cast<unsigned>(shortcut)) & 1u; }
 };
 
+// Whether every clip-space position (x, y, z, w) of count has w above zero,
+// w and z finite, and a window depth of
+// nearest + (z / w * 0.5 + 0.5) * (farthest - nearest), worked out in
+// double, no greater than limit: the depth pass shortcut's test.
+bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit);
+
 // A row of the draw shortcuts' list: whether the draw can take the
 // shortcut (which may keep what begin needs in the facts), the state
 // change for the draw, and its undoing after it.
