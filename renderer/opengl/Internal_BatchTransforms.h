@@ -20,9 +20,8 @@ struct MatrixColumns {
   }
   // Every lane the same bits in both.
   friend bool operator==(const MatrixColumns& a, const MatrixColumns& b) {
-    int same = 0xF;
-    for (int i = 0; i < 4; ++i) same &= SameBits(a.c[i], b.c[i]);
-    return same == 0xF;
+    return (SameBits(a.c[0], b.c[0]) & SameBits(a.c[1], b.c[1]) & SameBits(a.c[2], b.c[2]) &
+            SameBits(a.c[3], b.c[3])) == 0xF;
   }
 };
 

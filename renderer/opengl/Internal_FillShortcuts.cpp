@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "renderer/opengl/Internal_TextureOGL.h"
 
@@ -71,12 +72,19 @@ DrawFacts OGLRenderer::FactsOfBatch(const BatchDraw* draws, std::uint32_t count)
   FactsOfState(record_, facts);
   facts.generated = GeneratesTextureCoordinates();
   facts.batch = true;
-  facts.colorsOpaque = true;
-  facts.colorsWhite = true;
+  // Each lane says whether that channel of every colour so far is 1 (no
+  // more than 1 and no less: a NaN is neither).
+  using Math::Float4;
+  static_assert(sizeof(Math::Color) == 4 * sizeof(float), "a colour is its four channels");
+  const Float4 one = Float4::Splat(1.0f);
+  Float4 ones = Float4::SplatBits(0xFFFFFFFFu);
   for (std::uint32_t i = 0; i < count; ++i) {
-    facts.colorsOpaque = facts.colorsOpaque && draws[i].color.a == 1.0f;
-    facts.colorsWhite = facts.colorsWhite && IsWhite(draws[i].color);
+    const Float4 color = Float4::Load(&draws[i].color.r);
+    ones = And(ones, And(LessEqual(color, one), LessEqual(one, color)));
   }
+  const int channels = SignBits(ones);
+  facts.colorsOpaque = (channels & 0x8) != 0;
+  facts.colorsWhite = channels == 0xF;
   facts.filledTriangles = filling_->mode == kFillSolid;
   facts.triangleList = true;
   facts.unitZeroActive = true;

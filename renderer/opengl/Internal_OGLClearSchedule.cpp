@@ -43,64 +43,6 @@ namespace {
 
 constexpr double kLightShare = 0.25;  // of the viewport's pixels
 
-// The box on screen of the clip-space positions (x, y, z, w), kept to the
-// viewport, grown by each position added.
-class ScreenBox {
-public:
-  bool Add(const float* clip) {
-    const float w = clip[3];
-    if (!(w > 0.0f) || !std::isfinite(w)) return false;
-    const float inverse = 1.0f / w;
-    const float x = clip[0] * inverse;
-    const float y = clip[1] * inverse;
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    left_ = std::min(left_, x);
-    right_ = std::max(right_, x);
-    bottom_ = std::min(bottom_, y);
-    top_ = std::max(top_, y);
-    return true;
-  }
-  // Four positions at once (a batch's quads come in fours), false when one
-  // of them cannot be bounded. The same division and products as Add; with
-  // no NaN among them the least and greatest do not depend on the order
-  // they are taken in (but for the sign of a zero, which Pixels ignores).
-  bool AddFour(const float* clip) {
-    using Math::Float4;
-    Float4 x = Float4::Load(clip);
-    Float4 y = Float4::Load(clip + 4);
-    Float4 z = Float4::Load(clip + 8);
-    Float4 w = Float4::Load(clip + 12);
-    Transpose(x, y, z, w);
-    const Float4 infinity = Float4::Splat(std::numeric_limits<float>::infinity());
-    const Float4 magnitude = Float4::SplatBits(0x7FFFFFFFu);
-    Float4 bounded = And(Greater(w, Float4::Zero()), Less(w, infinity));
-    const Float4 inverse = Float4::Splat(1.0f) / w;
-    x = x * inverse;
-    y = y * inverse;
-    bounded = And(bounded, Less(And(x, magnitude), infinity));
-    bounded = And(bounded, Less(And(y, magnitude), infinity));
-    if (SignBits(bounded) != 0xF) return false;
-    left_ = std::min(left_, LeastLane(x));
-    right_ = std::max(right_, GreatestLane(x));
-    bottom_ = std::min(bottom_, LeastLane(y));
-    top_ = std::max(top_, GreatestLane(y));
-    return true;
-  }
-  // In pixels of a viewport of width x height.
-  double Pixels(double width, double height) const {
-    const double across = std::clamp(right_, -1.0f, 1.0f) - std::clamp(left_, -1.0f, 1.0f);
-    const double up = std::clamp(top_, -1.0f, 1.0f) - std::clamp(bottom_, -1.0f, 1.0f);
-    if (!(across > 0.0) || !(up > 0.0)) return 0.0;
-    return across * 0.5 * width * up * 0.5 * height;
-  }
-
-private:
-  float left_ = std::numeric_limits<float>::infinity();
-  float right_ = -std::numeric_limits<float>::infinity();
-  float bottom_ = std::numeric_limits<float>::infinity();
-  float top_ = -std::numeric_limits<float>::infinity();
-};
-
 }  // namespace
 
 void ClearSchedule::NoteDraw() {

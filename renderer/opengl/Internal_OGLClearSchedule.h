@@ -3,14 +3,85 @@
 // clear of every buffer held until a draw could read it, and a clear
 // flushed at once only after light drawing (see the .cpp for why).
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+
+#include "math/Math_Wide.h"
 
 #include "pal/PAL_LogicalView.h"
 #include "renderer/opengl/Internal_FillShortcuts.h"
 #include "renderer/opengl/Internal_GLStateRecord.h"
 
 namespace Renderer {
+
+// The box on screen of the clip-space positions (x, y, z, w), kept to the
+// viewport, grown by each position added. Each position is kept to the
+// viewport as it comes: the least and greatest of the kept ones are the
+// kept least and greatest (keeping is monotonic), in fewer steps.
+class ScreenBox {
+public:
+  bool Add(const float* clip) {
+    const float w = clip[3];
+    if (!(w > 0.0f) || !std::isfinite(w)) return false;
+    const float inverse = 1.0f / w;
+    const float x = clip[0] * inverse;
+    const float y = clip[1] * inverse;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    const float keptX = std::clamp(x, -1.0f, 1.0f);
+    const float keptY = std::clamp(y, -1.0f, 1.0f);
+    left_ = std::min(left_, keptX);
+    right_ = std::max(right_, keptX);
+    bottom_ = std::min(bottom_, keptY);
+    top_ = std::max(top_, keptY);
+    return true;
+  }
+  // Four positions at once (a batch's quads come in fours), false when one
+  // of them cannot be bounded. The same division and products as Add; with
+  // no NaN among them the least and greatest do not depend on the order
+  // they are taken in (but for the sign of a zero, which Pixels ignores).
+  bool AddFour(const float* clip) {
+    using Math::Float4;
+    return AddFour(Float4::Load(clip), Float4::Load(clip + 4), Float4::Load(clip + 8), Float4::Load(clip + 12));
+  }
+  // The same, of four positions in lanes.
+  bool AddFour(Math::Float4 x, Math::Float4 y, Math::Float4 z, Math::Float4 w) {
+    using Math::Float4;
+    Transpose(x, y, z, w);
+    const Float4 infinity = Float4::Splat(std::numeric_limits<float>::infinity());
+    const Float4 magnitude = Float4::SplatBits(0x7FFFFFFFu);
+    Float4 bounded = And(Greater(w, Float4::Zero()), Less(w, infinity));
+    const Float4 inverse = Float4::Splat(1.0f) / w;
+    x = x * inverse;
+    y = y * inverse;
+    bounded = And(bounded, Less(And(x, magnitude), infinity));
+    bounded = And(bounded, Less(And(y, magnitude), infinity));
+    if (SignBits(bounded) != 0xF) return false;
+    const Float4 oneAcross = Float4::Splat(1.0f);
+    x = Max(Min(x, oneAcross), Float4::Splat(-1.0f));
+    y = Max(Min(y, oneAcross), Float4::Splat(-1.0f));
+    left_ = std::min(left_, LeastLane(x));
+    right_ = std::max(right_, GreatestLane(x));
+    bottom_ = std::min(bottom_, LeastLane(y));
+    top_ = std::max(top_, GreatestLane(y));
+    return true;
+  }
+  // In pixels of a viewport of width x height.
+  double Pixels(double width, double height) const {
+    const double across = right_ - left_;
+    const double up = top_ - bottom_;
+    if (!(across > 0.0) || !(up > 0.0)) return 0.0;
+    return across * 0.5 * width * up * 0.5 * height;
+  }
+
+private:
+  float left_ = std::numeric_limits<float>::infinity();
+  float right_ = -std::numeric_limits<float>::infinity();
+  float bottom_ = std::numeric_limits<float>::infinity();
+  float top_ = -std::numeric_limits<float>::infinity();
+};
 
 class ClearSchedule {
 public:
@@ -41,6 +112,15 @@ public:
   bool FillStillLight() const { return drawnSinceClear_ <= lightFillLimit_; }
   void NoteHeavyFill();
   void NoteFillOfCorners(const float* positions, std::size_t count, const PAL::ViewRect& viewport);
+  // The same of four corners in lanes, as a batch of quads makes them.
+  void NoteFillOfFour(const Math::Float4* corners, const PAL::ViewRect& viewport) {
+    ScreenBox box;
+    if (!box.AddFour(corners[0], corners[1], corners[2], corners[3])) {
+      NoteHeavyFill();
+      return;
+    }
+    drawnSinceClear_ += box.Pixels(viewport.width, viewport.height);
+  }
 
 private:
   // The depth and stencil part of a clear not yet sent: its values and

@@ -131,45 +131,64 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
     splats[3] = Float4::Splat(t[0]);
     splats[4] = Float4::Splat(t[1]);
   }
+  const Float4* corners = batchCorners_.data();
   const Float4 zero = Float4::Splat(0.0f);
   const Float4 one = Float4::Splat(1.0f);
   const ClipProduct toClipOf(projection_, view_);
   const std::size_t itemFloats = std::size_t{perItemOut} * 4;
-  // The texture matrix of the item before: an item whose matrix has the
-  // same bits has the same texture coordinates, copied.
-  MatrixColumns texture{};
-  bool textureIdentity = false;
-  bool qOne = true;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BatchDraw& draw = draws[i];
     const MatrixColumns toClip = draw.clip ? MatrixColumns::Of(*draw.clip) : toClipOf(*draw.world);
-    for (std::uint32_t k = 0; k < perItemOut; ++k) {
-      const Float4* splats = &batchCorners_[std::size_t{k} * kSplats];
-      TransformPoint(splats[0], splats[1], splats[2], one, toClip).Store(position + std::size_t{k} * 4);
+    if (perItemOut == 4) {
+      // A quad's corners: their box on screen is taken from the lanes.
+      Float4 clip[4];
+      for (std::size_t k = 0; k < 4; ++k) {
+        const Float4* splats = corners + k * kSplats;
+        clip[k] = TransformPoint(splats[0], splats[1], splats[2], one, toClip);
+        clip[k].Store(position + k * 4);
+      }
+      if (schedule_.FillStillLight()) schedule_.NoteFillOfFour(clip, glViewport_);
+    } else {
+      for (std::uint32_t k = 0; k < perItemOut; ++k) {
+        const Float4* splats = corners + std::size_t{k} * kSplats;
+        TransformPoint(splats[0], splats[1], splats[2], one, toClip).Store(position + std::size_t{k} * 4);
+      }
+      if (schedule_.FillStillLight()) schedule_.NoteFillOfCorners(position, perItemOut, glViewport_);
     }
-    if (schedule_.FillStillLight()) schedule_.NoteFillOfCorners(position, perItemOut, glViewport_);
     position += itemFloats;
-
-    const MatrixColumns itemTexture = MatrixColumns::Of(*draw.texture);
+  }
+  // The texture coordinates, in a pass of their own: an item whose texture
+  // matrix has the bits of the item before's has its coordinates, copied.
+  MatrixColumns texture{};
+  bool qOne = true;
+  for (std::uint32_t i = 0; i < count; ++i, texCoord += itemFloats) {
+    const MatrixColumns itemTexture = MatrixColumns::Of(*draws[i].texture);
     if (i != 0 && itemTexture == texture) {
-      for (std::size_t f = 0; f < itemFloats; f += 4) Float4::Load(texCoord - itemFloats + f).Store(texCoord + f);
-      texCoord += itemFloats;
+      const float* before = texCoord - itemFloats;
+      if (itemFloats == 16) {
+        Float4::Load(before).Store(texCoord);
+        Float4::Load(before + 4).Store(texCoord + 4);
+        Float4::Load(before + 8).Store(texCoord + 8);
+        Float4::Load(before + 12).Store(texCoord + 12);
+      } else {
+        std::memcpy(texCoord, before, itemFloats * sizeof(float));
+      }
       continue;
     }
     texture = itemTexture;
-    textureIdentity = IsIdentity(*draw.texture);
-    qOne = qOne && (textureIdentity || TextureMatrixKeepsQ(*draw.texture));
+    const bool textureIdentity = IsIdentity(*draws[i].texture);
+    qOne = qOne && (textureIdentity || TextureMatrixKeepsQ(*draws[i].texture));
     for (std::uint32_t k = 0; k < perItemOut; ++k) {
-      const Float4* splats = &batchCorners_[std::size_t{k} * kSplats];
+      const Float4* splats = corners + std::size_t{k} * kSplats;
+      float* out = texCoord + std::size_t{k} * 4;
       if (textureIdentity) {
-        texCoord[0] = splats[3].Lane<0>();
-        texCoord[1] = splats[4].Lane<0>();
-        texCoord[2] = 0.0f;
-        texCoord[3] = 1.0f;
+        out[0] = splats[3].Lane<0>();
+        out[1] = splats[4].Lane<0>();
+        out[2] = 0.0f;
+        out[3] = 1.0f;
       } else {
-        TransformPoint(splats[3], splats[4], zero, one, texture).Store(texCoord);
+        TransformPoint(splats[3], splats[4], zero, one, texture).Store(out);
       }
-      texCoord += 4;
     }
   }
   if (indexed) IndexBatch(count);
