@@ -9,9 +9,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+
+#include "math/Math_Wide.h"
 
 namespace Renderer {
 
+class DepthLook;
 class OGLRenderer;
 class TextureOGL;
 
@@ -107,6 +111,8 @@ struct DrawFacts {
   const float* positions = nullptr;
   const float* texCoords = nullptr;
   const std::uint32_t* indices = nullptr;
+  // The depth pass's look at those vertices, when the batch gathered it.
+  const DepthLook* depthLook = nullptr;
   std::size_t vertices = 0;
   std::size_t drawn = 0;
 
@@ -118,11 +124,46 @@ struct DrawFacts {
   bool Took(Shortcut shortcut) const { return (taken >> static_cast<unsigned>(shortcut)) & 1u; }
 };
 
+// The depth pass's look at clip-space positions (x, y, z, w) in float,
+// four at a time (z and w of each in the lanes): whether every one has w
+// above zero and w and z finite, and if so the greatest z / w of them as
+// float division rounds it. A batch gathers it as it makes its corners.
+class DepthLook {
+public:
+  void AddFour(Math::Float4 z, Math::Float4 w) {
+    using Math::Float4;
+    const Float4 infinity = Float4::Splat(std::numeric_limits<float>::infinity());
+    fits_ = And(fits_, And(Greater(w, Float4::Zero()), Less(w, infinity)));
+    fits_ = And(fits_, Less(And(z, Float4::SplatBits(0x7FFFFFFFu)), infinity));
+    most_ = Max(z / w, most_);
+  }
+  // The count positions, read back.
+  void Gather(const float* positions, std::size_t count);
+  bool Fits() const { return SignBits(fits_) == 0xF; }
+  // Only where every position fits (no NaN among the quotients then).
+  float Greatest() const { return GreatestLane(most_); }
+
+private:
+  Math::Float4 fits_ = Math::Float4::SplatBits(0xFFFFFFFFu);
+  Math::Float4 most_ = Math::Float4::Splat(-std::numeric_limits<float>::infinity());
+};
+
 // Whether every clip-space position (x, y, z, w) of count has w above zero,
 // w and z finite, and a window depth of
 // nearest + (z / w * 0.5 + 0.5) * (farthest - nearest), worked out in
-// double, no greater than limit: the depth pass shortcut's test.
-bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit);
+// double, no greater than limit: the depth pass shortcut's test. look, when
+// given, is the look gathered from those very positions.
+//
+// The float look settles most draws: a position failing the conditions
+// fails there too, and where the window depth of a bound on every z / w is
+// within the limit so is each position's. The float quotient q lies within
+// a relative 2^-24 of z / w (or 2^-150 of it, below the least normal
+// float), so q + |q| 2^-22 + 2^-140 is above the double quotient of every
+// position, and the window depth does not fall as the quotient grows (every
+// step rounds monotonically, the range not negative). Only a draw that
+// bound leaves unsure is worked out position by position.
+bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit,
+                  const DepthLook* look = nullptr);
 
 // A row of the draw shortcuts' list: whether the draw can take the
 // shortcut (which may keep what begin needs in the facts), the state

@@ -44,12 +44,16 @@ public:
   // they are taken in (but for the sign of a zero, which Pixels ignores).
   bool AddFour(const float* clip) {
     using Math::Float4;
-    return AddFour(Float4::Load(clip), Float4::Load(clip + 4), Float4::Load(clip + 8), Float4::Load(clip + 12));
-  }
-  // The same, of four positions in lanes.
-  bool AddFour(Math::Float4 x, Math::Float4 y, Math::Float4 z, Math::Float4 w) {
-    using Math::Float4;
+    Float4 x = Float4::Load(clip);
+    Float4 y = Float4::Load(clip + 4);
+    Float4 z = Float4::Load(clip + 8);
+    Float4 w = Float4::Load(clip + 12);
     Transpose(x, y, z, w);
+    return AddFourLanes(x, y, w);
+  }
+  // The same, of the x, y and w of four positions in lanes.
+  bool AddFourLanes(Math::Float4 x, Math::Float4 y, Math::Float4 w) {
+    using Math::Float4;
     const Float4 infinity = Float4::Splat(std::numeric_limits<float>::infinity());
     const Float4 magnitude = Float4::SplatBits(0x7FFFFFFFu);
     Float4 bounded = And(Greater(w, Float4::Zero()), Less(w, infinity));
@@ -112,10 +116,11 @@ public:
   bool FillStillLight() const { return drawnSinceClear_ <= lightFillLimit_; }
   void NoteHeavyFill();
   void NoteFillOfCorners(const float* positions, std::size_t count, const PAL::ViewRect& viewport);
-  // The same of four corners in lanes, as a batch of quads makes them.
-  void NoteFillOfFour(const Math::Float4* corners, const PAL::ViewRect& viewport) {
+  // The same of four corners, their x, y and w in lanes, as a batch of
+  // quads makes them.
+  void NoteFillOfFour(Math::Float4 x, Math::Float4 y, Math::Float4 w, const PAL::ViewRect& viewport) {
     ScreenBox box;
-    if (!box.AddFour(corners[0], corners[1], corners[2], corners[3])) {
+    if (!box.AddFourLanes(x, y, w)) {
       NoteHeavyFill();
       return;
     }

@@ -136,18 +136,22 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   const Float4 one = Float4::Splat(1.0f);
   const ClipProduct toClipOf(projection_, view_);
   const std::size_t itemFloats = std::size_t{perItemOut} * 4;
+  DepthLook depthLook;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BatchDraw& draw = draws[i];
     const MatrixColumns toClip = draw.clip ? MatrixColumns::Of(*draw.clip) : toClipOf(*draw.world);
     if (perItemOut == 4) {
-      // A quad's corners: their box on screen is taken from the lanes.
+      // A quad's corners: the depth pass's look at them and their box on
+      // screen are taken from the lanes.
       Float4 clip[4];
       for (std::size_t k = 0; k < 4; ++k) {
         const Float4* splats = corners + k * kSplats;
         clip[k] = TransformPoint(splats[0], splats[1], splats[2], one, toClip);
         clip[k].Store(position + k * 4);
       }
-      if (schedule_.FillStillLight()) schedule_.NoteFillOfFour(clip, glViewport_);
+      Transpose(clip[0], clip[1], clip[2], clip[3]);
+      depthLook.AddFour(clip[2], clip[3]);
+      if (schedule_.FillStillLight()) schedule_.NoteFillOfFour(clip[0], clip[1], clip[3], glViewport_);
     } else {
       for (std::uint32_t k = 0; k < perItemOut; ++k) {
         const Float4* splats = corners + std::size_t{k} * kSplats;
@@ -193,6 +197,7 @@ void OGLRenderer::DrawBatch(const BatchDraw* draws, std::uint32_t count, std::ui
   }
   if (indexed) IndexBatch(count);
   facts.qOne = qOne;
+  facts.depthLook = perItemOut == 4 ? &depthLook : nullptr;
   facts.positions = batchPositions_.data();
   facts.texCoords = batchTexCoords_.data();
   facts.indices = indexed ? batchIndices_.data() : nullptr;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "math/Math_Wide.h"
 #include "renderer/opengl/Internal_FillShortcuts.h"
 
 namespace RendererDepthsWithinTest {
@@ -39,13 +40,34 @@ const Range kRanges[] = {
     {0.5, 0.5, 0.5},
 };
 
+// The look a batch gathers as it makes its corners: z and w of four in the
+// lanes (the corners past the last four one at a time).
+Renderer::DepthLook LookFromLanes(const std::vector<float>& positions) {
+  using Math::Float4;
+  Renderer::DepthLook look;
+  const std::size_t count = positions.size() / 4;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const float* p = positions.data() + i * 4;
+    look.AddFour(Float4::Set(p[2], p[6], p[10], p[14]), Float4::Set(p[3], p[7], p[11], p[15]));
+  }
+  for (; i < count; ++i) look.AddFour(Float4::Splat(positions[i * 4 + 2]), Float4::Splat(positions[i * 4 + 3]));
+  return look;
+}
+
+// Read back and gathered from the lanes, against every corner in double.
 void Check(const std::vector<float>& positions, const Range& range, int& within, int& beyond) {
   const bool expected = EachCornerWithin(positions, range.nearest, range.farthest, range.limit);
   (expected ? within : beyond) += 1;
-  ASSERT_EQ(Renderer::DepthsWithin(positions.data(), positions.size() / 4, range.nearest, range.farthest, range.limit),
-            expected)
-      << "nearest " << range.nearest << ", farthest " << range.farthest << ", corners " << positions.size() / 4
-      << ", z of the last " << positions[positions.size() - 2] << ", w " << positions.back();
+  const std::size_t count = positions.size() / 4;
+  const Renderer::DepthLook look = LookFromLanes(positions);
+  for (const Renderer::DepthLook* given : {static_cast<const Renderer::DepthLook*>(nullptr), &look}) {
+    ASSERT_EQ(Renderer::DepthsWithin(positions.data(), count, range.nearest, range.farthest, range.limit, given),
+              expected)
+        << (given ? "gathered" : "read back") << ", nearest " << range.nearest << ", farthest " << range.farthest
+        << ", corners " << count << ", z of the last " << positions[positions.size() - 2] << ", w "
+        << positions.back();
+  }
 }
 
 // One corner swept across the limit a float step at a time, among corners

@@ -26,38 +26,6 @@ namespace {
 // interpolation and of the transforms done here rather than by OpenGL.
 constexpr double kDepthMargin = 2.0 / 65535.0;
 
-// What a look at the positions in float says of them: one fails the
-// conditions (w above zero, w and z finite), or none does and greatest is
-// their greatest z / w as float division rounds it.
-bool QuickDepthsFit(const float* positions, std::size_t count, float& greatest) {
-  using Math::Float4;
-  const Float4 zero = Float4::Zero();
-  const Float4 infinity = Float4::Splat(std::numeric_limits<float>::infinity());
-  const Float4 magnitude = Float4::SplatBits(0x7FFFFFFFu);
-  Float4 fits = Float4::SplatBits(0xFFFFFFFFu);
-  Float4 most = Float4::Splat(-std::numeric_limits<float>::infinity());
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Float4 x = Float4::Load(positions + i * 4);
-    Float4 y = Float4::Load(positions + i * 4 + 4);
-    Float4 z = Float4::Load(positions + i * 4 + 8);
-    Float4 w = Float4::Load(positions + i * 4 + 12);
-    Transpose(x, y, z, w);
-    fits = And(fits, And(Greater(w, zero), Less(w, infinity)));
-    fits = And(fits, Less(And(z, magnitude), infinity));
-    most = Max(z / w, most);
-  }
-  if (SignBits(fits) != 0xF) return false;
-  greatest = GreatestLane(most);
-  for (; i < count; ++i) {
-    const float z = positions[i * 4 + 2];
-    const float w = positions[i * 4 + 3];
-    if (!(w > 0.0f) || !std::isfinite(w) || !std::isfinite(z)) return false;
-    greatest = std::max(greatest, z / w);
-  }
-  return true;
-}
-
 // Position by position, in double.
 bool EachDepthWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit) {
   using Math::Double2;
@@ -102,11 +70,33 @@ bool EachDepthWithin(const float* positions, std::size_t count, double nearest, 
 // position, and the window depth does not fall as the quotient grows (every
 // step rounds monotonically, the range not negative). Only a draw that
 // bound leaves unsure is worked out position by position.
-bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit) {
-  float quickGreatest = 0.0f;
-  if (!QuickDepthsFit(positions, count, quickGreatest)) return false;
+void DepthLook::Gather(const float* positions, std::size_t count) {
+  using Math::Float4;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Float4 x = Float4::Load(positions + i * 4);
+    Float4 y = Float4::Load(positions + i * 4 + 4);
+    Float4 z = Float4::Load(positions + i * 4 + 8);
+    Float4 w = Float4::Load(positions + i * 4 + 12);
+    Transpose(x, y, z, w);
+    AddFour(z, w);
+  }
+  for (; i < count; ++i) {
+    const float* position = positions + i * 4;
+    AddFour(Float4::Splat(position[2]), Float4::Splat(position[3]));
+  }
+}
+
+bool DepthsWithin(const float* positions, std::size_t count, double nearest, double farthest, double limit,
+                  const DepthLook* look) {
+  DepthLook own;
+  if (!look) {
+    own.Gather(positions, count);
+    look = &own;
+  }
+  if (!look->Fits()) return false;
   if (farthest >= nearest && count != 0) {
-    const double q = quickGreatest;
+    const double q = look->Greatest();
     const double bound = q + std::fabs(q) * 0x1p-22 + 0x1p-140;
     if (nearest + (bound * 0.5 + 0.5) * (farthest - nearest) <= limit) return true;
   }
@@ -130,7 +120,7 @@ bool FillShortcuts::DepthPassApplies(OGLRenderer& renderer, DrawFacts& facts) {
   const double nearest = std::clamp(static_cast<double>(renderer.viewport_.nearDepth), 0.0, 1.0);
   const double farthest = std::clamp(static_cast<double>(renderer.viewport_.farDepth), 0.0, 1.0);
   const double limit = static_cast<double>(record.ClearedDepth()) - kDepthMargin;
-  return DepthsWithin(facts.positions, facts.vertices, nearest, farthest, limit);
+  return DepthsWithin(facts.positions, facts.vertices, nearest, farthest, limit, facts.depthLook);
 }
 
 void FillShortcuts::DepthPassBegin(OGLRenderer& renderer, DrawFacts&) {
