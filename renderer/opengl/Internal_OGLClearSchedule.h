@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "math/Math_Wide.h"
-
 #include "pal/PAL_LogicalView.h"
 #include "renderer/opengl/Internal_FillShortcuts.h"
 #include "renderer/opengl/Internal_GLStateRecord.h"
