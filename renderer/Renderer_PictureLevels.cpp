@@ -100,14 +100,20 @@ std::shared_ptr<const PictureLevels> MakeLevels(RgbaImage picture, bool mipmaps,
   return levels;
 }
 
+// The chain's shape, everything but its bytes, between its two forms.
+template <typename From, typename To>
+void CopyShape(const From& from, To& to) {
+  to.width = from.width;
+  to.height = from.height;
+  to.sizes = from.sizes;
+  to.offsets = from.offsets;
+  to.byteCount = from.byteCount;
+  to.alphaCells = from.alphaCells;
+}
+
 std::shared_ptr<const Packed> Pack(const PictureLevels& levels) {
   auto packed = std::make_shared<Packed>();
-  packed->width = levels.width;
-  packed->height = levels.height;
-  packed->sizes = levels.sizes;
-  packed->offsets = levels.offsets;
-  packed->byteCount = levels.byteCount;
-  packed->alphaCells = levels.alphaCells;
+  CopyShape(levels, *packed);
   packed->texelRuns = PackTexelRuns(levels.bytes.get(), levels.byteCount / 4);
   return packed;
 }
@@ -116,12 +122,7 @@ std::shared_ptr<const Packed> Pack(const PictureLevels& levels) {
 // fault of the store: the caller then decodes the file afresh.
 std::shared_ptr<const PictureLevels> Unpack(const Packed& packed) {
   auto levels = std::make_shared<PictureLevels>();
-  levels->width = packed.width;
-  levels->height = packed.height;
-  levels->sizes = packed.sizes;
-  levels->offsets = packed.offsets;
-  levels->byteCount = packed.byteCount;
-  levels->alphaCells = packed.alphaCells;
+  CopyShape(packed, *levels);
   levels->bytes.reset(new std::uint8_t[std::max<std::size_t>(packed.byteCount, 4)]);
   if (!UnpackTexelRuns(packed.texelRuns, levels->bytes.get(), packed.byteCount / 4)) return nullptr;
   return levels;
