@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "pal/PAL_OutsideFile.h"
+#include "renderer/Internal_TexelRuns.h"
 #include "pal/PAL_System.h"
 #include "renderer/Renderer_Picture.h"
 
@@ -27,16 +28,32 @@ struct Key {
   }
 };
 
+// A kept chain: the levels' shape and their bytes as texel runs. The
+// textures made from a chain hold OpenGL's copy of its levels; keeping the
+// levels whole as well would hold every picture twice while it is shown.
+struct Packed {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+  std::vector<std::size_t> offsets;
+  std::size_t byteCount = 0;
+  std::shared_ptr<const AlphaCells> alphaCells;
+  std::vector<std::uint8_t> texelRuns;  // every level, one after the other
+};
+
 struct Kept {
   std::vector<std::uint8_t> file;  // the bytes the chain was made from
-  std::shared_ptr<const PictureLevels> levels;
+  // Shared so that a chain is unpacked outside the store's lock, and stays
+  // whole when the store forgets it meanwhile.
+  std::shared_ptr<const Packed> packed;
   std::uint64_t lastUse = 0;
 };
 
 struct Store {
   std::mutex mutex;
   std::map<Key, Kept> kept;
-  std::size_t keptBytes = 0;
+  std::size_t keptBytes = 0;          // of texel runs
+  std::size_t keptLevelBytes = 0;     // of the levels they unpack to
   std::uint64_t uses = 0;
   std::uint64_t made = 0;
   std::uint64_t reused = 0;
@@ -83,6 +100,40 @@ std::shared_ptr<const PictureLevels> MakeLevels(RgbaImage picture, bool mipmaps,
   return levels;
 }
 
+// The chain's shape, everything but its bytes, between its two forms.
+template <typename From, typename To>
+void CopyShape(const From& from, To& to) {
+  to.width = from.width;
+  to.height = from.height;
+  to.sizes = from.sizes;
+  to.offsets = from.offsets;
+  to.byteCount = from.byteCount;
+  to.alphaCells = from.alphaCells;
+}
+
+std::shared_ptr<const Packed> Pack(const PictureLevels& levels) {
+  auto packed = std::make_shared<Packed>();
+  CopyShape(levels, *packed);
+  packed->texelRuns = PackTexelRuns(levels.bytes.get(), levels.byteCount / 4);
+  return packed;
+}
+
+// Null when the runs do not unpack to the chain's bytes, which would be a
+// fault of the store: the caller then decodes the file afresh.
+std::shared_ptr<const PictureLevels> Unpack(const Packed& packed) {
+  auto levels = std::make_shared<PictureLevels>();
+  CopyShape(packed, *levels);
+  levels->bytes.reset(new std::uint8_t[std::max<std::size_t>(packed.byteCount, 4)]);
+  if (!UnpackTexelRuns(packed.texelRuns, levels->bytes.get(), packed.byteCount / 4)) return nullptr;
+  return levels;
+}
+
+void Forget(Store& store, std::map<Key, Kept>::iterator kept) {
+  store.keptBytes -= kept->second.packed->texelRuns.size();
+  store.keptLevelBytes -= kept->second.packed->byteCount;
+  store.kept.erase(kept);
+}
+
 // Drops the chains asked for least recently until the store holds at most
 // limit bytes.
 void Trim(Store& store, std::size_t limit) {
@@ -91,8 +142,7 @@ void Trim(Store& store, std::size_t limit) {
     for (auto it = store.kept.begin(); it != store.kept.end(); ++it) {
       if (it->second.lastUse < oldest->second.lastUse) oldest = it;
     }
-    store.keptBytes -= oldest->second.levels->byteCount;
-    store.kept.erase(oldest);
+    Forget(store, oldest);
   }
 }
 
@@ -111,31 +161,38 @@ std::shared_ptr<const PictureLevels> GetPictureLevels(std::string_view name, boo
   }
 
   Store& store = GetStore();
+  std::shared_ptr<const Packed> kept;
   {
     std::lock_guard<std::mutex> lock(store.mutex);
     auto found = store.kept.find(key);
     if (found != store.kept.end() && found->second.file == file) {
       found->second.lastUse = ++store.uses;
+      kept = found->second.packed;
+    }
+  }
+  if (kept) {
+    if (std::shared_ptr<const PictureLevels> levels = Unpack(*kept)) {
+      std::lock_guard<std::mutex> lock(store.mutex);
       ++store.reused;
-      return found->second.levels;
+      return levels;
     }
   }
 
   RgbaImage picture;
   if (!DecodePictureFileBytes(*format, file, picture, error)) return nullptr;
   std::shared_ptr<const PictureLevels> levels = MakeLevels(std::move(picture), mipmaps, nonPowerOfTwo, maxSize);
+  std::shared_ptr<const Packed> packed = Pack(*levels);
 
   std::lock_guard<std::mutex> lock(store.mutex);
   ++store.made;
   auto found = store.kept.find(key);
-  if (found != store.kept.end()) {
-    store.keptBytes -= found->second.levels->byteCount;
-    store.kept.erase(found);
-  }
-  if (levels->byteCount <= kPictureLevelsKeptBytes) {
-    Trim(store, kPictureLevelsKeptBytes - levels->byteCount);
-    store.keptBytes += levels->byteCount;
-    store.kept.emplace(std::move(key), Kept{std::move(file), levels, ++store.uses});
+  if (found != store.kept.end()) Forget(store, found);
+  const std::size_t size = packed->texelRuns.size();
+  if (size <= kPictureLevelsKeptBytes) {
+    Trim(store, kPictureLevelsKeptBytes - size);
+    store.keptBytes += size;
+    store.keptLevelBytes += packed->byteCount;
+    store.kept.emplace(std::move(key), Kept{std::move(file), std::move(packed), ++store.uses});
   }
   return levels;
 }
@@ -143,7 +200,7 @@ std::shared_ptr<const PictureLevels> GetPictureLevels(std::string_view name, boo
 PictureLevelsCounts GetPictureLevelsCounts() {
   Store& store = GetStore();
   std::lock_guard<std::mutex> lock(store.mutex);
-  return PictureLevelsCounts{store.made, store.reused, store.kept.size(), store.keptBytes};
+  return PictureLevelsCounts{store.made, store.reused, store.kept.size(), store.keptBytes, store.keptLevelBytes};
 }
 
 void ForgetPictureLevels() {
@@ -151,6 +208,7 @@ void ForgetPictureLevels() {
   std::lock_guard<std::mutex> lock(store.mutex);
   store.kept.clear();
   store.keptBytes = 0;
+  store.keptLevelBytes = 0;
 }
 
 }  // namespace Renderer

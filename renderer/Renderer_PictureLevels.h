@@ -5,7 +5,10 @@
 // most of what building a level cost. A kept chain is handed out only for a
 // file of exactly the bytes it was made from (the file is read on every
 // request and compared whole), so a file changed on disk, even within the
-// same second and at the same size, is decoded again.
+// same second and at the same size, is decoded again. Kept chains are held
+// packed (texel runs, a small part of their size for the game's pictures)
+// and unpacked for each request: the chain handed out is the caller's own,
+// freed with its last holder, typically once its texture is uploaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,16 +46,17 @@ struct PictureLevels {
 std::shared_ptr<const PictureLevels> GetPictureLevels(std::string_view name, bool mipmaps, bool nonPowerOfTwo,
                                                       std::uint32_t maxSize, PAL::PictureError* error = nullptr);
 
-// The kept chains hold at most this many bytes of levels; past it the one
-// asked for least recently goes first. The game's pictures take well
-// under half of it.
+// The kept chains hold at most this many bytes of packed levels (texel
+// runs); past it the one asked for least recently goes first. The game's
+// pictures take a small part of it: even whole, they took well under half.
 inline constexpr std::size_t kPictureLevelsKeptBytes = std::size_t{128} << 20;
 
 struct PictureLevelsCounts {
   std::uint64_t made = 0;    // chains decoded and scaled
   std::uint64_t reused = 0;  // requests answered with a kept chain
   std::size_t kept = 0;      // chains kept now
-  std::size_t keptBytes = 0;
+  std::size_t keptBytes = 0;       // held for them, packed
+  std::size_t keptLevelBytes = 0;  // of the levels they unpack to
 };
 PictureLevelsCounts GetPictureLevelsCounts();
 // Forgets every kept chain (those handed out stay valid).

@@ -6,8 +6,9 @@
 // BM_LevelRoadPeakRss, counters in MiB: rss_menu (resident at the first
 // menu, before the road), peak_rss (the process's high-water mark over the
 // rounds, reset before the game starts where the kernel allows it), and
-// peak_over_menu, their ratio, and pictures_kept (the level chains of
-// picture files the process keeps for the next load, at the end). Its
+// peak_over_menu, their ratio, pictures_kept (what the level chains of
+// picture files the process keeps for the next load hold, packed, at the
+// end) and pictures_kept_levels (the levels they unpack to). Its
 // `forget_pictures` twin forgets those chains every frame, so the two
 // runs' peaks differ by what keeping them costs in residence; run each in
 // a process of its own (--benchmark_filter) for peaks of their own.
@@ -104,8 +105,9 @@ void BM_LevelRoadPeakRss(benchmark::State& state, bool forgetPictures) {
     }
   }
   const double peak = PeakRssMiB();
-  state.counters["pictures_kept"] =
-      static_cast<double>(Renderer::GetPictureLevelsCounts().keptBytes) / (1024.0 * 1024.0);
+  const Renderer::PictureLevelsCounts kept = Renderer::GetPictureLevelsCounts();
+  state.counters["pictures_kept"] = static_cast<double>(kept.keptBytes) / (1024.0 * 1024.0);
+  state.counters["pictures_kept_levels"] = static_cast<double>(kept.keptLevelBytes) / (1024.0 * 1024.0);
   state.counters["rss_menu"] = atMenu;
   state.counters["peak_rss"] = peak;
   state.counters["peak_over_menu"] = atMenu > 0 ? peak / atMenu : 0;

@@ -41,6 +41,7 @@ void LoadExtensionEntryPoints() {
   LoadEntry(entryPoints.glGetProgramiv, "glGetProgramiv");
   LoadEntry(entryPoints.glUseProgram, "glUseProgram");
   LoadEntry(entryPoints.glDeleteProgram, "glDeleteProgram");
+  LoadEntry(entryPoints.glReleaseShaderCompiler, "glReleaseShaderCompiler");
 }
 
 }  // namespace Renderer

@@ -31,6 +31,7 @@ struct ExtensionEntryPoints {
   PFNGLGETPROGRAMIVPROC glGetProgramiv = nullptr;
   PFNGLUSEPROGRAMPROC glUseProgram = nullptr;
   PFNGLDELETEPROGRAMPROC glDeleteProgram = nullptr;
+  PFNGLRELEASESHADERCOMPILERPROC glReleaseShaderCompiler = nullptr;
 };
 
 const ExtensionEntryPoints& GetExtensionEntryPoints();

@@ -202,6 +202,10 @@ TEST_F(RendererTextures, APictureLoadedAgainTakesItsKeptLevelsUntilTheFileChange
   Core::SmartPtr<ITexture> again = GetTexture(name, true);  // a new texture: the first one has gone
   EXPECT_EQ(GetPictureLevelsCounts().made, start.made + 1);
   EXPECT_EQ(GetPictureLevelsCounts().reused, start.reused + 1);
+  // Kept packed: the picture's runs of like texels take less than its levels.
+  const PictureLevelsCounts keptOne = GetPictureLevelsCounts();
+  EXPECT_EQ(keptOne.keptLevelBytes - start.keptLevelBytes, (30 * 20 + 15 * 10 + 7 * 5 + 3 * 2 + 1) * 4u);
+  EXPECT_LT(keptOne.keptBytes - start.keptBytes, keptOne.keptLevelBytes - start.keptLevelBytes);
   ASSERT_EQ(first.size(), 5u);  // 30 x 20, 15 x 10, 7 x 5, 3 x 2, 1 x 1
   EXPECT_EQ(ReadLevels(*again), first);
   const auto sizes = ComputeLevelSizes(30, 20, true, true, GetTextureLimits().maxSize);

@@ -82,6 +82,11 @@ bool OGLRenderer::TextureFetchProgramReady() {
     }
     textureFetchProgram_ = program;
     programState_ = ProgramState::kReady;
+    // The one shader is made: Mesa keeps its compiler's built-in function
+    // library (some 6 MiB) until told it may go.
+    if (entry.glReleaseShaderCompiler && IsExtensionSupported("GL_ARB_ES2_compatibility")) {
+      entry.glReleaseShaderCompiler();
+    }
   }
   return programState_ == ProgramState::kReady;
 }
