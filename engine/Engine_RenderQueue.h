@@ -25,6 +25,7 @@
 #include "engine/Engine_RenderItem.h"
 #include "engine/Engine_ScreenObject.h"
 #include "engine/Internal_HiddenAreas.h"
+#include "engine/Internal_RenderQueueOrder.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_IRenderer.h"
 
@@ -152,8 +153,9 @@ private:
   std::vector<RenderItem> sorted_;
   // Drawing orders of the three lists, kept between frames for their storage.
   std::vector<std::uint32_t> opaqueOrder_;
-  std::vector<std::uint32_t> sortedOrder_;
-  std::vector<std::uint32_t> overlayOrder_;
+  // The depth-sorted lists' orders, kept with the depths they were sorted by.
+  Internal::DepthOrder sortedOrder_;
+  Internal::DepthOrder overlayOrder_;
   // Items of one mesh group in a run, drawn as one batch.
   std::vector<Renderer::BatchDraw> batch_;
   // Per place in the sorted order that is drawn in parts, those parts.

@@ -43,8 +43,9 @@ void RenderQueue::TrimClearBorders() {
   // is asked once per run.
   Renderer::ITexture* lastTexture = nullptr;
   bool lastHasClear = false;
-  for (std::size_t place = 0; place < sortedOrder_.size(); ++place) {
-    const RenderItem& item = sorted_[sortedOrder_[place]];
+  const std::vector<std::uint32_t>& order = sortedOrder_.Order();
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const RenderItem& item = sorted_[order[place]];
     if (!item.spriteQuad || item.ownBlend || item.effect.Get() != spriteEffect_.Get() ||
         item.mesh.Get() != unitQuad_.Get() || !item.texture) {
       continue;
