@@ -281,6 +281,28 @@ public:
     return link;
   }
 
+  // When the next item in the order is a sprite drawn exactly as the one in
+  // hand (its effect, texture slot, mesh and group, no blend factors of its
+  // own, in a run of a mesh that sets every array), it becomes the one in
+  // hand and is returned: preparing it would change nothing, and it joins
+  // the batch. Null otherwise, and nothing moves. Runs of sprites of one
+  // texture are the common case.
+  RenderItem* TakeSameSprite(bool meshSetsEveryArray) {
+    if (at_ >= order_.size() || !meshSetsEveryArray) return nullptr;
+    const RenderItem& hand = *item_;
+    RenderItem& next = items_[order_[at_]];
+    const bool same = next.spriteQuad && !next.ownBlend && !hand.ownBlend &&
+                      next.effect.Get() == setup_.effect && setup_.slotEffect == setup_.effect &&
+                      next.texture.Get() == setup_.slotTexture && next.mesh.Get() == hand.mesh.Get() &&
+                      next.groupIndex == hand.groupIndex && next.primitiveType != Renderer::kLines &&
+                      next.primitiveType != Renderer::kPoints;
+    if (!same) return nullptr;
+    item_ = &next;
+    place_ = at_++;
+    link_ = Link{true, true, true};
+    return item_;
+  }
+
   // The item looked ahead to becomes the one in hand.
   void Advance() {
     item_ = next_;
@@ -411,6 +433,11 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     } else {
       if (!run.ArraysSet()) item->mesh->SetArrays(r);
       batch.Add(*item, run.Place(), run.ArraysSet());
+      if (item->spriteQuad) {
+        const bool setsEveryArray = SetsEveryArray(*item->mesh);
+        while (RenderItem* same = run.TakeSameSprite(setsEveryArray)) batch.Add(*same, run.Place(), true);
+        item = run.Item();
+      }
     }
     // The items of one group of one mesh in a run are drawn together, once
     // the run leaves it.
@@ -438,13 +465,25 @@ void RenderQueue::FindHiddenAreas() {
   Renderer::Pass* spritePass = FirstPass(FirstTechnique(spriteEffect_.Get()));
   if (!spritePass || !Internal::PassWritesOpaque(*spritePass)) return;
   // Only an opaque sprite drawn after another can hide any of it.
-  auto mayCover = [this](const RenderItem& item) {
+  auto fullSprite = [this](const RenderItem& item) {
     return item.spriteQuad && item.effect.Get() == spriteEffect_.Get() && item.mesh.Get() == unitQuad_.Get() &&
-           !item.ownBlend && item.color.a == 1.0f && item.texture && item.texture->IsOpaque();
+           !item.ownBlend && item.color.a == 1.0f && item.texture;
   };
+  auto mayCover = [&fullSprite](const RenderItem& item) { return fullSprite(item) && item.texture->IsOpaque(); };
+  // Runs of one texture are the common case: whether it is opaque is asked
+  // once per run.
   bool coverLater = false;
-  for (std::size_t place = 1; place < sortedOrder_.Order().size() && !coverLater; ++place) {
-    coverLater = mayCover(sorted_[sortedOrder_.Order()[place]]);
+  const std::vector<std::uint32_t>& drawn = sortedOrder_.Order();
+  Renderer::ITexture* lastTexture = nullptr;
+  bool lastOpaque = false;
+  for (std::size_t place = 1; place < drawn.size() && !coverLater; ++place) {
+    const RenderItem& item = sorted_[drawn[place]];
+    if (!fullSprite(item)) continue;
+    if (item.texture.Get() != lastTexture) {
+      lastTexture = item.texture.Get();
+      lastOpaque = lastTexture->IsOpaque();
+    }
+    coverLater = lastOpaque;
   }
   if (!coverLater) return;
   // What the sprites' pass leaves to the renderer must not keep a fragment
