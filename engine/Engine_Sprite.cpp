@@ -181,13 +181,16 @@ void Sprite::AdvanceFrame(float time) {
   }
 }
 
-Math::Matrix4x4 Sprite::GetQuadMatrix() const {
-  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
+Math::Matrix4x4 Sprite::QuadMatrixFrom(const Math::Matrix4x4& parent, const SpriteAnimation* animation) const {
   float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
   float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
   if (flipHorizontal_) sx = -sx;
   if (flipVertical_) sy = -sy;
-  return TimesFrameScale(ParentTransformation(), sx, sy);
+  return TimesFrameScale(parent, sx, sy);
+}
+
+Math::Matrix4x4 Sprite::GetQuadMatrix() const {
+  return QuadMatrixFrom(ParentTransformation(), AnimationAt(currentAnimation_));
 }
 
 bool Sprite::SurelyNotCulled(const Math::Matrix4x4& world) const {
@@ -204,12 +207,7 @@ void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
   } else {
     parent = transformation_;
   }
-  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
-  float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
-  float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
-  if (flipHorizontal_) sx = -sx;
-  if (flipVertical_) sy = -sy;
-  boundingVolume_.Transform(parent * Math::ScaleMatrix(sx, sy, 1.0f));
+  boundingVolume_.Transform(QuadMatrixFrom(parent, AnimationAt(currentAnimation_)));
   out = boundingVolume_.GetBox();
 }
 
@@ -226,7 +224,7 @@ void Sprite::RenderSelf() {
   RenderQueue* queue = RenderQueue::GetCurrent();
   if (!animation || !queue) return;
 
-  const Math::Matrix4x4 world = GetQuadMatrix();
+  const Math::Matrix4x4 world = QuadMatrixFrom(ParentTransformation(), animation);
   if (!hudObject) {
     boundingVolume_.Transform(world);
     // The quick answer where it is sure, the corners otherwise: the same

@@ -361,15 +361,7 @@ public:
       rangeFound_ = item.mesh->GetDrawRange(rangeGroup_, first_, last_);
     }
     if (rangeFound_) {
-      const Math::Matrix4x4* clip =
-          clipsHold_ && queue_.hiddenClipSet_[place] ? &queue_.hiddenClip_[place] : nullptr;
-      // An item drawn in parts is a batch of its own, drawn at once: those
-      // before it go first.
-      const std::vector<Internal::PixelRect>* parts =
-          sorted_ && queue_.partlyHiddenCount_ != 0 ? queue_.VisiblePartsAt(place) : nullptr;
-      if (parts) DrawGathered(nullptr);
-      queue_.batch_.push_back(Renderer::BatchDraw{&item.worldMatrix, &item.textureMatrix, item.color, clip});
-      if (parts) DrawGathered(parts);
+      Gather(item, place);
     } else {
       Renderer::IRenderer* r = queue_.renderer_;
       r->SetCurrentColor(item.color);
@@ -378,10 +370,32 @@ public:
     }
   }
 
+  // Add for an item of the group the item before was added to, the arrays
+  // kept.
+  void AddToSameGroup(const RenderItem& item, std::size_t place) {
+    if (rangeFound_) {
+      Gather(item, place);
+    } else {
+      Add(item, place, true);
+    }
+  }
+
   // Draws what was gathered, if anything.
   void Draw() { DrawGathered(nullptr); }
 
 private:
+  // The item joins the batch of its group's draw range.
+  void Gather(const RenderItem& item, std::size_t place) {
+    const Math::Matrix4x4* clip = clipsHold_ && queue_.hiddenClipSet_[place] ? &queue_.hiddenClip_[place] : nullptr;
+    // An item drawn in parts is a batch of its own, drawn at once: those
+    // before it go first.
+    const std::vector<Internal::PixelRect>* parts =
+        sorted_ && queue_.partlyHiddenCount_ != 0 ? queue_.VisiblePartsAt(place) : nullptr;
+    if (parts) DrawGathered(nullptr);
+    queue_.batch_.push_back(Renderer::BatchDraw{&item.worldMatrix, &item.textureMatrix, item.color, clip});
+    if (parts) DrawGathered(parts);
+  }
+
   // In parts when given (the batch is then the one item they are of).
   void DrawGathered(const std::vector<Internal::PixelRect>* parts) {
     std::vector<Renderer::BatchDraw>& batch = queue_.batch_;
@@ -435,7 +449,7 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
       batch.Add(*item, run.Place(), run.ArraysSet());
       if (item->spriteQuad) {
         const bool setsEveryArray = SetsEveryArray(*item->mesh);
-        while (RenderItem* same = run.TakeSameSprite(setsEveryArray)) batch.Add(*same, run.Place(), true);
+        while (RenderItem* same = run.TakeSameSprite(setsEveryArray)) batch.AddToSameGroup(*same, run.Place());
         item = run.Item();
       }
     }

@@ -271,6 +271,13 @@ TEST(Sprite, QuadMatrixIsTheParentTimesTheFrameScaleToTheBit) {
         const Math::Matrix4x4 expected = parents[p] * Math::ScaleMatrix(sx, sy, 1.0f);
         const Math::Matrix4x4 actual = sprite->GetQuadMatrix();
         EXPECT_EQ(std::memcmp(actual.m, expected.m, sizeof expected.m), 0) << "parent " << p << ", flips " << flips;
+        // The world box handed out is that matrix's image of the local box.
+        Engine::BoundingVolume reference = sprite->GetBoundingVolume();
+        reference.Transform(expected);
+        Math::BoundingBox world;
+        sprite->GetWorldBoundingVolume(world);
+        EXPECT_EQ(std::memcmp(world.corners, reference.GetBox().corners, sizeof world.corners), 0)
+            << "parent " << p << ", flips " << flips;
       }
     }
   }
