@@ -262,6 +262,18 @@ TEST(BoundingBox, MergeOfNothingIsTheEmptyBox) {
 class FrustumTest : public ::testing::Test {
 protected:
   void SetUp() override { frustum.SetPerspective(Math::PerspectiveMatrix(90, 1, 1, 100)); }
+  // Moves and turns the camera; the middle of the view it then has.
+  Vector3D MoveAndTurn() {
+    frustum.Transform(Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f));
+    Vector3D middle(0.0f, 0.0f, 0.0f);
+    for (const Vector3D& corner : frustum.corners) middle = middle + corner * 0.125f;
+    return middle;
+  }
+  // The point's signed distance from the plane, in plain floats.
+  static float side(const Plane& plane, const Vector3D& p) {
+    const Vector3D offset = p - plane.point;
+    return plane.normal.x * offset.x + plane.normal.y * offset.y + plane.normal.z * offset.z;
+  }
   Math::Frustum frustum;
 };
 
@@ -358,14 +370,7 @@ TEST_F(FrustumTest, BoxesReachingAPlaneFarFromItsAnchorClassifyAsTheirCorners) {
   // INSIDE, one corner across makes it INTERSECTING, exactly as the corners
   // taken one by one say. Some boxes, and some planes, carry a coordinate
   // that is not a number or infinite.
-  Math::Matrix4x4 camera = Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f);
-  frustum.Transform(camera);
-  Vector3D middle(0.0f, 0.0f, 0.0f);
-  for (const Vector3D& corner : frustum.corners) middle = middle + corner * 0.125f;
-  const auto side = [](const Plane& plane, const Vector3D& p) {
-    const Vector3D offset = p - plane.point;
-    return plane.normal.x * offset.x + plane.normal.y * offset.y + plane.normal.z * offset.z;
-  };
+  const Vector3D middle = MoveAndTurn();
   std::mt19937 random(5);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   std::uniform_real_distribution<float> along(0.05f, 0.95f);
@@ -419,14 +424,7 @@ BoundingBox MovedBox(const Math::Matrix4x4& matrix, Vector3D lo, Vector3D hi) {
 }
 
 TEST_F(FrustumTest, SurelyNotOutsideOnlyWhereClassifyFindsSomeCornerIn) {
-  Math::Matrix4x4 camera = Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f);
-  frustum.Transform(camera);
-  Vector3D middle(0.0f, 0.0f, 0.0f);
-  for (const Vector3D& corner : frustum.corners) middle = middle + corner * 0.125f;
-  const auto side = [](const Plane& plane, const Vector3D& p) {
-    const Vector3D offset = p - plane.point;
-    return plane.normal.x * offset.x + plane.normal.y * offset.y + plane.normal.z * offset.z;
-  };
+  const Vector3D middle = MoveAndTurn();
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -453,6 +451,21 @@ TEST_F(FrustumTest, SurelyNotOutsideOnlyWhereClassifyFindsSomeCornerIn) {
   for (const Case& c : cases) {
     const Math::Matrix4x4 matrix = Math::TranslationMatrix(c.at.x, c.at.y, c.at.z) * Math::ScaleMatrix(c.size, c.size, 1);
     EXPECT_EQ(frustum.SurelyNotOutside(matrix, lo, hi), c.sure) << c.what;
+  }
+
+  // The planes are public: one changed in place (on a copy that has
+  // answered before) is followed, and so is its change back.
+  Math::Frustum copy = frustum;
+  const Math::Matrix4x4 inMiddle = Math::TranslationMatrix(middle.x, middle.y, middle.z);
+  Plane& far = copy.planes[Math::Frustum::kFar];
+  const Vector3D farAnchor = far.point;
+  const struct {
+    Vector3D anchor;
+    bool sure;
+  } moves[] = {{farAnchor, true}, {farAnchor + far.normal * 1000.0f, false}, {farAnchor, true}};
+  for (const auto& move : moves) {
+    far.point = move.anchor;
+    EXPECT_EQ(copy.SurelyNotOutside(inMiddle, lo, hi), move.sure) << move.anchor.z;
   }
 
   // Turned and skewed boxes of many sizes moved until their lowest corner
