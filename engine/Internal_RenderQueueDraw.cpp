@@ -192,7 +192,29 @@ void SortItemsByDepth(std::vector<RenderItem>& items, Internal::DepthOrder& orde
 
 }  // namespace
 
-void RenderQueue::SortByDepth() { SortItemsByDepth(sorted_, sortedOrder_); }
+void RenderQueue::SortByDepth() {
+  // While each item is at hand: what the searches for hidden areas and
+  // clear borders look for first, among the sprites drawn plainly with the
+  // queue's effect and quad (asked once per run of a texture).
+  sortedSprites_ = SortedSpriteFacts{};
+  Renderer::ITexture* lastTexture = nullptr;
+  bool lastOpaque = false;
+  bool lastClear = false;
+  float* out = sortedOrder_.Depths(sorted_.size());
+  for (std::uint32_t i = 0; i < sorted_.size(); ++i) {
+    RenderItem& item = sorted_[i];
+    *out++ = item.depth = DepthOf(item);
+    if (!hiddenAreaShortcut_ || !IsPlainSprite(item)) continue;
+    if (item.texture.Get() != lastTexture) {
+      lastTexture = item.texture.Get();
+      lastOpaque = lastTexture->IsOpaque();
+      lastClear = lastTexture->HasClearTexels();
+    }
+    sortedSprites_.anyClearTexels = sortedSprites_.anyClearTexels || lastClear;
+    if (lastOpaque && item.color.a == 1.0f && sortedSprites_.covering++ == 0) sortedSprites_.firstCovering = i;
+  }
+  sortedOrder_.Sort();
+}
 
 void RenderQueue::SortOverlayByDepth() { SortItemsByDepth(overlay_, overlayOrder_); }
 
@@ -478,28 +500,14 @@ void RenderQueue::FindHiddenAreas() {
   if (!hiddenAreaShortcut_ || !depthCleared_ || !r || sorted_.size() < 2) return;
   Renderer::Pass* spritePass = FirstPass(FirstTechnique(spriteEffect_.Get()));
   if (!spritePass || !Internal::PassWritesOpaque(*spritePass)) return;
-  // Only an opaque sprite drawn after another can hide any of it.
-  auto fullSprite = [this](const RenderItem& item) {
-    return item.spriteQuad && item.effect.Get() == spriteEffect_.Get() && item.mesh.Get() == unitQuad_.Get() &&
-           !item.ownBlend && item.color.a == 1.0f && item.texture;
+  // Only an opaque sprite drawn after another can hide any of it: there is
+  // one unless the only one is drawn first.
+  auto mayCover = [this](const RenderItem& item) {
+    return IsPlainSprite(item) && item.color.a == 1.0f && item.texture->IsOpaque();
   };
-  auto mayCover = [&fullSprite](const RenderItem& item) { return fullSprite(item) && item.texture->IsOpaque(); };
-  // Runs of one texture are the common case: whether it is opaque is asked
-  // once per run.
-  bool coverLater = false;
   const std::vector<std::uint32_t>& drawn = sortedOrder_.Order();
-  Renderer::ITexture* lastTexture = nullptr;
-  bool lastOpaque = false;
-  for (std::size_t place = 1; place < drawn.size() && !coverLater; ++place) {
-    const RenderItem& item = sorted_[drawn[place]];
-    if (!fullSprite(item)) continue;
-    if (item.texture.Get() != lastTexture) {
-      lastTexture = item.texture.Get();
-      lastOpaque = lastTexture->IsOpaque();
-    }
-    coverLater = lastOpaque;
-  }
-  if (!coverLater) return;
+  const std::uint32_t covering = sortedSprites_.covering;
+  if (covering == 0 || (covering == 1 && drawn[0] == sortedSprites_.firstCovering)) return;
   // What the sprites' pass leaves to the renderer must not keep a fragment
   // from being written as it is.
   Renderer::StencilBufferState stencil;
