@@ -50,6 +50,12 @@ public:
   Core::SmartPtr<Mesh> GetDebugMesh() const { return debugMesh_; }
   const Math::BoundingBox& GetBox() const { return current_; }
   const Math::BoundingBox& GetLocalBox() const { return local_; }
+  // Whether the local box is laid out as SetExtents lays it out (then
+  // Transform makes each corner as the matrix's rows 0-2 applied to it),
+  // and its least and greatest corners.
+  bool IsLocalExtentBox() const { return localIsExtentBox_; }
+  const Math::Vector3D& GetLocalLow() const { return localLow_; }
+  const Math::Vector3D& GetLocalHigh() const { return localHigh_; }
   Math::BoundingBox& CurrentBox() {
     Restamp();
     currentLaidOut_ = false;

@@ -4,6 +4,7 @@
 // and texture.
 
 #include <cstdint>
+#include <utility>
 
 #include "core/Core_Object.h"
 #include "engine/Engine_Mesh.h"
@@ -16,6 +17,23 @@
 namespace Engine {
 
 struct RenderItem {
+  RenderItem() = default;
+  // A sprite's item: the quad (and its one group) drawn with the effect,
+  // the texture and the colour, filed in the overlay list when overlay.
+  // Every drawn sprite makes one each frame, where the queue keeps it.
+  RenderItem(const Math::Matrix4x4& world, const Math::Matrix4x4& texturing, const Math::Color& tint,
+             const Core::SmartPtr<Renderer::Effect>& spriteEffect, const Core::SmartPtr<Mesh>& quad,
+             Core::SmartPtr<Renderer::ITexture> spriteTexture, bool inOverlay)
+      : worldMatrix(world),
+        textureMatrix(texturing),
+        color(tint),
+        effect(spriteEffect),
+        mesh(quad),
+        texture(std::move(spriteTexture)),
+        groupIndex(0),
+        spriteQuad(1),
+        overlay(inOverlay ? 1 : 0) {}
+
   Math::Matrix4x4 worldMatrix;    // object to world, used while drawing
   Math::Matrix4x4 textureMatrix;  // texture unit 0 (mesh items)
   Math::Color color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -99,12 +99,10 @@ void RenderQueue::Submit(const RenderItem& item) {
 void RenderQueue::SubmitSprite(bool overlay, Core::SmartPtr<Renderer::ITexture> texture,
                                const Math::Color& color, const Math::Matrix4x4& world,
                                const Math::Matrix4x4& textureMatrix) {
-  RenderItem* item = NewSpriteItem(overlay, nullptr);
-  if (!item) return;
-  item->texture = std::move(texture);
-  item->color = color;
-  item->worldMatrix = world;
-  item->textureMatrix = textureMatrix;
+  // Made in place, whole: no default matrices to write over.
+  if (overlay && !IsLastViewport()) return;
+  std::vector<RenderItem>& list = overlay ? overlay_ : sorted_;
+  list.emplace_back(world, textureMatrix, color, spriteEffect_, unitQuad_, std::move(texture), overlay);
 }
 
 RenderItem* RenderQueue::NewSpriteItem(bool overlay, const RenderItem* from) {

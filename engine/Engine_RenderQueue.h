@@ -25,6 +25,7 @@
 #include "engine/Engine_RenderItem.h"
 #include "engine/Engine_ScreenObject.h"
 #include "engine/Internal_HiddenAreas.h"
+#include "engine/Internal_RenderQueueOrder.h"
 #include "renderer/Renderer_Effect.h"
 #include "renderer/Renderer_IRenderer.h"
 
@@ -124,6 +125,12 @@ private:
   bool PrepareItem(RenderItem& item, ItemSetup& setup);
   void DrawItems(std::vector<RenderItem>& items, const std::vector<std::uint32_t>& order, bool sorted = false);
   void SortByDepth();
+  // A sprite drawn with the queue's own effect and quad and a texture, and
+  // no blend factors of its own.
+  bool IsPlainSprite(const RenderItem& item) const {
+    return item.spriteQuad && !item.ownBlend && item.effect.Get() == spriteEffect_.Get() &&
+           item.mesh.Get() == unitQuad_.Get() && item.texture;
+  }
   // Finds, in the depth-sorted list, the big sprites whose pixels later
   // opaque sprites cover, and the rectangles left to fill of each.
   void FindHiddenAreas();
@@ -152,8 +159,18 @@ private:
   std::vector<RenderItem> sorted_;
   // Drawing orders of the three lists, kept between frames for their storage.
   std::vector<std::uint32_t> opaqueOrder_;
-  std::vector<std::uint32_t> sortedOrder_;
-  std::vector<std::uint32_t> overlayOrder_;
+  // The depth-sorted lists' orders, kept with the depths they were sorted by.
+  Internal::DepthOrder sortedOrder_;
+  Internal::DepthOrder overlayOrder_;
+  // Found by the depth sort among the sorted list's plain sprites (while the
+  // hidden-area shortcut is on): whether a texture has clear texels, and
+  // how many may cover others (opaque, alpha 1) and the first of them.
+  struct SortedSpriteFacts {
+    bool anyClearTexels = false;
+    std::uint32_t covering = 0;
+    std::uint32_t firstCovering = 0;
+  };
+  SortedSpriteFacts sortedSprites_;
   // Items of one mesh group in a run, drawn as one batch.
   std::vector<Renderer::BatchDraw> batch_;
   // Per place in the sorted order that is drawn in parts, those parts.

@@ -4,6 +4,8 @@
 
 #include "engine/Engine_RenderItem.h"
 #include "engine/Engine_RenderQueue.h"
+#include "engine/Engine_SceneGraph.h"
+#include "math/Math_Wide.h"
 
 namespace Engine {
 
@@ -15,6 +17,30 @@ Math::BoundingBox UnitSpriteBox() {
   Math::BoundingBox box;
   box.SetExtents(Math::Vector3D(-0.5f, -0.5f, -1.0f), Math::Vector3D(0.5f, 0.5f, 0.0f));
   return box;
+}
+
+// parent x ScaleMatrix(sx, sy, 1) by the very operations the product does:
+// each element sums its four terms in the same order, the products by the
+// scale's zeros and ones included (so zero signs and numbers that are not
+// finite come out as the product makes them), with each product by zero made
+// once for the columns that add it. Every drawn sprite makes one each frame.
+Math::Matrix4x4 TimesFrameScale(const Math::Matrix4x4& parent, float sx, float sy) {
+  using Math::Float4;
+  const float* p = parent.m;
+  const Float4 a0 = Float4::Load(p);
+  const Float4 a1 = Float4::Load(p + 4);
+  const Float4 a2 = Float4::Load(p + 8);
+  const Float4 a3 = Float4::Load(p + 12);
+  const Float4 zero = Float4::Zero();
+  const Float4 one = Float4::Splat(1.0f);
+  const Float4 z0 = a0 * zero, z1 = a1 * zero, z2 = a2 * zero, z3 = a3 * zero;
+  const Float4 z01 = z0 + z1;
+  Math::Matrix4x4 out(Math::Matrix4x4::kUnset);
+  (((a0 * Float4::Splat(sx) + z1) + z2) + z3).Store(out.m);
+  (((z0 + a1 * Float4::Splat(sy)) + z2) + z3).Store(out.m + 4);
+  ((z01 + a2 * one) + z3).Store(out.m + 8);
+  ((z01 + z2) + a3 * one).Store(out.m + 12);
+  return out;
 }
 
 }  // namespace
@@ -155,13 +181,23 @@ void Sprite::AdvanceFrame(float time) {
   }
 }
 
-Math::Matrix4x4 Sprite::GetQuadMatrix() const {
-  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
+Math::Matrix4x4 Sprite::QuadMatrixFrom(const Math::Matrix4x4& parent, const SpriteAnimation* animation) const {
   float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
   float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
   if (flipHorizontal_) sx = -sx;
   if (flipVertical_) sy = -sy;
-  return ParentTransformation() * Math::ScaleMatrix(sx, sy, 1.0f);
+  return TimesFrameScale(parent, sx, sy);
+}
+
+Math::Matrix4x4 Sprite::GetQuadMatrix() const {
+  return QuadMatrixFrom(ParentTransformation(), AnimationAt(currentAnimation_));
+}
+
+bool Sprite::SurelyNotCulled(const Math::Matrix4x4& world) const {
+  if (!boundingVolume_.IsLocalExtentBox()) return false;
+  const SceneGraph* sceneGraph = SceneGraph::GetCurrent();
+  return !sceneGraph ||
+         sceneGraph->GetFrustum().SurelyNotOutside(world, boundingVolume_.GetLocalLow(), boundingVolume_.GetLocalHigh());
 }
 
 void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
@@ -171,12 +207,7 @@ void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
   } else {
     parent = transformation_;
   }
-  const SpriteAnimation* animation = AnimationAt(currentAnimation_);
-  float sx = animation ? static_cast<float>(animation->GetFrameWidth()) : 0.0f;
-  float sy = animation ? static_cast<float>(animation->GetFrameHeight()) : 0.0f;
-  if (flipHorizontal_) sx = -sx;
-  if (flipVertical_) sy = -sy;
-  boundingVolume_.Transform(parent * Math::ScaleMatrix(sx, sy, 1.0f));
+  boundingVolume_.Transform(QuadMatrixFrom(parent, AnimationAt(currentAnimation_)));
   out = boundingVolume_.GetBox();
 }
 
@@ -193,13 +224,15 @@ void Sprite::RenderSelf() {
   RenderQueue* queue = RenderQueue::GetCurrent();
   if (!animation || !queue) return;
 
-  const Math::Matrix4x4 world = GetQuadMatrix();
+  const Math::Matrix4x4 world = QuadMatrixFrom(ParentTransformation(), animation);
   if (!hudObject) {
     boundingVolume_.Transform(world);
-    if (IsCulled(boundingVolume_.GetBox())) return;
+    // The quick answer where it is sure, the corners otherwise: the same
+    // sprites are culled either way.
+    if (!SurelyNotCulled(world) && IsCulled(boundingVolume_.GetBox())) return;
   }
   queue->SubmitSprite(hudObject != 0, animation->GetTexture(), Math::Color(color_.r, color_.g, color_.b, opacity_),
-                      world, animation->GetFrameTextureMatrix(currentFrame_));
+                      world, animation->FrameTextureMatrix(currentFrame_));
 }
 
 void Sprite::Save(Core::File& file) {

@@ -85,6 +85,11 @@ public:
 
 private:
   void AdvanceFrame(float time);
+  // parent x the scale by the animation's (flipped) frame size.
+  Math::Matrix4x4 QuadMatrixFrom(const Math::Matrix4x4& parent, const SpriteAnimation* animation) const;
+  // True only when the sprite drawn by this quad matrix is surely not
+  // culled (what IsCulled answers for its box then is false).
+  bool SurelyNotCulled(const Math::Matrix4x4& world) const;
   // GetAnimation without a counted reference: these run for every sprite
   // every frame.
   const SpriteAnimation* AnimationAt(std::uint32_t index) const {

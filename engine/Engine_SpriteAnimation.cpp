@@ -85,6 +85,23 @@ void SpriteAnimation::Load(Core::File& file) {
   loopEnd_ = loopEnd;
   frameWidth_ = frameWidth;
   frameHeight_ = frameHeight;
+  keptValid_ = false;
+}
+
+const Math::Matrix4x4& SpriteAnimation::FrameTextureMatrix(std::uint32_t frameIndex) const {
+  static const Math::Matrix4x4 identity;
+  // The identity cases of GetFrameTextureMatrix need no texture size.
+  if (frameIndex >= frames_.size() || !texture_) return identity;
+  const std::uint32_t width = texture_->GetWidth();
+  const std::uint32_t height = texture_->GetHeight();
+  if (!keptValid_ || keptFrame_ != frameIndex || keptWidth_ != width || keptHeight_ != height) {
+    keptMatrix_ = GetFrameTextureMatrix(frameIndex);
+    keptFrame_ = frameIndex;
+    keptWidth_ = width;
+    keptHeight_ = height;
+    keptValid_ = true;
+  }
+  return keptMatrix_;
 }
 
 Math::Matrix4x4 SpriteAnimation::GetFrameTextureMatrix(std::uint32_t frameIndex) const {

@@ -56,6 +56,10 @@ public:
 
   // Maps the unit quad's texture coordinates onto the frame's cell.
   Math::Matrix4x4 GetFrameTextureMatrix(std::uint32_t frameIndex) const;
+  // The same matrix, kept from the last call for the same frame and texture
+  // size: the sprites showing one frame all ask for it every frame they are
+  // drawn. Valid until the next call or Load. Drawing runs on one thread.
+  const Math::Matrix4x4& FrameTextureMatrix(std::uint32_t frameIndex) const;
 
   // A texture name from a stream is acceptable when it names a file in the
   // data folder itself: no separators, no "..".
@@ -69,6 +73,12 @@ private:
   std::uint32_t loopEnd_ = 0;
   std::int32_t frameWidth_ = 0;
   std::int32_t frameHeight_ = 0;
+  // What FrameTextureMatrix made last, and for what.
+  mutable Math::Matrix4x4 keptMatrix_;
+  mutable std::uint32_t keptFrame_ = 0;
+  mutable std::uint32_t keptWidth_ = 0;
+  mutable std::uint32_t keptHeight_ = 0;
+  mutable bool keptValid_ = false;
 };
 
 }  // namespace Engine

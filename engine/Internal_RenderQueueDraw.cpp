@@ -123,6 +123,28 @@ void SortOrder(const std::vector<RenderItem>& items, std::vector<std::uint32_t>&
   std::sort(order.begin(), order.end(), [base](std::uint32_t a, std::uint32_t b) { return Compare(base[a], base[b]); });
 }
 
+}  // namespace
+
+namespace Internal {
+
+const std::vector<std::uint32_t>& DepthOrder::Sort() {
+  const std::size_t count = depths_.size();
+  const bool same = count == order_.size() && count == lastDepths_.size() &&
+                    (count == 0 || std::memcmp(depths_.data(), lastDepths_.data(), count * sizeof(float)) == 0);
+  depths_.swap(lastDepths_);
+  if (same) return order_;
+  order_.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) order_[i] = i;
+  // The same answers CompareDepth gives for the items these are of.
+  const float* depth = lastDepths_.data();
+  std::sort(order_.begin(), order_.end(), [depth](std::uint32_t a, std::uint32_t b) { return depth[a] < depth[b]; });
+  return order_;
+}
+
+}  // namespace Internal
+
+namespace {
+
 // A mesh whose SetArrays sets every array ResetArrays clears: drawing it
 // again needs no reset and set in between.
 bool SetsEveryArray(Mesh& mesh) {
@@ -136,6 +158,11 @@ struct RenderQueue::ItemSetup {
   Renderer::Technique* technique = nullptr;
   Renderer::Pass* pass = nullptr;
   Renderer::ITexture* texture = nullptr;  // the effect's slot 1, bound to unit 0
+  // The effect whose slot 1 was looked at or set last, and what it holds:
+  // only the preparing of items sets an effect's textures while a list is
+  // drawn.
+  Renderer::Effect* slotEffect = nullptr;
+  Renderer::ITexture* slotTexture = nullptr;
 };
 
 void RenderQueue::Render() {
@@ -146,29 +173,66 @@ void RenderQueue::Render() {
   SortByDepth();
   FindHiddenAreas();
   TrimClearBorders();
-  DrawItems(sorted_, sortedOrder_, true);
+  DrawItems(sorted_, sortedOrder_.Order(), true);
   partlyHiddenCount_ = 0;
   clipsFound_ = false;
   depthCleared_ = false;
   if (IsLastViewport()) RenderOverlay();
 }
 
-void RenderQueue::SortByDepth() {
-  for (RenderItem& item : sorted_) item.depth = DepthOf(item);
-  SortOrder<CompareDepth>(sorted_, sortedOrder_);
+namespace {
+
+// Writes each item's depth and sorts by them (as SortOrder<CompareDepth>
+// would).
+void SortItemsByDepth(std::vector<RenderItem>& items, Internal::DepthOrder& order) {
+  float* out = order.Depths(items.size());
+  for (RenderItem& item : items) *out++ = item.depth = DepthOf(item);
+  order.Sort();
 }
 
-void RenderQueue::SortOverlayByDepth() {
-  for (RenderItem& item : overlay_) item.depth = DepthOf(item);
-  SortOrder<CompareDepth>(overlay_, overlayOrder_);
+}  // namespace
+
+void RenderQueue::SortByDepth() {
+  // While each item is at hand: what the searches for hidden areas and
+  // clear borders look for first, among the sprites drawn plainly with the
+  // queue's effect and quad (asked once per run of a texture).
+  sortedSprites_ = SortedSpriteFacts{};
+  Renderer::ITexture* lastTexture = nullptr;
+  bool lastOpaque = false;
+  bool lastClear = false;
+  float* out = sortedOrder_.Depths(sorted_.size());
+  for (std::uint32_t i = 0; i < sorted_.size(); ++i) {
+    RenderItem& item = sorted_[i];
+    *out++ = item.depth = DepthOf(item);
+    if (!hiddenAreaShortcut_ || !IsPlainSprite(item)) continue;
+    if (item.texture.Get() != lastTexture) {
+      lastTexture = item.texture.Get();
+      lastOpaque = lastTexture->IsOpaque();
+      lastClear = lastTexture->HasClearTexels();
+    }
+    sortedSprites_.anyClearTexels = sortedSprites_.anyClearTexels || lastClear;
+    if (lastOpaque && item.color.a == 1.0f && sortedSprites_.covering++ == 0) sortedSprites_.firstCovering = i;
+  }
+  sortedOrder_.Sort();
 }
+
+void RenderQueue::SortOverlayByDepth() { SortItemsByDepth(overlay_, overlayOrder_); }
 
 bool RenderQueue::PrepareItem(RenderItem& item, ItemSetup& setup) {
-  // Runs of items share their texture: the slot is set only when it changes.
-  if ((item.spriteQuad || item.ownBlend) && item.effect && item.effect->TextureSlot(1).Get() != item.texture.Get()) {
-    item.effect->SetTexture(1, item.texture);
+  // Runs of items share their texture: the slot is set only when it changes,
+  // and looked at only when another effect's was looked at last.
+  Renderer::Effect* own = item.effect.Get();
+  if ((item.spriteQuad || item.ownBlend) && own) {
+    if (own != setup.slotEffect) {
+      setup.slotEffect = own;
+      setup.slotTexture = own->TextureSlot(1).Get();
+    }
+    if (setup.slotTexture != item.texture.Get()) {
+      own->SetTexture(1, item.texture);
+      setup.slotTexture = item.texture.Get();
+    }
   }
-  Renderer::Effect* effect = item.effect.Get();
+  Renderer::Effect* effect = own;
   if (item.primitiveType == Renderer::kLines) {
     effect = lineEffect_.Get();
   } else if (item.primitiveType == Renderer::kPoints) {
@@ -185,7 +249,11 @@ bool RenderQueue::PrepareItem(RenderItem& item, ItemSetup& setup) {
   // drawn rather than drawn with whatever states are left.
   if (!setup.pass) return false;
   if (!item.mesh && (!item.vertices || item.vertexCount == 0)) return false;
-  setup.texture = effect->TextureSlot(1).Get();
+  if (effect != setup.slotEffect) {
+    setup.slotEffect = effect;
+    setup.slotTexture = effect->TextureSlot(1).Get();
+  }
+  setup.texture = setup.slotTexture;
   return true;
 }
 
@@ -218,7 +286,11 @@ public:
   // Prepares the next drawable item and says how it follows the one in hand.
   Link LookAhead() {
     nextSetup_ = setup_;
-    if (item_->ownBlend) nextSetup_.effect = nullptr;  // UpdateStates ran: look the pass up afresh
+    if (item_->ownBlend) {
+      // UpdateStates ran: look the pass (and the slot) up afresh.
+      nextSetup_.effect = nullptr;
+      nextSetup_.slotEffect = nullptr;
+    }
     next_ = NextDrawable(nextSetup_);
     Link link;
     link.continues = next_ && !item_->ownBlend && !next_->ownBlend && nextSetup_.effect == setup_.effect &&
@@ -229,6 +301,28 @@ public:
     link.sameGroup = link.sameMesh && next_->groupIndex == item_->groupIndex;
     nextLink_ = link;
     return link;
+  }
+
+  // When the next item in the order is a sprite drawn exactly as the one in
+  // hand (its effect, texture slot, mesh and group, no blend factors of its
+  // own, in a run of a mesh that sets every array), it becomes the one in
+  // hand and is returned: preparing it would change nothing, and it joins
+  // the batch. Null otherwise, and nothing moves. Runs of sprites of one
+  // texture are the common case.
+  RenderItem* TakeSameSprite(bool meshSetsEveryArray) {
+    if (at_ >= order_.size() || !meshSetsEveryArray) return nullptr;
+    const RenderItem& hand = *item_;
+    RenderItem& next = items_[order_[at_]];
+    const bool same = next.spriteQuad && !next.ownBlend && !hand.ownBlend &&
+                      next.effect.Get() == setup_.effect && setup_.slotEffect == setup_.effect &&
+                      next.texture.Get() == setup_.slotTexture && next.mesh.Get() == hand.mesh.Get() &&
+                      next.groupIndex == hand.groupIndex && next.primitiveType != Renderer::kLines &&
+                      next.primitiveType != Renderer::kPoints;
+    if (!same) return nullptr;
+    item_ = &next;
+    place_ = at_++;
+    link_ = Link{true, true, true};
+    return item_;
   }
 
   // The item looked ahead to becomes the one in hand.
@@ -289,15 +383,7 @@ public:
       rangeFound_ = item.mesh->GetDrawRange(rangeGroup_, first_, last_);
     }
     if (rangeFound_) {
-      const Math::Matrix4x4* clip =
-          clipsHold_ && queue_.hiddenClipSet_[place] ? &queue_.hiddenClip_[place] : nullptr;
-      // An item drawn in parts is a batch of its own, drawn at once: those
-      // before it go first.
-      const std::vector<Internal::PixelRect>* parts =
-          sorted_ && queue_.partlyHiddenCount_ != 0 ? queue_.VisiblePartsAt(place) : nullptr;
-      if (parts) DrawGathered(nullptr);
-      queue_.batch_.push_back(Renderer::BatchDraw{&item.worldMatrix, &item.textureMatrix, item.color, clip});
-      if (parts) DrawGathered(parts);
+      Gather(item, place);
     } else {
       Renderer::IRenderer* r = queue_.renderer_;
       r->SetCurrentColor(item.color);
@@ -306,10 +392,32 @@ public:
     }
   }
 
+  // Add for an item of the group the item before was added to, the arrays
+  // kept.
+  void AddToSameGroup(const RenderItem& item, std::size_t place) {
+    if (rangeFound_) {
+      Gather(item, place);
+    } else {
+      Add(item, place, true);
+    }
+  }
+
   // Draws what was gathered, if anything.
   void Draw() { DrawGathered(nullptr); }
 
 private:
+  // The item joins the batch of its group's draw range.
+  void Gather(const RenderItem& item, std::size_t place) {
+    const Math::Matrix4x4* clip = clipsHold_ && queue_.hiddenClipSet_[place] ? &queue_.hiddenClip_[place] : nullptr;
+    // An item drawn in parts is a batch of its own, drawn at once: those
+    // before it go first.
+    const std::vector<Internal::PixelRect>* parts =
+        sorted_ && queue_.partlyHiddenCount_ != 0 ? queue_.VisiblePartsAt(place) : nullptr;
+    if (parts) DrawGathered(nullptr);
+    queue_.batch_.push_back(Renderer::BatchDraw{&item.worldMatrix, &item.textureMatrix, item.color, clip});
+    if (parts) DrawGathered(parts);
+  }
+
   // In parts when given (the batch is then the one item they are of).
   void DrawGathered(const std::vector<Internal::PixelRect>* parts) {
     std::vector<Renderer::BatchDraw>& batch = queue_.batch_;
@@ -361,6 +469,11 @@ void RenderQueue::DrawItems(std::vector<RenderItem>& items, const std::vector<st
     } else {
       if (!run.ArraysSet()) item->mesh->SetArrays(r);
       batch.Add(*item, run.Place(), run.ArraysSet());
+      if (item->spriteQuad) {
+        const bool setsEveryArray = SetsEveryArray(*item->mesh);
+        while (RenderItem* same = run.TakeSameSprite(setsEveryArray)) batch.AddToSameGroup(*same, run.Place());
+        item = run.Item();
+      }
     }
     // The items of one group of one mesh in a run are drawn together, once
     // the run leaves it.
@@ -387,16 +500,14 @@ void RenderQueue::FindHiddenAreas() {
   if (!hiddenAreaShortcut_ || !depthCleared_ || !r || sorted_.size() < 2) return;
   Renderer::Pass* spritePass = FirstPass(FirstTechnique(spriteEffect_.Get()));
   if (!spritePass || !Internal::PassWritesOpaque(*spritePass)) return;
-  // Only an opaque sprite drawn after another can hide any of it.
+  // Only an opaque sprite drawn after another can hide any of it: there is
+  // one unless the only one is drawn first.
   auto mayCover = [this](const RenderItem& item) {
-    return item.spriteQuad && item.effect.Get() == spriteEffect_.Get() && item.mesh.Get() == unitQuad_.Get() &&
-           !item.ownBlend && item.color.a == 1.0f && item.texture && item.texture->IsOpaque();
+    return IsPlainSprite(item) && item.color.a == 1.0f && item.texture->IsOpaque();
   };
-  bool coverLater = false;
-  for (std::size_t place = 1; place < sortedOrder_.size() && !coverLater; ++place) {
-    coverLater = mayCover(sorted_[sortedOrder_[place]]);
-  }
-  if (!coverLater) return;
+  const std::vector<std::uint32_t>& drawn = sortedOrder_.Order();
+  const std::uint32_t covering = sortedSprites_.covering;
+  if (covering == 0 || (covering == 1 && drawn[0] == sortedSprites_.firstCovering)) return;
   // What the sprites' pass leaves to the renderer must not keep a fragment
   // from being written as it is.
   Renderer::StencilBufferState stencil;
@@ -453,7 +564,8 @@ void RenderQueue::FindHiddenAreas() {
 
   // Each sprite's window rectangles, in drawing order: all it may touch,
   // and what it surely covers for the opaque ones (empty for the rest).
-  const std::size_t count = sortedOrder_.size();
+  const std::vector<std::uint32_t>& order = sortedOrder_.Order();
+  const std::size_t count = order.size();
   hiddenOuter_.assign(count, Internal::PixelRect{});
   hiddenInner_.assign(count, Internal::PixelRect{});
   hiddenClip_.resize(count);
@@ -463,7 +575,7 @@ void RenderQueue::FindHiddenAreas() {
   clipsFound_ = true;
   bool anyCover = false;
   for (std::size_t place = 0; place < count; ++place) {
-    const RenderItem& item = sorted_[sortedOrder_[place]];
+    const RenderItem& item = sorted_[order[place]];
     if (!item.spriteQuad || item.effect.Get() != spriteEffect_.Get() || item.mesh.Get() != unitQuad_.Get()) continue;
     Math::Matrix4x4& toClip = hiddenClip_[place];
     toClip = projection * (view * item.worldMatrix);
@@ -600,7 +712,7 @@ void RenderQueue::RenderOverlay() {
   const float distance = static_cast<float>(height) / (2.0f * std::tan(22.5f * 3.14159265358979f / 180.0f));
   r->SetViewMatrix(Math::TranslationMatrix(0.0f, 0.0f, -distance));
 
-  DrawItems(overlay_, overlayOrder_);
+  DrawItems(overlay_, overlayOrder_.Order());
 
   r->SetViewMatrix(savedView);
   r->SetProjectionMatrix(savedProjection);

@@ -32,7 +32,7 @@ Internal::PixelRect Intersect(const Internal::PixelRect& a, const Internal::Pixe
 
 void RenderQueue::TrimClearBorders() {
   Renderer::IRenderer* r = renderer_;
-  if (!hiddenAreaShortcut_ || !r || sorted_.empty()) return;
+  if (!hiddenAreaShortcut_ || !r || sorted_.empty() || !sortedSprites_.anyClearTexels) return;
   Renderer::Pass* spritePass = SpritePass(spriteEffect_.Get());
   if (!spritePass || !Internal::PassDropsClearTexels(*spritePass)) return;
   Renderer::ViewportRect viewport;
@@ -43,12 +43,10 @@ void RenderQueue::TrimClearBorders() {
   // is asked once per run.
   Renderer::ITexture* lastTexture = nullptr;
   bool lastHasClear = false;
-  for (std::size_t place = 0; place < sortedOrder_.size(); ++place) {
-    const RenderItem& item = sorted_[sortedOrder_[place]];
-    if (!item.spriteQuad || item.ownBlend || item.effect.Get() != spriteEffect_.Get() ||
-        item.mesh.Get() != unitQuad_.Get() || !item.texture) {
-      continue;
-    }
+  const std::vector<std::uint32_t>& order = sortedOrder_.Order();
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    const RenderItem& item = sorted_[order[place]];
+    if (!IsPlainSprite(item)) continue;
     if (item.texture.Get() != lastTexture) {
       lastTexture = item.texture.Get();
       lastHasClear = lastTexture->HasClearTexels();

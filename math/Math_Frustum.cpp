@@ -1,5 +1,6 @@
 #include "math/Math_Frustum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -108,6 +109,57 @@ void Frustum::Transform(const Matrix4x4& cameraToWorld) {
     SetNormalized(plane, moved.x, moved.y, moved.z, moved.w);
   }
   for (Vector3D& corner : corners) corner = cameraToWorld * corner;
+}
+
+bool Frustum::SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, const Vector3D& high) const {
+  // Each plane's side is affine, so the side of the box's centre is the mean
+  // of its corners' sides: when the centre is on the positive side, some
+  // corner is too, and that plane cannot have all eight behind it. The
+  // corners Classify sees carry rounding of a few units in the last place
+  // of the largest terms that make them, and its side sums add a few more
+  // of the terms they add (as do this side and this centre); the margin is
+  // over seven times all of that together, with a floor for numbers so small
+  // that their rounding is no longer relative. An infinite or missing
+  // number anywhere makes the margin or the side fail the comparison.
+  const Float4 signBit = Float4::SplatBits(0x80000000u);
+  const auto abs = [&signBit](const Float4& v) { return AndNot(signBit, v); };
+  const Float4 columnX = Float4::Load(matrix.m);
+  const Float4 columnY = Float4::Load(matrix.m + 4);
+  const Float4 columnZ = Float4::Load(matrix.m + 8);
+  const Float4 offset = Float4::Load(matrix.m + 12);
+  // The centre, and on each axis a bound on every corner's coordinate (a
+  // bound that is not a number fails the comparisons below as well).
+  const auto larger = [](float a, float b) { return std::max(std::fabs(a), std::fabs(b)); };
+  const Float4 centre = ((columnX * Float4::Splat((low.x + high.x) * 0.5f) +
+                          columnY * Float4::Splat((low.y + high.y) * 0.5f)) +
+                         columnZ * Float4::Splat((low.z + high.z) * 0.5f)) +
+                        offset;
+  const Float4 reach = ((abs(columnX) * Float4::Splat(larger(low.x, high.x)) +
+                         abs(columnY) * Float4::Splat(larger(low.y, high.y))) +
+                        abs(columnZ) * Float4::Splat(larger(low.z, high.z))) +
+                       abs(offset);
+  const Float4 centreX = Float4::Splat(centre.Lane<0>());
+  const Float4 centreY = Float4::Splat(centre.Lane<1>());
+  const Float4 centreZ = Float4::Splat(centre.Lane<2>());
+  const Float4 boundX = Float4::Splat(reach.Lane<0>());
+  const Float4 boundY = Float4::Splat(reach.Lane<1>());
+  const Float4 boundZ = Float4::Splat(reach.Lane<2>());
+  const Float4 relative = Float4::Splat(0x1p-17f);
+  const Float4 least = Float4::Splat(0x1p-100f);
+  // Four planes at a time, one in each lane.
+  const auto clear = [&](const Plane& p0, const Plane& p1, const Plane& p2, const Plane& p3) {
+    const Float4 nx = Float4::Set(p0.normal.x, p1.normal.x, p2.normal.x, p3.normal.x);
+    const Float4 ny = Float4::Set(p0.normal.y, p1.normal.y, p2.normal.y, p3.normal.y);
+    const Float4 nz = Float4::Set(p0.normal.z, p1.normal.z, p2.normal.z, p3.normal.z);
+    const Float4 px = Float4::Set(p0.point.x, p1.point.x, p2.point.x, p3.point.x);
+    const Float4 py = Float4::Set(p0.point.y, p1.point.y, p2.point.y, p3.point.y);
+    const Float4 pz = Float4::Set(p0.point.z, p1.point.z, p2.point.z, p3.point.z);
+    const Float4 side = (nx * (centreX - px) + ny * (centreY - py)) + nz * (centreZ - pz);
+    const Float4 scale = (abs(nx) * (boundX + abs(px)) + abs(ny) * (boundY + abs(py))) + abs(nz) * (boundZ + abs(pz));
+    return SignBits(Greater(side, scale * relative + least)) == 0xF;
+  };
+  // The last two planes fill the second four twice.
+  return clear(planes[0], planes[1], planes[2], planes[3]) && clear(planes[4], planes[5], planes[4], planes[5]);
 }
 
 Classification Frustum::Classify(const BoundingBox& box) const {

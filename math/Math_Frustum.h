@@ -26,6 +26,14 @@ public:
   // OUTSIDE when every corner of the box lies behind one plane, else
   // INTERSECTING when some corner lies behind some plane, else INSIDE.
   Classification Classify(const BoundingBox& box) const;
+  // True only when Classify cannot say OUTSIDE for the box whose corners are
+  // the matrix's affine images of the box from low to high (its rows 0-2
+  // applied to each corner, no division by w), as those corners come out in
+  // floats. A box near a plane, or with numbers too large or not numbers,
+  // gives false: the caller then builds the corners and classifies them.
+  // Far cheaper than building the eight corners: a scene classifies every
+  // drawn sprite each frame, and nearly all lie well inside.
+  bool SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, const Vector3D& high) const;
 };
 
 }  // namespace Math

@@ -125,6 +125,68 @@ TEST_F(LeavesGl, SpriteDrawsItsCellAndCullsOutsideTheView) {
   sprite->hudObject = 0;
 }
 
+TEST_F(LeavesGl, SpritesAreCulledExactlyWhenTheirBoxIsOutsideTheView) {
+  // Sprites of many sizes, turned, flipped, scaled and moved about the
+  // edges of the view and beyond, some HUD objects, some with a local box
+  // of their own: each submits its item exactly when it is a HUD object or
+  // the view's frustum does not find its world box OUTSIDE, and that box is
+  // its quad matrix times its local box.
+  SmartPtr<Engine::SpriteAnimation> strip =
+      new Engine::SpriteAnimation(new LeavesTest::SizedTexture(64, 64), 16, 16, {{0, 0, 1.0f}});
+  std::vector<SmartPtr<Engine::Sprite>> sprites;
+  std::vector<SmartPtr<Engine::TransformationGroup>> holders;
+  std::uint32_t seed = 3;
+  const auto next = [&seed](float low, float high) {
+    seed = seed * 1664525u + 1013904223u;
+    return low + (high - low) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  Math::BoundingBox ownBox;
+  ownBox.SetExtents(Math::Vector3D(-2.0f, -0.25f, -3.0f), Math::Vector3D(0.5f, 1.5f, 1.0f));
+  Math::BoundingBox skewedBox = ownBox;  // not laid out as SetExtents lays it out
+  std::swap(skewedBox.corners[1], skewedBox.corners[2]);
+  for (int i = 0; i < 400; ++i) {
+    SmartPtr<Engine::TransformationGroup> holder = new Engine::TransformationGroup();
+    const float size = next(0.05f, 6.0f);
+    holder->SetTransformation(Math::TranslationMatrix(next(-260.0f, 260.0f), next(-200.0f, 200.0f), next(-150.0f, 99.0f)) *
+                              Math::RotationMatrixZ(next(0.0f, 360.0f)) * Math::ScaleMatrix(size, size, next(0.5f, 4.0f)));
+    SmartPtr<Engine::Sprite> sprite = new Engine::Sprite({strip});
+    sprite->SetFlipHorizontal(i % 3 == 1);
+    sprite->SetFlipVertical(i % 5 == 2);
+    sprite->hudObject = i % 17 == 0;
+    if (i % 11 == 4) sprite->GetBoundingVolume().SetBox(ownBox);
+    if (i % 13 == 6) sprite->GetBoundingVolume().SetBox(skewedBox);
+    scene_->AddChild(holder.Get());
+    holder->AddChild(sprite.Get());
+    holders.push_back(holder);
+    sprites.push_back(sprite);
+  }
+  Frame();
+  Engine::RenderQueue& queue = scene_->GetRenderQueue();
+  const Math::Frustum& frustum = scene_->GetFrustum();
+  int culled = 0, kept = 0;
+  for (std::size_t i = 0; i < sprites.size(); ++i) {
+    Engine::Sprite& sprite = *sprites[i];
+    queue.Clear();
+    sprite.RenderSelf();
+    const std::size_t items = queue.GetSortedItems().size() + queue.GetOverlayItems().size();
+    if (sprite.hudObject) {
+      EXPECT_EQ(items, 1u) << i;
+      continue;
+    }
+    Engine::BoundingVolume expected = sprite.GetBoundingVolume();
+    expected.Transform(sprite.GetQuadMatrix());
+    const Math::BoundingBox& box = sprite.GetBoundingVolume().GetBox();
+    EXPECT_EQ(std::memcmp(box.corners, expected.GetBox().corners, sizeof box.corners), 0) << i;
+    const bool outside = frustum.Classify(box) == Math::OUTSIDE;
+    EXPECT_EQ(items, outside ? 0u : 1u) << i;
+    culled += outside;
+    kept += !outside;
+  }
+  queue.Clear();
+  EXPECT_GT(culled, 40);
+  EXPECT_GT(kept, 40);
+}
+
 TEST_F(LeavesGl, TextDrawsGlyphQuadsInItsColour) {
   Engine::FontMetrics metrics = LeavesTest::SampleMetrics();
   metrics.header[3] = 60;  // cell size

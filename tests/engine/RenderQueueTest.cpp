@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -371,6 +372,40 @@ TEST_F(QueueTest, SortedItemsDrawInStdSortOrderAndRunsShareOnePass) {
   EXPECT_EQ(renderer.vertexArray, nullptr);
   EXPECT_EQ(renderer.indexArray, nullptr);
   queue.Clear();
+}
+
+TEST(QueueDepthOrder, KeptOrderIsAlwaysTheOneStdSortGives) {
+  // Frame after frame of depths, each order checked against std::sort's of
+  // those depths: runs of equal depths (whose order std::sort leaves in no
+  // simple state), the same depths again, one changed, zeros of both signs,
+  // numbers that are not, and lists that grow, shrink and empty.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto equal = [](std::size_t n, float depth) { return std::vector<float>(n, depth); };
+  std::vector<float> mixed(300);
+  for (std::size_t i = 0; i < mixed.size(); ++i) mixed[i] = static_cast<float>((i * 7) % 5);
+  std::vector<float> mixedOneMoved = mixed;
+  mixedOneMoved[150] = 2.5f;
+  std::vector<float> signedZeros = equal(200, 0.0f);
+  for (std::size_t i = 0; i < signedZeros.size(); i += 3) signedZeros[i] = -0.0f;
+  std::vector<float> withNan = mixed;
+  withNan[10] = nan;
+  const std::vector<std::vector<float>> frames = {
+      equal(1000, 0.0f), equal(1000, 0.0f), equal(999, 0.0f), equal(1000, 0.0f), mixed, mixed, mixedOneMoved,
+      mixed, signedZeros, equal(200, 0.0f), signedZeros, withNan, withNan, {}, {}, equal(40, 3.0f), equal(40, -1.0f),
+  };
+  Engine::Internal::DepthOrder order;
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+    const std::vector<float>& depths = frames[frame];
+    float* out = order.Depths(depths.size());
+    std::copy(depths.begin(), depths.end(), out);
+    const std::vector<std::uint32_t>& sorted = order.Sort();
+    std::vector<std::uint32_t> expected(depths.size());
+    for (std::uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::sort(expected.begin(), expected.end(),
+              [&depths](std::uint32_t a, std::uint32_t b) { return depths[a] < depths[b]; });
+    EXPECT_EQ(sorted, expected) << "frame " << frame;
+    EXPECT_EQ(&order.Order(), &sorted);
+  }
 }
 
 TEST_F(QueueTest, LineItemsUseTheLineEffectAndOwnBlendItemsTheirFactors) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/Core_File.h"
@@ -200,6 +201,84 @@ TEST(SpriteAnimation, FrameTextureMatrixIsTheCellsOffsetTimesItsScaleToTheBit) {
           Math::ScaleMatrix(su, sv, 1.0f);
       const Math::Matrix4x4 actual = strip->GetFrameTextureMatrix(i);
       EXPECT_EQ(std::memcmp(actual.m, expected.m, sizeof actual.m), 0) << c.textureWidth << " frame " << i;
+    }
+  }
+}
+
+// A texture whose size the test changes, as a reload may change it.
+class ResizedTexture : public LeavesTest::SizedTexture {
+public:
+  std::uint32_t GetWidth() override { return width; }
+  std::uint32_t GetHeight() override { return height; }
+  std::uint32_t width = 128;
+  std::uint32_t height = 64;
+};
+
+TEST(SpriteAnimation, KeptFrameTextureMatrixIsAlwaysTheOneMadeAfresh) {
+  SmartPtr<ResizedTexture> texture = new ResizedTexture();
+  std::vector<SpriteFrame> frames = {{0, 0, 1.0f}, {3, 2, 1.0f}, {3, 2, 1.0f}, {7, 1, 1.0f}};
+  SmartPtr<SpriteAnimation> strip = new SpriteAnimation(texture.Get(), 32, 16, frames);
+  SmartPtr<SpriteAnimation> bare = new SpriteAnimation(nullptr, 32, 16, frames);
+  struct Step {
+    std::uint32_t frame, width, height;
+  };
+  // Frames in turn and again, equal cells, a frame past the last, and the
+  // texture's size changing under a frame already asked for.
+  const Step steps[] = {{1, 128, 64}, {1, 128, 64}, {2, 128, 64}, {0, 128, 64}, {9, 128, 64}, {0, 128, 64},
+                        {0, 256, 64}, {0, 256, 32}, {3, 256, 32}, {3, 0, 0},    {3, 256, 32}, {1, 128, 64}};
+  for (const Step& step : steps) {
+    texture->width = step.width;
+    texture->height = step.height;
+    for (SpriteAnimation* animation : {strip.Get(), bare.Get()}) {
+      const Math::Matrix4x4 fresh = animation->GetFrameTextureMatrix(step.frame);
+      const Math::Matrix4x4& kept = animation->FrameTextureMatrix(step.frame);
+      EXPECT_EQ(std::memcmp(kept.m, fresh.m, sizeof fresh.m), 0)
+          << "frame " << step.frame << " of a " << step.width << " x " << step.height << " texture";
+    }
+  }
+}
+
+TEST(Sprite, QuadMatrixIsTheParentTimesTheFrameScaleToTheBit) {
+  // Parents with zeros of both signs, numbers that are not finite and
+  // extremes, under every flip, with and without an animation.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Math::Matrix4x4> parents = {Math::IdentityMatrix(),
+                                          Math::TranslationMatrix(-3.5f, 7.25f, -0.0f) * Math::RotationMatrixZ(33.0f),
+                                          Math::ScaleMatrix(-0.0f, 2.0f, -1.0f), Math::ScaleMatrix(1e38f, 1e-38f, 1.0f)};
+  Math::Matrix4x4 negativeZeros;
+  for (float& value : negativeZeros.m) value = -0.0f;
+  parents.push_back(negativeZeros);
+  for (float special : {inf, -inf, nan}) {
+    for (int at : {0, 2, 5, 9, 14}) {
+      Math::Matrix4x4 odd = Math::RotationMatrixZ(-71.0f);
+      odd.m[at] = special;
+      parents.push_back(odd);
+    }
+  }
+  SmartPtr<Sprite> animated = MakeSprite({Strip(1, 1.0f)});
+  SmartPtr<Sprite> empty = MakeSprite({});
+  for (Sprite* sprite : {animated.Get(), empty.Get()}) {
+    for (std::size_t p = 0; p < parents.size(); ++p) {
+      for (int flips = 0; flips < 4; ++flips) {
+        sprite->SetFlipHorizontal((flips & 1) != 0);
+        sprite->SetFlipVertical((flips & 2) != 0);
+        sprite->SetWorldTransformation(parents[p]);
+        float sx = sprite == animated.Get() ? 32.0f : 0.0f;
+        float sy = sprite == animated.Get() ? 16.0f : 0.0f;
+        if (flips & 1) sx = -sx;
+        if (flips & 2) sy = -sy;
+        const Math::Matrix4x4 expected = parents[p] * Math::ScaleMatrix(sx, sy, 1.0f);
+        const Math::Matrix4x4 actual = sprite->GetQuadMatrix();
+        EXPECT_EQ(std::memcmp(actual.m, expected.m, sizeof expected.m), 0) << "parent " << p << ", flips " << flips;
+        // The world box handed out is that matrix's image of the local box.
+        Engine::BoundingVolume reference = sprite->GetBoundingVolume();
+        reference.Transform(expected);
+        Math::BoundingBox world;
+        sprite->GetWorldBoundingVolume(world);
+        EXPECT_EQ(std::memcmp(world.corners, reference.GetBox().corners, sizeof world.corners), 0)
+            << "parent " << p << ", flips " << flips;
+      }
     }
   }
 }

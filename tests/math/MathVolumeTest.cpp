@@ -262,6 +262,18 @@ TEST(BoundingBox, MergeOfNothingIsTheEmptyBox) {
 class FrustumTest : public ::testing::Test {
 protected:
   void SetUp() override { frustum.SetPerspective(Math::PerspectiveMatrix(90, 1, 1, 100)); }
+  // Moves and turns the camera; the middle of the view it then has.
+  Vector3D MoveAndTurn() {
+    frustum.Transform(Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f));
+    Vector3D middle(0.0f, 0.0f, 0.0f);
+    for (const Vector3D& corner : frustum.corners) middle = middle + corner * 0.125f;
+    return middle;
+  }
+  // The point's signed distance from the plane, in plain floats.
+  static float side(const Plane& plane, const Vector3D& p) {
+    const Vector3D offset = p - plane.point;
+    return plane.normal.x * offset.x + plane.normal.y * offset.y + plane.normal.z * offset.z;
+  }
   Math::Frustum frustum;
 };
 
@@ -358,14 +370,7 @@ TEST_F(FrustumTest, BoxesReachingAPlaneFarFromItsAnchorClassifyAsTheirCorners) {
   // INSIDE, one corner across makes it INTERSECTING, exactly as the corners
   // taken one by one say. Some boxes, and some planes, carry a coordinate
   // that is not a number or infinite.
-  Math::Matrix4x4 camera = Math::TranslationMatrix(3.0f, -2.0f, 5.0f) * Math::RotationMatrixZ(30.0f);
-  frustum.Transform(camera);
-  Vector3D middle(0.0f, 0.0f, 0.0f);
-  for (const Vector3D& corner : frustum.corners) middle = middle + corner * 0.125f;
-  const auto side = [](const Plane& plane, const Vector3D& p) {
-    const Vector3D offset = p - plane.point;
-    return plane.normal.x * offset.x + plane.normal.y * offset.y + plane.normal.z * offset.z;
-  };
+  const Vector3D middle = MoveAndTurn();
   std::mt19937 random(5);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   std::uniform_real_distribution<float> along(0.05f, 0.95f);
@@ -408,6 +413,112 @@ TEST_F(FrustumTest, BoxesReachingAPlaneFarFromItsAnchorClassifyAsTheirCorners) {
   }
   EXPECT_GT(inside, 1000);
   EXPECT_GT(intersecting, 1000);
+}
+
+// The box whose corners are the matrix times the corners of [lo, hi], each
+// summed as a node's bounding volume sums them.
+BoundingBox MovedBox(const Math::Matrix4x4& matrix, Vector3D lo, Vector3D hi) {
+  BoundingBox box = Box(lo, hi);
+  for (Vector3D& corner : box.corners) corner = matrix * corner;
+  return box;
+}
+
+TEST_F(FrustumTest, SurelyNotOutsideOnlyWhereClassifyFindsSomeCornerIn) {
+  const Vector3D middle = MoveAndTurn();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+
+  // Plain cases: a sprite box (the unit square, z from -1 to 0) placed by a
+  // matrix that scales and moves it.
+  struct Case {
+    const char* what;
+    Vector3D at;
+    float size;
+    bool sure;
+  };
+  const Vector3D lo(-0.5f, -0.5f, -1.0f), hi(0.5f, 0.5f, 0.0f);
+  const Case cases[] = {
+      {"well inside", middle, 1.0f, true},
+      {"large, still inside", middle, 10.0f, true},
+      {"beyond the far plane", middle + (frustum.corners[2] - middle) * 3.0f, 1.0f, false},
+      {"behind the camera", Vector3D(3.0f, -2.0f, 50.0f), 1.0f, false},
+      {"wider than the view, about its middle", middle, 1000.0f, true},
+      {"across the far plane, its middle beyond", Vector3D(3.0f, -2.0f, -94.7f), 1.0f, false},
+      {"not a number", Vector3D(nan, 0.0f, -10.0f), 1.0f, false},
+      {"infinitely far", Vector3D(inf, 0.0f, -10.0f), 1.0f, false},
+      {"infinitely big", middle, inf, false},
+  };
+  for (const Case& c : cases) {
+    const Math::Matrix4x4 matrix = Math::TranslationMatrix(c.at.x, c.at.y, c.at.z) * Math::ScaleMatrix(c.size, c.size, 1);
+    EXPECT_EQ(frustum.SurelyNotOutside(matrix, lo, hi), c.sure) << c.what;
+  }
+
+  // The planes are public: one changed in place (on a copy that has
+  // answered before) is followed, and so is its change back.
+  Math::Frustum copy = frustum;
+  const Math::Matrix4x4 inMiddle = Math::TranslationMatrix(middle.x, middle.y, middle.z);
+  Plane& far = copy.planes[Math::Frustum::kFar];
+  const Vector3D farAnchor = far.point;
+  const struct {
+    Vector3D anchor;
+    bool sure;
+  } moves[] = {{farAnchor, true}, {farAnchor + far.normal * 1000.0f, false}, {farAnchor, true}};
+  for (const auto& move : moves) {
+    far.point = move.anchor;
+    EXPECT_EQ(copy.SurelyNotOutside(inMiddle, lo, hi), move.sure) << move.anchor.z;
+  }
+
+  // Turned and skewed boxes of many sizes moved until their lowest corner
+  // sits a hair either side of a plane (or well inside): whenever the quick
+  // answer is yes, the corners must not all lie behind any plane.
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> along(0.05f, 0.95f);
+  std::uniform_int_distribution<int> pick(0, 63);
+  const float sizes[] = {1e-3f, 0.5f, 1.0f, 32.0f, 300.0f, 1e6f};
+  const float hairs[] = {-1e-3f, -1e-6f, 0.0f, 1e-6f, 1e-4f, 1e-2f, 1.0f, 100.0f};
+  int sure = 0, sureInside = 0, notSure = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const Plane& plane = frustum.planes[pick(random) % 6];
+    const Vector3D inner = middle + (frustum.corners[pick(random) % 8] - middle) * along(random);
+    const float size = sizes[pick(random) % 6];
+    Math::Matrix4x4 matrix;
+    for (int column = 0; column < 3; ++column) {
+      for (int r = 0; r < 3; ++r) matrix.m[4 * column + r] = size * unit(random);
+    }
+    Vector3D boxLo(unit(random), unit(random), unit(random)), boxHi = boxLo;
+    boxHi = Vector3D(boxLo.x + std::fabs(unit(random)), boxLo.y + std::fabs(unit(random)), boxLo.z);
+    if (pick(random) % 2 == 0) boxLo = lo, boxHi = hi;
+    // Placed so the lowest corner is the hair from the plane.
+    matrix.m[12] = inner.x;
+    matrix.m[13] = inner.y;
+    matrix.m[14] = inner.z;
+    float lowest = inf;
+    for (const Vector3D& corner : MovedBox(matrix, boxLo, boxHi).corners) lowest = std::min(lowest, side(plane, corner));
+    const Vector3D shift = plane.normal * (hairs[pick(random) % 8] - lowest);
+    matrix.m[12] += shift.x;
+    matrix.m[13] += shift.y;
+    matrix.m[14] += shift.z;
+    const int special = pick(random);
+    if (special == 0) matrix.m[pick(random) % 16] = nan;
+    if (special == 1) matrix.m[pick(random) % 16] = inf;
+    Math::Frustum odd = frustum;
+    if (special == 2) odd.planes[pick(random) % 6].normal.y = nan;
+    if (special == 3) odd.planes[pick(random) % 6].point.x = -inf;
+    const Math::Frustum& view = (special == 2 || special == 3) ? odd : frustum;
+    const Math::Classification full = view.Classify(MovedBox(matrix, boxLo, boxHi));
+    if (view.SurelyNotOutside(matrix, boxLo, boxHi)) {
+      ++sure;
+      sureInside += full == Math::INSIDE;
+      ASSERT_NE(full, Math::OUTSIDE) << "trial " << trial;
+    } else {
+      ++notSure;
+    }
+  }
+  // The quick answer settles most boxes, some of them across a plane.
+  EXPECT_GT(sure, 5000);
+  EXPECT_GT(sure - sureInside, 500);
+  EXPECT_GT(notSure, 1000);
 }
 
 TEST_F(FrustumTest, TransformMovesPlanesAndCornersIntoTheWorld) {
