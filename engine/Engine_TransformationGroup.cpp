@@ -24,6 +24,7 @@ void TransformationGroup::Update(float time) {
   UpdateControllers(time);
   if (parent_ && (localChanged_ || ParentTransformationMoved())) {
     localChanged_ = false;
+    BeforeBoxChange();  // a box left to be built reads the transformation
     NoteParentTransformationTaken();
     StoreTransformation(parent_->WorldTransformation() * local_);
   }
