@@ -7,11 +7,12 @@
 //
 // Both sides run the same protocol, so that neither gains from the state of
 // its process: the scene is built once, and each line "go" on its standard
-// input runs one round in its window (floor frames of a clear and present
-// alone, then warm-up and timed frames of the scene: the moves, the scene's
-// update and drawing, and the present) and writes one line with the medians
-// of the frames, of their drawing part and of their present, the frames'
-// 99th percentile, and the floor's median and tenth percentile.
+// input runs one round in its window (warm-up frames of the scene, floor
+// frames of a clear and present alone, then timed frames of the scene: the
+// moves, the scene's update and drawing, and the present) and writes one
+// line with the medians of the frames, of their drawing part and of their
+// present, the frames' 99th percentile, and the floor's median and tenth
+// percentile.
 //
 // Two modes, reported apart, since a process's heap changes what a frame
 // costs (a fresh one still pays for growing it and glibc's trimming):
@@ -186,24 +187,29 @@ int RunEngineSide(int count, int size, const char* picture, RoundFrames counts) 
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
       std::vector<double> floor, frames, draws, presents;
-      for (int i = 0; i < counts.floor; ++i) {
-        const auto before = std::chrono::steady_clock::now();
-        empty.Render();
-        renderer->Present();
-        floor.push_back(MillisecondsSince(before));
-      }
-      for (int i = 0; i < counts.warmUp + counts.timed; ++i) {
+      // The warm-up comes first, so that the floor is measured in the same
+      // warm window and driver as the timed frames (a fresh process's first
+      // frames are slow, and a floor taken then lies above the real one).
+      const auto sceneFrame = [&](bool timed) {
         const auto before = std::chrono::steady_clock::now();
         scene.Move();
         scene.Update();
         scene.Render();
         const auto drawn = std::chrono::steady_clock::now();
         renderer->Present();
-        if (i < counts.warmUp) continue;
+        if (!timed) return;
         frames.push_back(MillisecondsSince(before));
         draws.push_back(std::chrono::duration<double, std::milli>(drawn - before).count());
         presents.push_back(MillisecondsSince(drawn));
+      };
+      for (int i = 0; i < counts.warmUp; ++i) sceneFrame(false);
+      for (int i = 0; i < counts.floor; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        empty.Render();
+        renderer->Present();
+        floor.push_back(MillisecondsSince(before));
       }
+      for (int i = 0; i < counts.timed; ++i) sceneFrame(true);
       std::printf("engine frame ms: median %.4f p99 %.4f draw %.4f present %.4f floor %.4f floor_lo %.4f\n",
                   Median(frames), Percentile(frames, 0.99), Median(draws), Median(presents), Median(floor),
                   Percentile(floor, 0.1));

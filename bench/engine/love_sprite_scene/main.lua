@@ -6,9 +6,10 @@
 --   love <this folder> <count> <size in pixels> <timed frames> <warm-up frames> <floor frames>
 --
 -- The scene is built once; each line "go" on standard input then runs one
--- round in the same window: floor frames of a clear and present alone (the
--- least any frame of this window costs), then warm-up and timed frames of
--- the scene (the moves, the drawing and the present), and writes one line
+-- round in the same window: warm-up frames of the scene, floor frames of a
+-- clear and present alone (the least any frame of this window costs), then
+-- timed frames of the scene (the moves, the drawing and the present), and
+-- writes one line
 --   love frame ms: median M p99 P draw D present Q floor F floor_lo L
 -- (medians of the frames, of their drawing part and of their present, the
 -- floor's median and tenth percentile). The end of the input ends the
@@ -110,7 +111,17 @@ local function step()
     if line == nil or line == "quit" then return 0 end
     timed, drawTimes, presentTimes, floorTimes = {}, {}, {}, {}
     done = 0
-    phase = floorFrames > 0 and "floor" or "scene"
+    phase = warmup > 0 and "warm" or (floorFrames > 0 and "floor" or "scene")
+    return nil
+  end
+  -- The warm-up comes first, so that the floor is measured in the same warm
+  -- window and driver as the timed frames.
+  if phase == "warm" then
+    move()
+    draw()
+    love.graphics.present()
+    done = done + 1
+    if done >= warmup then phase = floorFrames > 0 and "floor" or "scene" end
     return nil
   end
   if phase == "floor" then
