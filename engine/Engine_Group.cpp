@@ -78,22 +78,6 @@ void Group::UpdateChildren(float time) {
   }
 }
 
-void Group::BeginBox() {
-  if (boxStamp_ != 0 && boxTransformationStamp_ == transformationStamp_ && boxStamp_ == boundingVolume_.GetStamp()) {
-    mergeMode_ = kMergeChecking;
-    mergesChecked_ = 0;
-    return;
-  }
-  BeforeBoxChange();
-  boxTransformationStamp_ = transformationStamp_;
-  boundingVolume_.Restamp();
-  boxTransformed_ = false;
-  mergesBuilt_ = 0;
-  merges_.clear();
-  boxPending_ = true;
-  mergeMode_ = kMergeRecording;
-}
-
 void Group::BuildBox() {
   // The stamp stays: it names the value the update gave the box, which this
   // builds.
@@ -144,18 +128,6 @@ void Group::SourceChanging(const Node& source) {
     }
   }
   BuildBox();
-}
-
-void Group::EndBox() {
-  if (mergeMode_ == kMergeChecking && mergesChecked_ != merges_.size()) RebuildBox();
-  if (mergeMode_ == kMergePlain) {
-    // An update of this group ran inside this one and ended the log: the
-    // next update builds the box anew.
-    boxStamp_ = 0;
-    return;
-  }
-  mergeMode_ = kMergePlain;
-  boxStamp_ = boundingVolume_.GetStamp();
 }
 
 void Node::BuildPendingBox() const {

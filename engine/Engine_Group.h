@@ -112,13 +112,14 @@ protected:
   [[gnu::always_inline]] void PrefetchChildUpdates(std::size_t i) const {
     const std::size_t count = children_.size();
     if (i + 8 < count) children_[i + 8]->PrefetchForUpdate();
+    // (The flag rather than IsLeaf: it spares two calls per child.)
     if (i + 4 < count) {
       const Node* child = children_[i + 4].Get();
-      if (!child->IsLeaf()) __builtin_prefetch(static_cast<const Group*>(child)->children_.data());
+      if (child->isGroup_) __builtin_prefetch(static_cast<const Group*>(child)->children_.data());
     }
     if (i + 2 < count) {
       const Node* child = children_[i + 2].Get();
-      if (!child->IsLeaf()) {
+      if (child->isGroup_) {
         const auto& grandchildren = static_cast<const Group*>(child)->children_;
         if (!grandchildren.empty()) grandchildren.front()->PrefetchForUpdate();
       }
@@ -151,6 +152,34 @@ private:
   std::uint64_t boxTransformationStamp_ = 0;
   std::uint64_t boxStamp_ = 0;
 };
+
+inline void Group::BeginBox() {
+  if (boxStamp_ != 0 && boxTransformationStamp_ == transformationStamp_ && boxStamp_ == boundingVolume_.GetStamp()) {
+    mergeMode_ = kMergeChecking;
+    mergesChecked_ = 0;
+    return;
+  }
+  BeforeBoxChange();
+  boxTransformationStamp_ = transformationStamp_;
+  boundingVolume_.Restamp();
+  boxTransformed_ = false;
+  mergesBuilt_ = 0;
+  merges_.clear();
+  boxPending_ = true;
+  mergeMode_ = kMergeRecording;
+}
+
+inline void Group::EndBox() {
+  if (mergeMode_ == kMergeChecking && mergesChecked_ != merges_.size()) RebuildBox();
+  if (mergeMode_ == kMergePlain) {
+    // An update of this group ran inside this one and ended the log: the
+    // next update builds the box anew.
+    boxStamp_ = 0;
+    return;
+  }
+  mergeMode_ = kMergePlain;
+  boxStamp_ = boundingVolume_.GetStamp();
+}
 
 inline void Node::BeforeBoxChange() {
   if (InPendingParentBox()) static_cast<Group*>(parent_)->SourceChanging(*this);

@@ -1,6 +1,7 @@
 #include "engine/Engine_TransformationGroup.h"
 
 #include <cstring>
+#include <limits>
 
 #include "math/Math_Wide.h"
 #include "renderer/Renderer_BuiltInEffects.h"
@@ -17,14 +18,17 @@ constexpr float kIdentity[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
 // that gives e back unless e is a negative zero (the sum comes out
 // positive) or some element is infinite or a NaN (0 x inf is a NaN). The
 // test runs in the same floating-point mode as the product: e + (e - e) is e
-// exactly for the elements that pass, and a mode that flushes small values
-// changes both alike.
+// exactly for the elements that pass (a mode that flushes small values
+// changes both alike), +0 for -0 and a NaN for the others, which the least
+// of it and the greatest finite float turns into that float.
 bool PassesThroughIdentity(const Math::Matrix4x4& local) {
   using Math::Float4;
+  const Float4 greatest = Float4::Splat(std::numeric_limits<float>::max());
   int kept = 0xF;
+#pragma GCC unroll 4
   for (int c = 0; c < 4; ++c) {
     const Float4 column = Float4::Load(local.m + 4 * c);
-    kept &= SameBits(column + (column - column), column) & SignBits(Ordered(column, column));
+    kept &= SameBits(Min(column + (column - column), greatest), column);
   }
   return kept == 0xF;
 }
