@@ -82,6 +82,11 @@ private:
   Math::BoundingBox local_;
   Core::SmartPtr<Mesh> debugMesh_;
   Math::Color debugColor_;
+
+public:
+  // Gives the box back a stamp it had, for one that builds later the very
+  // value that stamp was taken for (a group's box built on reading).
+  void RestoreStamp(std::uint64_t stamp) { stamp_ = stamp; }
 };
 
 }  // namespace Engine

@@ -7,9 +7,10 @@ namespace Engine {
 
 HVX_REGISTER_CLASS(Group, "Engine::Group")
 
-Group::Group() = default;
+Group::Group() { isGroup_ = true; }
 
 Group::Group(const Group& other) : Node(other) {
+  isGroup_ = true;
   children_.reserve(other.children_.size());
   for (const auto& child : other.children_) {
     Core::SmartPtr<Node> copy = static_cast<Node*>(child->Clone());
@@ -19,6 +20,12 @@ Group::Group(const Group& other) : Node(other) {
 }
 
 Group::~Group() {
+  // A parent box still to be built from this one is built while this one
+  // can still be read; this one is never read again.
+  BeforeBoxChange();
+  boxPending_ = false;
+  mergeMode_ = kMergePlain;
+  merges_.clear();
   for (auto& child : children_) {
     if (child->GetParent() == this) child->SetParent(nullptr);
   }
@@ -47,7 +54,11 @@ void Group::Notify() {
 void Group::Update(float time) {
   RunUpdateCallback(time);
   UpdateControllers(time);
-  FollowParentTransformation();
+  if (ParentTransformationMoved()) {
+    BeforeBoxChange();  // a box left to be built reads the transformation
+    NoteParentTransformationTaken();
+    StoreTransformation(parent_->transformation_);
+  }
   UpdateBoxAndChildren(time);
 }
 
@@ -67,35 +78,76 @@ void Group::UpdateChildren(float time) {
   }
 }
 
-void Group::BeginBox() {
-  if (boxStamp_ != 0 && boxTransformationStamp_ == transformationStamp_ && boxStamp_ == boundingVolume_.GetStamp()) {
-    mergeMode_ = kMergeChecking;
-    mergesChecked_ = 0;
-    return;
+void Group::BuildBox() {
+  // The stamp stays: it names the value the update gave the box, which this
+  // builds.
+  const std::uint64_t stamp = boundingVolume_.GetStamp();
+  if (!boxTransformed_) {
+    boundingVolume_.Transform(transformation_);
+    boxTransformed_ = true;
   }
-  boxTransformationStamp_ = transformationStamp_;
-  boundingVolume_.Transform(transformation_);
-  merges_.clear();
-  mergeMode_ = kMergeRecording;
+  for (; mergesBuilt_ < merges_.size(); ++mergesBuilt_) {
+    boundingVolume_.MergeUnstamped(merges_[mergesBuilt_].source->GetBoundingVolume());
+  }
+  boundingVolume_.RestoreStamp(stamp);
+  boxPending_ = false;
 }
 
 void Group::RebuildBox() {
-  boundingVolume_.Transform(transformation_);
-  for (std::size_t i = 0; i < mergesChecked_; ++i) boundingVolume_.MergeUnstamped(merges_[i].source->GetBoundingVolume());
+  BeforeBoxChange();
+  boundingVolume_.Restamp();
+  boxTransformed_ = false;
+  mergesBuilt_ = 0;
   merges_.resize(mergesChecked_);
+  boxPending_ = true;
   mergeMode_ = kMergeRecording;
+  // The merges kept are now this box's; a node's box that changes unseen is
+  // read now, as it is.
+  bool readNow = false;
+  for (const LoggedMerge& merge : merges_) {
+    if (merge.source->isGroup_) {
+      merge.source->parentBoxStamp_ = boundingVolume_.GetStamp();
+    } else {
+      readNow = true;
+    }
+  }
+  if (readNow) BuildBox();
 }
 
-void Group::EndBox() {
-  if (mergeMode_ == kMergeChecking && mergesChecked_ != merges_.size()) RebuildBox();
-  if (mergeMode_ == kMergePlain) {
-    // An update of this group ran inside this one and ended the log: the
-    // next update builds the box anew.
-    boxStamp_ = 0;
-    return;
+void Group::SourceChanging(const Node& source) {
+  // Checking, the box is still the last update's, and the source is the
+  // next merge it expects: that merge cannot match any more, so the box is
+  // built again from the merges before it, as the mismatch would build it
+  // (unless the source is among those too). Otherwise the box is built with
+  // the source as it is now.
+  if (mergeMode_ == kMergeChecking && mergesChecked_ < merges_.size() && merges_[mergesChecked_].source == &source) {
+    const auto checked = merges_.begin() + static_cast<std::ptrdiff_t>(mergesChecked_);
+    if (std::none_of(merges_.begin(), checked, [&](const LoggedMerge& merge) { return merge.source == &source; })) {
+      RebuildBox();
+      return;
+    }
   }
-  mergeMode_ = kMergePlain;
-  boxStamp_ = boundingVolume_.GetStamp();
+  BuildBox();
+}
+
+void Node::BuildPendingBox() const {
+  // Only a group leaves its box to be built, and a group is never const
+  // where it is updated: the box is built in place.
+  static_cast<Group*>(const_cast<Node*>(this))->BuildBox();
+}
+
+void Node::PrepareBoxForWrite() {
+  if (boxPending_) BuildPendingBox();
+  BeforeBoxChange();
+}
+
+void Node::SettleParentBox() { BeforeBoxChange(); }
+
+void Node::TakePlainMerge(const Node& source) {
+  const BoundingVolume& box = source.GetBoundingVolume();
+  BeforeBoxChange();
+  if (boxPending_) BuildPendingBox();
+  boundingVolume_.Merge(box);
 }
 
 void Group::Render(const Math::Frustum&) { RenderTree(); }

@@ -81,7 +81,7 @@ Node::Node(const Node& other)
       transformation_(other.transformation_),
       parent_(other.parent_),
       updateCallback_(other.updateCallback_),
-      boundingVolume_(other.boundingVolume_),
+      boundingVolume_(other.GetBoundingVolume()),
       name_(other.name_) {
   for (const auto& controller : other.controllers_) {
     Core::SmartPtr<NodeController> copy = static_cast<NodeController*>(controller->Clone());
@@ -109,6 +109,9 @@ Math::Matrix4x4& Node::GetTransformation(Math::Matrix4x4& out) const {
 }
 
 void Node::SetWorldTransformation(const Math::Matrix4x4& matrix) {
+  // A box still to be built is built from the transformation the update
+  // left, not this one.
+  if (boxPending_) BuildPendingBox();
   transformation_ = matrix;
   transformationStamp_ = Internal::NextChangeStamp();
   parentStampSeen_ = 0;  // the next update takes the parent's again
@@ -147,6 +150,7 @@ void Node::SubmitOutline(const Core::SmartPtr<Renderer::Effect>& effect, const C
 
 void Node::SubmitBoxOutline(Core::SmartPtr<Renderer::Effect>& effect) {
   if (!boundingVolumeVisible) return;
+  if (boxPending_) BuildPendingBox();
   boundingVolume_.RefreshDebugMesh();
   if (!effect) effect = Renderer::CreateDefaultEffect();
   SubmitOutline(effect, boundingVolume_.GetDebugMesh());
@@ -207,7 +211,7 @@ void Node::ReadNodePart(Core::File& file, NodeRecord& record) {
 
 void Node::CommitNodePart(const NodeRecord& record) {
   SetWorldTransformation(record.transformation);
-  parent_ = record.parent;
+  SetParent(record.parent);
   storedFlag = record.flags[0];
   mergeIntoParent = record.flags[1];
   boundingVolumeVisible = record.flags[2];

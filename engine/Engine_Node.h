@@ -99,9 +99,23 @@ public:
   void SetName(const Core::String& name) { name_ = name; }
 
   Node* GetParent() const { return parent_; }
-  void SetParent(Node* parent) { parent_ = parent; }
-  BoundingVolume& GetBoundingVolume() { return boundingVolume_; }
-  const BoundingVolume& GetBoundingVolume() const { return boundingVolume_; }
+  void SetParent(Node* parent) {
+    if (parent != parent_ && parentBoxStamp_ != 0) SettleParentBox();
+    parent_ = parent;
+  }
+  // A group builds its box when it is first read after an update (or when
+  // something it was built from is about to change), to the bit as the
+  // update would have built it; reading it through these is what builds it.
+  // The writable one also settles a parent box still waiting on this one,
+  // since the caller may change it.
+  BoundingVolume& GetBoundingVolume() {
+    if (boxPending_ || parentBoxStamp_ != 0) PrepareBoxForWrite();
+    return boundingVolume_;
+  }
+  const BoundingVolume& GetBoundingVolume() const {
+    if (boxPending_) BuildPendingBox();
+    return boundingVolume_;
+  }
 
   void SetUpdateCallback(UpdateCallback callback) { updateCallback_ = callback; }
   void AddController(Core::SmartPtr<NodeController> controller);
@@ -148,6 +162,8 @@ public:
   std::uint8_t hudObject = 0;  // drawn in pixel space over the scene, never culled
 
 protected:
+  friend class Group;  // reads and marks the boxes merged into a group's
+
   // Queues an outline (a bounding volume's, a camera's frustum) as
   // triangles of the effect, when a queue is collecting the frame.
   static void SubmitOutline(const Core::SmartPtr<Renderer::Effect>& effect, const Core::SmartPtr<Mesh>& mesh);
@@ -185,6 +201,21 @@ protected:
     NoteParentTransformationTaken();
     StoreTransformation(parent_->transformation_);
   }
+  // A group's box left to be built on reading (see GetBoundingVolume); the
+  // three below are defined in Engine_Group.cpp.
+  void BuildPendingBox() const;
+  void PrepareBoxForWrite();
+  void SettleParentBox();  // BeforeBoxChange, for callers outside the group code
+  // Called before this node's box changes, or before anything a pending box
+  // of this group is built from does: a parent's box still to be built from
+  // this one is settled first (defined in Engine_Group.h).
+  inline void BeforeBoxChange();
+  // Whether the parent's box, not built yet, is to merge this node's box as
+  // it is now.
+  bool InPendingParentBox() const {
+    return parentBoxStamp_ != 0 && parent_ && parent_->boxPending_ &&
+           parent_->boundingVolume_.GetStamp() == parentBoxStamp_;
+  }
   // A new world transformation from the update.
   void StoreTransformation(const Math::Matrix4x4& matrix) {
     transformation_ = matrix;
@@ -193,6 +224,8 @@ protected:
   // This and TakeMerge are defined in Engine_Group.h, which every caller
   // includes.
   inline void MergeIntoParent();
+  // A merge outside a group's update (Engine_Group.cpp).
+  void TakePlainMerge(const Node& source);
 
   // How merges into this node's box are taken while it updates: a group
   // keeps the merges of an update and, when its own box is the same as last
@@ -210,6 +243,13 @@ protected:
   Node* parent_ = nullptr;  // not counted
   UpdateCallback updateCallback_ = nullptr;
   MergeMode mergeMode_ = kMergePlain;
+  // Set while this group's box still has to be built (only a group sets it).
+  bool boxPending_ = false;
+  bool isGroup_ = false;
+  // The stamp of the parent's box when it logged this node's box to merge
+  // on reading (0: never); that box still needs this one while it is
+  // pending under the same stamp. Set by the parent through a const source.
+  mutable std::uint64_t parentBoxStamp_ = 0;
   std::vector<Core::SmartPtr<NodeController>> controllers_;
   BoundingVolume boundingVolume_;
   Core::String name_;

@@ -47,6 +47,10 @@ public:
 private:
   Math::Matrix4x4 local_;
   bool localChanged_ = true;  // since the world transformation was last composed
+  // Whether the parent's world transformation under this stamp is the
+  // identity, bit for bit.
+  bool parentIsIdentity_ = false;
+  std::uint64_t parentStampChecked_ = 0;
   Math::Matrix4x4 spare_[2];  // streamed and copied only
   Core::SmartPtr<Renderer::Effect> effect_;  // draws the bounding volume
 };
