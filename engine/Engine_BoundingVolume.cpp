@@ -33,8 +33,10 @@ BoundingVolume::BoundingVolume() {
   current_ = local_;
 }
 
+// The box other left for its first read is built before anything of it is
+// copied: the first initialiser in the list does it.
 BoundingVolume::BoundingVolume(const BoundingVolume& other)
-    : localIsExtentBox_(other.localIsExtentBox_),
+    : localIsExtentBox_((other.Settle(), other.localIsExtentBox_)),
       currentLaidOut_(other.currentLaidOut_),
       localLow_(other.localLow_),
       localHigh_(other.localHigh_),
@@ -45,6 +47,8 @@ BoundingVolume::BoundingVolume(const BoundingVolume& other)
 
 BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
   if (this == &other) return *this;
+  other.Settle();
+  pending_ = false;
   Restamp();
   current_ = other.current_;
   local_ = other.local_;
@@ -79,6 +83,7 @@ void BoundingVolume::SetBox(const Math::BoundingBox& box) {
   localLow_ = box.corners[6];
   localHigh_ = box.corners[0];
   local_ = box;
+  pending_ = false;
   current_ = box;
   currentLaidOut_ = localIsExtentBox_;
   Restamp();
@@ -87,6 +92,17 @@ void BoundingVolume::SetBox(const Math::BoundingBox& box) {
 
 void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
   Restamp();
+  pending_ = false;
+  BuildCorners(matrix);
+}
+
+void BoundingVolume::TransformOnRead(const Math::Matrix4x4& matrix) {
+  Restamp();
+  pendingMatrix_ = matrix;
+  pending_ = true;
+}
+
+void BoundingVolume::BuildCorners(const Math::Matrix4x4& matrix) const {
   currentLaidOut_ = false;
   if (!localIsExtentBox_) {
     for (int i = 0; i < 8; ++i) current_.corners[i] = matrix * local_.corners[i];
@@ -133,6 +149,8 @@ void BoundingVolume::Merge(const BoundingVolume& other) {
 }
 
 void BoundingVolume::MergeUnstamped(const BoundingVolume& other) {
+  Settle();
+  other.Settle();
   if (currentLaidOut_) {
     Math::BoundingBox::MergeCornersIntoLaidOut(current_, other.current_, current_);
   } else {
@@ -142,6 +160,7 @@ void BoundingVolume::MergeUnstamped(const BoundingVolume& other) {
 }
 
 void BoundingVolume::RefreshDebugMesh() {
+  Settle();
   for (std::uint32_t i = 0; i < 8; ++i) debugMesh_->SetPosition(i, current_.corners[i]);
 }
 

@@ -34,6 +34,10 @@ public:
   // Current corners := matrix x local corners (centre and faces untouched:
   // culling reads the corners only).
   void Transform(const Math::Matrix4x4& matrix);
+  // The same box, built when it is first read instead of now (the stamp
+  // moves now): a sprite sets its box from its quad matrix every frame it
+  // is drawn, and most of those boxes are never read.
+  void TransformOnRead(const Math::Matrix4x4& matrix);
   // Current centre and corners := those of the box around both current
   // boxes (faces untouched, as Transform leaves them).
   void Merge(const BoundingVolume& other);
@@ -48,7 +52,13 @@ public:
   void RefreshDebugMesh();
 
   Core::SmartPtr<Mesh> GetDebugMesh() const { return debugMesh_; }
-  const Math::BoundingBox& GetBox() const { return current_; }
+  const Math::BoundingBox& GetBox() const {
+    Settle();
+    return current_;
+  }
+  // Where the current box is kept, for asking the processor to fetch it:
+  // it may still wait to be built.
+  const Math::BoundingBox& BoxStorage() const { return current_; }
   const Math::BoundingBox& GetLocalBox() const { return local_; }
   // Whether the local box is laid out as SetExtents lays it out (then
   // Transform makes each corner as the matrix's rows 0-2 applied to it),
@@ -57,6 +67,7 @@ public:
   const Math::Vector3D& GetLocalLow() const { return localLow_; }
   const Math::Vector3D& GetLocalHigh() const { return localHigh_; }
   Math::BoundingBox& CurrentBox() {
+    Settle();
     Restamp();
     currentLaidOut_ = false;
     return current_;
@@ -67,6 +78,15 @@ private:
   // Whether the local corners are those SetExtents gives (corner 6 the
   // least, corner 0 the greatest): then Transform shares their products.
   static bool IsExtentBox(const Math::BoundingBox& box);
+  // The corners of matrix x local box, into the current box.
+  void BuildCorners(const Math::Matrix4x4& matrix) const;
+  // Builds a box left for its first read.
+  void Settle() const {
+    if (pending_) {
+      pending_ = false;
+      BuildCorners(pendingMatrix_);
+    }
+  }
 
   // The least and greatest local corners, kept beside the flag and the
   // current box: Transform reads these instead of the local box, which lies
@@ -75,10 +95,13 @@ private:
   bool localIsExtentBox_ = true;
   // Whether the current corners are laid out as SetCorners lays them out
   // (after a merge, or when set to such a box): the next merge reads two.
-  bool currentLaidOut_ = true;
+  mutable bool currentLaidOut_ = true;
+  // A transformation whose box waits for its first read.
+  mutable bool pending_ = false;
   Math::Vector3D localLow_;
   Math::Vector3D localHigh_;
-  Math::BoundingBox current_;
+  mutable Math::BoundingBox current_;
+  Math::Matrix4x4 pendingMatrix_;
   Math::BoundingBox local_;
   Core::SmartPtr<Mesh> debugMesh_;
   Math::Color debugColor_;

@@ -130,7 +130,7 @@ public:
   // its local matrix. Always inlined:
   // a call left standing would count as one without effect and be dropped.
   [[gnu::always_inline]] void PrefetchForUpdate() const {
-    const Math::BoundingBox& box = boundingVolume_.GetBox();
+    const Math::BoundingBox& box = boundingVolume_.BoxStorage();
     __builtin_prefetch(this);
     __builtin_prefetch(&controllers_);
     __builtin_prefetch(&boundingVolume_);

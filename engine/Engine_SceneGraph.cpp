@@ -68,6 +68,7 @@ void SceneGraph::RenderViewport(Core::SmartPtr<Camera> camera, Core::SmartPtr<Vi
   viewport->Apply(renderer_);
   camera->Apply(renderer_, viewport->GetWidth(), viewport->GetHeight());
   frustum_ = camera->GetFrustum();
+  frustumLanes_ = Math::FrustumLanes(frustum_);
   Render(frustum_);
   viewport->ClearBuffers(renderer_);
   // A clear under a depth mask that is off leaves the depth buffer as it was.

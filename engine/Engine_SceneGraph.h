@@ -45,6 +45,9 @@ public:
   void ClearBackBuffer(const Math::Color& color);
 
   const Math::Frustum& GetFrustum() const { return frustum_; }
+  // The frustum's planes as the drawing nodes' quick culling test reads
+  // them, made each time the frustum is set.
+  const Math::FrustumLanes& GetFrustumLanes() const { return frustumLanes_; }
   Renderer::IRenderer* GetRenderer() const { return renderer_; }
   RenderQueue& GetRenderQueue() { return renderQueue_; }
   void SetViewportCount(std::uint32_t count) { viewportCount_ = count; }
@@ -54,6 +57,7 @@ public:
 
 private:
   Math::Frustum frustum_;
+  Math::FrustumLanes frustumLanes_{frustum_};
   Renderer::IRenderer* renderer_;
   std::uint32_t viewportCount_ = 0;
   std::uint32_t viewportIndex_ = 0;

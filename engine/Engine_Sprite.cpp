@@ -197,7 +197,7 @@ bool Sprite::SurelyNotCulled(const Math::Matrix4x4& world) const {
   if (!boundingVolume_.IsLocalExtentBox()) return false;
   const SceneGraph* sceneGraph = SceneGraph::GetCurrent();
   return !sceneGraph ||
-         sceneGraph->GetFrustum().SurelyNotOutside(world, boundingVolume_.GetLocalLow(), boundingVolume_.GetLocalHigh());
+         sceneGraph->GetFrustumLanes().SurelyNotOutside(world, boundingVolume_.GetLocalLow(), boundingVolume_.GetLocalHigh());
 }
 
 void Sprite::GetWorldBoundingVolume(Math::BoundingBox& out) {
@@ -226,10 +226,15 @@ void Sprite::RenderSelf() {
 
   const Math::Matrix4x4 world = QuadMatrixFrom(ParentTransformation(), animation);
   if (!hudObject) {
-    boundingVolume_.Transform(world);
     // The quick answer where it is sure, the corners otherwise: the same
-    // sprites are culled either way.
-    if (!SurelyNotCulled(world) && IsCulled(boundingVolume_.GetBox())) return;
+    // sprites are culled either way. A sprite the quick answer keeps leaves
+    // its box to be built if anybody reads it.
+    if (SurelyNotCulled(world)) {
+      boundingVolume_.TransformOnRead(world);
+    } else {
+      boundingVolume_.Transform(world);
+      if (IsCulled(boundingVolume_.GetBox())) return;
+    }
   }
   queue->SubmitSprite(hudObject != 0, animation->GetTexture(), Math::Color(color_.r, color_.g, color_.b, opacity_),
                       world, animation->FrameTextureMatrix(currentFrame_));

@@ -112,6 +112,30 @@ void Frustum::Transform(const Matrix4x4& cameraToWorld) {
 }
 
 bool Frustum::SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, const Vector3D& high) const {
+  return FrustumLanes(*this).SurelyNotOutside(matrix, low, high);
+}
+
+FrustumLanes::FrustumLanes(const Frustum& frustum) {
+  constexpr int kOrder[8] = {0, 1, 2, 3, 4, 5, 4, 5};
+  for (int lane = 0; lane < 8; ++lane) {
+    const Plane& plane = frustum.planes[kOrder[lane]];
+    normalX_[lane] = plane.normal.x;
+    normalY_[lane] = plane.normal.y;
+    normalZ_[lane] = plane.normal.z;
+    pointX_[lane] = plane.point.x;
+    pointY_[lane] = plane.point.y;
+    pointZ_[lane] = plane.point.z;
+    // Clearing the sign bit, as the lanes' abs does (a NaN stays a NaN).
+    sizeNX_[lane] = std::fabs(plane.normal.x);
+    sizeNY_[lane] = std::fabs(plane.normal.y);
+    sizeNZ_[lane] = std::fabs(plane.normal.z);
+    sizePX_[lane] = std::fabs(plane.point.x);
+    sizePY_[lane] = std::fabs(plane.point.y);
+    sizePZ_[lane] = std::fabs(plane.point.z);
+  }
+}
+
+bool FrustumLanes::SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, const Vector3D& high) const {
   // Each plane's side is affine, so the side of the box's centre is the mean
   // of its corners' sides: when the centre is on the positive side, some
   // corner is too, and that plane cannot have all eight behind it. The
@@ -147,19 +171,16 @@ bool Frustum::SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, con
   const Float4 relative = Float4::Splat(0x1p-17f);
   const Float4 least = Float4::Splat(0x1p-100f);
   // Four planes at a time, one in each lane.
-  const auto clear = [&](const Plane& p0, const Plane& p1, const Plane& p2, const Plane& p3) {
-    const Float4 nx = Float4::Set(p0.normal.x, p1.normal.x, p2.normal.x, p3.normal.x);
-    const Float4 ny = Float4::Set(p0.normal.y, p1.normal.y, p2.normal.y, p3.normal.y);
-    const Float4 nz = Float4::Set(p0.normal.z, p1.normal.z, p2.normal.z, p3.normal.z);
-    const Float4 px = Float4::Set(p0.point.x, p1.point.x, p2.point.x, p3.point.x);
-    const Float4 py = Float4::Set(p0.point.y, p1.point.y, p2.point.y, p3.point.y);
-    const Float4 pz = Float4::Set(p0.point.z, p1.point.z, p2.point.z, p3.point.z);
-    const Float4 side = (nx * (centreX - px) + ny * (centreY - py)) + nz * (centreZ - pz);
-    const Float4 scale = (abs(nx) * (boundX + abs(px)) + abs(ny) * (boundY + abs(py))) + abs(nz) * (boundZ + abs(pz));
+  const auto clear = [&](int at) {
+    const Float4 side = (Float4::Load(normalX_ + at) * (centreX - Float4::Load(pointX_ + at)) +
+                         Float4::Load(normalY_ + at) * (centreY - Float4::Load(pointY_ + at))) +
+                        Float4::Load(normalZ_ + at) * (centreZ - Float4::Load(pointZ_ + at));
+    const Float4 scale = (Float4::Load(sizeNX_ + at) * (boundX + Float4::Load(sizePX_ + at)) +
+                          Float4::Load(sizeNY_ + at) * (boundY + Float4::Load(sizePY_ + at))) +
+                         Float4::Load(sizeNZ_ + at) * (boundZ + Float4::Load(sizePZ_ + at));
     return SignBits(Greater(side, scale * relative + least)) == 0xF;
   };
-  // The last two planes fill the second four twice.
-  return clear(planes[0], planes[1], planes[2], planes[3]) && clear(planes[4], planes[5], planes[4], planes[5]);
+  return clear(0) && clear(4);
 }
 
 Classification Frustum::Classify(const BoundingBox& box) const {

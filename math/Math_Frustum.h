@@ -36,4 +36,24 @@ public:
   bool SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, const Vector3D& high) const;
 };
 
+// A frustum's six planes laid out four to a row, as SurelyNotOutside reads
+// them: made once when a frustum is set and then asked for every drawn
+// sprite, it saves gathering the planes for each. It holds a copy: made
+// again whenever the frustum it came from changes.
+class FrustumLanes {
+public:
+  explicit FrustumLanes(const Frustum& frustum);
+  // The answer Frustum::SurelyNotOutside gives for the frustum this was
+  // made from.
+  bool SurelyNotOutside(const Matrix4x4& matrix, const Vector3D& low, const Vector3D& high) const;
+
+private:
+  // Planes 0-3, then 4, 5, 4, 5 (the second row's last two lanes repeat
+  // its first two): each plane's normal and point, and their sizes.
+  float normalX_[8], normalY_[8], normalZ_[8];
+  float pointX_[8], pointY_[8], pointZ_[8];
+  float sizeNX_[8], sizeNY_[8], sizeNZ_[8];
+  float sizePX_[8], sizePY_[8], sizePZ_[8];
+};
+
 }  // namespace Math

@@ -160,31 +160,37 @@ TEST_F(LeavesGl, SpritesAreCulledExactlyWhenTheirBoxIsOutsideTheView) {
     holders.push_back(holder);
     sprites.push_back(sprite);
   }
-  Frame();
-  Engine::RenderQueue& queue = scene_->GetRenderQueue();
-  const Math::Frustum& frustum = scene_->GetFrustum();
-  int culled = 0, kept = 0;
-  for (std::size_t i = 0; i < sprites.size(); ++i) {
-    Engine::Sprite& sprite = *sprites[i];
-    queue.Clear();
-    sprite.RenderSelf();
-    const std::size_t items = queue.GetSortedItems().size() + queue.GetOverlayItems().size();
-    if (sprite.hudObject) {
-      EXPECT_EQ(items, 1u) << i;
-      continue;
+  // The same sprites seen from a second place: what the culling keeps of
+  // the first frustum must not decide the second.
+  auto* eye = static_cast<Engine::TransformationGroup*>(camera_->GetParent());
+  for (const Math::Vector3D place : {Math::Vector3D(0, 0, 100), Math::Vector3D(150, -90, 60)}) {
+    eye->SetTransformation(Math::TranslationMatrix(place.x, place.y, place.z));
+    Frame();
+    Engine::RenderQueue& queue = scene_->GetRenderQueue();
+    const Math::Frustum& frustum = scene_->GetFrustum();
+    int culled = 0, kept = 0;
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+      Engine::Sprite& sprite = *sprites[i];
+      queue.Clear();
+      sprite.RenderSelf();
+      const std::size_t items = queue.GetSortedItems().size() + queue.GetOverlayItems().size();
+      if (sprite.hudObject) {
+        EXPECT_EQ(items, 1u) << i;
+        continue;
+      }
+      Engine::BoundingVolume expected = sprite.GetBoundingVolume();
+      expected.Transform(sprite.GetQuadMatrix());
+      const Math::BoundingBox& box = sprite.GetBoundingVolume().GetBox();
+      EXPECT_EQ(std::memcmp(box.corners, expected.GetBox().corners, sizeof box.corners), 0) << i;
+      const bool outside = frustum.Classify(box) == Math::OUTSIDE;
+      EXPECT_EQ(items, outside ? 0u : 1u) << i << " seen from " << place.x;
+      culled += outside;
+      kept += !outside;
     }
-    Engine::BoundingVolume expected = sprite.GetBoundingVolume();
-    expected.Transform(sprite.GetQuadMatrix());
-    const Math::BoundingBox& box = sprite.GetBoundingVolume().GetBox();
-    EXPECT_EQ(std::memcmp(box.corners, expected.GetBox().corners, sizeof box.corners), 0) << i;
-    const bool outside = frustum.Classify(box) == Math::OUTSIDE;
-    EXPECT_EQ(items, outside ? 0u : 1u) << i;
-    culled += outside;
-    kept += !outside;
+    queue.Clear();
+    EXPECT_GT(culled, 40) << place.x;
+    EXPECT_GT(kept, 40) << place.x;
   }
-  queue.Clear();
-  EXPECT_GT(culled, 40);
-  EXPECT_GT(kept, 40);
 }
 
 TEST_F(LeavesGl, TextDrawsGlyphQuadsInItsColour) {

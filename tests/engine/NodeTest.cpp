@@ -242,6 +242,7 @@ TEST(BoundingVolume, MergesTakeEveryCornerHoweverTheBoxCameByThem) {
       {"set to extents", [&](Engine::BoundingVolume& v) { v.SetBox(extent); }},
       {"set to a skewed box", [&](Engine::BoundingVolume& v) { v.SetBox(skewed); }},
       {"turned", [&](Engine::BoundingVolume& v) { v.Transform(turned); }},
+      {"turned on read", [&](Engine::BoundingVolume& v) { v.TransformOnRead(turned); }},
       {"written", [&](Engine::BoundingVolume& v) { v.CurrentBox().corners[5] = Math::Vector3D(-9.0f, 4.0f, 2.0f); }},
       {"merged", [&](Engine::BoundingVolume& v) { v.Merge(other); }},
       {"copied", [&](Engine::BoundingVolume& v) { v = Engine::BoundingVolume(v); }},
@@ -259,6 +260,84 @@ TEST(BoundingVolume, MergesTakeEveryCornerHoweverTheBoxCameByThem) {
       EXPECT_EQ(std::memcmp(&volume.GetBox().center, &expected.center, sizeof expected.center), 0);
     }
   }
+}
+
+// A box left to be built on its first read is, whoever reads it first, the
+// box Transform makes at once; its stamp moves when it is set, not when it
+// is built. What replaces it before a read wins.
+TEST(BoundingVolume, ABoxBuiltOnReadIsTheBoxTransformMakes) {
+  const Math::Matrix4x4 turned = Math::TranslationMatrix(-4.5f, 2.25f, 0.0f) * Math::RotationMatrixZ(71.0f) *
+                                 Math::ScaleMatrix(-16.0f, 16.0f, 1.0f);
+  Math::BoundingBox sprite;
+  sprite.SetExtents(Math::Vector3D(-0.5f, -0.5f, -1.0f), Math::Vector3D(0.5f, 0.5f, 0.0f));
+  Math::BoundingBox skewed = sprite;
+  skewed.corners[3] = Math::Vector3D(0.7f, -0.2f, 0.4f);
+  Math::BoundingBox replaced;
+  replaced.SetExtents(Math::Vector3D(1, 2, 3), Math::Vector3D(4, 5, 6));
+  Engine::BoundingVolume other;
+  other.SetBox(sprite);
+  using Read = std::function<Math::BoundingBox(Engine::BoundingVolume&)>;
+  const std::vector<std::pair<const char*, Read>> reads = {
+      {"read", [](Engine::BoundingVolume& v) { return v.GetBox(); }},
+      {"copied", [](Engine::BoundingVolume& v) { return Engine::BoundingVolume(v).GetBox(); }},
+      {"assigned",
+       [](Engine::BoundingVolume& v) {
+         Engine::BoundingVolume copy;
+         copy = v;
+         return copy.GetBox();
+       }},
+      {"merged into another",
+       [&](Engine::BoundingVolume& v) {
+         Engine::BoundingVolume into = other;
+         into.Merge(v);
+         return into.GetBox();
+       }},
+      {"merged with another",
+       [&](Engine::BoundingVolume& v) {
+         v.Merge(other);
+         return v.GetBox();
+       }},
+      {"written", [](Engine::BoundingVolume& v) { return v.CurrentBox(); }},
+      {"outlined",
+       [](Engine::BoundingVolume& v) {
+         v.RefreshDebugMesh();
+         Math::BoundingBox box;
+         for (int i = 0; i < 8; ++i) box.corners[i] = v.GetDebugMesh()->Positions()[i];
+         return box;
+       }},
+      {"set before the read",
+       [&](Engine::BoundingVolume& v) {
+         v.SetBox(replaced);
+         return v.GetBox();
+       }},
+      {"moved before the read",
+       [](Engine::BoundingVolume& v) {
+         v.Transform(Math::TranslationMatrix(1, 1, 1));
+         return v.GetBox();
+       }},
+  };
+  for (const Math::BoundingBox& local : {sprite, skewed}) {
+    for (const auto& [name, read] : reads) {
+      SCOPED_TRACE(name);
+      Engine::BoundingVolume now, later;
+      now.SetBox(local);
+      later.SetBox(local);
+      now.Transform(turned);
+      const std::uint64_t before = later.GetStamp();
+      later.TransformOnRead(turned);
+      const std::uint64_t set = later.GetStamp();
+      EXPECT_NE(set, before);
+      EXPECT_EQ(later.GetStamp(), set);
+      const Math::BoundingBox expected = read(now);
+      const Math::BoundingBox got = read(later);
+      EXPECT_EQ(std::memcmp(got.corners, expected.corners, sizeof expected.corners), 0);
+    }
+  }
+  Engine::BoundingVolume read;
+  read.TransformOnRead(turned);
+  const std::uint64_t stamp = read.GetStamp();
+  (void)read.GetBox();
+  EXPECT_EQ(read.GetStamp(), stamp);
 }
 
 TEST(Circle, OutlinesFollowTheStep) {
