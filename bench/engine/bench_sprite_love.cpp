@@ -11,8 +11,8 @@
 // frames of a clear and present alone, then timed frames of the scene: the
 // moves, the scene's update and drawing, and the present) and writes one
 // line with the medians of the frames, of their drawing part and of their
-// present, the frames' 99th percentile, and the floor's median and tenth
-// percentile.
+// present, the frames' 99th percentile, and the floor's median and
+// fastest frame.
 //
 // Two modes, reported apart, since a process's heap changes what a frame
 // costs (a fresh one still pays for growing it and glibc's trimming):
@@ -27,9 +27,11 @@
 // `vs_love_hi`), beside the medians of each side's figures.
 //
 // No frame can cost less than clearing and presenting its window: a side
-// whose median frame is under the tenth percentile of its own window's
-// floor (measured in the same round) has measured something else, and the
-// run fails with a message instead of printing the figure.
+// whose median frame is under the fastest of its own window's floor frames
+// (measured in the same round) has measured something else, and the run
+// fails with a message instead of printing the figure. (Not a higher
+// percentile of the floor: a scene of a few tiny sprites costs about the
+// floor, and half its frames are faster than half the floor's.)
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2,3 bench_sprite_love
 //
@@ -212,7 +214,7 @@ int RunEngineSide(int count, int size, const char* picture, RoundFrames counts) 
       for (int i = 0; i < counts.timed; ++i) sceneFrame(true);
       std::printf("engine frame ms: median %.4f p99 %.4f draw %.4f present %.4f floor %.4f floor_lo %.4f\n",
                   Median(frames), Percentile(frames, 0.99), Median(draws), Median(presents), Median(floor),
-                  Percentile(floor, 0.1));
+                  Percentile(floor, 0.0));
       std::fflush(stdout);
     }
   }
@@ -330,8 +332,8 @@ bool UnderFloor(const std::string& side, const RoundTimes& t, std::string& error
   if (t.median >= t.floorLow) return false;
   char text[300];
   std::snprintf(text, sizeof text,
-                "%s's median frame of %.3f ms is under its window's clear-and-present floor (tenth "
-                "percentile %.3f ms, median %.3f ms): the figure is not a frame",
+                "%s's median frame of %.3f ms is under its window's clear-and-present floor (fastest "
+                "frame %.3f ms, median %.3f ms): the figure is not a frame",
                 side.c_str(), t.median, t.floorLow, t.floor);
   error = text;
   return true;

@@ -12,7 +12,7 @@
 -- writes one line
 --   love frame ms: median M p99 P draw D present Q floor F floor_lo L
 -- (medians of the frames, of their drawing part and of their present, the
--- floor's median and tenth percentile). The end of the input ends the
+-- floor's median and fastest frame). The end of the input ends the
 -- program, so a caller may run one round in a fresh process or many in one.
 
 local count, size, frames, warmup, floorFrames = 1000, 64, 120, 10, 60
@@ -98,7 +98,7 @@ local function report()
   io.write(string.format(
     "love frame ms: median %.4f p99 %.4f draw %.4f present %.4f floor %.4f floor_lo %.4f frames %d\n",
     median(timed) * 1000, percentile(timed, 0.99) * 1000, median(drawTimes) * 1000,
-    median(presentTimes) * 1000, median(floorTimes) * 1000, percentile(floorTimes, 0.1) * 1000, #timed))
+    median(presentTimes) * 1000, median(floorTimes) * 1000, percentile(floorTimes, 0) * 1000, #timed))
   io.flush()
 end
 
