@@ -67,8 +67,9 @@ public:
   bool ListenForBroadcasts(int port);
   bool StopListeningForBroadcasts(bool wait);
   // A non-blocking socket connects on the select thread and reports a
-  // ConnectResult; a blocking one connects here and reports nothing.
-  bool Connect(std::int32_t id, const NetAddress& address);
+  // ConnectResult; a blocking one connects here and reports nothing,
+  // giving up after timeoutMs when that is not negative.
+  bool Connect(std::int32_t id, const NetAddress& address, std::int32_t timeoutMs = -1);
   // Ask the select thread to close a socket or one accepted connection.
   // With wait, returns once it was closed (or the session ended).
   bool CloseSocket(std::int32_t id, bool wait);

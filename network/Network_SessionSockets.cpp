@@ -120,7 +120,7 @@ bool Hvx_Session::ListenForBroadcasts(int port) {
 
 bool Hvx_Session::StopListeningForBroadcasts(bool wait) { return CloseSocket(kBeaconListenerSocketId, wait); }
 
-bool Hvx_Session::Connect(std::int32_t id, const NetAddress& address) {
+bool Hvx_Session::Connect(std::int32_t id, const NetAddress& address, std::int32_t timeoutMs) {
   SocketRecord* socket = UseSocket(id);
   if (!socket) return false;
   if (socket->options & OptNonBlocking) {
@@ -141,7 +141,8 @@ bool Hvx_Session::Connect(std::int32_t id, const NetAddress& address) {
     if (queued) wake_.Notify();
     return queued;
   }
-  bool connected = socket->handle.IsValid() && PAL::NetConnect(socket->GetHandle(), address.GetSockaddr()) == 0;
+  bool connected =
+      socket->handle.IsValid() && PAL::NetConnectWithin(socket->GetHandle(), address.GetSockaddr(), timeoutMs) == 0;
   if (connected) {
     ListLock lock(listLock_, true);
     socket->peerAddress = address;

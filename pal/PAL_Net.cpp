@@ -231,6 +231,38 @@ int NetConnect(int fd, const sockaddr_in& to) {
   return ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
+int NetConnectWithin(int fd, const sockaddr_in& to, int timeoutMs) {
+  if (timeoutMs < 0 || NetIsNonBlocking(fd)) return NetConnect(fd, to);
+  // A blocking connect to an address that drops the handshake (a host whose
+  // queue of waiting connections is full, a route to nowhere) waits for the
+  // system's retries, a minute or two: connect without blocking instead, and
+  // wait for the answer only as long as asked.
+  if (GuardRefuses(to.sin_addr.s_addr) || !NetSetNonBlocking(fd, true)) return -1;
+  int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  if (result != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    const long long deadline = NowMs() + timeoutMs;
+    int ready = 0;
+    for (long long left = timeoutMs; ready == 0 && left > 0; left = deadline - NowMs())
+      ready = NetWaitFor(fd, NetWritable, static_cast<int>(left));
+    if (ready < 0) return -1;
+    if (ready == 0) {
+      errno = ETIMEDOUT;
+      return -1;
+    }
+    const int error = NetPendingError(fd);
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    result = 0;
+  }
+  if (result != 0) return -1;
+  const int saved = errno;
+  if (!NetSetNonBlocking(fd, false)) return -1;
+  errno = saved;
+  return 0;
+}
+
 ssize_t NetSend(int fd, const void* data, std::size_t length, int flags) {
   if (PeerRefused(fd)) return -1;
   ssize_t sent;

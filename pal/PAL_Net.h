@@ -102,6 +102,11 @@ private:
 // connect(); refused with EACCES when the guard is on and the destination
 // is outside 127.0.0.0/8.
 int NetConnect(int fd, const sockaddr_in& to);
+// connect() that gives up after timeoutMs (-1 with ETIMEDOUT), guarded like
+// NetConnect; a negative timeoutMs waits as long as the system does. The
+// socket keeps its blocking mode. After a failure the socket's state is
+// undefined: the caller closes it.
+int NetConnectWithin(int fd, const sockaddr_in& to, int timeoutMs);
 // send() with MSG_NOSIGNAL. With the guard on, a socket whose peer is
 // outside the loopback range is refused.
 ssize_t NetSend(int fd, const void* data, std::size_t length, int flags);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/Core_Memory.h"
 #include "core/Core_Time.h"
@@ -27,6 +28,11 @@ constexpr std::uint32_t kReceiveTimeoutMs = 10000;
 constexpr int kHostPortAttempts = 8;
 
 bool IsZero(const NetAddress& address) { return address.GetIPv4() == 0 && address.GetPort() == 0; }
+
+// The session's connect takes a signed limit; a negative one would mean none.
+std::int32_t ConnectTimeout(std::uint32_t ms) {
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(ms, std::numeric_limits<std::int32_t>::max()));
+}
 
 }  // namespace
 
@@ -203,7 +209,11 @@ bool HvxNet::JoinNetworkGame(const Core::String& playerName, const NetAddress& s
     ++ownCloses_[kClientStreamRole];
     session_->CloseSocket(kClientStreamRole, true);
   };
-  if (!session_->Connect(kClientStreamRole, server)) {
+  // The whole join, the connect included, ends within the join timeout: a
+  // host that never takes the connection (its queue of waiting connections
+  // full, or packets dropped) must not hold the main thread either.
+  const double deadline = Core::GetMonotonicTime() + joinTimeoutMs_;
+  if (!session_->Connect(kClientStreamRole, server, ConnectTimeout(joinTimeoutMs_))) {
     closeStream();
     return false;
   }
@@ -224,11 +234,9 @@ bool HvxNet::JoinNetworkGame(const Core::String& playerName, const NetAddress& s
   player->WriteRecord(request);
   bool sent = Wire::registeredNet == this && session_ && SendRaw(kClientStreamRole, MessageId::JoinRequest, request, server);
 
-  // The reply is awaited for a bounded time: a server that never answers
-  // must not hold the main thread.
+  // The reply is awaited for what is left of that time.
   awaitingJoinReply_ = true;
   joinServer_ = server;
-  const double deadline = Core::GetMonotonicTime() + joinTimeoutMs_;
   while (sent && awaitingJoinReply_ && Wire::registeredNet == this && session_) {
     const double left = deadline - Core::GetMonotonicTime();
     if (left <= 0.0) break;

@@ -2,7 +2,9 @@
 // A peer written with bare sockets, for sending exactly the bytes a test
 // needs (including ones the engine would never send).
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "pal/PAL_Net.h"
 
@@ -21,6 +23,28 @@ inline PAL::Socket RawListen(int port) {
   PAL::NetSetOption(socket.Get(), PAL::NetOption::ReuseAddress, true);
   if (!PAL::NetBind(socket.Get(), RawAddress(port)) || !PAL::NetListen(socket.Get(), 4)) socket.Close();
   return socket;
+}
+
+// A listener that never accepts, with its queue of waiting connections
+// full: the system drops every further handshake to it without an answer,
+// so a connect there waits for the system's retries (a minute or two).
+struct FullListener {
+  PAL::Socket listener;
+  std::vector<PAL::Socket> queued;
+  bool full = false;  // a connect went unanswered: the queue is full
+};
+inline FullListener RawListenFull(int port) {
+  FullListener result;
+  result.listener = PAL::Socket(PAL::NetOpenSocket(1));
+  PAL::NetSetOption(result.listener.Get(), PAL::NetOption::ReuseAddress, true);
+  if (!PAL::NetBind(result.listener.Get(), RawAddress(port)) || !PAL::NetListen(result.listener.Get(), 0)) return result;
+  // A queue of backlog 0 holds one connection; a few more tries leave no
+  // doubt that it is full.
+  for (int i = 0; i < 4 && !result.full; ++i) {
+    result.queued.emplace_back(PAL::NetOpenSocket(1));
+    result.full = PAL::NetConnectWithin(result.queued.back().Get(), RawAddress(port), 200) != 0 && errno == ETIMEDOUT;
+  }
+  return result;
 }
 
 inline PAL::Socket RawAccept(const PAL::Socket& listener) {

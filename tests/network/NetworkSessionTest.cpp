@@ -156,6 +156,46 @@ TEST_F(SessionTest, BlockingConnectReportsNoEvent) {
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectResult, client), 0u);
 }
 
+// A blocking connect with a limit: it connects as a plain one does, fails
+// at once where the peer refuses, and gives up at its limit where nothing
+// answers (a listener whose queue is full), however long the system would
+// retry. A socket that connected stays blocking.
+TEST_F(SessionTest, ABlockingConnectWithALimitGivesUpWhereNothingAnswers) {
+  PAL::Socket listener = RawListen(TestPort(21008));
+  ASSERT_TRUE(listener.IsValid());
+  FullListener full = RawListenFull(TestPort(21009));
+  ASSERT_TRUE(full.full) << "the listener's queue never filled";
+  struct Case {
+    const char* what;
+    int port;
+    bool connects;
+  };
+  const Case cases[] = {
+      {"a listener", TestPort(21008), true},
+      {"a closed port", TestPort(21010), false},
+      {"a listener whose queue is full", TestPort(21009), false},
+  };
+  Hvx_Session* client = NewSession("client");
+  ASSERT_NE(client, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Network::SocketRecord* socket = client->OpenSocket(3, Network::SocketStream, Loopback(0), 0, 0);
+    ASSERT_NE(socket, nullptr);
+    // A hang guard far above the limit, never a measurement: without the
+    // limit the full queue holds the connect for a minute or more.
+    WaitBound guard(20000);
+    EXPECT_EQ(client->Connect(3, Loopback(c.port), 300), c.connects);
+    EXPECT_FALSE(guard.Over()) << "the connect outlived its limit";
+    NetAddress peer;
+    ASSERT_TRUE(client->GetPeerAddress(3, peer));
+    EXPECT_EQ(peer == Loopback(c.port), c.connects);
+    if (c.connects) EXPECT_FALSE(PAL::NetIsNonBlocking(socket->GetHandle()));
+    ASSERT_TRUE(client->CloseSocket(3, true));
+  }
+  PumpFor({client}, 20);
+  EXPECT_EQ(Recorder::Get().Count(Network::ConnectResult, client), 0u);
+}
+
 TEST_F(SessionTest, QueuedSendsAnswerAtOnceAndReportTheirOutcome) {
   const int port = TestPort(21004);
   Hvx_Session* server = NewSession("server");

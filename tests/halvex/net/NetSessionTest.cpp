@@ -14,6 +14,7 @@
 #include "input/Input_Mouse.h"
 #include "tests/halvex/net/NetApiSupport.h"
 #include "tests/input/FakeInputSourceSupport.h"
+#include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
 namespace {
@@ -384,6 +385,41 @@ TEST_F(NetSession, ALongFrameSendsOneTick) {
   EXPECT_EQ(host.GetHandledMessages(HvxNet::MessageId::MouseState), before + 1);
   EXPECT_EQ(client->Finish(), 0);
   host.NetworkShutdown();
+}
+
+// The join's time limit covers its connect: a host that never takes the
+// connection (its queue of waiting connections full, as after a flood, so
+// the system drops the handshake unanswered) costs the join its timeout,
+// not the system's minute or two of retries, and the join leaves nothing
+// open behind it: the same client then joins a real host.
+TEST_F(NetSession, AJoinToAHostThatNeverTakesTheConnectionEndsAtItsTimeout) {
+  auto host = ForkHost(static_cast<std::uint16_t>(NetTest::TestPort(21192)), "", 4);
+  NetTest::FullListener full = NetTest::RawListenFull(NetTest::TestPort(21190));
+  ASSERT_TRUE(full.full) << "the listener's queue never filled";
+  const auto broadcastPort = static_cast<std::uint16_t>(NetTest::TestPort(21191));
+  HvxNet client;
+  ASSERT_TRUE(StartClient(client, broadcastPort));
+
+  client.SetJoinTimeout(300);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // A hang guard far above the timeout, never a measurement.
+    NetTest::WaitBound guard(20000);
+    EXPECT_FALSE(client.JoinNetworkGame("ann", At(NetTest::TestPort(21190)), ""));
+    EXPECT_FALSE(guard.Over()) << "the join outlived its timeout";
+    EXPECT_EQ(client.GetLocalPlayer(), nullptr);
+    EXPECT_TRUE(client.GetPlayers().empty());
+    EXPECT_FALSE(client.IsNetworkGame());
+  }
+
+  client.SetJoinTimeout(HvxNet::kDefaultJoinTimeoutMs);
+  const int port = PortOf(*host);
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), ""));
+  EXPECT_EQ(client.GetLocalPlayer()->GetID(), 2u);
+  ASSERT_TRUE(RunUntil(&client, {host.get()}, [&] { return client.GetPlayers().size() == 2 && host->Said("j added 2 bob"); }));
+  client.NetworkShutdown();
+  host->Tell("shutdown");
+  EXPECT_EQ(host->Finish(), 0);
 }
 
 }  // namespace net_session_test
