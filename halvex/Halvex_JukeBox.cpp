@@ -54,11 +54,42 @@ bool IsLoading(const Core::Object* object) {
   return false;
 }
 
+// The playlists that JukeBox records still being read on this thread have
+// accepted but not yet counted. A stream may name one of them again from a
+// record nested further down, which must leave it alone: the JukeBox above
+// takes it, or lets it go, when its own record ends.
+thread_local std::vector<const Core::Object*> claimed;
+
+bool IsClaimed(const Core::Object* object) { return std::find(claimed.begin(), claimed.end(), object) != claimed.end(); }
+
+// One JukeBox record's claims, given up together (at the latest when the
+// record's reader leaves, however it leaves).
+class PlaylistClaims {
+public:
+  PlaylistClaims() = default;
+  ~PlaylistClaims() { Release(); }
+  PlaylistClaims(const PlaylistClaims&) = delete;
+  PlaylistClaims& operator=(const PlaylistClaims&) = delete;
+
+  void Claim(const Core::Object* object) {
+    claimed.push_back(object);
+    ++count_;
+  }
+  // Records nest, so this record's claims are the last ones made.
+  void Release() {
+    claimed.resize(claimed.size() - count_);
+    count_ = 0;
+  }
+
+private:
+  std::size_t count_ = 0;
+};
+
 // An object a stream made that nothing took: it goes now instead of
 // lingering unowned (a stray JukeBox could even keep music playing that
 // nobody can stop).
 void DiscardStray(Core::Object* object) {
-  if (!object || object->GetReferenceCount() != 0 || IsLoading(object)) return;
+  if (!object || object->GetReferenceCount() != 0 || IsLoading(object) || IsClaimed(object)) return;
   if (auto* box = dynamic_cast<JukeBox*>(object)) {
     box->StopMusic();
     box->StopMusic();  // the second stop lets go of the track still fading
@@ -476,6 +507,7 @@ void JukeBox::Load(Core::File& file) {
   const std::vector<::Sound::SoundData*> music = LoadMusic(paths);
   loadingMusic_ = &music;
   std::vector<Playlist*> playlists;
+  PlaylistClaims claims;
   const std::uint32_t playlistCount = file.ReadCount(kMaxPlaylists, 1);
   for (std::uint32_t i = 0; i < playlistCount && !file.Failed(); ++i) {
     // No count is taken before the playlist is accepted: a stream may name
@@ -489,6 +521,7 @@ void JukeBox::Load(Core::File& file) {
       continue;
     }
     playlists.push_back(playlist);
+    claims.Claim(playlist);
   }
   // No count taken: the current playlist must be one of the list.
   Playlist* current = file.ReadObjectAs<Playlist>();
@@ -507,6 +540,7 @@ void JukeBox::Load(Core::File& file) {
   const float fadeOutRate = Core::ReadF32(file);
   const float elapsed = Core::ReadF32(file);
   const std::uint8_t sounding = Core::ReadU8(file);
+  claims.Release();
   if (file.Failed()) {
     // The playlists read go with the record (one the stream named twice
     // goes once).

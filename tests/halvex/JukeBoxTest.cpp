@@ -335,5 +335,91 @@ TEST_F(JukeBoxTest, MusicThatCannotBeUsedIsLeftOutAndReportedOnce) {
   }
 }
 
+// Saved JukeBox records written by hand, as a hostile stream holds them:
+// the head of an object record (a new id's body follows it, a known id's
+// does not) and a JukeBox's fields after its current playlist.
+void WriteHead(Core::File& file, const char* className, std::uint32_t id) {
+  Core::WriteU8(file, 1);
+  const std::string name = className;
+  Core::WriteU32(file, static_cast<std::uint32_t>(name.size()));
+  file.Write(name.data(), static_cast<std::uint32_t>(name.size()));
+  Core::WriteU32(file, id);
+}
+
+void WriteJukeBoxSettings(Core::File& file) {
+  Core::WriteI32(file, -1);  // current track
+  Core::WriteI32(file, 0);   // repeats done
+  for (int i = 0; i < 3; ++i) Core::WriteU8(file, 0);
+  Core::WriteF32(file, 1.0f);  // volume
+  for (int i = 0; i < 4; ++i) Core::WriteF32(file, 0.0f);
+  Core::WriteU8(file, 0);  // not sounding
+}
+
+// A JukeBox record accepts its playlists before it counts them. A record
+// nested in it (here the owner of a second playlist, a JukeBox of its own)
+// that names one of them again must leave it to the outer record: the
+// outer JukeBox keeps it when its record is whole and lets it go, once,
+// when its record fails.
+TEST_F(JukeBoxTest, ARecordNestedInASavedJukeBoxLeavesTheJukeBoxsPlaylistsToIt) {
+  enum class Inner { kListsIt, kMakesItCurrent };
+  const struct {
+    const char* what;
+    Inner inner;
+    bool whole;
+  } cases[] = {
+      {"an inner JukeBox lists it", Inner::kListsIt, true},
+      {"an inner JukeBox makes it current", Inner::kMakesItCurrent, true},
+      {"an inner JukeBox lists it, the outer record is cut", Inner::kListsIt, false},
+      {"an inner JukeBox makes it current, the outer record is cut", Inner::kMakesItCurrent, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Core::MemoryFile file;
+    WriteHead(file, "Halvex::JukeBox", 1);
+    Core::WriteU32(file, 0);  // music
+    Core::WriteU32(file, 2);  // playlists
+    // "mine" belongs to the outer JukeBox.
+    WriteHead(file, "Halvex::Playlist", 2);
+    file << Core::String("mine");
+    WriteHead(file, "Halvex::JukeBox", 1);
+    Core::WriteU32(file, 0);  // tracks
+    // "other" names a new JukeBox as its owner, which names "mine".
+    WriteHead(file, "Halvex::Playlist", 3);
+    file << Core::String("other");
+    WriteHead(file, "Halvex::JukeBox", 4);
+    Core::WriteU32(file, 0);  // music
+    if (c.inner == Inner::kListsIt) {
+      Core::WriteU32(file, 1);
+      WriteHead(file, "Halvex::Playlist", 2);
+      file.WriteObject(nullptr);
+    } else {
+      Core::WriteU32(file, 0);
+      WriteHead(file, "Halvex::Playlist", 2);
+    }
+    WriteJukeBoxSettings(file);
+    Core::WriteU32(file, 0);  // tracks of "other"
+    if (c.whole) {
+      WriteHead(file, "Halvex::Playlist", 2);  // the outer current playlist: "mine"
+      WriteJukeBoxSettings(file);
+    }
+
+    Core::SmartPtr<JukeBox> loaded(file.ReadObjectAs<JukeBox>());
+    ASSERT_TRUE(loaded);
+    boxes.push_back(loaded);
+    EXPECT_EQ(file.Failed(), !c.whole);
+    if (!c.whole) {
+      EXPECT_EQ(loaded->GetPlaylistCount(), 0u) << "a failed record changes nothing";
+      continue;
+    }
+    ASSERT_EQ(loaded->GetPlaylistCount(), 2u);
+    EXPECT_EQ(loaded->GetPlaylist(0)->GetName(), "Default");
+    Halvex::Playlist* mine = loaded->GetPlaylist(1);
+    EXPECT_EQ(mine->GetName(), "mine");
+    EXPECT_EQ(mine->GetOwner(), loaded.Get());
+    EXPECT_EQ(mine->GetReferenceCount(), 1u);
+    EXPECT_EQ(loaded->GetCurrentPlaylist(), mine);
+  }
+}
+
 }  // namespace
 }  // namespace HalvexTest
