@@ -541,6 +541,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     std::size_t open = 0;
     const long long now = NowMs();
     SocketRecord* idlest = nullptr;
+    const long long keepDeadline = keepDeadlineMs_.load();
     NetAddress peerAddress;
     peerAddress.GetSockaddr() = peer;
     for (SocketRecord* connection : connections_) {
@@ -560,7 +561,9 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       ++open;
       if (connection->kept.load()) continue;  // a joined player, however quiet
       const long long last = connection->lastMessageAt.load();
-      if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
+      const bool idle = now - last > idleTimeoutMs_;
+      const bool unkeptTooLong = keepDeadline > 0 && now - connection->acceptedAt > keepDeadline;
+      if ((idle || unkeptTooLong) && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
     }
     bool evicted = false;
     if (open >= maxConnections_ && idlest && maxConnections_ > 0) {
@@ -583,6 +586,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     connection->isConnection = true;
     connection->connected = true;
     connection->lastMessageAt.store(now);
+    connection->acceptedAt = now;
     connection->peerAddress.GetSockaddr() = peer;
     connection->peerAddress.SetHostFromAddress();
     connection->reassembly.SetMaxMessageSize(maxMessageSize_);

@@ -147,11 +147,18 @@ public:
   // Below the cap nothing is closed for being quiet, and a kept connection
   // (see KeepConnection) never is.
   void SetIdleConnectionTimeout(std::uint32_t ms) { idleTimeoutMs_ = ms == 0 ? 1 : ms; }
+  // A connection its owner has not kept this long after its accept gives
+  // up its slot to a newcomer as an idle one does, however much it sends:
+  // a peer that talks but never joins cannot hold the cap either. 0 (the
+  // default) sets no deadline, for owners that keep no connections.
+  void SetKeepDeadline(std::uint32_t ms) { keepDeadlineMs_.store(ms); }
   // Marks an accepted connection as one its owner keeps (a player who has
   // joined), or no longer keeps: a kept one ends only by its peer's close,
   // the send or message timeouts, or the owner's close. False when there is
   // no such connection.
   bool KeepConnection(std::int32_t id, const NetAddress& peer, bool keep);
+  // Connections closed to make room for a newcomer (idle, or not kept by
+  // their deadline).
   std::uint64_t GetEvictedIdleConnections() const { return evictedIdle_.load(); }
   std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
   std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }
@@ -251,6 +258,7 @@ private:
   std::uint32_t maxConnections_ = kDefaultMaxConnections;
   std::uint32_t incompleteTimeoutMs_ = 30000;
   std::uint32_t idleTimeoutMs_ = 10000;
+  std::atomic<std::uint32_t> keepDeadlineMs_{0};  // set while the select thread runs
   std::atomic<std::uint64_t> droppedDatagrams_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::atomic<std::uint64_t> evictedIdle_{0};

@@ -116,8 +116,10 @@ public:
   // When the peer last completed a message (monotonic ms; the accept time
   // until then). Written by the select thread and by ReceiveNow's caller.
   std::atomic<long long> lastMessageAt{0};
+  // When it was accepted (monotonic ms; select thread only).
+  long long acceptedAt = 0;
   // The owner keeps this connection (its peer has joined something): it is
-  // never closed for being idle, however long it stays quiet.
+  // never closed to make room, however long it stays quiet.
   std::atomic<bool> kept{false};
 
   // ---- Outgoing buffer ----

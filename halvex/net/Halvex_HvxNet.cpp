@@ -109,6 +109,9 @@ bool HvxNet::Start(bool asServer, NetMessageCallback callback, const Core::Strin
       Wire::registeredNet = nullptr;
       return false;
     }
+    // Players hold their connections (they are kept once joined); a peer
+    // that never joins must not hold one for ever.
+    session_->SetKeepDeadline(joinDeadlineMs_);
     messageCallback_ = callback;
     eventWaitTime_ = eventWaitTime;
     eventTimeBudget_ = eventTimeBudget;
@@ -138,6 +141,11 @@ bool HvxNet::Start(bool asServer, NetMessageCallback callback, const Core::Strin
   updatePeriod_ = 1.0f / static_cast<float>(updateRate_);
   updateTimer_ = 0.0f;
   return true;
+}
+
+void HvxNet::SetJoinDeadline(std::uint32_t ms) {
+  joinDeadlineMs_ = ms;
+  if (session_ && isServer_) session_->SetKeepDeadline(ms);
 }
 
 std::vector<std::uint8_t> HvxNet::BuildAdvertisement(std::uint32_t playerCount) const {
@@ -470,6 +478,9 @@ bool HvxNet::SendToPlayer(std::uint32_t messageId, const void* data, std::uint32
 void HvxNet::AddPlayer(HvxPlayer* player) {
   if (Wire::registeredNet != this || !player) return;
   Core::SmartPtr<HvxPlayer> hold(player);
+  // A player of that id is kept already: the game and the other players
+  // hear only of players who were added, however often one is announced.
+  if (roster_.AllPlayers()->ContainsPlayer(player)) return;
   if (isServer_ && isHosting_) {
     player->GiveRemoteDevices();
     std::vector<std::uint8_t> record;

@@ -123,6 +123,9 @@ public:
   // resolves to (tests listen on loopback); a zero address clears it.
   void SetHostAddress(const Network::NetAddress& address) { hostAddressOverride_ = address; }
   void SetJoinTimeout(std::uint32_t ms) { joinTimeoutMs_ = ms; }
+  // How long a host lets a connection stay without joining before its slot
+  // may go to a newcomer, whatever it sends (0: no deadline).
+  void SetJoinDeadline(std::uint32_t ms);
   // The devices whose state a client sends and a host's own player reads;
   // without them the current local keyboard and mouse.
   void SetLocalInput(Input::Keyboard* keyboard, Input::Mouse* mouse);
@@ -354,6 +357,7 @@ private:
   std::vector<PingRecord> pingRecords_;
   Network::NetAddress hostAddressOverride_;
   std::uint32_t joinTimeoutMs_ = kDefaultJoinTimeoutMs;
+  std::uint32_t joinDeadlineMs_ = Internal::kJoinDeadlineMs;
   Input::Keyboard* localKeyboard_ = nullptr;
   Input::Mouse* localMouse_ = nullptr;
   bool awaitingJoinReply_ = false;

@@ -414,6 +414,64 @@ TEST_F(LoadTest, IdleConnectionsCannotHoldEverySlot) {
   EXPECT_LE(server->GetConnectionCount(Network::kHostSocketId), 256u);
 }
 
+// Peers that keep talking but that the session's owner never keeps (they
+// never join anything) hold every slot: past the keep deadline a newcomer
+// takes the slot of one of them, never the kept connection's. Without a
+// deadline (the default) a talking connection keeps its slot and the
+// newcomer is turned away.
+TEST_F(LoadTest, ConnectionsNeverKeptGiveUpTheirSlotsPastTheKeepDeadline) {
+  struct Case {
+    int port;
+    std::uint32_t keepDeadlineMs;
+    bool newcomerServed;
+  };
+  for (const Case& test : {Case{21111, 0, false}, Case{21112, 50, true}}) {
+    SCOPED_TRACE(test.keepDeadlineMs);
+    Recorder::Get().Clear();
+    const int port = TestPort(test.port);
+    Hvx_Session* server = NewSession("server");
+    server->SetMaxConnections(3);
+    // However slowly this runs, no connection counts as idle: only the
+    // deadline can free a slot.
+    server->SetIdleConnectionTimeout(3600000);
+    server->SetKeepDeadline(test.keepDeadlineMs);
+    ASSERT_TRUE(server->Host(Loopback(port), 8));
+    std::vector<PAL::Socket> peers;
+    peers.push_back(RawConnect(port));
+    ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) == 1; }));
+    const NetAddress keptPeer = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[0].address;
+    ASSERT_TRUE(server->KeepConnection(Network::kHostSocketId, keptPeer, true));
+    for (int i = 0; i < 2; ++i) peers.push_back(RawConnect(port));
+    ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) == 3; }));
+
+    // Past the deadline, every peer still talking.
+    std::this_thread::sleep_for(std::chrono::milliseconds(test.keepDeadlineMs + 50));
+    for (PAL::Socket& peer : peers) ASSERT_TRUE(RawWrite(peer, Framed(9, "hi")));
+    ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::DataReceived, server) == 3; }));
+
+    PAL::Socket newcomer = RawConnect(port);
+    ASSERT_TRUE(PumpUntil({server}, [&] {
+      return server->GetRefusedConnections() + server->GetEvictedIdleConnections() == 1 &&
+             Recorder::Get().Count(Network::ConnectionAccepted, server) + server->GetRefusedConnections() == 4;
+    }));
+    EXPECT_EQ(server->GetEvictedIdleConnections(), test.newcomerServed ? 1u : 0u);
+    EXPECT_EQ(server->GetRefusedConnections(), test.newcomerServed ? 0u : 1u);
+    if (test.newcomerServed) {
+      ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionClosed, server) == 1; }));
+      EXPECT_FALSE(Recorder::Get().OfKind(Network::ConnectionClosed, server)[0].address == keptPeer)
+          << "the kept connection gave up its slot";
+    }
+    // The kept peer is still heard.
+    ASSERT_TRUE(RawWrite(peers[0], Framed(9, "still here")));
+    ASSERT_TRUE(PumpUntil({server}, [&] {
+      for (const Recorded& event : Recorder::Get().OfKind(Network::DataReceived, server))
+        if (event.payload == "still here") return event.address == keptPeer;
+      return false;
+    }));
+    EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 3u);
+  }
+}
+
 // A peer that resets its connection and connects again from the same port
 // before the server has read the end (here its stream is held back at the
 // inbound bound, so the end waits unread): the old connection is reported

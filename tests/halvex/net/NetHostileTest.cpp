@@ -355,6 +355,31 @@ TEST_F(AttachedClient, TheHostLeavingEndsTheSessionAndEmptiesEveryGroup) {
   EXPECT_EQ(net.QueryGroup(net.GetAllPlayers()->GetID()), net.GetAllPlayers());
 }
 
+// A lying host announces the same players again and again: the game hears
+// of each player the client keeps once, and of nobody it already had.
+TEST_F(AttachedClient, APlayerAnnouncedAgainIsAddedOnce) {
+  const std::size_t addedBefore = std::count_if(NetApiTest::Log().lines.begin(), NetApiTest::Log().lines.end(),
+                                                [](const std::string& line) { return line.rfind("added ", 0) == 0; });
+  struct Announcement {
+    std::uint32_t id;
+    const char* name;
+    int times;
+  };
+  // A new player many times, the host again, and this client's own player.
+  const Announcement announcements[] = {{3, "carl", 100000}, {1, "host again", 3}, {2, "me again", 3}};
+  for (const Announcement& announcement : announcements) {
+    Bytes record;
+    Internal::WritePlayerRecord(record, announcement.id, announcement.id == 1, server, announcement.name);
+    for (int i = 0; i < announcement.times; ++i) Handle(HvxNet::kClientStreamRole, server, Id::PlayerInfo, record);
+  }
+  const std::size_t added = std::count_if(NetApiTest::Log().lines.begin(), NetApiTest::Log().lines.end(),
+                                          [](const std::string& line) { return line.rfind("added ", 0) == 0; });
+  EXPECT_EQ(added - addedBefore, 1u) << "told of players it did not add";
+  EXPECT_EQ(NetApiTest::Log().Count("added 3 carl"), 1u);
+  EXPECT_EQ(net.GetPlayers().size(), 3u);
+  EXPECT_EQ(Core::ToStdString(net.QueryPlayerByID(1)->GetName()), "host");
+}
+
 // ---- Over sockets ------------------------------------------------------------------------
 
 class HostileSockets : public ::testing::Test {
@@ -464,6 +489,76 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   while (PAL::NetReceive(player.Get(), &byte, 1, true) > 0) {
   }
   EXPECT_NE(PAL::NetReceive(player.Get(), &byte, 1, true), 0) << "the player's connection was closed";
+  EXPECT_TRUE(host.NetworkShutdown());
+}
+
+// Connections that never join, each talking often enough never to count as
+// idle, hold every slot that two players leave free. Once they are past the
+// deadline to join, a newcomer takes the slot of one of them and joins at
+// its first try, and the players keep theirs.
+TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
+  HvxNet host;
+  ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21107)), "", 512));
+  Network::Hvx_Session* session = host.GetSessionForTesting();
+  ASSERT_NE(session, nullptr);
+  // However slowly this runs, no connection counts as idle: only the
+  // deadline to join can free a slot.
+  session->SetIdleConnectionTimeout(3600000);
+  constexpr std::uint32_t kDeadlineMs = 200;
+  host.SetJoinDeadline(kDeadlineMs);
+  const int port = host.GetServerAddress().GetPort();
+
+  PAL::Socket players[2];
+  std::uint32_t playerIds[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::thread joining([&, i] { playerIds[i] = NetApiTest::RawJoin(port, "player" + std::to_string(i), players[i]); });
+    const bool joined = NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2u + i; });
+    joining.join();
+    ASSERT_TRUE(joined);
+    ASSERT_NE(playerIds[i], 0u);
+  }
+
+  // Every other slot: each connection says an 8-byte message of a kind
+  // nobody knows, once now and once more past the deadline.
+  constexpr std::uint32_t kChatty = Network::Hvx_Session::kDefaultMaxConnections - 2;
+  const std::string unknown = NetTest::Framed(77, "");
+  std::vector<PAL::Socket> chatty;
+  std::uint64_t said = host.GetDroppedMessages();
+  auto chatter = [&] {
+    for (const PAL::Socket& connection : chatty) ASSERT_TRUE(NetTest::RawWrite(connection, unknown));
+    said += kChatty;
+    ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetDroppedMessages() >= said; }));
+  };
+  for (std::uint32_t i = 0; i < kChatty; ++i) chatty.push_back(NetTest::RawConnect(port));
+  ASSERT_NO_FATAL_FAILURE(chatter());
+  ASSERT_EQ(session->GetConnectionCount(HvxNet::kServerStreamRole), Network::Hvx_Session::kDefaultMaxConnections);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kDeadlineMs + 50));
+  ASSERT_NO_FATAL_FAILURE(chatter());
+
+  // The join is answered at its first try (the wait is a guard against
+  // hanging only); a slot refused would end the newcomer's connection.
+  PAL::Socket late;
+  std::uint32_t lateId = 0;
+  std::atomic<bool> answered{false};
+  std::thread joining([&] {
+    lateId = NetApiTest::RawJoin(port, "late", late);
+    answered = true;
+  });
+  NetApiTest::RunUntil(&host, {}, [&] { return answered.load(); });
+  joining.join();
+  EXPECT_NE(lateId, 0u) << "the newcomer was locked out";
+  EXPECT_EQ(host.GetPlayers().size(), 4u);
+  EXPECT_GE(session->GetEvictedIdleConnections(), 1u);
+  EXPECT_LE(session->GetConnectionCount(HvxNet::kServerStreamRole), Network::Hvx_Session::kDefaultMaxConnections);
+
+  // The players who joined before are still there, and still connected.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(host.QueryPlayerByID(playerIds[i]), nullptr) << "player " << i << " was dropped";
+    char byte;
+    while (PAL::NetReceive(players[i].Get(), &byte, 1, true) > 0) {
+    }
+    EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
+  }
   EXPECT_TRUE(host.NetworkShutdown());
 }
 
