@@ -312,8 +312,17 @@ void LuaScript::RunCompiledChunk(const LuaScript& source) {
     compileFailed_ = true;
     ShowScriptError(TopMessage(thread_));
   }
-  if (&source != this) chunk_ = source.chunk_;
+  if (&source != this) {
+    chunk_ = source.chunk_;
+    fileName_.clear();
+  }
   Resume();
+}
+
+bool LuaScript::IsBusy() const {
+  if (!thread_) return false;
+  lua_Debug frame;
+  return lua_status(thread_) == LUA_YIELD || lua_getstack(thread_, 0, &frame) != 0;
 }
 
 void LuaScript::SetGlobalObject(const char* name, Core::Object* object) {

@@ -34,7 +34,7 @@ void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument)
 
 LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
                           Core::Object* self, const std::vector<Core::Object*>& managed,
-                          const std::vector<Core::String>& names, const char* what) {
+                          const std::vector<Core::String>& names, const char* what, bool again) {
   if (!Lua::MainState) return nullptr;
   Core::String path;
   if (!Lua::ScriptPath(fileName, path)) {
@@ -43,14 +43,19 @@ LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Co
   }
   if (!Lua::IsLiveScript(script)) script = nullptr;
   if (script && !script->IsNotStarted()) {
-    Lua::ReportError(std::string("RunScript: the ") + what + "'s script runs already");
-    return nullptr;
+    if (again && script->HasFailed()) {
+      DeleteScript(script);
+    } else if (!again || script->IsBusy()) {
+      Lua::ReportError(std::string("RunScript: the ") + what + "'s script runs already");
+      return nullptr;
+    }
   }
   if (!script) script = Lua::CreateScript();
   if (!script) return nullptr;
   LuaScript* source = Lua::FindScript(path);
-  if (source == script) source = nullptr;
-  sourceScript = source;
+  // Only a script run again can be the loaded one of its path: it runs its
+  // own chunk again, and the file is not read again.
+  sourceScript = source == script ? nullptr : source;
   script->SetGlobalObject("self", self);
   for (std::size_t i = 0; i < managed.size() && i < names.size(); ++i) {
     script->SetGlobalObject(names[i].c_str(), managed[i]);
