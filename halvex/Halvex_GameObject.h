@@ -294,11 +294,18 @@ protected:
   void WriteNetworkHookValues(Core::File& file, const char* hook);
   static void ReadNetworkHookValues(Core::File& file, std::vector<std::uint8_t>& values);
   void RunNetworkHook(const std::vector<std::uint8_t>& values, const char* hook);
-  // Starts the script a peer's record names, unless this object runs one
-  // already: only a plain name of a script in the scripts folder is taken;
-  // any other is refused with one line (once per name and object). True
-  // when the object runs a script afterwards.
-  bool StartPeerScript(const Core::String& name, bool withConstructor, const char* record);
+  // Starts the script a peer's record names: a full record (NetworkLoad)
+  // runs it with "Constructor" even where this object runs a script already
+  // (a replica cloned from a scripted base), in that script's own thread; a
+  // sync only starts one where none runs yet, without the constructor. Only
+  // a plain name of a script in the scripts folder is taken; any other is
+  // refused with one line (once per name and object), leaving the object's
+  // script and its file name as they were. True when the object runs a
+  // script afterwards.
+  bool StartPeerScript(const Core::String& name, bool fullRecord, const char* record);
+  // RunScript's steps; with again, a script that ran already runs the file
+  // once more in its own thread. False when no script was run.
+  bool StartScript(bool skipConstructor, bool again);
 
   // The game-object record as read from a stream, before it is applied.
   struct GameObjectPart {

@@ -43,11 +43,18 @@ int GameObject::PushToScript(lua_State* state) { return Lua::PushObject(state, t
 int Sprite::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Sprite"); }
 int Camera::PushToScript(lua_State* state) { return Lua::PushObject(state, this, "Camera"); }
 
-void GameObject::RunScript(bool skipConstructor) {
-  // A game object binds its managed objects as they are added.
-  if (!Internal::StartOwnScript(script_, sourceScript_, scriptFileName_, this, {}, {}, "object")) return;
+void GameObject::RunScript(bool skipConstructor) { StartScript(skipConstructor, false); }
+
+bool GameObject::StartScript(bool skipConstructor, bool again) {
+  // The managed objects are bound as they are added, and again here: a
+  // script that takes the place of a failed one has none of them yet.
+  if (!Internal::StartOwnScript(script_, sourceScript_, scriptFileName_, this, managedObjects_, managedObjectNames_,
+                                "object", again)) {
+    return false;
+  }
   scriptStarted_ = 1;
   if (!skipConstructor) Internal::CallScriptHookUnready(script_, "Constructor", nullptr);
+  return true;
 }
 
 void GameObject::CallScriptHook(const char* name) { Internal::CallScriptHook(script_, name); }
@@ -79,9 +86,11 @@ void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, const c
   CallNetworkHook(file, hook);
 }
 
-bool GameObject::StartPeerScript(const Core::String& name, bool withConstructor, const char* record) {
-  // A replica that runs a script already (its local base's) keeps it.
-  if (Lua::IsLiveScript(script_) && !script_->IsNotStarted()) return true;
+bool GameObject::StartPeerScript(const Core::String& name, bool fullRecord, const char* record) {
+  // A sync leaves a running script (its local base's, or the one an
+  // earlier record started) as it is.
+  const bool running = Lua::IsLiveScript(script_) && !script_->IsNotStarted();
+  if (running && !fullRecord) return true;
   if (!Lua::MainState) return false;
   Core::String path;
   std::error_code error;
@@ -97,9 +106,11 @@ bool GameObject::StartPeerScript(const Core::String& name, bool withConstructor,
                      "\" is not a script of the scripts folder; the object goes on without it");
     return false;
   }
+  const Core::String previous = scriptFileName_;
   scriptFileName_ = name;
-  RunScript(!withConstructor);
-  return Lua::IsLiveScript(script_) && !script_->IsNotStarted();
+  if (StartScript(!fullRecord, running)) return Lua::IsLiveScript(script_) && !script_->IsNotStarted();
+  scriptFileName_ = previous;
+  return false;
 }
 
 void GameObject::CopyScriptFrom(const GameObject& other) {

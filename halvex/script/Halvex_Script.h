@@ -48,7 +48,9 @@ public:
   // Compiles Lua text (never a precompiled chunk) under that chunk name and
   // runs it, as LoadFile does with a file's text.
   void LoadText(std::string_view text, const char* chunkName);
-  // Runs the source's compiled chunk in this script's thread.
+  // Runs the source's compiled chunk in this script's thread. A script
+  // that runs another's chunk is no longer the loaded script of its own
+  // file (its name no longer lends it as that file).
   void RunCompiledChunk(const LuaScript& source);
 
   bool IsNotStarted() const { return started_ != 1; }
@@ -56,6 +58,9 @@ public:
   // does the script take calls.
   bool IsReady() const { return started_ == 1 && !failed_; }
   bool IsRemoved() const { return removed_ != 0; }
+  // Inside a call now (its chunk, a hook, or a call a hook made): a chunk
+  // run in the thread then would resume a running thread.
+  bool IsBusy() const;
 
   lua_State* GetThread() const { return thread_; }
   const Core::String& GetFileName() const { return fileName_; }

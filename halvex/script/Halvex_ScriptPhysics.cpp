@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "halvex/script/Internal_ScriptArgs.h"
 #include "halvex/script/Halvex_ScriptBinding.h"
@@ -100,10 +101,11 @@ int AddJoint(lua_State* state, PhysicsEngine& e) {
   const auto& joints = e.GetJoints();
   if (std::any_of(joints.begin(), joints.end(), [joint](const auto& held) { return held.Get() == joint; })) return 0;
   Core::SmartPtr<Joint> added = e.AddJoint(Lua::ToU32(id1), Lua::ToU32(id2), Core::SmartPtr<Joint>(joint));
-  // A refused joint still answers a "Joint", one holding no joint.
+  // The answer is a "Joint" whatever the kind, and a refused joint's one
+  // holding no joint.
   if (!added) return Lua::PushNullObject(state, "Joint");
   Lua::AdoptScriptMade(joint);
-  return PushEngineObject(state, added.Get()) > 0 ? 1 : 0;
+  return Lua::PushObject(state, added.Get(), "Joint");
 }
 int RemoveJoint(lua_State* state, PhysicsEngine& e) {
   if (Top(state) < 1) return 0;
@@ -124,7 +126,7 @@ int AddContact(lua_State* state, PhysicsEngine& e) {
       e.AddContact(Lua::ToU32(id1), Lua::ToU32(id2), Core::SmartPtr<Physics2D::Contact>(contact));
   if (!added) return Lua::PushNullObject(state, "Contact");
   Lua::AdoptScriptMade(contact);
-  return PushEngineObject(state, added.Get()) > 0 ? 1 : 0;
+  return Lua::PushObject(state, added.Get(), "Contact");
 }
 int RemoveContact(lua_State* state, PhysicsEngine& e) {
   if (Top(state) < 1) return 0;
@@ -527,10 +529,28 @@ const Lua::ScriptClass& ForceClass() {
   return scriptClass;
 }
 
+const std::vector<Lua::ScriptClass>& PhysicsKindClasses() {
+  // Scripts know each kind by its own name, and the base's methods apply
+  // to all of them.
+  static const std::vector<Lua::ScriptClass> kinds = [] {
+    std::vector<Lua::ScriptClass> classes;
+    for (const char* name :
+         {"Contact", "JointNail", "JointHinge", "JointSpring", "JointSlider", "JointFixed", "JointAngularMotor"}) {
+      classes.push_back({name, JointClass().methods});
+    }
+    for (const char* name : {"ConstantForce", "GravityForce", "DragForce"}) {
+      classes.push_back({name, ForceClass().methods});
+    }
+    return classes;
+  }();
+  return kinds;
+}
+
 void AddPhysicsScriptClasses() {
   for (const Lua::ScriptClass* scriptClass : {&PhysicsEngineClass(), &RigidBodyClass(), &JointClass(), &ForceClass()}) {
     Lua::AddScriptClass(scriptClass);
   }
+  for (const Lua::ScriptClass& kind : PhysicsKindClasses()) Lua::AddScriptClass(&kind);
   AddForcesScriptClass();
 }
 

@@ -23,6 +23,10 @@
 #include "physics2d/Physics2D_Contact.h"
 #include "physics2d/Physics2D_Force.h"
 #include "physics2d/Physics2D_Joint.h"
+#include "physics2d/Physics2D_JointAngularMotor.h"
+#include "physics2d/Physics2D_JointFixed.h"
+#include "physics2d/Physics2D_JointNail.h"
+#include "physics2d/Physics2D_JointSlider.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "physics2d/Physics2D_RigidBody.h"
 
@@ -35,35 +39,57 @@ HvxNet* Network() {
 
 Physics2D::PhysicsEngine* Physics() { return Internal::Engines().physics; }
 
+namespace {
+namespace tables_local {
+
+template <class T>
+bool IsA(const Core::Object* object) {
+  return dynamic_cast<const T*>(object) != nullptr;
+}
+
+struct EngineClassRow {
+  bool (*is)(const Core::Object*);
+  const char* name;
+};
+
+// Every class stands before the classes it derives from, so that an object
+// takes the first row it is one of: that of its most derived class.
+constexpr EngineClassRow kEngineClassRows[] = {
+    {&IsA<HvxPlayer>, "HvxPlayer"},
+    {&IsA<HvxGroup>, "HvxGroup"},
+    {&IsA<Input::Keyboard>, "KeyboardImp"},
+    {&IsA<Input::Mouse>, "MouseImp"},
+    {&IsA<Physics2D::PhysicsEngine>, "PhysicsEngine"},
+    {&IsA<Physics2D::RigidBody>, "RigidBody"},
+    {&IsA<Physics2D::Contact>, "Contact"},
+    {&IsA<Physics2D::JointHinge>, "JointHinge"},
+    {&IsA<Physics2D::JointSpring>, "JointSpring"},
+    {&IsA<Physics2D::JointNail>, "JointNail"},
+    {&IsA<Physics2D::JointSlider>, "JointSlider"},
+    {&IsA<Physics2D::JointFixed>, "JointFixed"},
+    {&IsA<Physics2D::JointAngularMotor>, "JointAngularMotor"},
+    {&IsA<Physics2D::Joint>, "Joint"},
+    {&IsA<Physics2D::ConstantForce>, "ConstantForce"},
+    {&IsA<Physics2D::GravityForce>, "GravityForce"},
+    {&IsA<Physics2D::DragForce>, "DragForce"},
+    {&IsA<Physics2D::Force>, "Force"},
+    {&IsA<GUI::Form>, "Form"},
+    {&IsA<GUI::RadioButton>, "RadioButton"},
+    {&IsA<GUI::Button>, "Button"},
+    {&IsA<GUI::Control>, "Control"},
+};
+
+}  // namespace tables_local
+}  // namespace
+
 int PushEngineObject(lua_State* state, Core::Object* object) {
   if (!object) return 0;
   const char* name = nullptr;
-  if (dynamic_cast<HvxPlayer*>(object)) {
-    name = "HvxPlayer";
-  } else if (dynamic_cast<HvxGroup*>(object)) {
-    name = "HvxGroup";
-  } else if (dynamic_cast<Input::Keyboard*>(object)) {
-    name = "KeyboardImp";
-  } else if (dynamic_cast<Input::Mouse*>(object)) {
-    name = "MouseImp";
-  } else if (dynamic_cast<Physics2D::PhysicsEngine*>(object)) {
-    name = "PhysicsEngine";
-  } else if (dynamic_cast<Physics2D::RigidBody*>(object)) {
-    name = "RigidBody";
-  } else if (dynamic_cast<Physics2D::Joint*>(object)) {
-    name = "Joint";
-  } else if (dynamic_cast<Physics2D::Force*>(object)) {
-    name = "Force";
-  } else if (dynamic_cast<Physics2D::Contact*>(object)) {
-    name = "Contact";
-  } else if (dynamic_cast<GUI::Form*>(object)) {
-    name = "Form";
-  } else if (dynamic_cast<GUI::RadioButton*>(object)) {
-    name = "RadioButton";
-  } else if (dynamic_cast<GUI::Button*>(object)) {
-    name = "Button";
-  } else if (dynamic_cast<GUI::Control*>(object)) {
-    name = "Control";
+  for (const tables_local::EngineClassRow& row : tables_local::kEngineClassRows) {
+    if (row.is(object)) {
+      name = row.name;
+      break;
+    }
   }
   if (name) return Lua::PushObject(state, object, name);
   const int top = Top(state);

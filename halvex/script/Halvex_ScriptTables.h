@@ -79,6 +79,9 @@ const Lua::ScriptClass& PhysicsEngineClass();
 const Lua::ScriptClass& RigidBodyClass();
 const Lua::ScriptClass& JointClass();
 const Lua::ScriptClass& ForceClass();
+// The contact, the joint kinds and the force kinds: each under its own
+// class name, with its base's methods (they have no tables of their own).
+const std::vector<Lua::ScriptClass>& PhysicsKindClasses();
 std::vector<Lua::MethodRecord> MassPropertiesRecords();
 void AddPhysicsScriptClasses();
 // A body's set of forces, held through a handle to its body

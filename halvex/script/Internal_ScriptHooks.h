@@ -36,9 +36,13 @@ void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* ar
 // no script file, or the script runs already (running it again from inside
 // itself would resume a running thread). `what` names the owner in the
 // reports. Does nothing without a main state.
+// With again, a script that has run its chunk runs the file's chunk once
+// more in its own thread, keeping its globals; only one that is inside a
+// call now is refused, and one whose chunk failed (a thread that cannot run
+// again) is replaced by a new script.
 LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
                           Core::Object* self, const std::vector<Core::Object*>& managed,
-                          const std::vector<Core::String>& names, const char* what);
+                          const std::vector<Core::String>& names, const char* what, bool again = false);
 
 // Takes a script out of the script list and deletes it.
 void DeleteScript(LuaScript*& script);

@@ -23,7 +23,12 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "math/Math_Circle2D.h"
+#include "physics2d/Physics2D_Contact.h"
 #include "physics2d/Physics2D_Force.h"
+#include "physics2d/Physics2D_JointAngularMotor.h"
+#include "physics2d/Physics2D_JointFixed.h"
+#include "physics2d/Physics2D_JointNail.h"
+#include "physics2d/Physics2D_JointSlider.h"
 #include "physics2d/Physics2D_RigidBody.h"
 #include "math/Math_Line2D.h"
 #include "math/Math_LineSegment2D.h"
@@ -380,6 +385,96 @@ TEST(ScriptTables, NamesAndOrderOfTheEngineClasses) {
   EXPECT_EQ(fields, (std::vector<std::string>{"MyTile", "isUsed", "myTileIndex"}));
   EXPECT_STREQ(StaticCollisionCircleClass().properties.at(0).name, "circle");
   EXPECT_STREQ(StaticCollisionLineSegmentClass().properties.at(0).name, "lineSegment");
+}
+
+// A joint and a force of kinds no script class names: they are shown
+// under their base's class.
+struct UnnamedJoint : Physics2D::Joint {
+  void BuildRows(const Physics2D::StepContext&) override {}
+  std::uint32_t GetKindRowCount() const override { return 0; }
+};
+struct UnnamedForce : Physics2D::Force {
+  Core::Object* Clone() const override { return new UnnamedForce(*this); }
+  void Evaluate(float) override {}
+};
+
+// The engine classes that do not push themselves reach scripts under the
+// class name of their most derived class, each with a table whose methods
+// work on it: the contact and the joint kinds answer the joint's methods,
+// the force kinds the force's.
+TEST_F(ScriptTest, EveryEngineObjectIsPushedUnderItsOwnClassName) {
+  GuiTest::FakePictures pictures;
+  GUI::HUD hud;
+  Core::SmartPtr<Halvex::HvxPlayer> player = new Halvex::HvxPlayer();
+  const auto force = [](Physics2D::Force* made) {
+    made->SetTimeToLive(4);
+    return made;
+  };
+  struct Case {
+    const char* name;
+    Core::SmartPtr<Core::Object> object;
+    const char* check;  // with the object as v
+  };
+  const Case cases[] = {
+      {"HvxPlayer", player.Get(), "assert(type(v:GetID()) == 'number')"},
+      {"HvxGroup", new Halvex::HvxGroup("team", player.Get()), "assert(v:GetName() == 'team')"},
+      {"KeyboardImp", Input::Keyboard::CreateRemote().Get(), "assert(v:AnyKey() == false)"},
+      {"MouseImp", Input::Mouse::CreateRemote().Get(), "assert(type(v:GetPositionX()) == 'number')"},
+      {"PhysicsEngine", physics.Get(), "assert(v:GetAccuracy() >= 10)"},
+      {"RigidBody", new Physics2D::RigidBody(), "assert(v:GetAngularVelocity() == 0)"},
+      {"Contact", new Physics2D::Contact(), "assert(v:IsActive() == 1)"},
+      {"JointHinge", new Physics2D::JointHinge(), "assert(v:IsActive() == 1)"},
+      {"JointSpring", new Physics2D::JointSpring(), "assert(v:IsActive() == 1)"},
+      {"JointNail", new Physics2D::JointNail(), "assert(v:IsActive() == 1)"},
+      {"JointSlider", new Physics2D::JointSlider(), "assert(v:IsActive() == 1)"},
+      {"JointFixed", new Physics2D::JointFixed(), "assert(v:IsActive() == 1)"},
+      {"JointAngularMotor", new Physics2D::JointAngularMotor(), "v:SetActive(0) assert(v:IsLimit() == 0)"},
+      {"Joint", new UnnamedJoint(), "assert(v:IsActive() == 1)"},
+      {"ConstantForce", force(new Physics2D::ConstantForce()), "assert(v:GetTimeToLive() == 4)"},
+      {"GravityForce", force(new Physics2D::GravityForce()), "assert(v:GetTimeToLive() == 4)"},
+      {"DragForce", force(new Physics2D::DragForce()), "assert(v:GetTimeToLive() == 4)"},
+      {"Force", force(new UnnamedForce()), "assert(v:GetTimeToLive() == 4)"},
+      {"Form", new GUI::Form(), "assert(v:GetModal() ~= nil)"},
+      {"RadioButton", new GUI::RadioButton(), "assert(v:GetChecked() == false)"},
+      {"Button", new GUI::Button(), "assert(v:GetText() ~= nil)"},
+      {"Control", new GUI::Control(), "assert(v:GetText() ~= nil)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Halvex::ScriptTables::PushEngineObject(L, c.object.Get()), 1);
+    lua_setglobal(L, "v");
+    // A metatable answers getmetatable with its class name.
+    EXPECT_EQ(Run(std::string("assert(getmetatable(v) == '") + c.name + "')"), "");
+    EXPECT_EQ(Run(c.check), "");
+  }
+  Run("v = nil");
+  // What the engine's "AddContact" answers is a "Contact"; what its
+  // "AddJoint" answers is a "Joint", whatever the kind.
+  Core::SmartPtr<Physics2D::RigidBody> body = new Physics2D::RigidBody();
+  const std::uint32_t id = physics->AddRigidBody(body);
+  ASSERT_NE(id, 0u);
+  Core::SmartPtr<Physics2D::Contact> contact = new Physics2D::Contact();
+  Core::SmartPtr<Physics2D::JointNail> nail = new Physics2D::JointNail();
+  for (auto [global, object] : {std::pair<const char*, Core::Object*>{"engine", physics.Get()},
+                                {"contact", contact.Get()}, {"nail", nail.Get()}}) {
+    Halvex::ScriptTables::PushEngineObject(L, object);
+    lua_setglobal(L, global);
+  }
+  EXPECT_EQ(Run("local added = engine:AddContact(" + std::to_string(id) +
+                ", 0, contact) assert(getmetatable(added) == 'Contact') assert(added:GetBody1() ~= nil)"),
+            "");
+  EXPECT_EQ(Run("local added = engine:AddJoint(" + std::to_string(id) +
+                ", 0, nail) assert(getmetatable(added) == 'Joint') assert(added:GetBody1() ~= nil)"),
+            "");
+  // The kinds' tables are their base's, under their own names.
+  for (const Lua::ScriptClass& kind : Halvex::ScriptTables::PhysicsKindClasses()) {
+    SCOPED_TRACE(kind.name);
+    const std::string name = kind.name;
+    const Lua::ScriptClass& base = name.find("Force") != std::string::npos ? Halvex::ScriptTables::ForceClass()
+                                                                           : Halvex::ScriptTables::JointClass();
+    EXPECT_EQ(NamesOf(kind), NamesOf(base));
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace script_table_names_test

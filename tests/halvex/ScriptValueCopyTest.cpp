@@ -147,7 +147,7 @@ TEST_F(ScriptValueCopyTest, EveryEngineClassArrivesUnderItsOwnTable) {
       {"MouseImp", self(mouse.Get()), mouse.Get(), "assert(type(v:GetPositionX()) == 'number')"},
       {"PhysicsEngine", self(physics.Get()), physics.Get(), "assert(v:GetAccuracy() >= 10)"},
       {"RigidBody", self(body), body, "assert(v:GetMassProperties():GetMass() == 3)"},
-      {"Force", self(force.Get()), force.Get(), "assert(v:GetTimeToLive() == 4)"},
+      {"GravityForce", self(force.Get()), force.Get(), "assert(v:GetTimeToLive() == 4)"},
       {"Forces", [this, body] { body->GetForces().PushToScript(L); }, nullptr,
        "assert(v:GetBody():GetMassProperties():GetMass() == 3)"},
       {"MassProperties", [this] { Lua::PushValueCopy(L, Physics2D::MassProperties(5, 1, {}), "MassProperties"); },

@@ -1,7 +1,8 @@
 // What scripts change in the records and answers of their owners, on a
 // real main state: an emitter's script places its particles (and what it
-// answers that cannot place one), and a record whose script part does not
-// follow never tells a reader to read one.
+// answers that cannot place one), a record whose script part does not
+// follow never tells a reader to read one, and a replica takes the script
+// its sender's full record names even when its base runs one of its own.
 
 #include <cmath>
 #include <limits>
@@ -9,6 +10,8 @@
 #include "halvex/particles/Halvex_ParticleEmitter.h"
 #include "halvex/particles/Halvex_PointEmitter.h"
 #include "halvex/Halvex_Camera.h"
+#include "halvex/Halvex_Text.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 #include "tests/halvex/ScriptSupport.h"
 
 namespace {
@@ -121,6 +124,93 @@ TEST_F(ScriptedRecordsTest, ARecordSaysStartedOnlyWhenItsScriptPartFollows) {
   EXPECT_EQ(readEmitter->GetManagedObjectCount(), 1u);
   EXPECT_EQ(readNext->GetPosition(), Vector2D(5, 6));
   EXPECT_TRUE(errors.empty());
+}
+
+// A replica is a clone of a local base, so it runs the base's script
+// already when the base has one. The sender's full record names the script
+// to run all the same: it runs, constructor and all, in the replica's own
+// thread (what the base's chunk left there stays), and then reads the
+// record's values. A name that is no plain script of the scripts folder is
+// refused with one line and the replica keeps the script it had.
+TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready) {
+  WriteScript("s.lua",
+              "left = 'by s'\n"
+              "function Constructor() Record('s Constructor') end\n"
+              "function NetworkSave() self:SaveNetworkData(7) end\n"
+              "function NetworkLoad() Record('s NetworkLoad', self:LoadNetworkData()) end\n"
+              "function Poke() ReceiveNow() end\n");
+  WriteScript("t.lua",
+              "function Constructor() Record('t Constructor', self:GetName(), left) end\n"
+              "function NetworkSave() self:SaveNetworkData(8) end\n"
+              "function NetworkLoad() Record('t NetworkLoad', self:LoadNetworkData()) end\n");
+  // Its chunk fails: a clone's thread that cannot run again, whose place a
+  // new script takes (what the chunk set is not there).
+  WriteScript("broken.lua", "left = 'by broken'\nerror('broken')\n");
+  struct Case {
+    const char* base;    // the receiving side's base runs it ("": none)
+    const char* sender;  // the sender runs it ...
+    const char* named;   // ... and then names this one in its record
+    bool poked;          // the record arrives while the replica's own script runs
+    std::vector<std::string> journal;
+    const char* kept;  // the replica's script file afterwards
+    std::size_t errors;
+  };
+  const Case cases[] = {
+      {"", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", 0},
+      {"s.lua", "t.lua", "t.lua", false, {"t Constructor replica by s", "t NetworkLoad 8"}, "t.lua", 0},
+      {"s.lua", "s.lua", "s.lua", false, {"s Constructor", "s NetworkLoad 7"}, "s.lua", 0},
+      {"broken.lua", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", 0},
+      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", 1},
+      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " <- " + c.named + (c.poked ? " (poked)" : ""));
+    Core::SmartPtr<Halvex::Text> sender = new Halvex::Text();
+    sender->SetName("replica");
+    sender->SetScript(Core::ToCoreString(c.sender));
+    sender->SetScriptFlags(true, false);
+    sender->RunScript();
+    sender->SetScript(Core::ToCoreString(c.named));
+    Core::MemoryFile out;
+    sender->NetworkSave(out);
+
+    Core::SmartPtr<Halvex::Text> base = new Halvex::Text();
+    if (*c.base) {
+      base->SetScript(Core::ToCoreString(c.base));
+      base->SetScriptFlags(true, false);
+      base->RunScript();
+    }
+    Core::SmartPtr<Halvex::Text> replica = static_cast<Halvex::Text*>(base->Clone());
+    LuaScript* cloned = replica->GetLuaScript();
+    ASSERT_EQ(cloned != nullptr, *c.base != 0);
+    journal.clear();
+    errors.clear();
+    Core::MemoryFile in(out.Bytes().data(), static_cast<std::uint32_t>(out.Bytes().size()));
+    if (c.poked) {
+      // The replica's own script is inside a call when the record is read:
+      // its thread cannot run a chunk now.
+      lua_pushlightuserdata(L, &in);
+      lua_pushlightuserdata(L, replica.Get());
+      lua_pushcclosure(
+          L,
+          [](lua_State* state) {
+            auto* file = static_cast<Core::MemoryFile*>(lua_touserdata(state, lua_upvalueindex(1)));
+            static_cast<Halvex::Text*>(lua_touserdata(state, lua_upvalueindex(2)))->NetworkLoad(*file);
+            return 0;
+          },
+          2);
+      lua_setglobal(L, "ReceiveNow");
+      ASSERT_TRUE(cloned->CallFunction("Poke", 0));
+    } else {
+      replica->NetworkLoad(in);
+    }
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(journal, c.journal);
+    EXPECT_EQ(errors.size(), c.errors) << (errors.empty() ? "" : errors.front());
+    EXPECT_EQ(Core::ToStdString(replica->GetScriptFileName()), c.kept);
+    ASSERT_TRUE(Halvex::Internal::ScriptReady(replica->GetLuaScript()));
+    EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+  }
 }
 
 }  // namespace scripted_records_test

@@ -159,6 +159,13 @@ const char kSyncerScript[] = R"(
   end
 )";
 
+// The script a receiving side's own base may run instead: a replica cloned
+// from that base runs it until a record names another.
+const char kOtherScript[] = R"(
+  function Constructor() say('other-constructed', self:GetName()) end
+  function NetworkLoad() say('other-loaded', self:GetName()) end
+)";
+
 // The body of a peer. Commands: "lua <chunk>" answers "done" or
 // "err <message>"; "until <expression>" answers "met" at the first frame
 // where the expression is true; "when <expression><TAB><chunk>" runs the
@@ -166,8 +173,8 @@ const char kSyncerScript[] = R"(
 // "lua" does; "owners" answers Owners(); "heard" answers
 // "heard <advertisements heard> <sessions listed>"; "object <global>
 // <script or -> [<name>]" makes a text object (whose network records go
-// on after the script's values) named <global> that runs the
-// script ("-": none) from this peer's scripts folder (syncer.lua is
+// on after the script's values) named <global> that runs the script ("-":
+// none) from this peer's scripts folder (syncer.lua and other.lua are
 // there), names <name> as its script file afterwards when given, and
 // answers "done". Script errors and refusals are said as "e <line>".
 int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
@@ -186,6 +193,7 @@ int RunGamePeer(Channel& channel, std::uint16_t broadcastPort) {
       std::filesystem::temp_directory_path() / ("halvex_net_scripts_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "Resources" / "Scripts");
   std::ofstream(folder / "Resources" / "Scripts" / "syncer.lua", std::ios::binary) << kSyncerScript;
+  std::ofstream(folder / "Resources" / "Scripts" / "other.lua", std::ios::binary) << kOtherScript;
   Halvex::Game::SetDirectoryForTesting(Core::ToCoreString(folder.string()));
   std::vector<Core::SmartPtr<Halvex::GameObject>> made;
   game->PushToScript(L);
@@ -496,27 +504,41 @@ TEST_F(ScriptNetworkGame, AHostAndAClientMeetThroughScriptsAndTheHooksHearEveryS
 
 // A scripted object's record names its script and carries the values its
 // hooks add: the client's replica starts that script and its hooks read
-// every value. Records naming a path, an absolute path or a script the
-// client does not have are refused with one line each, and everything
-// after them in the host's stream still arrives whole.
+// every value, even where the client's base (so the replica, its clone)
+// runs a script of its own. Records naming a path, an absolute path or a
+// script the client does not have are refused with one line each, a
+// replica of a scripted base then keeping its base's script, and
+// everything after them in the host's stream still arrives whole.
 TEST_F(ScriptNetworkGame, AReplicaStartsTheScriptItsRecordNamesOnlyFromTheScriptsFolder) {
   ASSERT_EQ(Run(*host, "game:NetworkStart('brenlow-net') assert(game:HostNetworkGame('room', 'hostess', '', 4))"),
             "done");
-  // The host's objects run the script; three then name another file. The
-  // client's bases under the same names run none.
-  const char* const kinds[][2] = {{"good", ""}, {"dotted", "../x"}, {"rooted", "/tmp/x.lua"}, {"unknown", "nosuch.lua"}};
+  // The host's objects run the script; four then name another file. The
+  // client's bases under the same names run none, or other.lua.
+  struct Kind {
+    const char* name;
+    const char* named;      // by the host's object after its script started
+    const char* baseScript;  // the client's base's
+  };
+  const Kind kinds[] = {{"good", "", "-"},
+                        {"dotted", "../x", "-"},
+                        {"rooted", "/tmp/x.lua", "-"},
+                        {"unknown", "nosuch.lua", "-"},
+                        {"swapped", "", "other.lua"},
+                        {"kept", "../y", "other.lua"}};
   std::string bases;
-  for (const auto& kind : kinds) {
-    const std::string name = kind[0];
-    ASSERT_EQ(AnswerTo(*host, "object " + name + " syncer.lua " + kind[1]), "done");
-    ASSERT_EQ(AnswerTo(*client, "object " + name + " -"), "done");
+  for (const Kind& kind : kinds) {
+    const std::string name = kind.name;
+    ASSERT_EQ(AnswerTo(*host, "object " + name + " syncer.lua " + kind.named), "done");
+    ASSERT_EQ(AnswerTo(*client, "object " + name + " " + kind.baseScript), "done");
     bases += "net:AddBaseNetObject(" + name + ", '" + name + "') ";
   }
   EXPECT_TRUE(host->Said("s constructed good"));
+  EXPECT_TRUE(client->Said("s other-constructed swapped"));
   // Each refused one stands between two good ones in the host's stream.
   ASSERT_EQ(Run(*host, "local net = game:GetNetworkEngine() " + bases +
                            "local layer = game:GetCurrentLevel():GetLayer(0) "
-                           "for _, name in ipairs({'good', 'dotted', 'good', 'rooted', 'good', 'unknown', 'good'}) do "
+                           "for _, name in ipairs({'good', 'dotted', 'good', 'rooted', 'good', 'unknown', 'swapped', "
+                           "'kept', 'good'}) do "
                            "assert(layer:AddNetworkGameObject(name, net:GetLocalPlayer())) end"),
             "done");
   // The client joins, and its restart asks for everything the host keeps,
@@ -532,20 +554,27 @@ TEST_F(ScriptNetworkGame, AReplicaStartsTheScriptItsRecordNamesOnlyFromTheScript
   ASSERT_EQ(Run(*host, "say('id', game:GetNetworkEngine():GetLocalPlayer():GetID())"), "done");
   ASSERT_TRUE(host->SaidWithPrefix("s id ", hostId));
   std::string every = "owners";
-  for (int i = 0; i < 7; ++i) every += " " + hostId;
+  for (int i = 0; i < 9; ++i) every += " " + hostId;
   EXPECT_EQ(OwnersOnceThey(*client, every), every);
-  // Four good replicas: constructed, their load hook reads what the host's
-  // save hook wrote, their sync hook what the host's sends every frame.
+  // Four good replicas and the swapped one: constructed, their load hook
+  // reads what the host's save hook wrote, their sync hook what the host's
+  // sends every frame.
   ASSERT_TRUE(NetApiTest::RunUntil(nullptr, {client.get()}, [&] {
     return std::count(client->lines.begin() + static_cast<std::ptrdiff_t>(from), client->lines.end(),
                       "s synced good 42 tick 1.5 -2") >= 4;
   }));
+  EXPECT_TRUE(Hears(*client, "s synced swapped 42 tick 1.5 -2", from));
   const std::vector<std::string> said(client->lines.begin() + static_cast<std::ptrdiff_t>(from), client->lines.end());
   auto count = [&said](const std::string& line) { return std::count(said.begin(), said.end(), line); };
   EXPECT_EQ(count("s constructed good"), 4);
   EXPECT_EQ(count("s loaded good 7 seven true"), 4);
+  // The swapped replica ran its base's script before the record came; the
+  // record's script then ran in its place, constructor first.
+  EXPECT_EQ(count("s constructed swapped"), 1);
+  EXPECT_EQ(count("s loaded swapped 7 seven true"), 1);
+  EXPECT_EQ(count("s other-loaded swapped"), 0);
   // One line for each refused name, however many syncs name it again.
-  for (const char* refused : {"../x", "/tmp/x.lua", "nosuch.lua"}) {
+  for (const char* refused : {"../x", "/tmp/x.lua", "nosuch.lua", "../y"}) {
     const std::string text = std::string("the peer's script \"") + refused + "\" is not a script of the scripts folder";
     EXPECT_EQ(std::count_if(said.begin(), said.end(),
                             [&text](const std::string& line) {
@@ -555,8 +584,8 @@ TEST_F(ScriptNetworkGame, AReplicaStartsTheScriptItsRecordNamesOnlyFromTheScript
         << refused;
   }
   EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& line) { return line.rfind("e ", 0) == 0; }),
-            3);
-  for (const char* other : {"dotted", "rooted", "unknown"}) {
+            4);
+  for (const char* other : {"dotted", "rooted", "unknown", "kept"}) {
     EXPECT_EQ(std::count_if(said.begin(), said.end(),
                             [other](const std::string& line) { return line.find(other) != std::string::npos; }),
               0)

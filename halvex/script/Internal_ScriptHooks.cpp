@@ -1,0 +1,91 @@
+// The call sites of the script hooks, and the starter every owner of a
+// script (game object, emitter) runs its own script through.
+
+#include "halvex/script/Internal_ScriptHooks.h"
+
+#include <string>
+
+#include "halvex/script/Halvex_Script.h"
+
+namespace Halvex::Internal {
+
+bool ScriptReady(const LuaScript* script) { return Lua::IsLiveScript(script) && script->IsReady(); }
+
+void CallScriptHook(LuaScript* script, const char* name) {
+  if (ScriptReady(script)) script->CallFunction(name, 0);
+}
+
+void CallScriptHook(LuaScript* script, const char* name, float value) {
+  if (!ScriptReady(script)) return;
+  lua_pushnumber(script->GetThread(), value);
+  script->CallFunction(name, 1);
+}
+
+void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument) {
+  if (!ScriptReady(script)) return;
+  lua_State* thread = script->GetThread();
+  const int top = lua_gettop(thread);
+  if (!argument || argument->PushToScript(thread) <= 0) {
+    lua_settop(thread, top);
+    lua_pushnil(thread);
+  }
+  script->CallFunction(name, 1);
+}
+
+LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
+                          Core::Object* self, const std::vector<Core::Object*>& managed,
+                          const std::vector<Core::String>& names, const char* what, bool again) {
+  if (!Lua::MainState) return nullptr;
+  Core::String path;
+  if (!Lua::ScriptPath(fileName, path)) {
+    Lua::ReportError("RunScript: \"" + Core::ToStdString(fileName) + "\" is not the name of a file in the scripts folder");
+    return nullptr;
+  }
+  if (!Lua::IsLiveScript(script)) script = nullptr;
+  if (script && !script->IsNotStarted()) {
+    if (again && script->HasFailed()) {
+      DeleteScript(script);
+    } else if (!again || script->IsBusy()) {
+      Lua::ReportError(std::string("RunScript: the ") + what + "'s script runs already");
+      return nullptr;
+    }
+  }
+  if (!script) script = Lua::CreateScript();
+  if (!script) return nullptr;
+  LuaScript* source = Lua::FindScript(path);
+  // Only a script run again can be the loaded one of its path: it runs its
+  // own chunk again, and the file is not read again.
+  sourceScript = source == script ? nullptr : source;
+  script->SetGlobalObject("self", self);
+  for (std::size_t i = 0; i < managed.size() && i < names.size(); ++i) {
+    script->SetGlobalObject(names[i].c_str(), managed[i]);
+  }
+  if (source) {
+    script->RunCompiledChunk(*source);
+  } else {
+    script->LoadFile(path);
+  }
+  return script;
+}
+
+void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument) {
+  if (!Lua::IsLiveScript(script) || !script->GetThread() || script->HasFailed()) return;
+  lua_State* thread = script->GetThread();
+  int count = 0;
+  if (argument) {
+    const int top = lua_gettop(thread);
+    if (argument->PushToScript(thread) > 0) {
+      count = 1;
+    } else {
+      lua_settop(thread, top);
+    }
+  }
+  script->CallFunction(name, count, false);
+}
+
+void DeleteScript(LuaScript*& script) {
+  if (script) Lua::RemoveScript(script);
+  script = nullptr;
+}
+
+}  // namespace Halvex::Internal
