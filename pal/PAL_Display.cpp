@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "pal/Internal_WindowManager.h"
 #include "pal/PAL_Window.h"
 
 namespace PAL {
@@ -54,6 +55,11 @@ bool TestDisplayMode(const DisplayModeInfo& info) {
   const SDL_DisplayMode wanted = ToSdl(info);
   SDL_DisplayMode closest;
   return SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr;
+}
+
+bool CanGoFullScreen() {
+  const Window* window = Window::GetMainWindow();
+  return !window || !window->GetHWND() || WindowManagerDoesFullScreen(window->GetHWND());
 }
 
 bool EnterFullScreen(Window& window, const DisplayModeInfo& info) {

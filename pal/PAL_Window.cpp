@@ -10,6 +10,7 @@
 #include "pal/Internal_SdlVideo.h"
 #include "pal/Internal_SharedWindow.h"
 #include "pal/Internal_WindowArea.h"
+#include "pal/Internal_WindowManager.h"
 #include "pal/PAL_OutsideFile.h"
 #include "pal/PAL_System.h"
 
@@ -307,9 +308,28 @@ void Window::GetClientSize(int& width, int& height) const {
   if (window_) SDL_GetWindowSize(window_, &width, &height);
 }
 
+// The position is the client area's, as GetPosition reports it. A window
+// manager that publishes no frame sizes (twm) takes a requested position as
+// its frame's and puts the client area a title bar lower: the move is then
+// made again, short by what it missed. A window already where it is asked
+// to be is not moved at all, since such a manager would still shift it.
 void Window::SetPosition(int x, int y) {
   areaKnown_ = false;
-  if (window_) SDL_SetWindowPosition(window_, x, y);
+  if (!window_) return;
+  const bool placedByManager =
+      visible_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN)) == 0;
+  int beforeX = 0, beforeY = 0;
+  if (!placedByManager || !MeasureClientOrigin(window_, beforeX, beforeY)) {
+    SDL_SetWindowPosition(window_, x, y);
+    return;
+  }
+  if (beforeX == x && beforeY == y) return;
+  // SDL waits a moment for the manager to carry the move out.
+  SDL_SetWindowPosition(window_, x, y);
+  int landedX = 0, landedY = 0;
+  if (!MeasureClientOrigin(window_, landedX, landedY)) return;
+  const bool moved = landedX != beforeX || landedY != beforeY;
+  if (moved && (landedX != x || landedY != y)) SDL_SetWindowPosition(window_, x - (landedX - x), y - (landedY - y));
 }
 
 bool Window::GetGrantedArea(int& x, int& y, int& width, int& height) const {

@@ -15,6 +15,7 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/Internal_SdlVideo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Window.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowArea.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowManager.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_MessagePump.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_InputSource.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_KeyMap.cpp
@@ -25,4 +26,6 @@ halvex_layer(pal
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_Picture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/PAL_PictureHeader.cpp
   DEPS pal_base SDL2::SDL2 SDL2_image::SDL2_image PkgConfig::HALVEX_X11)
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowArea.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowArea.cpp
+                            ${CMAKE_CURRENT_SOURCE_DIR}/Internal_WindowManager.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

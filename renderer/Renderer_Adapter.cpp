@@ -37,7 +37,11 @@ public:
     mode = FromPal(info);
     return true;
   }
-  bool TestMode(const DisplayMode& mode) override { return PAL::TestDisplayMode(ToPal(mode)); }
+  // A window system that would leave the window a window while SDL calls
+  // it fullscreen offers no mode: the game stays windowed and says so.
+  bool TestMode(const DisplayMode& mode) override {
+    return PAL::TestDisplayMode(ToPal(mode)) && PAL::CanGoFullScreen();
+  }
   bool EnterFullScreen(PAL::Window* window, const DisplayMode& mode) override {
     return window && PAL::EnterFullScreen(*window, ToPal(mode));
   }

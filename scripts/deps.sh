@@ -13,7 +13,9 @@ set -euo pipefail
 #                (the size and place the X server granted a window) and
 #                XTEST (the input tests play another client's warps and keys)
 #   graphics     Mesa's OpenGL and GLU, its software driver, Xvfb for the
-#                tests that need a window
+#                tests that need a window, twm (the window tests' desktop
+#                with a window manager that draws a title bar and offers no
+#                EWMH fullscreen)
 #   sound        OpenAL (run on its null output in tests), Ogg Vorbis
 #   scripting    Lua 5.1
 #   resources    libpng, FreeType and the DejaVu fonts (the placeholder-resource generator)
@@ -29,7 +31,7 @@ HALVEX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libx11-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  xvfb xauth
+  xvfb xauth twm
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   liblua5.1-0-dev
   libpng-dev libfreetype-dev fonts-dejavu-core

@@ -12,6 +12,7 @@
 #include "core/Core_Time.h"
 #include "halvex/Halvex_GameObject.h"
 #include "input/Input_KeyCodes.h"
+#include "pal/PAL_Display.h"
 #include "pal/PAL_Window.h"
 #include "tests/common/DisplaySupport.h"
 #include "tests/common/StartupHookSupport.h"
@@ -112,6 +113,34 @@ OwnWindow::OwnWindow() {
 }
 
 OwnWindow::~OwnWindow() { PAL::SetWindowSharing(sharing_); }
+
+// SDL's own display, but its mode test leaves out whether the window
+// system carries fullscreen out.
+class FullscreenDesktop::Backend final : public Renderer::DisplayBackend {
+public:
+  std::vector<Renderer::DisplayMode> EnumerateModes() override { return sdl_.EnumerateModes(); }
+  bool GetDesktopMode(Renderer::DisplayMode& mode) override { return sdl_.GetDesktopMode(mode); }
+  bool TestMode(const Renderer::DisplayMode& mode) override {
+    PAL::DisplayModeInfo info;
+    info.width = mode.width;
+    info.height = mode.height;
+    info.colorBits = mode.colorBits;
+    info.refreshRate = mode.refreshRate;
+    return PAL::TestDisplayMode(info);
+  }
+  bool EnterFullScreen(PAL::Window* window, const Renderer::DisplayMode& mode) override {
+    return sdl_.EnterFullScreen(window, mode);
+  }
+  bool LeaveFullScreen(PAL::Window* window) override { return sdl_.LeaveFullScreen(window); }
+
+private:
+  Renderer::DisplayBackend& sdl_ = Renderer::GetSdlDisplayBackend();
+};
+
+FullscreenDesktop::FullscreenDesktop()
+    : backend_(std::make_unique<Backend>()), adapter_(std::make_unique<Renderer::AdapterHandle>(backend_.get())) {}
+
+FullscreenDesktop::~FullscreenDesktop() { adapter_.reset(); }
 
 std::unique_ptr<GameDriver> DriverOnStage(std::uint32_t levelIndex) {
   auto driver = std::make_unique<GameDriver>(std::string(kWindowedOptions),

@@ -16,6 +16,7 @@
 #include "core/Core_Object.h"
 #include "game/brenlow_LevelFactory.h"
 #include "game/brenlow_MyGame.h"
+#include "renderer/Renderer_Adapter.h"
 #include "tests/input/FakeInputSourceSupport.h"
 
 namespace GameTest {
@@ -138,6 +139,24 @@ public:
 
 private:
   bool sharing_ = false;
+};
+
+// For a test about fullscreen itself: while it lives, the games' display
+// is taken for one whose window manager carries fullscreen out, which the
+// tests' Xvfb (no manager) does not; the switch is asked of SDL as the
+// program does, and SDL's answer is what the game then reports. Make it
+// after an OwnWindow and before the game.
+class FullscreenDesktop {
+public:
+  FullscreenDesktop();
+  ~FullscreenDesktop();
+  FullscreenDesktop(const FullscreenDesktop&) = delete;
+  FullscreenDesktop& operator=(const FullscreenDesktop&) = delete;
+
+private:
+  class Backend;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Renderer::AdapterHandle> adapter_;
 };
 
 // A driver whose game starts on stage levelIndex with saves of its own

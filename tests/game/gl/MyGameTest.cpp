@@ -179,6 +179,7 @@ TEST_F(MyGameTest, SaveOptionsWritesTheCurrentValues) {
 
 TEST_F(MyGameTest, AMissingOptionsFileStartsWithTheDefaultsInFullscreen) {
   const GameTest::OwnWindow ownWindow;
+  const GameTest::FullscreenDesktop desktop;
   GameTest::GameDriver driver(std::nullopt);
   Brenlow::MyGame& game = driver.Game();
   driver.Frame();

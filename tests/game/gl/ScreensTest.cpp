@@ -21,13 +21,16 @@
 #include "halvex/Halvex_Level.h"
 #include "halvex/Halvex_Sound.h"
 #include "halvex/Halvex_Sprite.h"
+#include "input/Input_KeyCodes.h"
 #include "pal/PAL_InputSource.h"
+#include "pal/PAL_Window.h"
 #include "tests/game/GameDriverSupport.h"
 
 namespace {
 
 constexpr int kEnter = Brenlow::Key::kReturn, kEscape = Brenlow::Key::kEscape, kSpace = Brenlow::Key::kSpace,
               kUp = Brenlow::Key::kUp, kDown = Brenlow::Key::kDown, kW = Brenlow::Key::kW, kS = Brenlow::Key::kS;
+constexpr int kF11 = Input::EngineKey::Function(11);
 constexpr int kClick = -1;  // a left click, in the key lists below
 
 class ScreensTest : public ::testing::Test {
@@ -130,6 +133,7 @@ TEST_F(ScreensTest, TheIntroFadesItsLogosOnScheduleAndGoesToTheMenuAfterUpdate27
 
 TEST_F(ScreensTest, AFullscreenIntroStartsSixtyUpdatesLater) {
   const GameTest::OwnWindow ownWindow;
+  const GameTest::FullscreenDesktop desktop;
   GameTest::GameDriver driver("blheader\n0\n1\n0\n5\n1\n");
   Brenlow::MyGame& game = driver.Game();
   driver.Frame();
@@ -401,8 +405,40 @@ TEST_F(ScreensTest, MenuTransitionsByKeys) {
   }
 }
 
+// The tests' Xvfb has no window manager, so nothing makes a window cover
+// the display: a first start without options.txt asks for fullscreen and
+// stays a window, and the options page says so, also after the item is
+// chosen. F11 does not move the window either.
+TEST_F(ScreensTest, WhereFullscreenIsNotCarriedOutTheOptionsPageSaysOff) {
+  const GameTest::OwnWindow ownWindow;
+  GameTest::GameDriver driver(std::nullopt);
+  Brenlow::MyGame& game = driver.Game();
+  driver.FirstUpdate();
+  EXPECT_FALSE(game.IsFullScreen());
+  PAL::Window* window = PAL::Window::GetMainWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsDecorated());
+  int startX = 0, startY = 0;
+  window->GetPosition(startX, startY);
+  EnterLevel(driver, 0);
+  Tap(driver, kS);
+  Tap(driver, kS);
+  Tap(driver, kEnter);
+  EXPECT_EQ(Items(), "Fullscreen: OFF|Mouse Cycle: ON|Mode: QUICK/CASUAL|Back| |");
+  Tap(driver, kEnter);
+  EXPECT_FALSE(game.IsFullScreen());
+  EXPECT_EQ(Items(), "Fullscreen: OFF|Mouse Cycle: ON|Mode: QUICK/CASUAL|Back| |");
+  for (int press = 0; press < 4; ++press) Tap(driver, kF11);
+  EXPECT_FALSE(game.IsFullScreen());
+  int x = -1, y = -1;
+  window->GetPosition(x, y);
+  EXPECT_EQ(x, startX);
+  EXPECT_EQ(y, startY);
+}
+
 TEST_F(ScreensTest, OptionItemsChangeAtOnceAndKeepTheSelection) {
   const GameTest::OwnWindow ownWindow;
+  const GameTest::FullscreenDesktop desktop;
   GameTest::GameDriver driver("blheader\n0\n1\n0\n5\n0\n");
   Brenlow::MyGame& game = driver.Game();
   driver.FirstUpdate();
