@@ -67,20 +67,26 @@ inline Math::Vector2D SegmentDirection(const Math::LineSegment2D& s) { return Un
 // circle whose centre lies behind a face and beyond one of its ends has
 // come round the corner at that end (a foot on a block's top corner cuts
 // the block's side face there; a player beside an ice block cuts the ends
-// of the ice's inner lines). The face's own normal would hold such a circle
-// as if it stood against the face: the player at a block's top corner
-// could not walk on, and one beside an ice block was pinned to the floor
-// and could not jump. Round a corner, the cut is met at the corner, and
-// the normal runs from that end to the circle's centre, as a swept circle
-// meets an end point; every other cut keeps the face's front normal.
+// of the ice's inner lines; an ice block made over a player standing
+// against a wall has the left end of its top inside the player's head).
+// The face's own normal would hold such a circle as if it stood against
+// the face: the player at a block's top corner could not walk on, and one
+// beside an ice block was pinned to the floor and could not jump. Nor is
+// it the corner itself that the circle meets: the solid turns there, and a
+// centre behind the face and past its end lies beside the side that turns,
+// whose normal runs along the face, out past that end. A normal from the
+// end to the centre would point behind the face as far as the centre lies
+// behind it, and pressed the head under an ice block's top down to the
+// floor, so that the player wedged between the ice and a wall could not
+// even jump. Every other cut keeps the face's front normal.
 inline Math::Vector2D CutNormal(const Math::Vector2D& centre, const Math::LineSegment2D& s) {
   const Math::Vector2D d = SegmentDirection(s);
   const Math::Vector2D front = FrontNormal(d);
   const Math::Vector2D fromA = centre - s.points[0];
   if (!(Math::Dot(fromA, front) < 0.0f)) return front;
   const float along = Math::Dot(fromA, d);
-  if (along < 0.0f) return Unit(fromA);
-  if (along > (s.points[1] - s.points[0]).Length()) return Unit(centre - s.points[1]);
+  if (along < 0.0f) return -d;
+  if (along > (s.points[1] - s.points[0]).Length()) return d;
   return front;
 }
 

@@ -313,11 +313,13 @@ TEST_F(StaticTestsTest, IdleObjectAgainstStaticSegment) {
 
 // Faces are one-sided: a resting circle that cuts a segment round one of its
 // ends, its centre behind the face, has come round a corner (a foot on a
-// block's top corner cuts the block's side face there) and meets the face
-// at that corner: the normal runs from the end to the circle's centre, in
-// the pair tests and against statics alike. Every other cut keeps the
-// face's front normal.
-TEST_F(StaticTestsTest, ACircleCuttingASegmentRoundItsCornerMeetsItAtTheCorner) {
+// block's top corner cuts the block's side face there) and lies beside the
+// side that turns there: the normal runs along the face, out past that end,
+// in the pair tests and against statics alike, however deep behind the face
+// the centre lies (the head of a player under the left end of an ice
+// block's top, made over it, was pressed down by a normal from the end to
+// its centre). Every other cut keeps the face's front normal.
+TEST_F(StaticTestsTest, ACircleCuttingASegmentRoundItsCornerMeetsTheSideThatTurnsThere) {
   struct Case {
     const char* name;
     Vector2D centre;
@@ -331,8 +333,10 @@ TEST_F(StaticTestsTest, ACircleCuttingASegmentRoundItsCornerMeetsItAtTheCorner) 
       {"centre on the line", {0, 0}, 2, {-1, 0}},
       {"centre behind, within the length", {0.5f, 0}, 2, {-1, 0}},
       {"centre in front, beyond the end", {-0.5f, 3.5f}, 1, {-1, 0}},
-      {"centre behind, beyond the upper end", {0.6f, 3.8f}, 1, {0.6f, 0.8f}},
-      {"centre behind, beyond the lower end", {0.6f, -3.8f}, 1, {0.6f, -0.8f}},
+      {"centre behind, beyond the upper end", {0.6f, 3.8f}, 1, {0, 1}},
+      {"centre behind, beyond the lower end", {0.6f, -3.8f}, 1, {0, -1}},
+      {"centre deeper behind than past the upper end", {0.9f, 3.4f}, 1, {0, 1}},
+      {"centre deeper behind than past the lower end", {0.9f, -3.4f}, 1, {0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,12 +5,16 @@
 // pillar, the ice's inner lines (faces seen from inside the ice) pinned it
 // to the floor so that it could not even jump; and the contacts it made in
 // the pit, kept while it still touched anything, held it in the air above
-// the pit once it had jumped. Each row sets the player
-// down where the fault showed, holds keys, and wants the player moving at
-// its own speed within a few frames.
+// the pit once it had jumped; an ice block made over a player standing
+// against a wall took its head for a circle come round the top's end and
+// pressed it down to the floor, so that it could not even jump. Each row
+// sets the player down where the fault showed, holds keys, and wants the
+// player moving at its own speed within a few frames.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <ostream>
@@ -35,12 +39,24 @@ enum class Expect {
   kRise,       // the jump lifts the player
 };
 
+// An object of the stage's play layer moved before the player is set down:
+// the one of that name near `near`, to `to`, or taken away without `to`.
+struct Move {
+  const char* name;
+  Vector2D near;
+  std::optional<Vector2D> to;
+};
+
+// A point of the window, y counted up from the bottom.
+struct Pointer {
+  int x, y;
+};
+
 struct Row {
   const char* what;
   std::uint32_t level;
   Vector2D playerAt;
-  // An ice block of the stage moved first: (near, to).
-  std::optional<std::pair<Vector2D, Vector2D>> moveIce;
+  std::vector<Move> moves;
   std::vector<int> keys;  // held from the first frame of the check
   Expect expect;
   // Frames held before the walking speed is measured: a few to get going,
@@ -52,6 +68,10 @@ struct Row {
   // An ice block made where the combination point would make one, left to
   // fall and land before the player is set down.
   std::optional<Vector2D> newIce = std::nullopt;
+  // Once the player stands, three blue balls shot at this point of the
+  // window (y up), as a player does: at the floor just beside its foot, the
+  // ice block they make forms over the player.
+  std::optional<Pointer> blueShotsAt = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
@@ -66,28 +86,44 @@ protected:
 const Row kRows[] = {
     // 1-3, before the last puzzle: the foot stands on the block's top-left
     // corner, its centre just past the block's left face.
-    {"walks on from a block's top-left corner", 3, {3670, -33}, std::nullopt, {Key::kD}, Expect::kWalkRight},
-    {"walks back off a block's top-left corner", 3, {3670, -33}, std::nullopt, {Key::kA}, Expect::kWalkLeft},
+    {"walks on from a block's top-left corner", 3, {3670, -33}, {}, {Key::kD}, Expect::kWalkRight},
+    {"walks back off a block's top-left corner", 3, {3670, -33}, {}, {Key::kA}, Expect::kWalkLeft},
     // 1-1's pit: an ice block 47 units from the pillar, the player (50
     // wide) between them.
-    {"jumps out of a pit narrower than itself", 1, {2003, -150}, std::pair{Vector2D(1872, -180), Vector2D(1945, -200)},
+    {"jumps out of a pit narrower than itself", 1, {2003, -150}, {{"ice", {1872, -180}, Vector2D(1945, -200)}},
      {Key::kW}, Expect::kRise},
     // Jumping out with A held, the player walks on over the ice once it is
     // above it; the floor and walls it touched in the pit do not hold it
     // in the air.
     {"walks out of a pit narrower than itself over the ice", 1, {2003, -150},
-     std::pair{Vector2D(1872, -180), Vector2D(1945, -200)}, {Key::kW, Key::kA}, Expect::kWalkLeft, 14},
+     {{"ice", {1872, -180}, Vector2D(1945, -200)}}, {Key::kW, Key::kA}, Expect::kWalkLeft, 14},
     // 1-1's crate 1, jumped onto from the left with D held: the foot comes
     // down on the very top-left corner and steps up over it.
-    {"lands on a crate's top-left corner and walks on", 1, {1556, -20}, std::nullopt, {Key::kD}, Expect::kWalkRight, 8,
+    {"lands on a crate's top-left corner and walks on", 1, {1556, -20}, {}, {Key::kD}, Expect::kWalkRight, 8,
      true},
     // 1-2's low platform: an ice block landed under its lower-left corner,
     // the player standing on the ice with its head against the platform's
     // left face just above the corner. The gap between the ice and the
     // platform is lower than the player, so D rightly stops at the face; A
     // walks away at once.
-    {"walks away from under a low platform's corner on ice", 2, {2606, -105}, std::nullopt, {Key::kA},
+    {"walks away from under a low platform's corner on ice", 2, {2606, -105}, {}, {Key::kA},
      Expect::kWalkLeft, 4, false, Vector2D(2631, -150)},
+    // 1-1's start wall: the player walked left against it and three blue
+    // balls shot at the floor just right of it (window (575, 622)) made an
+    // ice block whose left side overlaps the player, the top's left end
+    // inside its head. Up it goes, and over the ice with D held.
+    {"jumps out of an ice block made over it at the start wall", 1, {-357, -199}, {}, {Key::kW}, Expect::kRise, 4,
+     false, std::nullopt, Pointer{575, 146}},
+    {"walks out over an ice block made over it at the start wall", 1, {-357, -199}, {}, {Key::kW, Key::kD},
+     Expect::kWalkRight, 14, false, std::nullopt, Pointer{575, 146}},
+    // The same in 1-1's pit between crate 2, let down by melting the ice
+    // under it, and the pillar: the player against the crate's right side.
+    {"jumps out of an ice block made over it in the pit by crate 2", 1, {1913, -199},
+     {{"ice", {1872, -180}, std::nullopt}, {"fall", {1813, 3}, Vector2D(1813, -151.8f)}}, {Key::kW}, Expect::kRise, 4,
+     false, std::nullopt, Pointer{575, 146}},
+    {"walks out over an ice block made over it in the pit by crate 2", 1, {1913, -199},
+     {{"ice", {1872, -180}, std::nullopt}, {"fall", {1813, 3}, Vector2D(1813, -151.8f)}}, {Key::kW, Key::kD},
+     Expect::kWalkRight, 14, false, std::nullopt, Pointer{575, 146}},
 };
 
 TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
@@ -102,13 +138,17 @@ TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
     FramesUntil(200, [&newIce] { return newIce->landed != 0; });
     ASSERT_EQ(newIce->landed, 1);
   }
-  if (row.moveIce) {
-    Halvex::GameObject* ice = nullptr;
+  for (const Move& move : row.moves) {
+    Halvex::GameObject* moved = nullptr;
     for (Halvex::GameObject* o : GameTest::Held(Layer(1))) {
-      if (GameTest::Name(o) == "ice" && (o->GetPosition() - row.moveIce->first).Length() < 1.0f) ice = o;
+      if (GameTest::Name(o) == move.name && (o->GetPosition() - move.near).Length() < 1.0f) moved = o;
     }
-    ASSERT_NE(ice, nullptr);
-    GameTest::PlaceWithoutSweep(*ice, row.moveIce->second);
+    ASSERT_NE(moved, nullptr) << move.name;
+    if (move.to) {
+      GameTest::PlaceWithoutSweep(*moved, *move.to);
+    } else {
+      moved->Destroy();
+    }
   }
   GameTest::PlaceWithoutSweep(*player, row.playerAt);
   if (!row.landing) {
@@ -116,6 +156,34 @@ TEST_P(PlayerCorners, HeldKeysMoveThePlayerAtOnce) {
     FramesUntil(60, [player] { return player->onGround != 0; });
     driver->Frames(10);
     ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+  }
+  if (row.blueShotsAt) {
+    auto countIce = [this] {
+      int count = 0;
+      for (Halvex::GameObject* o : GameTest::Held(Layer(1))) count += GameTest::Name(o) == "ice" ? 1 : 0;
+      return count;
+    };
+    const int before = countIce();
+    driver->PointerAt(row.blueShotsAt->x, row.blueShotsAt->y);
+    driver->Press(Key::kDigit2);
+    driver->Frame();
+    driver->Release(Key::kDigit2);
+    for (int shot = 0; shot < 3; ++shot) {
+      driver->input.buttons |= PAL::kMouseLeft;
+      driver->Frame();
+      driver->input.buttons &= ~PAL::kMouseLeft;
+      driver->Frames(29);
+    }
+    FramesUntil(60, [&] { return countIce() > before; });
+    ASSERT_EQ(countIce(), before + 1) << "no ice block formed";
+    driver->Frames(10);
+    // Its side (42 from its centre) lies within the player (25 wide each
+    // way).
+    float nearest = 1e9f;
+    for (Halvex::GameObject* o : GameTest::Held(Layer(1))) {
+      if (GameTest::Name(o) == "ice") nearest = std::min(nearest, std::abs(o->GetPositionX() - player->GetPositionX()));
+    }
+    ASSERT_LT(nearest, 42.0f + 25.0f);
   }
   ASSERT_EQ(player->dead, 0);
 
