@@ -40,6 +40,7 @@ struct Moment {
   std::int32_t paused = 0;
   std::int32_t shots = 0;  // red balls in play, the prototype included
   std::int32_t selected = 0;
+  std::uint32_t level = 0;
 };
 
 class ReplayThroughRestarts : public ::testing::Test {
@@ -75,6 +76,7 @@ protected:
         m.selected = player->selectedColor;
       }
       m.paused = driver_->Game().paused;
+      m.level = driver_->Game().GetCurrentLevelIndex();
       m.shots = static_cast<std::int32_t>(GameTest::ObjectsNamed(*driver_, "redball").size());
       moments_.push_back(m);
     }
@@ -185,6 +187,27 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   GameTest::Play(*driver_, "1: wheel down");
   driver_->Frame();
   EXPECT_EQ(Player()->selectedColor, NextBallColor(before));
+}
+
+// A turn the paused player hears in the frame that leaves the stage for the
+// menu stays in the wheel's sum, which no player reads or resets until the
+// next stage's player does in its first update. The playback must hand the
+// turn out before that frame's switch, as the pump did, or the next stage
+// starts on another colour.
+TEST_F(ReplayThroughRestarts, AWheelTurnAsTheStageIsLeftReplaysIntoTheNextStage) {
+  // The pause menu's third entry, Main Menu; in the menu, the pointer out
+  // of its column, Enter chooses Play, then Start Game, which is stage 1-1.
+  ASSERT_NO_FATAL_FAILURE(Record("wheel_leaving",
+                                 "1: tap Escape; 5: mouse 512,284; 10: click left; 11: wheel down; mouse 1000,700;"
+                                 "30: tap Enter; 50: tap Enter",
+                                 90));
+  const int inMenu = FirstFrame(1, [](const Moment& m) { return m.level != kStage11; });
+  ASSERT_EQ(inMenu, 11) << "Main Menu was not chosen";
+  const int back = FirstFrame(inMenu, [](const Moment& m) { return m.level == kStage11; });
+  ASSERT_GT(back, inMenu) << "the menu did not start the stage";
+  EXPECT_EQ(At(back).selected, Brenlow::NextBallColor(Brenlow::kRed)) << "the new player took the turn";
+
+  ExpectReplayFollows("wheel_leaving");
 }
 
 }  // namespace replay_through_restarts_test
