@@ -174,12 +174,13 @@ void AppendWheelNotches(const std::vector<int>& turns, ReplayFrame& frame) {
     const std::int64_t count = (std::llabs(static_cast<long long>(delta)) + kWheelNotch - 1) / kWheelNotch;
     net += delta > 0 ? count : -count;
     fits = fits && notches.size() + static_cast<std::size_t>(count) <= room;
-    if (fits) notches.insert(notches.end(), static_cast<std::size_t>(count), delta > 0 ? kReplayWheelForward : kReplayWheelBackward);
+    const std::uint8_t code = delta > 0 ? kReplayWheelForward : kReplayWheelBackward;
+    if (fits) notches.insert(notches.end(), static_cast<std::size_t>(count), code);
   }
   if (!fits) {
     // Only a sum of turns matters to a listener that sums them.
-    notches.assign(static_cast<std::size_t>(std::min<std::int64_t>(std::llabs(net), static_cast<std::int64_t>(room))),
-                   net > 0 ? kReplayWheelForward : kReplayWheelBackward);
+    const std::int64_t kept = std::min<std::int64_t>(std::llabs(net), static_cast<std::int64_t>(room));
+    notches.assign(static_cast<std::size_t>(kept), net > 0 ? kReplayWheelForward : kReplayWheelBackward);
   }
   if (notches.empty()) return;
   Input::KeyState notch;
