@@ -23,6 +23,7 @@
 #include "halvex/net/Halvex_NetLink.h"
 #include "halvex/Internal_SavedGame.h"
 #include "input/Input_Keyboard.h"
+#include "pal/PAL_InputSource.h"
 #include "physics2d/Physics2D_Contact.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "sound/Sound_SoundEngine.h"
@@ -139,6 +140,8 @@ void Game::Shutdown() {
   collisionEngine_ = nullptr;
 
   replayFrames_.clear();
+  // The next game must hear the live wheel.
+  if (replaying_) PAL::SetWheelPlayback(false);
   for (Core::Object* object : managedObjects_) delete object;
   managedObjects_.clear();
   managedObjectNames_.clear();
@@ -312,6 +315,7 @@ FrameProbe* Game::GetFrameProbe() { return frameProbe; }
 
 void Game::Update(float dt) {
   if (!IsAcceptedFrameStep(dt)) return;
+  TakeFrameWheel();
   // Saved games and replays are carried out here, before a level switch;
   // the request slot is cleared every frame.
   CarryOutFileRequest();
@@ -632,6 +636,8 @@ void Game::CarryOutFileRequest() {
     default:
       break;
   }
+  // A replay whose data or saved game could not be read has ended.
+  HoldLiveWheel();
 }
 
 }  // namespace Halvex

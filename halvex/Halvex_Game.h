@@ -110,14 +110,32 @@ inline bool IsAcceptedFrameStep(double seconds) {
   return seconds >= 0.0 && seconds <= static_cast<double>(kMaxFrameStep);  // false for NaN
 }
 
+// The wheel turns the listeners heard before a frame travel in its mouse
+// block as events past the three buttons, one per notch of 120 in the
+// order turned, so the file keeps its layout: a file without them plays as
+// before, and a reader that knows only the buttons drops them and plays the
+// rest. Their key states say nothing (a notch is pressed and triggered).
+inline constexpr std::uint8_t kReplayWheelForward = 3;   // away from the user
+inline constexpr std::uint8_t kReplayWheelBackward = 4;  // towards the user
+inline constexpr int kWheelNotch = 120;
+
 struct ReplayFrame {
   std::uint8_t keyboardChanged = 0;
   std::uint8_t mouseChanged = 0;
   Input::MouseFrameRecord mouseRecord;
   ReplayInputBlock keyboard;  // empty unless keyboardChanged
-  ReplayInputBlock mouse;     // empty unless mouseChanged
+  ReplayInputBlock mouse;     // empty unless mouseChanged; buttons, then wheel notches
   float dt = 0.0f;
 };
+
+// Appends the wheel turns to a frame's mouse block as notch events (a turn
+// of part of a notch, which no platform here makes, counts as a whole one
+// so that its direction stays) and sets mouseChanged when there are any.
+// The block never grows past what a reader takes: more notches than fit
+// cancel forward against backward, and what still does not fit is left out.
+void AppendWheelNotches(const std::vector<int>& turns, ReplayFrame& frame);
+// The frame's wheel notches as the turns to deliver, in order: +120 or -120.
+std::vector<int> WheelTurnsOf(const ReplayFrame& frame);
 
 // The replay data file: u32 frame count, then per frame the keyboard flag
 // (and block), the mouse flag (and block), i32 x, i32 y and f32 dt. A frame
@@ -125,8 +143,8 @@ struct ReplayFrame {
 void WriteReplayFrames(Core::File& file, const std::vector<ReplayFrame>& frames);
 // Bounded: the count is checked against the bytes left (14 per frame at
 // least), each block's two lists must be of equal length, each frame's dt
-// must be an accepted step, and mouse events naming a button above 2 are
-// dropped. False (frames empty) on any fault.
+// must be an accepted step, and mouse events naming neither a button (0 to
+// 2) nor a wheel notch are dropped. False (frames empty) on any fault.
 bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames);
 
 // The program-wide one-way contact flag: set by a collision rule, it makes
@@ -352,6 +370,10 @@ private:
   bool ReadReplayFile();
   void PlayReplayFrame(float& dt);
   void RecordReplayFrame(float dt);
+  void TakeFrameWheel();
+  void PlayReplayWheel(const ReplayFrame& frame);
+  // The live wheel is held back exactly while a replay plays.
+  void HoldLiveWheel();
 
   LuaScript* script_ = nullptr;
   std::vector<Core::Object*> managedObjects_;
@@ -388,6 +410,10 @@ private:
   FileResult lastFileResult_ = FileResult::kNone;
   std::uint8_t replaying_ = 0;
   std::uint32_t replayFrameIndex_ = 0;
+  // The wheel turns the listeners heard before this frame's update.
+  std::vector<int> frameWheelTurns_;
+  // The turns of the frame at replayFrameIndex_ were delivered already.
+  bool replayWheelPlayed_ = false;
   GUI::HUD* hud_ = nullptr;
   bool shutDown_ = false;
   std::uint32_t drawInterval_ = 1;

@@ -1,8 +1,13 @@
 // Replays: a recording is a saved game at its start and the input and dt
 // of every frame after it; a playback loads the one and feeds the others
-// back, frame by frame, then returns to the state from before it.
+// back, frame by frame, then returns to the state from before it. The
+// mouse wheel is not a polled device: its turns reach the game's listeners
+// from the message pump, so a recording keeps the turns they heard before
+// each frame, and a playback holds the live wheel back and hands them the
+// recorded turns at the same point of the frame.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
@@ -10,6 +15,7 @@
 #include "input/Input_FrameInput.h"
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
+#include "pal/PAL_InputSource.h"
 
 namespace Halvex {
 
@@ -44,13 +50,37 @@ bool Game::ReplayStart(const Core::String& name) {
     replayPath_ = GetSavesFolder() + "/" + name + Internal::kReplayDataSuffix;
   }
   replayFrameIndex_ = 0;
+  replayWheelPlayed_ = false;
+  HoldLiveWheel();
   return true;
 }
 
 void Game::ReplayStop() {
   if (!replaying_) return;
   replaying_ = 0;
+  HoldLiveWheel();
   Load(Internal::kReplayStartSave);
+}
+
+void Game::HoldLiveWheel() { PAL::SetWheelPlayback(replaying_ != 0); }
+
+// At the start of an update, where nothing has run since the pump: the
+// turns the pump handed out are this frame's to record, and a playback
+// hands out its recorded ones here, before a level switch or a load can
+// take the listeners away or bring new ones, as the pump did in the live
+// run. The frame that starts a playback reads its data later in the same
+// update; PlayReplayFrame delivers that frame's turns.
+void Game::TakeFrameWheel() {
+  PAL::TakeHeardWheelTurns(frameWheelTurns_);
+  replayWheelPlayed_ = false;
+  if (replaying_ && replayFrameIndex_ < replayFrames_.size()) {
+    PlayReplayWheel(replayFrames_[replayFrameIndex_]);
+    replayWheelPlayed_ = true;
+  }
+}
+
+void Game::PlayReplayWheel(const ReplayFrame& frame) {
+  for (int turn : WheelTurnsOf(frame)) PAL::DispatchPlayedWheel(turn);
 }
 
 void Game::WriteReplayFile() {
@@ -102,7 +132,10 @@ void Game::PlayReplayFrame(float& dt) {
       keyboard->EndResetWait();
     }
   }
+  // The mouse skips the wheel's notches: they are no buttons.
   if (mouse) mouse->SetFrameInput(frame.mouseRecord, frame.mouse.events, frame.mouse.states);
+  if (!replayWheelPlayed_) PlayReplayWheel(frame);
+  replayWheelPlayed_ = false;
   dt = frame.dt;
   if (++replayFrameIndex_ == replayFrames_.size()) ReplayStop();
 }
@@ -123,8 +156,47 @@ void Game::RecordReplayFrame(float dt) {
     frame.mouseChanged = changed && !mouse->IsLastPollIgnored() ? 1 : 0;
   }
   if (!frame.mouseChanged) frame.mouse = ReplayInputBlock();
+  // The wheel counts even while the mouse waits after a reset: the
+  // listeners heard it.
+  AppendWheelNotches(frameWheelTurns_, frame);
   frame.dt = dt;
   replayFrames_.push_back(std::move(frame));
+}
+
+void AppendWheelNotches(const std::vector<int>& turns, ReplayFrame& frame) {
+  const std::size_t used = frame.mouse.events.size();
+  const std::size_t room = used < Input::kMaxFrameInputEvents ? Input::kMaxFrameInputEvents - used : 0;
+  std::vector<std::uint8_t> notches;
+  std::int64_t net = 0;
+  bool fits = true;
+  for (int delta : turns) {
+    if (delta == 0) continue;
+    const std::int64_t count = (std::llabs(static_cast<long long>(delta)) + kWheelNotch - 1) / kWheelNotch;
+    net += delta > 0 ? count : -count;
+    fits = fits && notches.size() + static_cast<std::size_t>(count) <= room;
+    const std::uint8_t code = delta > 0 ? kReplayWheelForward : kReplayWheelBackward;
+    if (fits) notches.insert(notches.end(), static_cast<std::size_t>(count), code);
+  }
+  if (!fits) {
+    // Only a sum of turns matters to a listener that sums them.
+    const std::int64_t kept = std::min<std::int64_t>(std::llabs(net), static_cast<std::int64_t>(room));
+    notches.assign(static_cast<std::size_t>(kept), net > 0 ? kReplayWheelForward : kReplayWheelBackward);
+  }
+  if (notches.empty()) return;
+  Input::KeyState notch;
+  notch.pressed = notch.triggered = notch.down = 1;
+  frame.mouseChanged = 1;
+  frame.mouse.events.insert(frame.mouse.events.end(), notches.begin(), notches.end());
+  frame.mouse.states.insert(frame.mouse.states.end(), notches.size(), notch);
+}
+
+std::vector<int> WheelTurnsOf(const ReplayFrame& frame) {
+  std::vector<int> turns;
+  for (std::uint8_t code : frame.mouse.events) {
+    if (code == kReplayWheelForward) turns.push_back(kWheelNotch);
+    if (code == kReplayWheelBackward) turns.push_back(-kWheelNotch);
+  }
+  return turns;
 }
 
 void WriteReplayFrames(Core::File& file, const std::vector<ReplayFrame>& frames) {
@@ -156,10 +228,11 @@ bool ReadReplayFrames(Core::File& file, std::vector<ReplayFrame>& frames) {
     if (frame.keyboardChanged && !Input::ReadFrameInputBlock(file, frame.keyboard.events, frame.keyboard.states)) break;
     frame.mouseChanged = Core::ReadU8(file) ? 1 : 0;
     if (frame.mouseChanged && !Input::ReadFrameInputBlock(file, frame.mouse.events, frame.mouse.states)) break;
-    // The mouse has three buttons: a code above 2 names none and goes.
+    // The mouse has three buttons and the wheel two directions: any other
+    // code names nothing and goes.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < frame.mouse.events.size(); ++k) {
-      if (frame.mouse.events[k] > 2) continue;
+      if (frame.mouse.events[k] > kReplayWheelBackward) continue;
       frame.mouse.events[kept] = frame.mouse.events[k];
       frame.mouse.states[kept] = frame.mouse.states[k];
       ++kept;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -139,6 +140,19 @@ std::vector<WheelEntry>& WheelListeners() {
   return listeners;
 }
 WheelListenerHandle nextWheelHandle = 1;
+bool wheelPlayback = false;
+std::vector<int>& HeardWheelTurns() {
+  static std::vector<int> turns;
+  return turns;
+}
+
+// Returns whether any listener was there to hear the turn.
+bool DeliverWheel(int delta) {
+  // A listener may remove itself (or another) while it runs, so call a copy.
+  const std::vector<WheelEntry> listeners = WheelListeners();
+  for (const auto& entry : listeners) entry.listener(delta);
+  return !listeners.empty();
+}
 
 }  // namespace
 
@@ -193,9 +207,24 @@ void RemoveWheelListener(WheelListenerHandle handle) {
 }
 
 void DispatchWheel(int delta) {
-  // A listener may remove itself (or another) while it runs, so call a copy.
-  const std::vector<WheelEntry> listeners = WheelListeners();
-  for (const auto& entry : listeners) entry.listener(delta);
+  if (wheelPlayback || !DeliverWheel(delta)) return;
+  std::vector<int>& heard = HeardWheelTurns();
+  if (heard.size() < kMaxHeardWheelTurns) {
+    heard.push_back(delta);
+  } else {
+    const long long sum = static_cast<long long>(heard.back()) + delta;
+    heard.back() = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+  }
 }
+
+void TakeHeardWheelTurns(std::vector<int>& turns) {
+  turns.clear();
+  turns.swap(HeardWheelTurns());
+}
+
+void SetWheelPlayback(bool on) { wheelPlayback = on; }
+bool IsWheelPlayback() { return wheelPlayback; }
+
+void DispatchPlayedWheel(int delta) { DeliverWheel(delta); }
 
 }  // namespace PAL

@@ -3,8 +3,10 @@
 // state after the message pump; tests install a fake source. Wheel turns are
 // events, not state: the pump hands them to the wheel listeners.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct SDL_Window;
 
@@ -52,7 +54,25 @@ using WheelListenerHandle = std::uint64_t;  // 0: none
 WheelListenerHandle AddWheelListener(WheelListener listener);
 void RemoveWheelListener(WheelListenerHandle handle);
 // Delivers one wheel turn to every listener (the pump's entry point; tests
-// call it directly).
+// call it directly). Nothing while a playback feeds the wheel.
 void DispatchWheel(int delta);
+
+// Replays. A recording keeps the turns that reached a listener (with none
+// listening a turn changes nothing, and a replay must not add it); a
+// playback holds the live wheel back, as it overrides the keys, and hands
+// the listeners the recorded turns itself.
+//
+// The turns DispatchWheel gave at least one listener since the last call,
+// in order (turns is replaced). Between two calls at most
+// kMaxHeardWheelTurns are kept apart; later ones add to the last, so their
+// sum is never lost.
+inline constexpr std::size_t kMaxHeardWheelTurns = 256;
+void TakeHeardWheelTurns(std::vector<int>& turns);
+// While on, the pump's turns (DispatchWheel) reach no listener.
+void SetWheelPlayback(bool on);
+bool IsWheelPlayback();
+// Delivers a recorded turn to every listener, playback or not; it is not
+// kept as heard.
+void DispatchPlayedWheel(int delta);
 
 }  // namespace PAL

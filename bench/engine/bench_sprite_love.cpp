@@ -28,10 +28,15 @@
 //
 // No frame can cost less than clearing and presenting its window: a side
 // whose median frame is under the fastest of its own window's floor frames
-// (measured in the same round) has measured something else, and the run
-// fails with a message instead of printing the figure. (Not a higher
-// percentile of the floor: a scene of a few tiny sprites costs about the
-// floor, and half its frames are faster than half the floor's.)
+// (measured in the same round; about 0.5-1.1 ms on software GL here) has
+// timed something other than a frame, and the run fails with a message
+// instead of printing the figure. That is all the check catches: a figure
+// above the floor passes however unlikely it is, so a side that skipped
+// most of the scene but still cleared and presented (say 5.96 ms against
+// the other side's 61-75 ms) is reported, and only the ratios and each
+// side's drawing and present figures show it. (Not a higher percentile of
+// the floor: a scene of a few tiny sprites costs about the floor, and half
+// its frames are faster than half the floor's.)
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2,3 bench_sprite_love
 //

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the replay data reader. A read either fails and
 // leaves no frame, or gives frames whose keyboard and mouse blocks hold
-// lists of equal length, whose mouse events name buttons 0 to 2 only, and
-// of which no more were promised than the bytes could hold.
+// lists of equal length, whose mouse events name buttons 0 to 2 and the
+// wheel's two directions only, and of which no more were promised than the
+// bytes could hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (frame.keyboard.events.size() != frame.keyboard.states.size()) std::abort();
     if (frame.mouse.events.size() != frame.mouse.states.size()) std::abort();
     for (std::uint8_t code : frame.mouse.events) {
-      if (code > 2) std::abort();
+      if (code > Halvex::kReplayWheelBackward) std::abort();
+    }
+    // Every notch is one turn of a whole notch either way.
+    for (int turn : Halvex::WheelTurnsOf(frame)) {
+      if (turn != Halvex::kWheelNotch && turn != -Halvex::kWheelNotch) std::abort();
     }
     if (!frame.keyboardChanged && !frame.keyboard.events.empty()) std::abort();
   }

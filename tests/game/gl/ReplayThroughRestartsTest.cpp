@@ -5,7 +5,9 @@
 //
 // Stage 1-1, with D held: the pause menu's Restart builds the stage again
 // and the new player stands still until the keyboard stops waiting; with
-// the left button held: the player dies on a spike and F1 restarts.
+// the left button held: the player dies on a spike and F1 restarts. And the
+// mouse wheel, which reaches the game from the message pump rather than
+// from a polled device, turned between keys and shots and in a pause.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,8 @@ struct Moment {
   std::int32_t dead = 0;
   std::int32_t paused = 0;
   std::int32_t shots = 0;  // red balls in play, the prototype included
+  std::int32_t selected = 0;
+  std::uint32_t level = 0;
 };
 
 class ReplayThroughRestarts : public ::testing::Test {
@@ -69,8 +73,10 @@ protected:
       if (Brenlow::PlayerClass* player = Player()) {
         m.x = player->GetPositionX();
         m.dead = player->dead;
+        m.selected = player->selectedColor;
       }
       m.paused = driver_->Game().paused;
+      m.level = driver_->Game().GetCurrentLevelIndex();
       m.shots = static_cast<std::int32_t>(GameTest::ObjectsNamed(*driver_, "redball").size());
       moments_.push_back(m);
     }
@@ -141,6 +147,67 @@ TEST_F(ReplayThroughRestarts, AButtonHeldThroughADeathReplaysAsPlayed) {
   }
 
   ExpectReplayFollows("held_button");
+}
+
+TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
+  using Brenlow::NextBallColor;
+  using Brenlow::PreviousBallColor;
+  // Turns in the recording's first frame, towards and away from the user,
+  // three notches in one frame, a notch each way in one frame (they
+  // cancel), and one in the pause, between walking, digit keys and shots.
+  ASSERT_NO_FATAL_FAILURE(Record("wheel",
+                                 "1: mouse 700,400; wheel down; 10: down D; 20: wheel up; 25: click left;"
+                                 "30: up D; 40: wheel 3; 45: click left; 50: tap 2; 55: wheel down;"
+                                 "60: wheel up; wheel down; 70: tap Escape; 80: wheel up; 90: tap Escape;"
+                                 "100: wheel -2; 102: tap 1; 105: click left; 110: wheel down",
+                                 130));
+  // The live run did what it was scripted to: every turn outside the pause
+  // moved the selection once, by its sum's sign.
+  EXPECT_EQ(At(1).selected, NextBallColor(Brenlow::kRed));
+  EXPECT_EQ(At(20).selected, Brenlow::kRed);
+  EXPECT_EQ(At(40).selected, PreviousBallColor(Brenlow::kRed));
+  EXPECT_EQ(At(50).selected, Brenlow::kBlue);
+  EXPECT_EQ(At(55).selected, NextBallColor(Brenlow::kBlue));
+  EXPECT_EQ(At(60).selected, At(59).selected) << "a notch each way cancels";
+  EXPECT_EQ(At(80).paused, 1);
+  EXPECT_EQ(At(89).selected, At(60).selected) << "the pause takes no turn";
+  EXPECT_EQ(At(100).selected, NextBallColor(At(99).selected));
+  EXPECT_EQ(At(110).selected, NextBallColor(At(109).selected));
+  EXPECT_GT(At(106).shots, At(104).shots) << "a red shot after the turns";
+
+  // A wheel turned during the playback is the live player's, not the
+  // recorded one's: it is ignored, as keys are.
+  GameTest::Play(*driver_, "5: wheel up; 30: wheel 4; 61: wheel down");
+  ExpectReplayFollows("wheel");
+
+  // Once the playback is over, the live wheel reaches the game again.
+  driver_->Frames(2);
+  ASSERT_NE(Player(), nullptr);
+  const std::int32_t before = Player()->selectedColor;
+  GameTest::Play(*driver_, "1: wheel down");
+  driver_->Frame();
+  EXPECT_EQ(Player()->selectedColor, NextBallColor(before));
+}
+
+// A turn the paused player hears in the frame that leaves the stage for the
+// menu stays in the wheel's sum, which no player reads or resets until the
+// next stage's player does in its first update. The playback must hand the
+// turn out before that frame's switch, as the pump did, or the next stage
+// starts on another colour.
+TEST_F(ReplayThroughRestarts, AWheelTurnAsTheStageIsLeftReplaysIntoTheNextStage) {
+  // The pause menu's third entry, Main Menu; in the menu, the pointer out
+  // of its column, Enter chooses Play, then Start Game, which is stage 1-1.
+  ASSERT_NO_FATAL_FAILURE(Record("wheel_leaving",
+                                 "1: tap Escape; 5: mouse 512,284; 10: click left; 11: wheel down; mouse 1000,700;"
+                                 "30: tap Enter; 50: tap Enter",
+                                 90));
+  const int inMenu = FirstFrame(1, [](const Moment& m) { return m.level != kStage11; });
+  ASSERT_EQ(inMenu, 11) << "Main Menu was not chosen";
+  const int back = FirstFrame(inMenu, [](const Moment& m) { return m.level == kStage11; });
+  ASSERT_GT(back, inMenu) << "the menu did not start the stage";
+  EXPECT_EQ(At(back).selected, Brenlow::NextBallColor(Brenlow::kRed)) << "the new player took the turn";
+
+  ExpectReplayFollows("wheel_leaving");
 }
 
 }  // namespace replay_through_restarts_test

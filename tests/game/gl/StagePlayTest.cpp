@@ -271,15 +271,19 @@ TEST_P(StagePlay, AReplayOfAScriptedSessionEndsAsTheSessionDid) {
   const Snapshot atStart = Session("1: " + AimAtFeet() + "; 2: click left; 3: down D", 4).back();
   EXPECT_EQ(atStart.counts.at("redball"), 2);
   ASSERT_TRUE(game.ReplayRecordingStart(name));
-  // Keys and mouse only: wheel turns reach the game through its own hook,
-  // outside the devices a replay records, so a replay cannot repeat them.
-  const std::vector<Snapshot> recorded = Session("10: up D; 12: tap W; 30: tap 2; 31: click left;"
-                                                 "45: tap Escape; 50: down A; 60: up A; 65: tap Escape;"
+  // The wheel too, though it reaches the game from the message pump and not
+  // from a polled device: the digit keys choose again after its turns.
+  const std::vector<Snapshot> recorded = Session("10: up D; 12: tap W; 20: wheel down; 30: tap 2; 31: click left;"
+                                                 "40: wheel 2; 45: tap Escape; 50: down A; 55: wheel down; 60: up A;"
+                                                 "65: tap Escape;"
                                                  "70: down A; 85: up A; 95: tap 3; 96: click left; 110: click right",
                                                  120);
-  // The session did what it was scripted to: it walked on, shot blue,
-  // paused, shot yellow, and the right button cycled yellow on to red.
+  // The session did what it was scripted to: it walked on, turned the
+  // wheel, shot blue, paused, shot yellow, and the right button cycled
+  // yellow on to red.
   EXPECT_GT(recorded[10].x - recorded[0].x, 30.0f);
+  EXPECT_EQ(recorded[20].selected, Brenlow::NextBallColor(recorded[19].selected));
+  EXPECT_EQ(recorded[40].selected, Brenlow::PreviousBallColor(Brenlow::kBlue));
   EXPECT_EQ(recorded[31].counts.at("blueball"), 2);
   EXPECT_EQ(recorded[50].paused, 1);
   EXPECT_EQ(recorded[96].counts.at("yellowball"), 2);

@@ -143,6 +143,44 @@ TEST(PalWheelListeners, EveryListenerHearsEachTurnAndMayRemoveItself) {
   PAL::RemoveWheelListener(12345);  // unknown handles are ignored
 }
 
+TEST(PalWheelListeners, ARecordingHearsWhatListenersHeardAndAPlaybackHoldsTheLiveWheel) {
+  std::vector<int> heard;
+  PAL::TakeHeardWheelTurns(heard);
+  PAL::DispatchWheel(120);  // nobody listens: nothing changed, nothing to keep
+  PAL::TakeHeardWheelTurns(heard);
+  EXPECT_TRUE(heard.empty());
+
+  std::vector<int> got;
+  const auto handle = PAL::AddWheelListener([&](int delta) { got.push_back(delta); });
+  PAL::DispatchWheel(360);
+  PAL::DispatchWheel(-120);
+  PAL::TakeHeardWheelTurns(heard);
+  EXPECT_EQ(heard, (std::vector<int>{360, -120}));
+  PAL::TakeHeardWheelTurns(heard);
+  EXPECT_TRUE(heard.empty()) << "a turn is handed over once";
+
+  // A playback: the live wheel reaches nobody, the played turns everybody,
+  // and those are not heard again as if turned.
+  PAL::SetWheelPlayback(true);
+  EXPECT_TRUE(PAL::IsWheelPlayback());
+  PAL::DispatchWheel(120);
+  PAL::DispatchPlayedWheel(-240);
+  PAL::TakeHeardWheelTurns(heard);
+  EXPECT_TRUE(heard.empty());
+  PAL::SetWheelPlayback(false);
+  PAL::DispatchWheel(120);
+  EXPECT_EQ(got, (std::vector<int>{360, -120, -240, 120}));
+
+  // Unclaimed turns stay bounded and keep their sum.
+  for (std::size_t i = 0; i < PAL::kMaxHeardWheelTurns + 50; ++i) PAL::DispatchWheel(-120);
+  PAL::TakeHeardWheelTurns(heard);
+  ASSERT_EQ(heard.size(), PAL::kMaxHeardWheelTurns);
+  long long sum = 0;
+  for (int turn : heard) sum += turn;
+  EXPECT_EQ(sum, 120 - 120LL * static_cast<long long>(PAL::kMaxHeardWheelTurns + 50));
+  PAL::RemoveWheelListener(handle);
+}
+
 class FakeSource : public PAL::InputSource {
 public:
   void ReadKeyboard(std::uint8_t down[256]) override {
