@@ -1,8 +1,37 @@
 #include "game/brenlow_ObjectRules.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "collision2d/Collision_CollisionActor.h"
 #include "collision2d/Collision_DynamicObject.h"
+#include "halvex/Halvex_Layer.h"
 
 namespace Brenlow {
+
+namespace {
+
+// Even-odd rule over the outline's segments: a ray from the point towards
+// +x crosses a closed outline an odd number of times from inside.
+bool InsideOutline(const Math::Vector2D& p, const std::vector<Math::LineSegment2D>& outline, std::size_t count) {
+  bool inside = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Math::Vector2D& a = outline[i].points[0];
+    const Math::Vector2D& b = outline[i].points[1];
+    if ((a.y > p.y) == (b.y > p.y)) continue;
+    const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+    if (x > p.x) inside = !inside;
+  }
+  return inside;
+}
+
+bool PairedInLastPass(const Collision2D::DynamicObject& checker, const Collision2D::DynamicObject& other) {
+  const std::vector<std::uint32_t>& candidates = checker.GetCandidates();
+  return std::find(candidates.begin(), candidates.end(), other.GetSlot()) != candidates.end();
+}
+
+}  // namespace
 
 bool Touches(const Halvex::GameObject& object, const Core::String& name) {
   return object.GetCollisionResults().IsCollidedWithSprite(name, true);
@@ -14,6 +43,39 @@ bool TouchesObjectSegment(const Halvex::GameObject& object, std::uint32_t userId
 
 bool TouchesStaticSegment(const Halvex::GameObject& object, std::uint32_t userId) {
   return object.GetCollisionResults().IsCollidedWithLineSegment(userId);
+}
+
+bool LiesWithin(const Halvex::GameObject& object, const Core::String& name) {
+  const Collision2D::DynamicObject* mine = object.GetCollisionObject();
+  const Halvex::Layer* layer = object.GetLayer();
+  if (!mine || !layer || !mine->GetCurrentCollisionFrame()) return false;
+  // The world shapes of the last pass: segment ends and circle centres.
+  std::vector<Math::Vector2D> points;
+  const Collision2D::CollisionFrame& frame = *mine->GetCurrentCollisionFrame();
+  const std::vector<Math::LineSegment2D>& segments = mine->GetCurrentLineSegments();
+  const std::vector<Math::Circle2D>& circles = mine->GetCurrentCircles();
+  for (std::size_t i = 0; i < frame.GetLineSegmentCount() && i < segments.size(); ++i) {
+    points.push_back(segments[i].points[0]);
+    points.push_back(segments[i].points[1]);
+  }
+  for (std::size_t i = 0; i < frame.GetCircleCount() && i < circles.size(); ++i) points.push_back(circles[i].center);
+  if (points.empty()) return false;
+  return layer->FindGameObjectByName(name, [&](Halvex::GameObject* other) {
+    const Collision2D::DynamicObject* theirs = other->GetCollisionObject();
+    if (other == &object || !theirs || !theirs->GetCurrentCollisionFrame()) return false;
+    // Paired by the last pass's broad phase: the groups admit the pair, and
+    // both outlines were placed at this frame's poses (an object added since
+    // still holds the shapes of its model or of its actor's origin).
+    if (!PairedInLastPass(*mine, *theirs) && !PairedInLastPass(*theirs, *mine)) return false;
+    const std::vector<Math::LineSegment2D>& outline = theirs->GetCurrentLineSegments();
+    const std::size_t count =
+        std::min<std::size_t>(theirs->GetCurrentCollisionFrame()->GetLineSegmentCount(), outline.size());
+    if (count < 3) return false;
+    for (const Math::Vector2D& p : points) {
+      if (!InsideOutline(p, outline, count)) return false;
+    }
+    return true;
+  }) != nullptr;
 }
 
 void SetCanCollide(Halvex::GameObject& object, std::uint8_t z, bool value) {

@@ -27,8 +27,11 @@ void RunWireRow(Halvex::Sprite& wire, std::int32_t& lastPaused, const WireRow& r
   if (state == 0) {
     if (Touches(wire, "lightning")) SelectAnimation(wire, 1, true);
   } else if (state == 1) {
-    if (Touches(wire, "rain")) SelectAnimation(wire, 2, true);
-    if (Touches(wire, "rain")) {
+    // A cloud that forms right over the wire rains on all of it, though its
+    // outline passes around the wire's without crossing it.
+    const bool rained = Touches(wire, "rain") || LiesWithin(wire, "rain");
+    if (rained) SelectAnimation(wire, 2, true);
+    if (rained) {
       std::vector<DoorClass*> found;
       for (const char* name : row.doors) {
         if (name) found.push_back(FindObject<DoorClass>(name));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -222,23 +223,35 @@ TEST_F(Level13PlayTest, RainOnTheSmallDoorWireOpensTheSmallDoorsAndTheirBlocksFa
 // into the niche from the floor below lie against its roof and combine
 // there: three yellow give lightning, which breaks the wire open; a red and
 // two blue give rain, which makes it live, and the doors it holds open.
-TEST_F(Level13PlayTest, BallsShotIntoEachCeilingNicheLieThereAndPowerItsWire) {
-  struct Niche {
-    const char* what;
-    float wireX;
-    float standX, standY;  // on the floor below the niche
-    int aimX, aimY;        // the pointer, in client pixels
-    float left, right, roof;
-    std::vector<const char*> doors;
-  };
-  const Niche niches[] = {
-      // Straight up: the camera keeps the player on the middle column.
-      {"the niche of door2's wire", 506, 500, -50, 512, 767, 439, 568, 244, {"door2"}},
-      // On the switch that opens door4b, the door below the niche, and
-      // aimed up past it into the niche's middle.
-      {"the niche of the small doors' wire", 1819, 1706, -198, 606, 614, 1714, 1917, 244,
-       {"smalldoora1", "smalldoora2", "smalldoora3"}},
-  };
+// Each row plays on a stage of its own: a live wire stays live.
+struct Niche {
+  const char* name;
+  float wireX;
+  float standX, standY;  // on the floor below the niche
+  int aimX, aimY;        // the pointer, in client pixels
+  float left, right, roof;
+  std::vector<const char*> doors;
+};
+
+void PrintTo(const Niche& niche, std::ostream* out) { *out << niche.name; }
+
+const Niche kNiches[] = {
+    // Straight up: the camera keeps the player on the middle column.
+    {"door2", 506, 500, -50, 512, 767, 439, 568, 244, {"door2"}},
+    // On the switch that opens door4b, the door below the niche, and
+    // aimed up past it into the niche's middle.
+    {"small_doors", 1819, 1706, -198, 606, 614, 1714, 1917, 244, {"smalldoora1", "smalldoora2", "smalldoora3"}},
+    // Further right on the same switch, aimed at window (616,150): the
+    // first blue ball stops under the red one on the roof, and the cloud
+    // forms right over the wire, its outline all around the wire's.
+    {"small_doors_rained_on_whole", 1819, 1716, -198, 616, 617, 1714, 1917, 244,
+     {"smalldoora1", "smalldoora2", "smalldoora3"}},
+};
+
+class Level13NicheTest : public Level13PlayTest, public ::testing::WithParamInterface<Niche> {};
+
+TEST_P(Level13NicheTest, BallsShotIntoTheCeilingNicheLieThereAndPowerItsWire) {
+  const Niche& n = GetParam();
   auto* player = dynamic_cast<Brenlow::PlayerClass*>(Find(1, "player"));
   ASSERT_NE(player, nullptr);
   namespace Key = Input::EngineKey;
@@ -253,63 +266,66 @@ TEST_F(Level13PlayTest, BallsShotIntoEachCeilingNicheLieThereAndPowerItsWire) {
     driver->input.buttons &= ~PAL::kMouseLeft;
     driver->Frames(24);
   };
-  for (const Niche& n : niches) {
-    SCOPED_TRACE(n.what);
-    Halvex::Sprite* wire = nullptr;
-    for (Halvex::GameObject* o : Held(Layer(1))) {
-      if (Name(o) == "sparkwire" && o->GetPosition().x == n.wireX) wire = dynamic_cast<Halvex::Sprite*>(o);
-    }
-    ASSERT_NE(wire, nullptr);
-    auto lyingInNiche = [&](const char* name) {
-      int count = 0;
-      for (Halvex::GameObject* o : Held(Layer(1))) {
-        const Math::Vector2D at = o->GetPosition();
-        if (Name(o) == name && at.x > n.left && at.x < n.right && at.y > n.roof - 60 && at.y < n.roof) ++count;
-      }
-      return count;
-    };
-    // The skeletons that walk the floor below are not what is tested here.
-    for (Halvex::GameObject* o : Held(Layer(1))) {
-      if (Name(o) == "skeleton" && std::fabs(o->GetPositionX() - n.standX) < 500.0f) o->Destroy();
-    }
-    GameTest::PlaceWithoutSweep(*player, Math::Vector2D(n.standX, n.standY));
-    driver->Frames(30);
-    ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
-    player->SetStock(Brenlow::kRed, 15);
-    player->SetStock(Brenlow::kBlue, 15);
-    player->SetStock(Brenlow::kYellow, 15);
-    driver->PointerAt(n.aimX, n.aimY);
-
-    if (wire->GetCurrentAnimationIndex() == 0) {
-      select(3);
-      shoot();
-      driver->Frames(30);
-      EXPECT_EQ(lyingInNiche("yellowball2"), 1) << "the first ball does not lie against the roof";
-      shoot();
-      shoot();
-      FramesUntil(120, [wire] { return wire->GetCurrentAnimationIndex() == 1; });
-      EXPECT_EQ(wire->GetCurrentAnimationIndex(), 1u) << "the lightning did not break the wire open";
-      EXPECT_EQ(lyingInNiche("yellowball2"), 0) << "the balls were not taken into the lightning";
-    }
-    for (const char* door : n.doors) {
-      auto* d = dynamic_cast<Brenlow::DoorClass*>(Find(1, door));
-      ASSERT_NE(d, nullptr) << door;
-      EXPECT_EQ(d->open, 0) << door;
-    }
-    select(1);
-    shoot();
-    driver->Frames(30);
-    EXPECT_EQ(lyingInNiche("redball2"), 1) << "the red ball does not lie against the roof";
-
-    select(2);
-    shoot();
-    shoot();
-    FramesUntil(120, [wire] { return wire->GetCurrentAnimationIndex() == 2; });
-    EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u) << "the rain did not make the wire live";
-    for (const char* door : n.doors) EXPECT_EQ(dynamic_cast<Brenlow::DoorClass*>(Find(1, door))->open, 1) << door;
-    EXPECT_EQ(player->dead, 0);
+  Halvex::Sprite* wire = nullptr;
+  for (Halvex::GameObject* o : Held(Layer(1))) {
+    if (Name(o) == "sparkwire" && o->GetPosition().x == n.wireX) wire = dynamic_cast<Halvex::Sprite*>(o);
   }
+  ASSERT_NE(wire, nullptr);
+  auto lyingInNiche = [&](const char* name) {
+    int count = 0;
+    for (Halvex::GameObject* o : Held(Layer(1))) {
+      const Math::Vector2D at = o->GetPosition();
+      if (Name(o) == name && at.x > n.left && at.x < n.right && at.y > n.roof - 60 && at.y < n.roof) ++count;
+    }
+    return count;
+  };
+  // The skeletons that walk the floor below are not what is tested here.
+  for (Halvex::GameObject* o : Held(Layer(1))) {
+    if (Name(o) == "skeleton" && std::fabs(o->GetPositionX() - n.standX) < 500.0f) o->Destroy();
+  }
+  GameTest::PlaceWithoutSweep(*player, Math::Vector2D(n.standX, n.standY));
+  driver->Frames(30);
+  ASSERT_EQ(player->onGround, 1) << "at " << player->GetPositionX() << "," << player->GetPositionY();
+  // A door under the niche that the switch opens waits until it has been
+  // shut half a second, then takes 0.8 s to open.
+  driver->Frames(60);
+  player->SetStock(Brenlow::kRed, 15);
+  player->SetStock(Brenlow::kBlue, 15);
+  player->SetStock(Brenlow::kYellow, 15);
+  driver->PointerAt(n.aimX, n.aimY);
+
+  if (wire->GetCurrentAnimationIndex() == 0) {
+    select(3);
+    shoot();
+    driver->Frames(30);
+    EXPECT_EQ(lyingInNiche("yellowball2"), 1) << "the first ball does not lie against the roof";
+    shoot();
+    shoot();
+    FramesUntil(120, [wire] { return wire->GetCurrentAnimationIndex() == 1; });
+    EXPECT_EQ(wire->GetCurrentAnimationIndex(), 1u) << "the lightning did not break the wire open";
+    EXPECT_EQ(lyingInNiche("yellowball2"), 0) << "the balls were not taken into the lightning";
+  }
+  for (const char* door : n.doors) {
+    auto* d = dynamic_cast<Brenlow::DoorClass*>(Find(1, door));
+    ASSERT_NE(d, nullptr) << door;
+    EXPECT_EQ(d->open, 0) << door;
+  }
+  select(1);
+  shoot();
+  driver->Frames(30);
+  EXPECT_EQ(lyingInNiche("redball2"), 1) << "the red ball does not lie against the roof";
+
+  select(2);
+  shoot();
+  shoot();
+  FramesUntil(120, [wire] { return wire->GetCurrentAnimationIndex() == 2; });
+  EXPECT_EQ(wire->GetCurrentAnimationIndex(), 2u) << "the rain did not make the wire live";
+  for (const char* door : n.doors) EXPECT_EQ(dynamic_cast<Brenlow::DoorClass*>(Find(1, door))->open, 1) << door;
+  EXPECT_EQ(player->dead, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Niches, Level13NicheTest, ::testing::ValuesIn(kNiches),
+                         [](const ::testing::TestParamInfo<Niche>& info) { return std::string(info.param.name); });
 
 }  // namespace level13_test
 }  // namespace

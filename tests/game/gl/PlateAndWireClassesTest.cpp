@@ -225,5 +225,48 @@ TEST_F(PlateAndWireClassesTest, TheSmallDoorWireOpensNoneWhenOneIsMissingAndWire
   EXPECT_EQ(doors[0]->open + doors[1]->open, 0);
 }
 
+// A rain cloud is an outline, and the collision pass reports outlines that
+// cross: a cloud over the whole wire, its outline all around the wire's,
+// rains on it as well as one whose edge runs across it.
+TEST_F(PlateAndWireClassesTest, RainOverTheWholeWireMakesItLiveAsRainAcrossItDoes) {
+  struct Case {
+    const char* what;
+    Vector2D cloudAt;  // the wire's outline spans x -30..30, y -5..5
+    bool otherGroup;   // the cloud in a group the wire is not tested with
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"the cloud's lower edge across the wire", {0, 40}, false, 2},
+      {"the cloud all around the wire", {0, 20}, false, 2},
+      {"the cloud all around the wire, off its middle", {-25, -30}, false, 2},
+      {"the cloud above the wire", {0, 60}, false, 1},
+      {"the cloud beside the wire", {100, 0}, false, 1},
+      {"the cloud all around the wire, in a group apart", {0, 20}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Halvex::Sprite* wire = nullptr;
+    Halvex::Sprite* cloud = nullptr;
+    Brenlow::DoorClass* door = nullptr;
+    FixtureLevel level([&](FixtureLevel& f) {
+      wire = AddWire(f, "Sparkwire3_1Class", 1);
+      SpriteSetup setup = Still();
+      setup.zGroup = c.otherGroup ? 9 : 0;
+      cloud = Resting(f.AddSprite<Halvex::Sprite>("rain", kAway, Box(60, 40), setup));
+      door = f.AddSprite<Brenlow::DoorClass>("door3", {300, 300}, Box(10, 40), DoorSetup());
+    });
+    if (c.otherGroup) {
+      wire->GetCollisionObject()->SetCanCollid(9, 0);
+      cloud->GetCollisionObject()->SetCanCollid(0, 0);
+    }
+    level.Frame();
+    ASSERT_EQ(wire->GetCurrentAnimationIndex(), 1u);
+    TouchAt(level, cloud, c.cloudAt);
+    level.Frames(2);
+    EXPECT_EQ(wire->GetCurrentAnimationIndex(), c.want);
+    EXPECT_EQ(door->open, c.want == 2 ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace PlateAndWireClassesTest
