@@ -20,8 +20,9 @@ void FireClass::Update(float) {
   if (GetOpacity() < 0.4f) Destroy();
   if (GetOpacity() == 1.0f) {
     // Both tests see the fire still burning, so rain and the player in one
-    // frame put it out and still kill him.
-    if (Touches(*this, "rain")) SetOpacity(0.99f);
+    // frame put it out and still kill him. A cloud that forms wholly inside
+    // the fire rains on it, though the outlines never cross.
+    if (Overlaps(*this, "rain")) SetOpacity(0.99f);
     if (Touches(*this, "player")) {
       if (PlayerClass* player = FindObject<PlayerClass>("player")) player->dead = 1;
     }

@@ -31,6 +31,33 @@ bool PairedInLastPass(const Collision2D::DynamicObject& checker, const Collision
   return std::find(candidates.begin(), candidates.end(), other.GetSlot()) != candidates.end();
 }
 
+// The world shapes of the last pass: segment ends and circle centres.
+std::vector<Math::Vector2D> ShapePoints(const Collision2D::DynamicObject& object) {
+  std::vector<Math::Vector2D> points;
+  const Collision2D::CollisionFrame& frame = *object.GetCurrentCollisionFrame();
+  const std::vector<Math::LineSegment2D>& segments = object.GetCurrentLineSegments();
+  const std::vector<Math::Circle2D>& circles = object.GetCurrentCircles();
+  for (std::size_t i = 0; i < frame.GetLineSegmentCount() && i < segments.size(); ++i) {
+    points.push_back(segments[i].points[0]);
+    points.push_back(segments[i].points[1]);
+  }
+  for (std::size_t i = 0; i < frame.GetCircleCount() && i < circles.size(); ++i) points.push_back(circles[i].center);
+  return points;
+}
+
+// Whether there are points and all of them lie inside the container's
+// closed outline of the last pass.
+bool AllWithin(const std::vector<Math::Vector2D>& points, const Collision2D::DynamicObject& container) {
+  const std::vector<Math::LineSegment2D>& outline = container.GetCurrentLineSegments();
+  const std::size_t count =
+      std::min<std::size_t>(container.GetCurrentCollisionFrame()->GetLineSegmentCount(), outline.size());
+  if (count < 3 || points.empty()) return false;
+  for (const Math::Vector2D& p : points) {
+    if (!InsideOutline(p, outline, count)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Touches(const Halvex::GameObject& object, const Core::String& name) {
@@ -45,21 +72,12 @@ bool TouchesStaticSegment(const Halvex::GameObject& object, std::uint32_t userId
   return object.GetCollisionResults().IsCollidedWithLineSegment(userId);
 }
 
-bool LiesWithin(const Halvex::GameObject& object, const Core::String& name) {
+bool Overlaps(const Halvex::GameObject& object, const Core::String& name) {
+  if (Touches(object, name)) return true;
   const Collision2D::DynamicObject* mine = object.GetCollisionObject();
   const Halvex::Layer* layer = object.GetLayer();
   if (!mine || !layer || !mine->GetCurrentCollisionFrame()) return false;
-  // The world shapes of the last pass: segment ends and circle centres.
-  std::vector<Math::Vector2D> points;
-  const Collision2D::CollisionFrame& frame = *mine->GetCurrentCollisionFrame();
-  const std::vector<Math::LineSegment2D>& segments = mine->GetCurrentLineSegments();
-  const std::vector<Math::Circle2D>& circles = mine->GetCurrentCircles();
-  for (std::size_t i = 0; i < frame.GetLineSegmentCount() && i < segments.size(); ++i) {
-    points.push_back(segments[i].points[0]);
-    points.push_back(segments[i].points[1]);
-  }
-  for (std::size_t i = 0; i < frame.GetCircleCount() && i < circles.size(); ++i) points.push_back(circles[i].center);
-  if (points.empty()) return false;
+  const std::vector<Math::Vector2D> myPoints = ShapePoints(*mine);
   return layer->FindGameObjectByName(name, [&](Halvex::GameObject* other) {
     const Collision2D::DynamicObject* theirs = other->GetCollisionObject();
     if (other == &object || !theirs || !theirs->GetCurrentCollisionFrame()) return false;
@@ -67,14 +85,7 @@ bool LiesWithin(const Halvex::GameObject& object, const Core::String& name) {
     // both outlines were placed at this frame's poses (an object added since
     // still holds the shapes of its model or of its actor's origin).
     if (!PairedInLastPass(*mine, *theirs) && !PairedInLastPass(*theirs, *mine)) return false;
-    const std::vector<Math::LineSegment2D>& outline = theirs->GetCurrentLineSegments();
-    const std::size_t count =
-        std::min<std::size_t>(theirs->GetCurrentCollisionFrame()->GetLineSegmentCount(), outline.size());
-    if (count < 3) return false;
-    for (const Math::Vector2D& p : points) {
-      if (!InsideOutline(p, outline, count)) return false;
-    }
-    return true;
+    return AllWithin(myPoints, *theirs) || AllWithin(ShapePoints(*theirs), *mine);
   }) != nullptr;
 }
 

@@ -19,12 +19,12 @@ bool Touches(const Halvex::GameObject& object, const Core::String& name);
 bool TouchesObjectSegment(const Halvex::GameObject& object, std::uint32_t userId);
 // A hit with a static line segment carrying that user id.
 bool TouchesStaticSegment(const Halvex::GameObject& object, std::uint32_t userId);
-// Whether all of the object's shapes lie inside the closed outline of an
-// object of that name that the last collision pass paired it with.
-// The pass reports only outlines that cross, so an object wholly inside a
-// larger one's outline (a wire under a rain cloud wider and taller than it)
-// is never hit by it.
-bool LiesWithin(const Halvex::GameObject& object, const Core::String& name);
+// A geometric hit with an object of that name, as Touches, or one of the
+// two lying wholly inside the other's closed outline while the last
+// collision pass paired them. The pass reports only outlines that cross,
+// so a small outline inside a larger one (a wire under a rain cloud wider
+// and taller than it, a cloud inside a fire) is never a hit.
+bool Overlaps(const Halvex::GameObject& object, const Core::String& name);
 
 // Whether the collision object may collide with group z; nothing when the
 // object has no collision object.

@@ -29,7 +29,7 @@ void RunWireRow(Halvex::Sprite& wire, std::int32_t& lastPaused, const WireRow& r
   } else if (state == 1) {
     // A cloud that forms right over the wire rains on all of it, though its
     // outline passes around the wire's without crossing it.
-    const bool rained = Touches(wire, "rain") || LiesWithin(wire, "rain");
+    const bool rained = Overlaps(wire, "rain");
     if (rained) SelectAnimation(wire, 2, true);
     if (rained) {
       std::vector<DoorClass*> found;

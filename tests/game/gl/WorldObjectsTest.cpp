@@ -233,6 +233,46 @@ TEST_F(WorldObjectsTest, FireKillsWhileBurningAndRainPutsItOut) {
   }
 }
 
+// A rain cloud is an outline, and the collision pass reports outlines that
+// cross: a fire is wide and tall enough to hold a whole cloud, and a cloud
+// that forms inside it puts it out as one whose edge runs across it does.
+TEST_F(WorldObjectsTest, RainWhollyInsideAFirePutsItOutAsRainAcrossItDoes) {
+  struct Case {
+    const char* what;
+    Vector2D cloudAt;  // the fire's outline spans x -140..140, y -56..56
+    bool otherGroup;   // the cloud in a group the fire is not tested with
+    bool out;
+  };
+  const Case cases[] = {
+      {"the cloud across the fire's top edge", {0, 60}, false, true},
+      {"the cloud wholly inside the fire", {0, 0}, false, true},
+      {"the cloud wholly inside the fire, off its middle", {-70, 5}, false, true},
+      {"the cloud above the fire", {0, 120}, false, false},
+      {"the cloud beside the fire", {250, 0}, false, false},
+      {"the cloud wholly inside the fire, in a group apart", {0, 0}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Brenlow::FireClass* fire = nullptr;
+    Halvex::Sprite* cloud = nullptr;
+    FixtureLevel level([&](FixtureLevel& f) {
+      fire = f.AddSprite<Brenlow::FireClass>("fire", {0, 0}, Box(140, 56), Still());
+      SpriteSetup setup = Still();
+      setup.zGroup = c.otherGroup ? 9 : 0;
+      cloud = Resting(f.AddSprite<Halvex::Sprite>("rain", kAway, Box(67, 48), setup));
+    });
+    if (c.otherGroup) {
+      fire->GetCollisionObject()->SetCanCollid(9, 0);
+      cloud->GetCollisionObject()->SetCanCollid(0, 0);
+    }
+    level.Frame();
+    ASSERT_FLOAT_EQ(fire->GetOpacity(), 1.0f);
+    TouchAt(level, cloud, c.cloudAt);
+    level.Frames(2);
+    EXPECT_EQ(fire->GetOpacity() < 1.0f, c.out) << fire->GetOpacity();
+  }
+}
+
 // ---- Skeletons --------------------------------------------------------------------------
 
 TEST_F(WorldObjectsTest, ASkeletonPacesEveryTwoSeconds) {
