@@ -1,5 +1,5 @@
 // Stage level31's own on the real engine: what its tables place by build
-// order, its depth order, and its switches, wires, turrets and boss at
+// order, its depth order, and its switches, wires, fire, turrets and boss at
 // play. What every stage is checked for (its layers' objects, geometry,
 // rules, finish and death) is in StageChecksTest.cpp.
 
@@ -19,6 +19,8 @@
 #include "game/brenlow_TurretTopClass.h"
 #include "halvex/Halvex_Game.h"
 #include "halvex/Halvex_Sprite.h"
+#include "input/Input_KeyCodes.h"
+#include "input/Input_Mouse.h"
 #include "physics2d/Physics2D_PhysicsEngine.h"
 #include "tests/game/StageTestSupport.h"
 
@@ -282,6 +284,55 @@ TEST_F(Level31PlayTest, TheBossCatchesAPlayerWhoStays) {
   EXPECT_GE(boss->GetPosition().x + 150.0f, Player()->GetPositionX() - 50.0f);
   EXPECT_LE(boss->GetPosition().x + 150.0f, Player()->GetPositionX() + 50.0f);
   EXPECT_NEAR(frames, 956, 60);
+}
+
+// Past door2, short of the fire: three blue balls dropped into the fire make
+// an ice block on the floor inside it, a red one shot flat lies against the
+// block's side, and two blue ones shot after it make rain whose cloud lies
+// wholly inside the fire's outline, which it never crosses. The fire goes
+// out all the same.
+TEST_F(Level31PlayTest, RainMadeWhollyInsideTheFirePastTheSecondDoorPutsItOut) {
+  Brenlow::PlayerClass* player = Player();
+  auto* fire = Near<Halvex::Sprite>("fire", 3829, -26);
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(fire, nullptr);
+  namespace Key = Input::EngineKey;
+  struct Shot {
+    int colour;
+    int aimX, aimY;  // the pointer, in client pixels
+  };
+  const Shot shots[] = {{Brenlow::kBlue, 870, 767}, {Brenlow::kBlue, 870, 767}, {Brenlow::kBlue, 870, 767},
+                        {Brenlow::kRed, 1000, 320},  {Brenlow::kBlue, 1000, 320}, {Brenlow::kBlue, 1000, 320}};
+  GameTest::PlaceWithoutSweep(*player, Math::Vector2D(3600, -98));
+  driver->Frames(30);
+  ASSERT_EQ(player->onGround, 1);
+  player->SetStock(Brenlow::kRed, 15);
+  player->SetStock(Brenlow::kBlue, 15);
+  Halvex::GameObject* rain = nullptr;
+  for (const Shot& shot : shots) {
+    ASSERT_EQ(fire->GetOpacity(), 1.0f) << "the fire went out before the rain";
+    driver->Press(Key::Digit(shot.colour));
+    driver->Frame();
+    driver->Release(Key::Digit(shot.colour));
+    driver->PointerAt(shot.aimX, shot.aimY);
+    driver->input.buttons |= PAL::kMouseLeft;
+    driver->Frame();
+    driver->input.buttons &= ~PAL::kMouseLeft;
+    driver->Frames(45);
+    rain = Near("rain", 3780, -67);
+  }
+  ASSERT_NE(Near("ice", 3850, -120), nullptr) << "no ice block in the fire";
+  ASSERT_NE(rain, nullptr) << "no rain in the fire";
+  // The cloud's box (-69..65 by -70..25) inside the fire's (-148..131 by
+  // -121..-9).
+  const Math::Vector2D r = rain->GetPosition();
+  const Math::Vector2D f = fire->GetPosition();
+  EXPECT_GT(r.x - 69.0f, f.x - 148.0f);
+  EXPECT_LT(r.x + 65.0f, f.x + 131.0f);
+  EXPECT_GT(r.y - 70.0f, f.y - 121.0f);
+  EXPECT_LT(r.y + 25.0f, f.y - 9.0f);
+  EXPECT_LT(fire->GetOpacity(), 1.0f) << "the rain did not put the fire out";
+  EXPECT_EQ(player->dead, 0);
 }
 
 }  // namespace level31_test
