@@ -7,8 +7,12 @@
 // Include after the engine's headers: Xlib defines macros (None, Bool, ...)
 // that the engine's own names use.
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,6 +20,9 @@
 #include <string>
 #include <thread>
 
+#include "pal/PAL_Window.h"
+#include "tests/common/DisplaySupport.h"
+#include "tests/common/OwnXServerSupport.h"
 #include "tests/common/SpawnSupport.h"
 
 namespace HalvexTest {
@@ -78,5 +85,79 @@ inline bool ClientOrigin(Display* display, ::Window window, int& x, int& y) {
   ::Window child = 0;
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
 }
+
+// A window of width x height on a test's own X server, on a desktop with
+// twm (the parameter true) or without a manager, shown and taken in by the
+// manager where there is one. SDL opens its video on that server, so a
+// process whose video is open on another display already skips: such a
+// suite keeps a process of its own under ctest.
+class ManagedDesktopTest : public ::testing::TestWithParam<bool> {
+protected:
+  ManagedDesktopTest(int width, int height) : width_(width), height_(height) {}
+  void SetUp() override {
+    HALVEX_REQUIRE_DISPLAY(!server_.Name().empty(), "needs Xvfb");
+    if (GetParam()) {
+      manager_ = std::make_unique<OwnWindowManager>(server_.Name());
+      if (!manager_->Running()) {
+        if (DisplayRequired()) FAIL() << "needs twm under CI (scripts/deps.sh installs it)";
+        GTEST_SKIP() << "twm is not installed";
+      }
+    }
+    // SDL opens the display named here when the window starts its video.
+    if (const char* display = getenv("DISPLAY")) previousDisplay_ = display;
+    displaySwitched_ = true;
+    setenv("DISPLAY", server_.Name().c_str(), 1);
+    window_ = std::make_unique<PAL::Window>(width_, height_);
+    HALVEX_REQUIRE_DISPLAY(window_->IsValid(), "no window");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_->GetHWND(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        DisplayString(info.info.x11.display) != server_.Name()) {
+      GTEST_SKIP() << "SDL's video is open on another display in this process";
+    }
+    display_ = info.info.x11.display;
+    handle_ = info.info.x11.window;
+    window_->SetTitle("managed");
+    window_->Show(true);
+    // The manager takes the window in on its own time.
+    for (int turn = 0; GetParam() && turn < 500 && !IsReparented(display_, handle_); ++turn) {
+      PAL::ProcessMessages();
+      SDL_Delay(10);
+    }
+    ASSERT_EQ(IsReparented(display_, handle_), GetParam());
+    Settle();
+  }
+  void TearDown() override {
+    window_.reset();
+    if (displaySwitched_) {
+      if (previousDisplay_.empty()) {
+        unsetenv("DISPLAY");
+      } else {
+        setenv("DISPLAY", previousDisplay_.c_str(), 1);
+      }
+    }
+  }
+  // Lets whatever the manager still does to the window arrive.
+  void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      XSync(display_, False);
+      PAL::ProcessMessages();
+      SDL_Delay(10);
+    }
+  }
+
+  const int width_;
+  const int height_;
+  OwnXServer server_;
+  std::unique_ptr<OwnWindowManager> manager_;
+  std::string previousDisplay_;
+  bool displaySwitched_ = false;
+  std::unique_ptr<PAL::Window> window_;
+  Display* display_ = nullptr;
+  ::Window handle_ = 0;
+};
+
+// The two desktops' names in a parameterized suite.
+inline std::string DesktopName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Twm" : "NoManager"; }
 
 }  // namespace HalvexTest
