@@ -157,6 +157,11 @@ TEST_F(DispatcherTest, SourcesTakeTurnsAndKeepTheirOwnOrder) {
   NetworkEvent next;
   while (dispatcher.TakeNext(next)) order.push_back(next.messageKind);
   EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 2, 10, 20, 30, 11, 21, 31, 12, 13, 14}));
+  // The socket's first event waited longest: behind the two put in front
+  // and the next one of each other source, though the flooder had queued
+  // five.
+  EXPECT_EQ(dispatcher.GetMostTurnsWaited(), 4u);
+  EXPECT_EQ(dispatcher.GetMostLanes(), 3u);
 
   // A source that comes back after its lane emptied waits behind the ones
   // already waiting.
