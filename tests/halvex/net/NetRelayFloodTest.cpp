@@ -58,7 +58,9 @@ protected:
                 static_cast<unsigned long long>(floodHandled), figures.floodSeconds,
                 static_cast<unsigned long long>(coverable), static_cast<unsigned long long>(figures.hostDropped));
     EXPECT_LE(figures.hostDropped, floodHandled) << "the host dropped good texts";
-    if (floodHandled > coverable) EXPECT_GT(figures.hostDropped, 0u) << "the flooders went past their shares";
+    if (floodHandled > coverable) {
+      EXPECT_GT(figures.hostDropped, 0u) << "the flooders went past their shares";
+    }
   }
 };
 
