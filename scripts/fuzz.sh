@@ -87,25 +87,32 @@ run_one() {
 }
 
 # Nanoseconds the process's main thread has waited for a core (the
-# scheduler's count, the second figure of its schedstat); 0 where the
-# kernel keeps none.
+# scheduler's count, the second figure of its schedstat); nothing when it
+# cannot be read.
 core_wait_ns() {
   local ran waited rest
-  read -r ran waited rest <"/proc/$1/schedstat" 2>/dev/null || { echo 0; return; }
-  echo "${waited:-0}"
+  if read -r ran waited rest <"/proc/$1/schedstat" 2>/dev/null; then echo "$waited"; fi
 }
 
-# Watches the process until it leaves (false) or has been there for limit
+# Whether the process is still running (not gone, nor ended and waiting to
+# be reaped).
+still_running() {
+  local stat
+  stat=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+}
+
+# Watches the process until it ends (false) or has been running for limit
 # seconds of the time it could run, its waits for a core left out (true).
 outlives_its_limit() {
-  local pid=$1 limit=$2 start=$SECONDS waited_before waited
+  local pid=$1 limit=$2 start=$SECONDS waited_before waited now
   waited_before=$(core_wait_ns "$pid")
-  while kill -0 "$pid" 2>/dev/null; do
-    waited=$(core_wait_ns "$pid")
-    if [ $((SECONDS - start - (waited - waited_before) / 1000000000)) -ge "$limit" ]; then
-      kill -0 "$pid" 2>/dev/null && return 0
-      return 1
-    fi
+  waited_before=${waited_before:-0}
+  waited=$waited_before
+  while still_running "$pid"; do
+    now=$(core_wait_ns "$pid")
+    [ -n "$now" ] && waited=$now
+    [ $((SECONDS - start - (waited - waited_before) / 1000000000)) -ge "$limit" ] && return 0
     sleep 1
   done
   return 1
