@@ -12,8 +12,8 @@
 //
 // The queue keeps count of how it shares: the most events of other sources
 // that any event waited behind once it was the next of its own source (at
-// most one of each other lane, however much they queued), a figure in turns
-// that a machine's load does not change.
+// most one of each other lane, however much they queued, besides any put in
+// front), a figure in turns that a machine's load does not change.
 
 #include <cstddef>
 #include <cstdint>
