@@ -51,11 +51,28 @@ std::size_t StrideOf(std::size_t size) {
 PAL::MutexHandle GetAllocatorMutex() { return g_allocatorMutex.load(std::memory_order_acquire); }
 void SetAllocatorMutex(PAL::MutexHandle mutex) { g_allocatorMutex.store(mutex, std::memory_order_release); }
 
-AllocatorLock::AllocatorLock() : mutex_(GetAllocatorMutex()) {
+namespace {
+// How many allocator locks this thread is inside. It is counted before the
+// mutex is taken and after it is released, so a signal handler that runs
+// on this thread at any point in between sees the lock as held and never
+// waits for it: at worst, in the instant on either side of the mutex call,
+// the handler's allocation runs without the mutex, which malloc itself
+// tolerates. Static thread storage of the executable: reading it from a
+// signal handler is safe.
+thread_local int t_allocatorLockDepth = 0;
+}  // namespace
+
+AllocatorLock::AllocatorLock() : mutex_(nullptr) {
+  const int depth = t_allocatorLockDepth++;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (depth != 0) return;
+  mutex_ = GetAllocatorMutex();
   if (mutex_) PAL::ThreadManager::LockMutex(mutex_);
 }
 AllocatorLock::~AllocatorLock() {
   if (mutex_) PAL::ThreadManager::UnlockMutex(mutex_);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  --t_allocatorLockDepth;
 }
 
 void SetTrackingHook(TrackingHook* hook) { g_hook.store(hook); }

@@ -29,6 +29,10 @@ PAL::MutexHandle GetAllocatorMutex();
 void SetAllocatorMutex(PAL::MutexHandle mutex);
 
 // RAII lock on the allocator mutex (a no-op while none is published).
+// A thread that already holds it goes on without locking again: a signal
+// handler that allocates (libFuzzer's timeout alarm, a crash report) may
+// interrupt its thread in the middle of an allocation, and must not wait
+// for a lock that only the thread it interrupted can release.
 class AllocatorLock {
 public:
   AllocatorLock();

@@ -1,5 +1,7 @@
 #include "network/Internal_TurnQueue.h"
 
+#include <algorithm>
+
 namespace Network {
 
 TurnQueue::Source TurnQueue::SourceOf(const NetworkEvent& event) {
@@ -12,8 +14,12 @@ void TurnQueue::PushBack(const NetworkEvent& event) {
   auto [lane, made] = lanes_.try_emplace(source);
   // A new lane waits for its first turn behind the lanes already waiting:
   // the events queued before it still go first, one per lane.
-  if (made) turns_.push_back(source);
-  lane->second.push_back(event);
+  if (made) {
+    turns_.push_back(source);
+    lane->second.nextSince = taken_;
+    mostLanes_ = std::max(mostLanes_, lanes_.size());
+  }
+  lane->second.events.push_back(event);
   ++size_;
 }
 
@@ -28,7 +34,7 @@ void TurnQueue::ForgetRecord(const SocketRecord* record) {
       if (event.record == record) event.record = nullptr;
   };
   forget(front_);
-  for (auto& lane : lanes_) forget(lane.second);
+  for (auto& lane : lanes_) forget(lane.second.events);
 }
 
 NetworkEvent TurnQueue::PopFront() {
@@ -36,17 +42,23 @@ NetworkEvent TurnQueue::PopFront() {
   if (!front_.empty()) {
     NetworkEvent event = front_.front();
     front_.pop_front();
+    ++taken_;
     return event;
   }
   const Source source = turns_.front();
   turns_.pop_front();
   auto lane = lanes_.find(source);
-  NetworkEvent event = lane->second.front();
-  lane->second.pop_front();
-  if (lane->second.empty())
+  Lane& taken = lane->second;
+  mostTurnsWaited_ = std::max(mostTurnsWaited_, taken_ - taken.nextSince);
+  ++taken_;
+  NetworkEvent event = taken.events.front();
+  taken.events.pop_front();
+  if (taken.events.empty()) {
     lanes_.erase(lane);
-  else
+  } else {
+    taken.nextSince = taken_;
     turns_.push_back(source);  // its next event waits for every other lane's
+  }
   return event;
 }
 

@@ -9,6 +9,11 @@
 // it queued before it.
 //
 // Events put in front (a closing session's reports) go before every lane.
+//
+// The queue keeps count of how it shares: the most events of other sources
+// that any event waited behind once it was the next of its own source (at
+// most one of each other lane, however much they queued, besides any put in
+// front), a figure in turns that a machine's load does not change.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +38,11 @@ public:
   // Events still queued that name this record name none from now on: the
   // session is about to free it.
   void ForgetRecord(const SocketRecord* record);
+  // The most events taken from the queue between any event's becoming the
+  // next of its source and its own turn; the most lanes that held events at
+  // once.
+  std::uint64_t GetMostTurnsWaited() const { return mostTurnsWaited_; }
+  std::size_t GetMostLanes() const { return mostLanes_; }
 
 private:
   struct Source {
@@ -52,11 +62,20 @@ private:
   };
   static Source SourceOf(const NetworkEvent& event);
 
+  struct Lane {
+    std::deque<NetworkEvent> events;
+    // The count of events taken when its first event became its next.
+    std::uint64_t nextSince = 0;
+  };
+
   std::deque<NetworkEvent> front_;
   // A lane exists while it holds events; turns_ names each such lane once.
-  std::unordered_map<Source, std::deque<NetworkEvent>, SourceHash> lanes_;
+  std::unordered_map<Source, Lane, SourceHash> lanes_;
   std::deque<Source> turns_;
   std::size_t size_ = 0;
+  std::uint64_t taken_ = 0;
+  std::uint64_t mostTurnsWaited_ = 0;
+  std::size_t mostLanes_ = 0;
 };
 
 }  // namespace Network

@@ -234,6 +234,20 @@ std::size_t EventDispatcher::GetQueuedCount() {
   return count;
 }
 
+std::uint64_t EventDispatcher::GetMostTurnsWaited() {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  const std::uint64_t turns = queue_.GetMostTurnsWaited();
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return turns;
+}
+
+std::size_t EventDispatcher::GetMostLanes() {
+  bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
+  const std::size_t lanes = queue_.GetMostLanes();
+  if (locked) ThreadManager::UnlockMutex(queueMutex_);
+  return lanes;
+}
+
 std::uint32_t EventDispatcher::GetLiveEventThreads() {
   bool locked = queueMutex_ && ThreadManager::LockMutex(queueMutex_);
   std::uint32_t count = liveEventThreads_;

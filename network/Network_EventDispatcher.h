@@ -91,6 +91,9 @@ public:
   std::uint32_t GetMode() const { return mode_; }
   bool IsStopping() const;
   std::size_t GetQueuedCount();
+  // How the queue has shared its turns so far (see TurnQueue).
+  std::uint64_t GetMostTurnsWaited();
+  std::size_t GetMostLanes();
   // Event threads inside a callback now (mode 2).
   std::uint32_t GetLiveEventThreads();
   // Event threads alive now, busy or waiting (mode 2); never above the maximum.

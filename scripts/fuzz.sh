@@ -13,6 +13,11 @@
 # libraries report edges only and are already built there: CI's short pass,
 # which checks that every target builds, replays its seeds cleanly and
 # fuzzes on.
+# Every run has an outer limit besides libFuzzer's own: its seconds, plus
+# HALVEX_FUZZ_GRACE (default 300) for the seeds' replay and a last slow
+# input, counted in the time the target could run (its waits for a core are
+# added, as a loaded machine's). A target still there after it (hung in its
+# own timeout report, say) is killed and fails the pass by name.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +39,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 tree=build/$preset
+grace=${HALVEX_FUZZ_GRACE:-300}
+case "$grace" in ''|*[!0-9]*) echo "HALVEX_FUZZ_GRACE must be a number of seconds" >&2; exit 2 ;; esac
 
 if [ "$build" = 1 ]; then
   bash scripts/deps.sh
@@ -67,8 +74,48 @@ run_one() {
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
   local rc=0
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" >"$work/$name.log" 2>&1 || rc=$?
+    -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" >"$work/$name.log" 2>&1 &
+  local pid=$!
+  if outlives_its_limit "$pid" $((seconds + grace)); then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo "hung" >"$work/$name.rc"
+    return
+  fi
+  wait "$pid" || rc=$?
   echo "$rc" >"$work/$name.rc"
+}
+
+# Nanoseconds the process's main thread has waited for a core (the
+# scheduler's count, the second figure of its schedstat); nothing when it
+# cannot be read.
+core_wait_ns() {
+  local ran waited rest
+  if read -r ran waited rest <"/proc/$1/schedstat" 2>/dev/null; then echo "$waited"; fi
+}
+
+# Whether the process is still running (not gone, nor ended and waiting to
+# be reaped).
+still_running() {
+  local stat
+  stat=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+}
+
+# Watches the process until it ends (false) or has been running for limit
+# seconds of the time it could run, its waits for a core left out (true).
+outlives_its_limit() {
+  local pid=$1 limit=$2 start=$SECONDS waited_before waited now
+  waited_before=$(core_wait_ns "$pid")
+  waited_before=${waited_before:-0}
+  waited=$waited_before
+  while still_running "$pid"; do
+    now=$(core_wait_ns "$pid")
+    [ -n "$now" ] && waited=$now
+    [ $((SECONDS - start - (waited - waited_before) / 1000000000)) -ge "$limit" ] && return 0
+    sleep 1
+  done
+  return 1
 }
 
 jobs=$(nproc)
@@ -87,6 +134,12 @@ status=0
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   rc=$(cat "$work/$name.rc" 2>/dev/null || echo missing)
+  if [ "$rc" = hung ]; then
+    tail -n 20 "$work/$name.log"
+    echo "fuzz: FAILED $name: still running $((seconds + grace)) s into a $seconds s run (hung; killed)"
+    status=1
+    continue
+  fi
   if [ "$rc" = 0 ]; then
     # libFuzzer closes a clean run with "Done N runs in S second(s)" after
     # its last coverage line; the final stats give the speed and peak memory.

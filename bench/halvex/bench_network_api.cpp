@@ -135,6 +135,7 @@ double TimedHandOver(Peer& peer, Step step, Done done) {
 
 void HostFrame(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
+  BenchmarkStartsPeers("HostFrame/" + std::to_string(clients));
   std::vector<std::unique_ptr<Peer>> peers;
   std::vector<Peer*> raw;
   for (int i = 0; i < clients; ++i) {
@@ -167,6 +168,7 @@ BENCHMARK(HostFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime
 constexpr int kBatch = 256;
 
 void TextThroughput(benchmark::State& state) {
+  BenchmarkStartsPeers("TextThroughput");
   auto peer = ForkClient(7, false, false);
   Halvex::HvxNet::ResetCountersForTesting();
   Halvex::HvxNet host;
@@ -204,6 +206,7 @@ bool CountReceived(Network::NetworkEvent* event) {
 }
 
 void EngineThroughput(benchmark::State& state) {
+  BenchmarkStartsPeers("EngineThroughput");
   // The same payloads from a forked process, through a bare session.
   auto peer = std::make_unique<Peer>([](Channel& channel) {
     Network::Hvx_Network_Manager manager;

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +146,92 @@ TEST(TrackingAllocator, EveryFormReachesTheHookWithItsCallSite) {
   EXPECT_EQ(lineSeen, lineOfNew);
   EXPECT_STREQ(fileOfNew, __FILE__);
   EXPECT_EQ(hook.lastLine, -1);  // the plain array new has no call site
+}
+
+// A signal that lands on a thread while it is inside an allocation, and
+// whose handler allocates too (libFuzzer's timeout alarm writes out the slow
+// input): the handler's allocation must not wait for the lock its own
+// thread holds. The alarm is raised from inside a real new, while the
+// allocator lock is held; the child process that does it is watched, and
+// one that sleeps on and on instead of leaving has deadlocked on itself.
+namespace alarm_during_allocation {
+
+volatile std::sig_atomic_t handled = 0;
+volatile std::sig_atomic_t armed = 0;
+volatile std::sig_atomic_t hookRan = 0;
+
+void OnAlarm(int) {
+  [[maybe_unused]] static int* volatile sink;
+  int* block = new int(7);
+  sink = block;
+  delete block;
+  handled = 1;
+}
+
+struct AlarmInsideAllocation final : Core::TrackingHook {
+  void OnAllocate(void*, bool, std::size_t, const char*, int) override {
+    hookRan = 1;
+    if (!armed) return;
+    armed = 0;
+    std::raise(SIGALRM);
+  }
+  void OnRelease(void*, bool) override {}
+};
+
+// The child's part: exits 0 once the handler has allocated, 3 when this
+// build keeps the standard global new (no hook to raise the alarm from).
+[[noreturn]] void RaiseTheAlarmInsideANew() {
+  struct sigaction action {};
+  action.sa_handler = &OnAlarm;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGALRM, &action, nullptr);
+  static AlarmInsideAllocation hook;
+  Core::SetTrackingHook(&hook);
+  armed = 1;
+  [[maybe_unused]] static int* volatile sink;
+  int* block = new int(1);
+  sink = block;
+  delete block;
+  Core::SetTrackingHook(nullptr);
+  ::_exit(!hookRan ? 3 : handled ? 0 : 2);
+}
+
+char StateOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t after = stat.rfind(')');
+  return after != std::string::npos && after + 2 < stat.size() ? stat[after + 2] : '?';
+}
+
+}  // namespace alarm_during_allocation
+
+TEST(TrackingAllocator, ASignalHandlerThatAllocatesInsideAnAllocationDoesNotDeadlock) {
+  using namespace alarm_during_allocation;
+  // A fork, not a new program: the alarm is the child's first act, and
+  // this suite's threads have all been joined by now, so no lock is copied
+  // held.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RaiseTheAlarmInsideANew();
+  // The child never has anything to sleep on: seen asleep in a hundred
+  // looks in a row, a second apart from the first, it waits on a lock that
+  // nobody will release. A child merely slow to get a core is never asleep.
+  int asleep = 0;
+  int raw = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(child, &raw, WNOHANG)) == 0 && asleep < 100) {
+    asleep = StateOf(child) == 'S' ? asleep + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &raw, 0);
+    FAIL() << "the signal handler's allocation waited for the lock its own thread held";
+  }
+  ASSERT_TRUE(WIFEXITED(raw)) << "the child ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  if (WEXITSTATUS(raw) == 3) GTEST_SKIP() << "this build keeps the standard global new";
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << "the handler never ran";
 }
 
 TEST(TrackingAllocator, PoolStringsAndThreadsShareTheMutexSafely) {

@@ -157,6 +157,11 @@ TEST_F(DispatcherTest, SourcesTakeTurnsAndKeepTheirOwnOrder) {
   NetworkEvent next;
   while (dispatcher.TakeNext(next)) order.push_back(next.messageKind);
   EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 2, 10, 20, 30, 11, 21, 31, 12, 13, 14}));
+  // The socket's first event waited longest: behind the two put in front
+  // and the next one of each other source, though the flooder had queued
+  // five.
+  EXPECT_EQ(dispatcher.GetMostTurnsWaited(), 4u);
+  EXPECT_EQ(dispatcher.GetMostLanes(), 3u);
 
   // A source that comes back after its lane emptied waits behind the ones
   // already waiting.
@@ -178,14 +183,16 @@ TEST_F(DispatcherTest, AnEventPushedWhileDrainWaitsEndsTheWaitAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     dispatcher.Push(Numbered(5), nullptr);
   });
-  const auto start = std::chrono::steady_clock::now();
+  // Half the idle sleep, counted in the time this process could run: a
+  // wait that only the minute's end finished outlasts it on any machine.
+  NetTest::WaitBound halfTheIdleSleep(30000);
   std::uint32_t count = 0, waiting = 0;
   dispatcher.Drain(1, 1, count, waiting);
-  const auto took = std::chrono::steady_clock::now() - start;
+  const bool endedLate = halfTheIdleSleep.Over();
   pusher.join();
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(log.ids, (std::vector<std::int32_t>{5}));
-  EXPECT_LT(took, std::chrono::seconds(30));
+  EXPECT_FALSE(endedLate);
 }
 
 TEST_F(DispatcherTest, DrainOnAnEmptyQueueReturnsAtOnceWithoutTouchingWaiting) {

@@ -278,7 +278,14 @@ int TestPort(int port) {
   return PortBlock() + (port - 21000);
 }
 
-std::string TestPortsForChild() { return std::string(kInheritedBlock) + "=" + std::to_string(PortBlock()); }
+std::string TestPortsForChild() {
+  // Built in place: gcc's bounds check takes the sum of temporaries for a
+  // write past the first one.
+  std::string entry(kInheritedBlock);
+  entry += '=';
+  entry += std::to_string(PortBlock());
+  return entry;
+}
 
 Network::NetAddress Loopback(int port) { return Network::NetAddress("127.0.0.1", port); }
 

@@ -79,6 +79,12 @@ PeerCount* const peerCount = [] {
 
 int NextPeerIndex() { return peerCount->started++; }
 
+// The benchmark that starts peers now, in a benchmark program.
+std::string& RunningBenchmark() {
+  static std::string name;
+  return name;
+}
+
 std::string SelfPath() {
   char path[4096];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -190,7 +196,17 @@ Peer::Peer(const std::function<int(Channel&)>& body) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   HalvexTest::SpawnRequest request;
   request.program = SelfPath();
-  request.arguments = {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  if (test) {
+    request.arguments = {std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  } else if (!RunningBenchmark().empty()) {
+    // The name as registered, before what the library adds (its
+    // arguments' options: "/min_time:2.000", "/real_time").
+    request.arguments = {"--benchmark_filter=^" + RunningBenchmark() + "(/|$)"};
+  } else {
+    std::fprintf(stderr, "a peer started outside a test, and no benchmark named itself\n");
+    for (int fd : {toPeer[0], toPeer[1], fromPeer[0], fromPeer[1]}) ::close(fd);
+    return;
+  }
   // The child runs the one test, whatever this run was asked to repeat,
   // shuffle or write results to.
   request.dropPrefixes = {"GTEST_"};
@@ -206,6 +222,11 @@ Peer::Peer(const std::function<int(Channel&)>& body) {
   channel.readFd = fromPeer[0];
   channel.writeFd = toPeer[1];
   ::fcntl(channel.readFd, F_SETFL, O_NONBLOCK);
+}
+
+void BenchmarkStartsPeers(const std::string& benchmarkName) {
+  RunningBenchmark() = benchmarkName;
+  peerCount->started = 0;
 }
 
 Peer::~Peer() {

@@ -82,6 +82,11 @@ private:
   bool closed_ = false;
 };
 
+// In a benchmark program (no GoogleTest test running), the benchmark that
+// is about to start peers names itself first: a peer's process runs that
+// benchmark alone, once, up to its peer. Peers are counted from zero again.
+void BenchmarkStartsPeers(const std::string& benchmarkName);
+
 class Peer {
 public:
   // Starts a new process of this executable that runs the test up to this

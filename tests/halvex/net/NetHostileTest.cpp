@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "network/Network_Session.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/halvex/net/NetFairnessSupport.h"
 #include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -615,80 +613,20 @@ TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
 }
 
 // A host that announces 100,000 players, then leaves: the client keeps no
-// more than a session can hold, its frames stay short all the while, and it
-// notices the host leaving as soon as it has read what came before.
+// more than a session can hold, tells the game of no more, and notices the
+// host leaving as soon as it has read what came before (within a bound
+// counted in the time this process could run). How long its frames and the
+// notice took is timed by bench_net_fairness.
 TEST_F(HostileSockets, AClientKeepsNoMorePlayersThanASessionHolds) {
-  PAL::Socket listener = NetTest::RawListen(NetTest::TestPort(21105));
-  ASSERT_TRUE(listener.IsValid());
-  HvxNet client;
-  ASSERT_TRUE(NetApiTest::StartClient(client, static_cast<std::uint16_t>(NetTest::TestPort(21106))));
-  constexpr std::uint32_t kAnnounced = 100000;
-  std::atomic<bool> hostGone{false};
-  std::atomic<long long> goneAtUs{0};
-  std::thread lyingHost([&] {
-    PAL::Socket peer = NetTest::RawAccept(listener);
-    char buffer[256];
-    PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
-    // The reply goes at once; the announcements follow it.
-    const std::string reply = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
-    PAL::NetSendAll(peer.Get(), reply.data(), reply.size(), NetApiTest::kPeerWaitMs);
-    std::string out;
-    for (std::uint32_t id = 1; id <= kAnnounced; ++id) {
-      if (id == 5) continue;  // the client's own
-      Bytes record;
-      Internal::WritePlayerRecord(record, id, id == 1, NetAddress("127.0.0.1", 9), ("p" + std::to_string(id)).c_str());
-      out += NetTest::Framed(static_cast<std::uint32_t>(Id::PlayerInfo), std::string(record.begin(), record.end()));
-    }
-    PAL::NetSendAll(peer.Get(), out.data(), out.size(), NetApiTest::kPeerWaitMs);
-    goneAtUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    hostGone = true;
-  });
-  client.SetJoinTimeout(NetApiTest::kPeerWaitMs);
-  if (!client.JoinNetworkGame("ann", NetAddress("127.0.0.1", NetTest::TestPort(21105)), "")) {
-    client.NetworkShutdown();
-    lyingHost.join();
-    FAIL() << "the join was not answered";
-  }
-
-  double slowestFrameMs = 0.0;
-  std::size_t mostPlayers = 0;
-  // The wait runs from the host's leaving: before that, the host may still
-  // be building and sending its announcements (slow on a loaded machine
-  // under the sanitizers). The outer bound only guards against a hang.
-  NetTest::WaitBound hangGuard(5 * 60 * 1000);
-  std::optional<NetTest::WaitBound> sinceGone;
-  auto waitedTooLong = [&] {
-    if (hangGuard.Over()) return true;
-    if (hostGone.load() && !sinceGone) sinceGone.emplace(NetApiTest::kPeerWaitMs);
-    return sinceGone && sinceGone->Over();
-  };
-  // A frame's cost is the processor time its thread spent in it: on a
-  // loaded machine the wall clock also counts the time others had the core.
-  auto threadMs = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-  };
-  while (NetApiTest::Log().Count("lost") == 0 && !waitedTooLong()) {
-    const double begun = threadMs();
-    client.Update(NetApiTest::kFrame);
-    slowestFrameMs = std::max(slowestFrameMs, threadMs() - begun);
-    mostPlayers = std::max(mostPlayers, client.GetPlayers().size());
-  }
-  const long long lostAtUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  lyingHost.join();
-  ASSERT_EQ(NetApiTest::Log().Count("lost"), 1u) << "the host's leaving went unnoticed";
-  const double noticedAfterMs = static_cast<double>(lostAtUs - goneAtUs.load()) / 1000.0;
-  std::printf("a host announcing %u players: the client kept at most %zu, its slowest frame took %.2f ms, and it "
-              "noticed the host leaving %.0f ms after it went\n",
-              kAnnounced, mostPlayers, slowestFrameMs, noticedAfterMs);
-  EXPECT_EQ(mostPlayers, Internal::kMaxSessionPlayers);
-  EXPECT_TRUE(client.GetPlayers().empty());
-  if (NetApiTest::kTimingsMeaningful) {
-    EXPECT_LT(slowestFrameMs, 16.0);
-    EXPECT_LT(noticedAfterMs, 1000.0);
-  }
-  client.NetworkShutdown();
+  const NetFairness::LyingHostFigures figures =
+      NetFairness::ClientOfALyingHost({NetTest::TestPort(21105), NetTest::TestPort(21106), 0, 0});
+  ASSERT_EQ(figures.failure, "");
+  std::printf("a host announcing %u players: the client kept at most %zu and told the game of %zu\n", figures.announced,
+              figures.mostPlayers, figures.addedNotices);
+  EXPECT_EQ(figures.mostPlayers, Internal::kMaxSessionPlayers);
+  EXPECT_LE(figures.addedNotices, Internal::kMaxSessionPlayers);
+  EXPECT_EQ(figures.playersAfter, 0u);
+  EXPECT_TRUE(figures.noticedWithinBound) << "the host's leaving was noticed late";
 }
 
 }  // namespace net_hostile_test
