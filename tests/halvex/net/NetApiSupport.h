@@ -37,21 +37,6 @@ Journal& Log();
 // Records into Log(); refuses players whose names start with "refuse".
 bool RecordMessage(Halvex::NetMessage* message);
 
-// Latencies and frame times are figures of the plain build: under the
-// sanitizers every message costs several times as much, a host falls
-// behind its flooders, and the figure measures the instrumentation.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTimingsMeaningful = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kTimingsMeaningful = false;
-#else
-constexpr bool kTimingsMeaningful = true;
-#endif
-#else
-constexpr bool kTimingsMeaningful = true;
-#endif
-
 class Peer;
 
 // The longest wait on a peer, as a WaitBound: the time the test and its
