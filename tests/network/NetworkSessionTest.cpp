@@ -189,7 +189,9 @@ TEST_F(SessionTest, ABlockingConnectWithALimitGivesUpWhereNothingAnswers) {
     NetAddress peer;
     ASSERT_TRUE(client->GetPeerAddress(3, peer));
     EXPECT_EQ(peer == Loopback(c.port), c.connects);
-    if (c.connects) EXPECT_FALSE(PAL::NetIsNonBlocking(socket->GetHandle()));
+    if (c.connects) {
+      EXPECT_FALSE(PAL::NetIsNonBlocking(socket->GetHandle()));
+    }
     ASSERT_TRUE(client->CloseSocket(3, true));
   }
   PumpFor({client}, 20);
