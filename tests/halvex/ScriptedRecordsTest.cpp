@@ -351,7 +351,9 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
     journal.clear();
     replica->Update(0.5f);
     EXPECT_EQ(journal, c.syncedUpdate);
-    if (replica->GetLuaScript()) EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+    if (replica->GetLuaScript()) {
+      EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+    }
   }
 }
 
