@@ -297,11 +297,13 @@ protected:
   // Starts the script a peer's record names: a full record (NetworkLoad)
   // runs it with "Constructor" even where this object runs a script already
   // (a replica cloned from a scripted base), in that script's own thread; a
-  // sync only starts one where none runs yet, without the constructor. Only
-  // a plain name of a script in the scripts folder is taken; any other is
-  // refused with one line (once per name and object), leaving the object's
+  // sync only starts one while the object's script-started flag is clear,
+  // without the constructor, in the thread a base's clone may run already.
+  // Only a plain name of a script in the scripts folder is taken; any other
+  // is refused with one line (once per name and object), and a script that
+  // is inside a call now cannot run a chunk: either leaves the object's
   // script and its file name as they were. True when the object runs a
-  // script afterwards.
+  // script afterwards (for a sync with the flag set: whatever it runs).
   bool StartPeerScript(const Core::String& name, bool fullRecord, const char* record);
   // RunScript's steps; with again, a script that ran already runs the file
   // once more in its own thread. False when no script was run.

@@ -253,7 +253,7 @@ void GameObject::NetworkLoad(Core::File& file) {
   const std::uint8_t peerEnabled = Core::ReadU8(file);
   Core::String peerScript;
   file >> peerScript;
-  Core::ReadU8(file);  // copied: whether the sender's was, not this one's
+  const std::uint8_t peerCopied = Core::ReadU8(file);
   const std::uint8_t peerStarted = Core::ReadU8(file);
   const bool scripted = peerEnabled && peerStarted;
   std::vector<std::uint8_t> hookValues;
@@ -279,9 +279,22 @@ void GameObject::NetworkLoad(Core::File& file) {
   RemovePhysicalProperties();
   if (hasIdentity) networkId_ = new (__FILE__, __LINE__) NetObjectID(owner, number);
   sourceScript_ = nullptr;
+  if (!scripted) {
+    // The sender runs no script, and the replica's flags say so from now
+    // on, whatever its base ran. The thread a scripted base's clone runs
+    // is left as it is: the hooks follow the flags (with the script
+    // disabled "Update" stops; enabled but not started, it goes on), and
+    // the first sync naming a running script runs that one in its place.
+    scriptEnabled_ = peerEnabled ? 1 : 0;
+    scriptFileName_ = peerScript;
+    scriptCopied_ = peerCopied ? 1 : 0;
+    scriptStarted_ = peerStarted ? 1 : 0;
+    return;
+  }
   // A refused script leaves the replica's own script fields as they were.
-  if (!scripted || !StartPeerScript(peerScript, true, "NetworkLoad")) return;
+  if (!StartPeerScript(peerScript, true, "NetworkLoad")) return;
   scriptEnabled_ = 1;
+  scriptCopied_ = peerCopied ? 1 : 0;
   RunNetworkHook(hookValues, "NetworkLoad");
 }
 
@@ -330,9 +343,10 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   color_ = color;
   scriptEnabled_ = enabled ? 1 : 0;
   if (!scripted) return;
-  // A replica that runs no script yet starts the sender's, without its
-  // constructor (the object is already built).
-  StartPeerScript(peerScript, false, "NetworkSyncReceive");
+  // A replica whose script has not started takes the sender's, without its
+  // constructor (the object is already built); the values the sender's
+  // hook wrote are not for a script that refused to start.
+  if (!StartPeerScript(peerScript, false, "NetworkSyncReceive")) return;
   RunNetworkHook(hookValues, "NetworkSyncReceive");
 }
 

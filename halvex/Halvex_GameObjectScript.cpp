@@ -87,10 +87,12 @@ void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, const c
 }
 
 bool GameObject::StartPeerScript(const Core::String& name, bool fullRecord, const char* record) {
-  // A sync leaves a running script (its local base's, or the one an
-  // earlier record started) as it is.
+  // A sync leaves the script the object's flag calls started (the one an
+  // earlier record started, or a base's that no record stopped) as it is.
+  // A thread that runs while the flag is clear (a scripted base's clone,
+  // whose full record named no running script) takes the sender's chunk.
+  if (!fullRecord && scriptStarted_) return true;
   const bool running = Lua::IsLiveScript(script_) && !script_->IsNotStarted();
-  if (running && !fullRecord) return true;
   if (!Lua::MainState) return false;
   Core::String path;
   std::error_code error;

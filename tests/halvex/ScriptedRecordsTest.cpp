@@ -1,8 +1,10 @@
 // What scripts change in the records and answers of their owners, on a
 // real main state: an emitter's script places its particles (and what it
 // answers that cannot place one), a record whose script part does not
-// follow never tells a reader to read one, and a replica takes the script
-// its sender's full record names even when its base runs one of its own.
+// follow never tells a reader to read one, a replica takes the script
+// its sender's full record names even when its base runs one of its own,
+// and a record naming no running script sets the replica's script flags
+// for the next sync to go by.
 
 #include <cmath>
 #include <limits>
@@ -153,15 +155,16 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
     bool poked;          // the record arrives while the replica's own script runs
     std::vector<std::string> journal;
     const char* kept;  // the replica's script file afterwards
+    bool copied;       // the record's (the sender's was not) or, when refused, the clone's
     std::size_t errors;
   };
   const Case cases[] = {
-      {"", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", 0},
-      {"s.lua", "t.lua", "t.lua", false, {"t Constructor replica by s", "t NetworkLoad 8"}, "t.lua", 0},
-      {"s.lua", "s.lua", "s.lua", false, {"s Constructor", "s NetworkLoad 7"}, "s.lua", 0},
-      {"broken.lua", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", 0},
-      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", 1},
-      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", 1},
+      {"", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, 0},
+      {"s.lua", "t.lua", "t.lua", false, {"t Constructor replica by s", "t NetworkLoad 8"}, "t.lua", false, 0},
+      {"s.lua", "s.lua", "s.lua", false, {"s Constructor", "s NetworkLoad 7"}, "s.lua", false, 0},
+      {"broken.lua", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, 0},
+      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", true, 1},
+      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " <- " + c.named + (c.poked ? " (poked)" : ""));
@@ -208,8 +211,149 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
     EXPECT_EQ(journal, c.journal);
     EXPECT_EQ(errors.size(), c.errors) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(Core::ToStdString(replica->GetScriptFileName()), c.kept);
+    EXPECT_TRUE(replica->IsScriptEnabled());
+    EXPECT_TRUE(replica->IsScriptStarted());
+    EXPECT_EQ(replica->IsScriptCopied(), c.copied);
     ASSERT_TRUE(Halvex::Internal::ScriptReady(replica->GetLuaScript()));
     EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+  }
+}
+
+// A full record whose sender runs no script (disabled, or enabled but not
+// started) gives the replica the sender's four script fields, whatever its
+// base ran; a base's script the replica's clone runs stays in its thread,
+// and its hooks go by the flags: disabled, "Update" stops; enabled but not
+// started, it goes on. The next sync naming a running script then starts
+// that one in the replica's thread without its constructor (the globals
+// the base's chunk set stay) and its sync hook reads the sender's values.
+// A replica whose flag says started keeps the script it has; a sync
+// naming no plain script of the folder, or arriving while the replica's
+// script is inside a call, is refused with one line and runs no hook.
+TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextSyncGoesBy) {
+  WriteScript("s.lua",
+              "left = 'by s'\n"
+              "function Constructor() Record('s Constructor') end\n"
+              "function Update(dt) Record('s Update', dt) end\n"
+              "function NetworkSyncReceive() Record('s NetworkSyncReceive', self:LoadNetworkData()) end\n"
+              "function Poke() ReceiveNow() end\n");
+  WriteScript("t.lua",
+              "function Constructor() Record('t Constructor') end\n"
+              "function Update(dt) Record('t Update', dt, left) end\n"
+              "function NetworkSyncSend() self:SaveNetworkData(9) end\n"
+              "function NetworkSyncReceive() Record('t NetworkSyncReceive', self:LoadNetworkData()) end\n");
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* base;    // the receiving side's base runs it ("": none)
+    bool cloned;         // the full record's sender is a copy of a base running s.lua
+    bool enabled;        // the full record's flags
+    bool started;
+    const char* file;    // and script file
+    Lines loadedUpdate;  // what "Update" does after the full record
+    const char* synced;  // the script the sync names (the sender runs t.lua)
+    bool poked;          // the sync arrives while the replica's own script runs
+    Lines syncJournal;
+    const char* syncedFile;  // the replica's script file after the sync
+    bool syncedStarted;
+    Lines syncedUpdate;  // what "Update" does after the sync
+    std::size_t errors;
+  };
+  const Lines kNone;
+  const Lines kTookT{"t NetworkSyncReceive 9"};
+  const Case cases[] = {
+      {"s.lua", false, false, false, "", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 by s"}, 0},
+      {"s.lua", false, true, false, "u.lua", {"s Update 0.5"}, "t.lua", false, kTookT, "t.lua", true,
+       {"t Update 0.5 by s"}, 0},
+      {"", false, false, false, "", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
+      {"", false, true, false, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
+      {"", true, true, false, "s.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
+      // Started but disabled: the flag says a script runs, so the sync
+      // starts none, and the hooks are those of the script the thread has.
+      {"s.lua", false, false, true, "u.lua", kNone, "t.lua", false, {"s NetworkSyncReceive 9"}, "u.lua", true,
+       {"s Update 0.5"}, 0},
+      {"", false, false, true, "u.lua", kNone, "t.lua", false, kNone, "u.lua", true, kNone, 0},
+      // Refused: the replica's script and file stay, only enabled follows.
+      {"s.lua", false, true, false, "u.lua", {"s Update 0.5"}, "../t.lua", false, kNone, "u.lua", false,
+       {"s Update 0.5"}, 1},
+      {"", false, false, false, "", kNone, "../t.lua", false, kNone, "", false, kNone, 1},
+      {"s.lua", false, false, false, "", kNone, "t.lua", true, kNone, "", false, {"s Update 0.5"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " <- " + (c.cloned ? "copy " : "") + (c.enabled ? "enabled " : "") +
+                 (c.started ? "started " : "") + c.file + ", then " + c.synced + (c.poked ? " (poked)" : ""));
+    Core::SmartPtr<Halvex::Text> scriptedBase = new Halvex::Text();
+    scriptedBase->SetScript("s.lua");
+    scriptedBase->SetScriptFlags(true, false);
+    scriptedBase->RunScript();
+    Core::SmartPtr<Halvex::Text> sender =
+        c.cloned ? static_cast<Halvex::Text*>(scriptedBase->Clone()) : new Halvex::Text();
+    sender->SetName("replica");
+    sender->SetScript(Core::ToCoreString(c.file));
+    sender->SetScriptFlags(c.enabled, c.started);
+    Core::MemoryFile full;
+    sender->NetworkSave(full);
+    // The sync's sender has started t.lua since; its sync hook adds 9.
+    Core::SmartPtr<Halvex::Text> syncer = new Halvex::Text();
+    syncer->SetName("replica");
+    syncer->SetScript("t.lua");
+    syncer->SetScriptFlags(true, false);
+    syncer->RunScript();
+    syncer->SetScript(Core::ToCoreString(c.synced));
+    Core::MemoryFile sync;
+    syncer->NetworkSyncSend(sync);
+
+    // The unscripted base names a script it never started.
+    Core::SmartPtr<Halvex::Text> base = scriptedBase;
+    if (!*c.base) {
+      base = new Halvex::Text();
+      base->SetScript("b.lua");
+      base->SetScriptFlags(true, false);
+    }
+    Core::SmartPtr<Halvex::Text> replica = static_cast<Halvex::Text*>(base->Clone());
+    ASSERT_EQ(replica->GetLuaScript() != nullptr, *c.base != 0);
+    journal.clear();
+    errors.clear();
+    Core::MemoryFile fullIn(full.Bytes().data(), static_cast<std::uint32_t>(full.Bytes().size()));
+    replica->NetworkLoad(fullIn);
+    EXPECT_FALSE(fullIn.Failed());
+    EXPECT_EQ(replica->IsScriptEnabled(), c.enabled);
+    EXPECT_EQ(Core::ToStdString(replica->GetScriptFileName()), c.file);
+    EXPECT_EQ(replica->IsScriptCopied(), c.cloned);
+    EXPECT_EQ(replica->IsScriptStarted(), c.started);
+    EXPECT_EQ(replica->GetSourceScript(), nullptr);
+    EXPECT_EQ(journal, kNone) << "no chunk and no hook ran";
+    replica->Update(0.5f);
+    EXPECT_EQ(journal, c.loadedUpdate);
+
+    journal.clear();
+    Core::MemoryFile syncIn(sync.Bytes().data(), static_cast<std::uint32_t>(sync.Bytes().size()));
+    if (c.poked) {
+      lua_pushlightuserdata(L, &syncIn);
+      lua_pushlightuserdata(L, replica.Get());
+      lua_pushcclosure(
+          L,
+          [](lua_State* state) {
+            auto* file = static_cast<Core::MemoryFile*>(lua_touserdata(state, lua_upvalueindex(1)));
+            static_cast<Halvex::Text*>(lua_touserdata(state, lua_upvalueindex(2)))->NetworkSyncReceive(*file);
+            return 0;
+          },
+          2);
+      lua_setglobal(L, "ReceiveNow");
+      ASSERT_TRUE(replica->GetLuaScript()->CallFunction("Poke", 0));
+    } else {
+      replica->NetworkSyncReceive(syncIn);
+    }
+    EXPECT_FALSE(syncIn.Failed());
+    EXPECT_EQ(journal, c.syncJournal);
+    EXPECT_EQ(errors.size(), c.errors) << (errors.empty() ? "" : errors.front());
+    EXPECT_TRUE(replica->IsScriptEnabled());
+    EXPECT_EQ(Core::ToStdString(replica->GetScriptFileName()), c.syncedFile);
+    EXPECT_EQ(replica->IsScriptStarted(), c.syncedStarted);
+    journal.clear();
+    replica->Update(0.5f);
+    EXPECT_EQ(journal, c.syncedUpdate);
+    if (replica->GetLuaScript()) {
+      EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+    }
   }
 }
 
