@@ -131,8 +131,10 @@ struct ReplayFrame {
 // Appends the wheel turns to a frame's mouse block as notch events (a turn
 // of part of a notch, which no platform here makes, counts as a whole one
 // so that its direction stays) and sets mouseChanged when there are any.
-// The block never grows past what a reader takes: more notches than fit
-// cancel forward against backward, and what still does not fit is left out.
+// The block never grows past what a reader takes: when the notches do not
+// fit, the frame keeps their sum as a listener that sums in 16 bits has it
+// (the game's does; more than 273 notches one way wrap to the other sign):
+// notches in its direction, as many as it needs and as fit.
 void AppendWheelNotches(const std::vector<int>& turns, ReplayFrame& frame);
 // The frame's wheel notches as the turns to deliver, in order: +120 or -120.
 std::vector<int> WheelTurnsOf(const ReplayFrame& frame);

@@ -167,20 +167,25 @@ void AppendWheelNotches(const std::vector<int>& turns, ReplayFrame& frame) {
   const std::size_t used = frame.mouse.events.size();
   const std::size_t room = used < Input::kMaxFrameInputEvents ? Input::kMaxFrameInputEvents - used : 0;
   std::vector<std::uint8_t> notches;
-  std::int64_t net = 0;
+  // The frame's sum as the game's listener keeps it: in 16 bits that wrap.
+  std::uint16_t heard = 0;
   bool fits = true;
   for (int delta : turns) {
     if (delta == 0) continue;
     const std::int64_t count = (std::llabs(static_cast<long long>(delta)) + kWheelNotch - 1) / kWheelNotch;
-    net += delta > 0 ? count : -count;
+    heard = static_cast<std::uint16_t>(heard + static_cast<std::uint16_t>(delta));
     fits = fits && notches.size() + static_cast<std::size_t>(count) <= room;
     const std::uint8_t code = delta > 0 ? kReplayWheelForward : kReplayWheelBackward;
     if (fits) notches.insert(notches.end(), static_cast<std::size_t>(count), code);
   }
   if (!fits) {
-    // Only a sum of turns matters to a listener that sums them.
-    const std::int64_t kept = std::min<std::int64_t>(std::llabs(net), static_cast<std::int64_t>(room));
-    notches.assign(static_cast<std::size_t>(kept), net > 0 ? kReplayWheelForward : kReplayWheelBackward);
+    // Only the sum's sign reaches the player, and past 273 notches one way
+    // the live sum has wrapped to the other sign (or to 0); a block's worth
+    // of notches never wraps, so the notches kept go the way the wrapped
+    // sum went, as many as it takes and as fit.
+    const int sum = static_cast<std::int16_t>(heard);
+    const std::size_t needed = static_cast<std::size_t>((std::abs(sum) + kWheelNotch - 1) / kWheelNotch);
+    notches.assign(std::min(needed, room), sum > 0 ? kReplayWheelForward : kReplayWheelBackward);
   }
   if (notches.empty()) return;
   Input::KeyState notch;

@@ -8,7 +8,9 @@
 //   a forked client into this process, through the whole API (checks,
 //   parsing, the game's callback, and the API's per-frame pings and
 //   advertisement) and through the network engine alone; only the time
-//   spent handing the messages over counts.
+//   spent handing the messages over counts. A text the sender's API refuses
+//   (none should be) is counted apart ("refused") and not waited for; texts
+//   sent that never arrive end the run ("messages lost").
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -66,9 +68,16 @@ constexpr std::uint16_t kBroadcastPort = 22310;
 constexpr int kLimitMs = 20000;
 const Core::String kText(48, 'x');  // with its header fields, a 57-byte payload
 
+// A peer's answer to "send <n>".
+std::string SentLine(int asked, int refused) {
+  return "sent " + std::to_string(asked - refused) + " refused " + std::to_string(refused);
+}
+
 // A client that waits for "join <port>", then runs frames at 60 a second
 // (or as fast as it can when fast), answering "send <n>" with n texts to
-// the host's player.
+// the host's player and "sent <sent> refused <refused>". It answers "joined"
+// once it knows the host's player: that record comes with the player list,
+// frames after the join's reply, and until then a text to it is refused.
 std::unique_ptr<Peer> ForkClient(int index, bool paced, bool chatty) {
   return std::make_unique<Peer>([=](Channel& channel) {
     StillInput input;
@@ -82,10 +91,15 @@ std::unique_ptr<Peer> ForkClient(int index, bool paced, bool chatty) {
                    0))
       return 1;
     std::string command;
+    bool joining = false;
     for (;;) {
       mouse->Update();
       net.Update(kFrame);
       if (chatty && net.IsNetworkGame()) net.SendTextMessage(true, "tick", false);
+      if (joining && net.QueryPlayerByID(1)) {
+        joining = false;
+        channel.Send("joined");
+      }
       while (channel.Poll(command)) {
         std::istringstream in(command);
         std::string verb;
@@ -94,11 +108,12 @@ std::unique_ptr<Peer> ForkClient(int index, bool paced, bool chatty) {
         if (verb == "quit") return 0;
         if (verb == "join") {
           if (!net.JoinNetworkGame("c", At(value), "")) return 2;
-          channel.Send("joined");
+          joining = true;
         } else if (verb == "send") {
           Halvex::HvxPlayer* host = net.QueryPlayerByID(1);
-          for (int i = 0; i < value; ++i) net.SendTextMessageToPlayer(true, kText, host, false);
-          channel.Send("sent");
+          int refused = 0;
+          for (int i = 0; i < value; ++i) refused += net.SendTextMessageToPlayer(true, kText, host, false) ? 0 : 1;
+          channel.Send(SentLine(value, refused));
         }
       }
       if (channel.Closed()) return 0;
@@ -112,14 +127,29 @@ bool Wait(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::funct
   return RunUntil(net, peers, done, kLimitMs);
 }
 
+// How a batch went, as a peer reports it: "sent <sent> refused <refused>".
+struct Batch {
+  std::uint64_t sent = 0;
+  std::uint64_t refused = 0;
+};
+
+// Waits (untimed) until the peer has sent its batch; false when it never
+// says so.
+bool AwaitBatch(Peer& peer, Batch& batch) {
+  std::string rest;
+  if (!RunUntil(nullptr, {&peer}, [&] { return peer.SaidWithPrefix("sent ", rest); }, kLimitMs)) return false;
+  peer.lines.clear();
+  std::istringstream in(rest);
+  std::string word;
+  in >> batch.sent >> word >> batch.refused;
+  return !in.fail() && word == "refused";
+}
+
 // Hands events over until done, timing only the hand-overs (the waits in
 // between, for the sender, are not the receiver's cost); the seconds spent
 // handing over, or a negative number after the time limit.
-// First waits (untimed) until the peer has sent its batch.
 template <class Step, class Done>
-double TimedHandOver(Peer& peer, Step step, Done done) {
-  if (!RunUntil(nullptr, {&peer}, [&] { return peer.Said("sent"); }, kLimitMs)) return -1.0;
-  peer.lines.clear();
+double TimedHandOver(Step step, Done done) {
   ::poll(nullptr, 0, 2);  // the select thread queues what has arrived
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
   double seconds = 0.0;
@@ -178,24 +208,35 @@ void TextThroughput(benchmark::State& state) {
     return;
   }
   peer->Tell("join " + std::to_string(host.GetServerAddress().GetPort()));
-  if (!Wait(&host, {peer.get()}, [&] { return host.GetPlayers().size() == 2; })) {
+  if (!Wait(&host, {peer.get()}, [&] { return peer->Said("joined") && host.GetPlayers().size() == 2; })) {
     state.SkipWithError("the client did not join");
     return;
   }
+  Batch total;
   for (auto _ : state) {
-    const std::uint64_t target = host.GetHandledMessages(Halvex::HvxNet::MessageId::Text) + kBatch;
+    const std::uint64_t handled = host.GetHandledMessages(Halvex::HvxNet::MessageId::Text);
     peer->Tell("send " + std::to_string(kBatch));
-    const double seconds = TimedHandOver(*peer, [&] { host.Update(kFrame); },
-                                         [&] { return host.GetHandledMessages(Halvex::HvxNet::MessageId::Text) >= target; });
+    Batch batch;
+    if (!AwaitBatch(*peer, batch)) {
+      state.SkipWithError("the client did not send");
+      return;
+    }
+    total.sent += batch.sent;
+    total.refused += batch.refused;
+    const double seconds = TimedHandOver([&] { host.Update(kFrame); }, [&] {
+      return host.GetHandledMessages(Halvex::HvxNet::MessageId::Text) >= handled + batch.sent;
+    });
     if (seconds < 0.0) {
       state.SkipWithError("messages lost");
       return;
     }
     state.SetIterationTime(seconds);
   }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(static_cast<std::int64_t>(total.sent));
+  state.counters["refused"] = static_cast<double>(total.refused);
   peer->Finish();
   host.NetworkShutdown();
+  if (total.sent == 0) state.SkipWithError("every text was refused");
 }
 BENCHMARK(TextThroughput)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 
@@ -229,9 +270,10 @@ void EngineThroughput(benchmark::State& state) {
           server = At(value);
           if (!session->Connect(3, server)) return 2;
         } else if (verb == "send") {
+          int refused = 0;
           for (int i = 0; i < value; ++i)
-            session->Send(3, 10, payload.data(), static_cast<std::uint32_t>(payload.size()), server);
-          channel.Send("sent");
+            refused += session->Send(3, 10, payload.data(), static_cast<std::uint32_t>(payload.size()), server) ? 0 : 1;
+          channel.Send(SentLine(value, refused));
         }
       }
       if (channel.Closed()) return 0;
@@ -247,27 +289,33 @@ void EngineThroughput(benchmark::State& state) {
   Network::NetAddress address;
   server->GetLocalAddress(Network::kHostSocketId, address);
   peer->Tell("join " + std::to_string(address.GetPort()));
-  auto drain = [&](std::uint64_t target) {
-    return TimedHandOver(
-        *peer,
+  Batch total;
+  for (auto _ : state) {
+    const std::uint64_t received = engineReceived;
+    peer->Tell("send " + std::to_string(kBatch));
+    Batch batch;
+    if (!AwaitBatch(*peer, batch)) {
+      state.SkipWithError("the client did not send");
+      return;
+    }
+    total.sent += batch.sent;
+    total.refused += batch.refused;
+    const double seconds = TimedHandOver(
         [&] {
           std::uint32_t delivered = 0, waiting = 0;
           server->DeliverEvents(5, 0, delivered, waiting);
         },
-        [&] { return engineReceived >= target; });
-  };
-  for (auto _ : state) {
-    const std::uint64_t target = engineReceived + kBatch;
-    peer->Tell("send " + std::to_string(kBatch));
-    const double seconds = drain(target);
+        [&] { return engineReceived >= received + batch.sent; });
     if (seconds < 0.0) {
       state.SkipWithError("messages lost");
       return;
     }
     state.SetIterationTime(seconds);
   }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(static_cast<std::int64_t>(total.sent));
+  state.counters["refused"] = static_cast<double>(total.refused);
   peer->Finish();
+  if (total.sent == 0) state.SkipWithError("every message was refused");
 }
 BENCHMARK(EngineThroughput)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 

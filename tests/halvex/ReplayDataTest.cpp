@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -149,33 +150,79 @@ TEST(ReplayData, WheelTurnsTravelAsNotchesInTheMouseBlock) {
   }
 }
 
-// A frame whose notches would not fit in a block a reader takes keeps
-// their sum instead; the file still reads.
+// A sum of wheel turns as a listener that sums in 16 bits keeps it (the
+// game's does, and the player reads its sign).
+int WrappedSum(const std::vector<int>& turns) {
+  std::uint16_t sum = 0;
+  for (int delta : turns) sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(delta));
+  return static_cast<std::int16_t>(sum);
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+std::vector<int> Notches(int count, int delta) { return std::vector<int>(static_cast<std::size_t>(count), delta); }
+
+// The heard list's form of many notches one way: 256 turns apart, the rest
+// added to the last.
+std::vector<int> Heard(int notches, int delta) {
+  std::vector<int> turns = Notches(std::min(notches, 256), delta);
+  turns.back() += (notches - static_cast<int>(turns.size())) * delta;
+  return turns;
+}
+
+std::vector<int> Joined(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A frame whose notches would not fit in a block a reader takes keeps the
+// sum the game's 16-bit listener saw: past 273 notches one way that sum has
+// wrapped to the other sign, and the playback, whose notches never wrap,
+// must turn that way too. The file still reads.
 TEST(ReplayData, MoreNotchesThanABlockHoldsKeepTheirSum) {
-  const std::size_t room = Input::kMaxFrameInputEvents - 1;
   const struct {
     const char* what;
+    std::size_t buttons;  // button events before the notches
     std::vector<int> turns;
     std::vector<int> played;
   } cases[] = {
-      {"all away from the user", std::vector<int>(300, 120), std::vector<int>(room, 120)},
-      {"as many each way", {120 * 200, -120 * 200}, {}},
-      {"more one way", {-120 * 250, 120 * 100}, std::vector<int>(150, -120)},
-      {"a turn beyond any count", {-2147483647 - 1}, std::vector<int>(room, -120)},
+      {"256 away from the user fit", 0, Notches(256, 120), Notches(256, 120)},
+      {"256 away with a button do not", 1, Notches(256, 120), Notches(255, 120)},
+      {"273 away: the sum has not wrapped", 0, Notches(273, 120), Notches(256, 120)},
+      {"274 away: the sum has wrapped", 0, Notches(274, 120), Notches(256, -120)},
+      {"274 towards", 1, Notches(274, -120), Notches(255, 120)},
+      {"274 away in one turn", 0, {274 * 120}, Notches(256, -120)},
+      {"274 away as the heard list keeps them", 0, Heard(274, 120), Notches(256, -120)},
+      {"300 away", 1, Notches(300, 120), Notches(247, -120)},
+      {"546 away wrap to just below 0", 0, Notches(546, 120), Notches(1, -120)},
+      {"547 away wrap to just above 0", 0, Notches(547, 120), Notches(1, 120)},
+      {"mixed, 274 net away", 0, Joined(Notches(100, -120), Notches(374, 120)), Notches(256, -120)},
+      {"mixed, 273 net away", 3, Joined(Notches(300, 120), Notches(27, -120)), Notches(253, 120)},
+      {"as many each way", 1, {120 * 200, -120 * 200}, {}},
+      {"more one way", 1, {-120 * 250, 120 * 100}, Notches(150, -120)},
+      {"the buttons take room", 3, Notches(254, 120), Notches(253, 120)},
+      {"a turn that wraps to 0", 1, {-2147483647 - 1}, {}},
+      {"a full block of buttons leaves none", 256, Notches(5, 120), {}},
   };
   for (const auto& c : cases) {
     std::vector<Halvex::ReplayFrame> frames(2);
     frames[0].mouseChanged = 1;
-    frames[0].mouse.events = {1};
-    frames[0].mouse.states = {Input::KeyState{1, 1, 1, 1, 0}};
+    for (std::size_t k = 0; k < c.buttons; ++k) frames[0].mouse.events.push_back(static_cast<std::uint8_t>(k % 3));
+    frames[0].mouse.states.assign(c.buttons, Input::KeyState{1, 1, 1, 1, 0});
     Halvex::AppendWheelNotches(c.turns, frames[0]);
     const std::vector<std::uint8_t> bytes = Bytes(frames);
     Core::MemoryFile in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     std::vector<Halvex::ReplayFrame> read;
     ASSERT_TRUE(Halvex::ReadReplayFrames(in, read)) << c.what;
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].mouse.events.front(), 1) << c.what << ": the button stays";
-    EXPECT_EQ(Halvex::WheelTurnsOf(read[0]), c.played) << c.what;
+    const std::vector<std::uint8_t>& events = read[0].mouse.events;
+    ASSERT_GE(events.size(), c.buttons) << c.what;
+    for (std::size_t k = 0; k < c.buttons; ++k) ASSERT_EQ(events[k], k % 3) << c.what << ": the buttons stay";
+    const std::vector<int> played = Halvex::WheelTurnsOf(read[0]);
+    EXPECT_EQ(played, c.played) << c.what;
+    if (c.buttons < Input::kMaxFrameInputEvents) {
+      EXPECT_EQ(Sign(WrappedSum(played)), Sign(WrappedSum(c.turns))) << c.what << ": the playback turns the other way";
+    }
   }
 }
 

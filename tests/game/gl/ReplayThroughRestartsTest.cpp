@@ -154,12 +154,14 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   using Brenlow::PreviousBallColor;
   // Turns in the recording's first frame, towards and away from the user,
   // three notches in one frame, a notch each way in one frame (they
-  // cancel), and one in the pause, between walking, digit keys and shots.
+  // cancel), one in the pause, between walking, digit keys and shots, and
+  // 274 notches away from the user in one frame, whose 16-bit sum wraps to
+  // a turn towards the user (more than a replay frame holds).
   ASSERT_NO_FATAL_FAILURE(Record("wheel",
                                  "1: mouse 700,400; wheel down; 10: down D; 20: wheel up; 25: click left;"
                                  "30: up D; 40: wheel 3; 45: click left; 50: tap 2; 55: wheel down;"
                                  "60: wheel up; wheel down; 70: tap Escape; 80: wheel up; 90: tap Escape;"
-                                 "100: wheel -2; 102: tap 1; 105: click left; 110: wheel down",
+                                 "100: wheel -2; 102: tap 1; 105: click left; 110: wheel down; 120: wheel 274",
                                  130));
   // The live run did what it was scripted to: every turn outside the pause
   // moved the selection once, by its sum's sign.
@@ -174,6 +176,7 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   EXPECT_EQ(At(100).selected, NextBallColor(At(99).selected));
   EXPECT_EQ(At(110).selected, NextBallColor(At(109).selected));
   EXPECT_GT(At(106).shots, At(104).shots) << "a red shot after the turns";
+  EXPECT_EQ(At(120).selected, NextBallColor(At(119).selected)) << "274 notches away read as a turn towards";
 
   // A wheel turned during the playback is the live player's, not the
   // recorded one's: it is ignored, as keys are.
