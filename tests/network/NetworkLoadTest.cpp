@@ -522,7 +522,9 @@ TEST_P(GiveWay, ANewcomerIsTurnedAwayOnlyWhenEverySlotIsKept) {
     ASSERT_NO_FATAL_FAILURE(connect(holder.host));
     ASSERT_TRUE(PumpUntil({server}, [&] { return acceptedCount() == accepted.size() + 1; }));
     accepted.push_back(Recorder::Get().OfKind(Network::ConnectionAccepted, server).back().address);
-    if (holder.kept) ASSERT_TRUE(server->KeepConnection(Network::kHostSocketId, accepted.back(), true));
+    if (holder.kept) {
+      ASSERT_TRUE(server->KeepConnection(Network::kHostSocketId, accepted.back(), true));
+    }
   }
   ASSERT_EQ(server->GetConnectionCount(Network::kHostSocketId), c.holders.size());
 
