@@ -7,6 +7,7 @@
 
 #include "core/Core_Memory.h"
 #include "network/Internal_Clock.h"
+#include "network/Internal_GiveWay.h"
 #include "network/Internal_InboundCredit.h"
 #include "network/Internal_ListLock.h"
 
@@ -540,8 +541,10 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     // Only this thread adds to or removes from the connection list.
     std::size_t open = 0;
     const long long now = NowMs();
-    SocketRecord* idlest = nullptr;
+    SocketRecord* idlest = nullptr;  // without a keep deadline: the one to give way
     const long long keepDeadline = keepDeadlineMs_.load();
+    thread_local std::vector<UnkeptConnection> unkept;  // with one: every connection not kept
+    unkept.clear();
     NetAddress peerAddress;
     peerAddress.GetSockaddr() = peer;
     for (SocketRecord* connection : connections_) {
@@ -560,16 +563,24 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       if (connection->closing) continue;
       ++open;
       if (connection->kept.load()) continue;  // a joined player, however quiet
+      if (keepDeadline > 0) {
+        unkept.push_back(UnkeptConnection{connection->peerAddress.GetIPv4(), static_cast<std::uint32_t>(unkept.size()),
+                                          now - connection->acceptedAt > keepDeadline, connection});
+        continue;
+      }
       const long long last = connection->lastMessageAt.load();
-      const bool idle = now - last > idleTimeoutMs_;
-      const bool unkeptTooLong = keepDeadline > 0 && now - connection->acceptedAt > keepDeadline;
-      if ((idle || unkeptTooLong) && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
+      if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
     }
     bool evicted = false;
-    if (open >= maxConnections_ && idlest && maxConnections_ > 0) {
-      RequestCloseRecord(idlest);  // its slot goes to the newcomer
-      evicted = true;
-      --open;
+    if (open >= maxConnections_ && maxConnections_ > 0) {
+      // See Internal_GiveWay.h for who gives way where the owner keeps
+      // connections: never is a newcomer turned away for one not kept.
+      SocketRecord* givesWay = keepDeadline > 0 ? ChooseGivingWay(unkept, peer.sin_addr.s_addr) : idlest;
+      if (givesWay) {
+        RequestCloseRecord(givesWay);  // its slot goes to the newcomer
+        evicted = true;
+        --open;
+      }
     }
     if (open >= maxConnections_) {
       PAL::Socket(fd).Close();  // accepted only to be closed: the peer sees the end at once

@@ -135,30 +135,41 @@ public:
   // the connection (its peer is not reading).
   void SetMaxOutgoingBytes(std::uint32_t bytes) { maxOutgoingBytes_ = bytes; }
   // Accepted connections open at once, over all listening sockets; a
-  // connection past it is accepted and closed at once, and counted.
+  // connection past it is accepted and closed at once, and counted, unless
+  // another gives it its slot (see SetIdleConnectionTimeout and
+  // SetKeepDeadline).
   static constexpr std::uint32_t kDefaultMaxConnections = 256;
   void SetMaxConnections(std::uint32_t count) { maxConnections_ = count; }
   // A stream whose message stays incomplete for longer is closed (a peer
   // that announces a message and withholds the rest holds its buffer).
   void SetIncompleteMessageTimeout(std::uint32_t ms) { incompleteTimeoutMs_ = ms == 0 ? 1 : ms; }
-  // A connection that has completed no message for longer is idle: when a
-  // new connection finds every slot taken, the longest idle one is closed
-  // to make room, so peers that connect and say nothing cannot hold the cap.
-  // Below the cap nothing is closed for being quiet, and a kept connection
-  // (see KeepConnection) never is.
+  // Without a keep deadline: a connection that has completed no message for
+  // longer is idle, and when a new connection finds every slot taken, the
+  // longest idle one is closed to make room, so peers that connect and say
+  // nothing cannot hold the cap; with none idle, the newcomer is turned
+  // away. Below the cap nothing is closed for being quiet, and a kept
+  // connection (see KeepConnection) never is. With a keep deadline this
+  // timeout plays no part: the deadline's rule below covers quiet peers.
   void SetIdleConnectionTimeout(std::uint32_t ms) { idleTimeoutMs_ = ms == 0 ? 1 : ms; }
-  // A connection its owner has not kept this long after its accept gives
-  // up its slot to a newcomer as an idle one does, however much it sends:
-  // a peer that talks but never joins cannot hold the cap either. 0 (the
-  // default) sets no deadline, for owners that keep no connections.
+  // For owners that keep the connections of peers that join (0, the
+  // default, sets none, for owners that keep no connections). With a
+  // deadline, a newcomer that finds every slot taken is turned away only
+  // when every open connection is kept: otherwise one not kept gives it
+  // its slot, whatever its age and however much it sends. First one its
+  // owner has not kept this long after its accept; else the longest-waiting
+  // one of the peer address holding the most (see Internal_GiveWay.h). So
+  // a peer that replaces its connections, at any age and rate, replaces
+  // only its own while it holds more than another address, and a newcomer
+  // on its own address stays until it has opened as many connections as
+  // there are slots not kept.
   void SetKeepDeadline(std::uint32_t ms) { keepDeadlineMs_.store(ms); }
   // Marks an accepted connection as one its owner keeps (a player who has
   // joined), or no longer keeps: a kept one ends only by its peer's close,
   // the send or message timeouts, or the owner's close. False when there is
   // no such connection.
   bool KeepConnection(std::int32_t id, const NetAddress& peer, bool keep);
-  // Connections closed to make room for a newcomer (idle, or not kept by
-  // their deadline).
+  // Connections closed to make room for a newcomer: idle ones without a
+  // keep deadline, ones not kept with one.
   std::uint64_t GetEvictedIdleConnections() const { return evictedIdle_.load(); }
   std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
   std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }

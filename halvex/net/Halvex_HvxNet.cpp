@@ -110,7 +110,7 @@ bool HvxNet::Start(bool asServer, NetMessageCallback callback, const Core::Strin
       return false;
     }
     // Players hold their connections (they are kept once joined); a peer
-    // that never joins must not hold one for ever.
+    // that has not joined gives way to a newcomer when the slots run out.
     session_->SetKeepDeadline(joinDeadlineMs_);
     messageCallback_ = callback;
     eventWaitTime_ = eventWaitTime;

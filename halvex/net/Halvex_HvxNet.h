@@ -123,8 +123,11 @@ public:
   // resolves to (tests listen on loopback); a zero address clears it.
   void SetHostAddress(const Network::NetAddress& address) { hostAddressOverride_ = address; }
   void SetJoinTimeout(std::uint32_t ms) { joinTimeoutMs_ = ms; }
-  // How long a host lets a connection stay without joining before its slot
-  // may go to a newcomer, whatever it sends (0: no deadline).
+  // How long a host lets a connection stay without joining before it is the
+  // first to give its slot to a newcomer, whatever it sends. Below it one
+  // that has not joined still gives way when every slot is taken (see
+  // Hvx_Session::SetKeepDeadline). 0: no deadline, and a newcomer finding
+  // every slot held by talking connections is turned away.
   void SetJoinDeadline(std::uint32_t ms);
   // The devices whose state a client sends and a host's own player reads;
   // without them the current local keyboard and mouse.

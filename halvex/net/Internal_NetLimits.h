@@ -29,9 +29,10 @@ inline constexpr std::size_t kMaxGroupsPerSession = 4096;
 // keeps no more than that of what its host announces.
 inline constexpr std::size_t kMaxSessionPlayers = 256 + 1;
 
-// How long a connection may stay on the host without joining before its
-// slot may go to a newcomer, whatever it sends meanwhile. A client asks to
-// join as soon as it connects and gives up on its own long before this.
+// When every slot of the host is taken, a connection that has not joined
+// gives its slot to a newcomer; one that has stayed this long without
+// joining goes first, whatever it sends meanwhile. A client asks to join as
+// soon as it connects and gives up on its own long before this.
 inline constexpr std::uint32_t kJoinDeadlineMs = 10000;
 
 inline bool IsAcceptableNetName(const Core::String& name) { return name.size() <= kMaxNetNameBytes; }

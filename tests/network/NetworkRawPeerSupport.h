@@ -57,6 +57,16 @@ inline PAL::Socket RawConnect(int port) {
   return socket;
 }
 
+// A connection from 127.0.0.<host>: every loopback address is this
+// machine's, so a test has as many peer addresses as it needs.
+inline PAL::Socket RawConnectFrom(int host, int port) {
+  PAL::Socket socket(PAL::NetOpenSocket(1));
+  sockaddr_in local = RawAddress(0);
+  local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(host));
+  if (!PAL::NetBind(socket.Get(), local) || PAL::NetConnect(socket.Get(), RawAddress(port)) != 0) socket.Close();
+  return socket;
+}
+
 inline bool RawWrite(const PAL::Socket& socket, const std::string& bytes) {
   return PAL::NetSendAll(socket.Get(), bytes.data(), bytes.size(), 2000);
 }
