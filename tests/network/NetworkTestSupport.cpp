@@ -23,6 +23,7 @@ Recorder& Recorder::Get() {
 }
 
 bool Recorder::Record(Network::NetworkEvent* event) {
+  if (event->socketId == kPassMarkerId) return true;
   Recorded entry{event->kind,
                  event->socketId,
                  event->address,
@@ -87,6 +88,26 @@ bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std:
 
 void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms) {
   PumpUntil(sessions, [] { return false; }, ms);
+}
+
+bool AWholeSelectPass(Network::Hvx_Session* session) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(Network::Hvx_Session::kWatchLeaseMs + 1));
+  for (int close = 0; close < 2; ++close) {
+    if (!session->OpenSocket(kPassMarkerId, Network::SocketDatagram, Loopback(0), 0, 0) ||
+        !session->CloseSocket(kPassMarkerId, true))
+      return false;
+  }
+  return true;
+}
+
+bool PumpThroughAPass(std::initializer_list<Network::Hvx_Session*> sessions, int timeoutMs) {
+  for (Network::Hvx_Session* session : sessions)
+    if (!AWholeSelectPass(session)) return false;
+  return PumpUntil(sessions, [&] {
+    for (Network::Hvx_Session* session : sessions)
+      if (session->GetDispatcher().GetQueuedCount() != 0) return false;
+    return true;
+  }, timeoutMs);
 }
 
 std::string Bytes(const void* data, std::size_t size) {

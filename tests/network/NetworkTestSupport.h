@@ -68,6 +68,25 @@ bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std:
 // Drains for a while so that events that should not come get a chance to.
 void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms);
 
+// The socket that AWholeSelectPass opens and closes; the Recorder leaves
+// its events out.
+constexpr std::int32_t kPassMarkerId = 990;
+// The events each AWholeSelectPass queues (the marker's two SocketClosed).
+constexpr std::size_t kPassMarkerEvents = 2;
+// Returns once the session's select thread has made a whole pass that began
+// after the call: what such a pass reads, and the closes it asks for, are
+// queued by then. Where a check is that something does not come, this is
+// the point by which it would have come. A close asked for with wait is
+// carried out, its event queued, at the start of a pass; two, the second
+// asked for once the first is done, have a whole pass between them. First
+// the leases of a consumer that watched streams in the select thread's place
+// run out: a pass leaves a leased stream unread.
+bool AWholeSelectPass(Network::Hvx_Session* session);
+// Drains the sessions, whose owner delivers their events, until each
+// session's select thread has made a whole pass since the call and every
+// event queued by then is delivered: what was still on its way has come.
+bool PumpThroughAPass(std::initializer_list<Network::Hvx_Session*> sessions, int timeoutMs = 5000);
+
 // The port a test names as 21000 + n (n below 199), moved into a block of
 // ports that this process holds alone, so that test runs of other build
 // trees on the same machine never meet on a port.
