@@ -434,7 +434,7 @@ TEST_F(HostileSockets, AHostSurvivesGarbageLiesAndAFloodOfJoins) {
 
   const std::uint64_t target = host.GetDroppedMessages() + 100;
   EXPECT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetDroppedMessages() >= target; }));
-  NetApiTest::RunUntil(&host, {}, [] { return false; }, 200);
+  EXPECT_TRUE(NetApiTest::RunUntilQuiet(host, {}));
   EXPECT_TRUE(host.IsNetworkGame());
   EXPECT_LE(host.GetPlayers().size(), 3u);
   EXPECT_EQ(host.QueryGroup(host.GetAllPlayers()->GetID()), host.GetAllPlayers());
@@ -473,7 +473,7 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] {
     return session->GetRefusedConnections() + session->GetEvictedIdleConnections() >= kPastTheCap;
   }));
-  NetApiTest::RunUntil(&host, {}, [] { return false; }, 150);
+  ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
   EXPECT_GE(session->GetEvictedIdleConnections(), 1u) << "no idle connection was ever the one to go";
   EXPECT_EQ(host.GetPlayers().size(), 2u);
   ASSERT_NE(host.QueryPlayerByID(playerId), nullptr) << "the quiet player was dropped";
