@@ -76,8 +76,25 @@ inline PAL::Socket RawConnect(int port) {
   return socket;
 }
 
-inline bool RawWrite(const PAL::Socket& socket, const std::string& bytes) {
-  return PAL::NetSendAll(socket.Get(), bytes.data(), bytes.size(), 2000);
+// Sends all of bytes; false once the connection fails. What the socket's
+// buffers do not hold waits for the peer to take it: for as long as that
+// takes a starved peer, the bound (counted in running time, see
+// HalvexTest::WaitBound) only catching one that never reads.
+inline bool RawWrite(const PAL::Socket& socket, const std::string& bytes, int boundMs = 30000) {
+  HalvexTest::WaitBound bound(boundMs);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t sent = PAL::NetSendSome(socket.Get(), bytes.data() + done, bytes.size() - done);
+    if (sent > 0) {
+      done += static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    const int left = bound.LeftMs();
+    if (left == 0) return false;
+    PAL::NetWaitFor(socket.Get(), PAL::NetWritable, left);
+  }
+  return true;
 }
 
 inline std::string Framed(std::uint32_t kind, const std::string& payload) {
