@@ -595,7 +595,7 @@ TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
     // Holds the connection until the client has read everything.
     PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
   });
-  client.SetJoinTimeout(HvxNet::kDefaultJoinTimeoutMs);
+  client.SetJoinTimeout(NetApiTest::kJoinWaitMs);
   EXPECT_TRUE(client.JoinNetworkGame("ann", server, "pw"));
   EXPECT_EQ(client.GetLocalPlayer()->GetID(), 5u);
   EXPECT_TRUE(NetApiTest::RunUntil(&client, {}, [] { return NetApiTest::Log().Count("text 1 ok") == 1; }));

@@ -411,7 +411,7 @@ TEST_F(NetSession, AJoinToAHostThatNeverTakesTheConnectionEndsAtItsTimeout) {
     EXPECT_FALSE(client.IsNetworkGame());
   }
 
-  client.SetJoinTimeout(HvxNet::kDefaultJoinTimeoutMs);
+  client.SetJoinTimeout(kJoinWaitMs);
   const int port = PortOf(*host);
   ASSERT_NE(port, 0);
   ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), ""));
