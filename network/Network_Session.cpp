@@ -16,12 +16,6 @@ namespace Network {
 using PAL::ThreadManager;
 
 namespace {
-// How long a stream stays with the consumer that watched it once its watch
-// is over: long enough that the owner's next call to deliver events, coming
-// back at once, finds it still its own (the select thread's poll is not
-// rebuilt around it every time), short enough that a consumer gone off to
-// other work leaves the socket unread for no longer than a poll period.
-constexpr long long kWatchLeaseMs = 2;
 constexpr long long kWatchedNow = std::numeric_limits<long long>::max();
 
 // Holds a session's read mutex for a scope.

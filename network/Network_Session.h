@@ -97,6 +97,12 @@ public:
   bool ReceiveNow(std::int32_t id, NetworkEventList& events);
   void DeliverEvents(std::uint32_t budgetMs, std::uint32_t idleWaitMs, std::uint32_t& delivered,
                      std::uint32_t& waiting);
+  // How long a stream stays with the consumer that watched it once its watch
+  // is over: long enough that the owner's next call to deliver events, coming
+  // back at once, finds it still its own (the select thread's poll is not
+  // rebuilt around it every time), short enough that a consumer gone off to
+  // other work leaves the socket unread for no longer than a poll period.
+  static constexpr long long kWatchLeaseMs = 2;
 
   // ---- Broadcast beacon ----
   bool StartBroadcast(std::uint16_t port, std::uint32_t mode, std::uint32_t periodMs, std::uint32_t messageKind,

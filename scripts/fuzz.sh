@@ -13,11 +13,13 @@
 # libraries report edges only and are already built there: CI's short pass,
 # which checks that every target builds, replays its seeds cleanly and
 # fuzzes on.
-# Every run has an outer limit besides libFuzzer's own: its seconds, plus
-# HALVEX_FUZZ_GRACE (default 300) for the seeds' replay and a last slow
-# input, counted in the time the target could run (its waits for a core are
-# added, as a loaded machine's). A target still there after it (hung in its
-# own timeout report, say) is killed and fails the pass by name.
+# Every run has an outer limit: its seconds, plus HALVEX_FUZZ_GRACE (default
+# 300) for the seeds' replay and a last slow input, counted in the time the
+# target could run (its waits for a core are added, as a loaded machine's).
+# A target still there after it (on an input that hangs, say) is killed and
+# fails the pass by name, with the input it was on saved. libFuzzer's own
+# limit on one input is off: it counts the wall clock, which a loaded
+# machine stretches past any figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,11 +75,15 @@ run_one() {
   mkdir -p "$corpus"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
   local rc=0
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$exe" -max_total_time="$seconds" -timeout=0 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" >"$work/$name.log" 2>&1 &
   local pid=$!
   if outlives_its_limit "$pid" $((seconds + grace)); then
-    kill -KILL "$pid" 2>/dev/null || true
+    # A deadly signal has the sanitizer say where the target stands and
+    # libFuzzer save the input it is on (a crash- artifact); one that does
+    # not go even then is killed.
+    kill -SEGV "$pid" 2>/dev/null || true
+    if outlives_its_limit "$pid" 60; then kill -KILL "$pid" 2>/dev/null || true; fi
     wait "$pid" 2>/dev/null || true
     echo "hung" >"$work/$name.rc"
     return
@@ -135,8 +141,8 @@ for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   rc=$(cat "$work/$name.rc" 2>/dev/null || echo missing)
   if [ "$rc" = hung ]; then
-    tail -n 20 "$work/$name.log"
-    echo "fuzz: FAILED $name: still running $((seconds + grace)) s into a $seconds s run (hung; killed)"
+    tail -n 60 "$work/$name.log"
+    echo "fuzz: FAILED $name: still running $((seconds + grace)) s into a $seconds s run (hung; stopped, its input in $artifacts)"
     status=1
     continue
   fi

@@ -5,23 +5,26 @@
 // byte over the reader's bound. Made fresh in a folder of the test's own.
 //
 // AnswersPromptly runs a reader on one of them with a watchdog: a reader
-// still blocked after a few seconds is freed (the watchdog opens the FIFO's
+// found waiting in the kernel is freed (the watchdog opens the FIFO's
 // writing end and closes it again) and reported, so a regression fails the
 // test instead of hanging it.
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/common/WaitBoundSupport.h"
 
 namespace HostileFiles {
 
@@ -54,31 +57,41 @@ inline std::vector<Case> Make(const std::string& folder, const std::string& stem
   return cases;
 }
 
-// True when call returned within the time; fifoToFree is opened for writing
-// once the time is up, which lets a reader blocked on it go.
-inline bool AnswersPromptly(const std::function<void()>& call, const std::string& fifoToFree,
-                            std::chrono::milliseconds within = std::chrono::milliseconds(5000)) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool done = false;
-  bool freed = false;
+// Whether a thread of this process sleeps in a system call that waits for
+// something from outside: an open of a FIFO that waits for a writer, a read
+// that waits for data. A futex is left out: that is a lock, which a thread
+// beside it (the watchdog's own allocations, say) may hold for a moment.
+inline bool WaitsInTheKernel(pid_t thread) {
+  if (!HalvexTest::ThreadSleeps(thread)) return false;
+  // "running", or the call's number and arguments; -1 outside any call.
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long call = -1;
+  return static_cast<bool>(in >> call) && call >= 0 && call != SYS_futex;
+}
+
+// True when call answered without waiting on anything outside: it never
+// slept in the kernel for its file. Whatever a slow machine makes of its
+// time, a reader that opens or reads a FIFO sleeps there until a writer
+// comes; the watchdog then opens fifoToFree for writing, which lets the
+// reader go, and the call counts as one that waited.
+inline bool AnswersPromptly(const std::function<void()>& call, const std::string& fifoToFree) {
+  const pid_t caller = static_cast<pid_t>(::gettid());
+  std::atomic<bool> done{false};
+  std::atomic<bool> freed{false};
   std::thread watchdog([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!done) {
-      if (changed.wait_for(lock, within, [&] { return done; })) break;
-      freed = true;
-      const int fd = ::open(fifoToFree.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
+    while (!done.load()) {
+      if (WaitsInTheKernel(caller)) {
+        freed = true;
+        const int fd = ::open(fifoToFree.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   call();
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
-  }
-  changed.notify_all();
+  done = true;
   watchdog.join();
-  return !freed;
+  return !freed.load();
 }
 
 }  // namespace HostileFiles

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -179,8 +178,11 @@ TEST_F(DispatcherTest, AnEventPushedWhileDrainWaitsEndsTheWaitAtOnce) {
   // callback: only the push itself can end the wait.
   EventDispatcher dispatcher;
   ASSERT_TRUE(dispatcher.Start(&RecordAndTick, false, 0, 0, 60000));
-  std::thread pusher([&dispatcher] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The push comes once this thread sleeps in the drain's wait: it is to
+  // end a wait, not to be found queued before one starts.
+  const pid_t drainer = static_cast<pid_t>(::gettid());
+  std::thread pusher([&dispatcher, drainer] {
+    NetTest::WaitUntil([drainer] { return NetTest::ThreadSleeps(drainer); }, 30000);
     dispatcher.Push(Numbered(5), nullptr);
   });
   // Half the idle sleep, counted in the time this process could run: a

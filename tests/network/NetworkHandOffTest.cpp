@@ -3,6 +3,8 @@
 // select thread reads them while it does not: whoever reads, every message
 // arrives once and in order on the thread that delivers, a push from
 // elsewhere still ends a long wait, and a close still finishes.
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -102,13 +104,25 @@ TEST_P(HandOffOrder, MessagesReadByTheConsumerOrTheSelectThreadArriveOnceAndInOr
     std::string bytes;
     for (std::uint32_t i = 0; i < kPerBurst; ++i, ++number) bytes += Numbered(number, sizes[number % 5]);
     ASSERT_TRUE(RawWrite(client, bytes)) << "burst " << burst;
-    if (burst % 2 == 0)
+    if (burst % 2 == 0) {
       ASSERT_TRUE(waitFor(number)) << "burst " << burst;
-    else
+    } else if (!param.threaded) {
+      // The owner stays away until the select thread has taken the socket
+      // back and read the burst.
+      ASSERT_TRUE(WaitUntil([&] { return server->GetDispatcher().GetQueuedCount() == number - arrivals.Count(); }))
+          << "burst " << burst;
+    } else {
+      // The dispatcher thread delivers (and watches) by itself: the next
+      // burst comes a little later.
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
+  // A last message, sent once every other one has arrived: a duplicate of
+  // any of them would have come before it.
   ASSERT_TRUE(waitFor(number));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a duplicate would have come by now
+  ASSERT_TRUE(RawWrite(client, Numbered(number, 4)));
+  ++number;
+  ASSERT_TRUE(waitFor(number));
 
   std::lock_guard<std::mutex> lock(arrivals.mutex);
   EXPECT_FALSE(arrivals.damaged);
@@ -138,9 +152,11 @@ TEST_F(HandOffTest, AnEventQueuedByTheSelectThreadEndsALongWait) {
   ASSERT_TRUE(RawWrite(first, Framed(1, "hello")));
   ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::DataReceived, server) == 1; }));
 
+  // The connect comes once the owner sleeps in its long wait.
   PAL::Socket second;
+  const pid_t owner = static_cast<pid_t>(::gettid());
   std::thread connector([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitUntil([&] { return ThreadSleeps(owner); }, 30000);
     second = RawConnect(port);
   });
   WaitBound fiveSeconds(5000);
@@ -155,9 +171,17 @@ TEST_F(HandOffTest, AnEventQueuedByTheSelectThreadEndsALongWait) {
   EXPECT_FALSE(fiveSeconds.Over());
 }
 
+// Records the event and the thread that delivered it.
+std::atomic<pid_t> deliverer{0};
+bool RecordWithDeliverer(Network::NetworkEvent* event) {
+  deliverer = static_cast<pid_t>(::gettid());
+  return Recorder::Record(event);
+}
+
 TEST_F(HandOffTest, ClosingAConnectionTheDispatcherThreadWatchesFinishes) {
   const int port = TestPort(21083);
-  Hvx_Session* server = NewSession("server", true);
+  deliverer = 0;
+  Hvx_Session* server = manager.CreateSession("server", "", false, &RecordWithDeliverer, 0, true, 0, 1, 1);
   ASSERT_NE(server, nullptr);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
   PAL::Socket client = RawConnect(port);
@@ -166,7 +190,8 @@ TEST_F(HandOffTest, ClosingAConnectionTheDispatcherThreadWatchesFinishes) {
   WaitUntil([&] { return Recorder::Get().Count(Network::DataReceived, server) >= 1; });
   ASSERT_EQ(Recorder::Get().Count(Network::DataReceived, server), 1u);
   const NetAddress peer = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[0].address;
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the dispatcher thread is back to watching
+  // The dispatcher thread is back to watching: asleep in its wait.
+  ASSERT_TRUE(WaitUntil([&] { return ThreadSleeps(deliverer.load()); }));
 
   ASSERT_TRUE(server->CloseConnection(Network::kHostSocketId, peer, true));
   WaitUntil([&] { return Recorder::Get().Count(Network::ConnectionClosed, server) >= 1; });

@@ -212,6 +212,9 @@ TEST_F(LoadTest, AFloodingPeerAndOneThatNeverReadsLeaveOthersServed) {
     queuedMost = std::max(queuedMost, server->GetDispatcher().GetQueuedCount());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The peer that never reads is cut off once the echoes it left fill the
+  // buffers, however long a starved machine takes to get there.
+  WaitUntil([] { return echoFailures.load() > 0; }, 60000);
   stop = true;
   flooder.join();
   hoarder.join();
@@ -243,8 +246,10 @@ TEST_F(LoadTest, AStreamPastItsQueueBoundWaitsInTheSocketAndNothingIsLost) {
   WaitBound bound(5000);
   while (server->GetDispatcher().GetQueuedCount() < 17 && !bound.Over())
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_LE(server->GetDispatcher().GetQueuedCount(), 17u);  // the accept event and 16 messages
+  // A whole pass later it still reads no more.
+  ASSERT_TRUE(AWholeSelectPass(server));
+  // The accept event and 16 messages, and the pass marker's events.
+  EXPECT_LE(server->GetDispatcher().GetQueuedCount(), 17u + kPassMarkerEvents);
 
   ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::DataReceived, server) == 500; }));
   auto data = Recorder::Get().OfKind(Network::DataReceived, server);
@@ -270,7 +275,7 @@ TEST_F(LoadTest, DatagramsPastTheQueueBoundAreDroppedAndCounted) {
   EXPECT_EQ(session->GetDroppedDatagrams(), 32u);
 
   // Once drained, the socket takes datagrams again.
-  PumpFor({session}, 20);
+  ASSERT_TRUE(PumpUntil({session}, [&] { return session->GetDispatcher().GetQueuedCount() == 0; }));
   ASSERT_EQ(PAL::NetSendTo(sender.Get(), datagram.data(), datagram.size(), 0, RawAddress(port)),
             static_cast<ssize_t>(datagram.size()));
   ASSERT_TRUE(PumpUntil({session}, [&] { return Recorder::Get().Count(Network::DataReceived, session) == 9; }));
@@ -352,16 +357,24 @@ TEST_F(LoadTest, ConnectionsPastTheCapAreClosedAtOnce) {
   ASSERT_TRUE(PumpUntil({server}, [&] { return server->GetRefusedConnections() == 1; }));
   // The accepts of the pass that refused are queued at its end.
   PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) >= 2; });
-  PumpFor({server}, 20);
+  ASSERT_TRUE(PumpThroughAPass({server}));
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectionAccepted, server), 2u);
   EXPECT_EQ(server->GetConnectionCount(Network::kHostSocketId), 2u);
-  int ended = 0;
-  for (PAL::Socket& client : clients) {
-    char byte;
-    if (PAL::NetWaitFor(client.Get(), PAL::NetReadable, 0) > 0 && PAL::NetReceive(client.Get(), &byte, 1, true) <= 0)
-      ++ended;
-  }
-  EXPECT_EQ(ended, 1);
+  // The refused one's end reaches its peer.
+  std::vector<bool> hasEnded(clients.size(), false);
+  auto ended = [&] {
+    int count = 0;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      char byte;
+      if (!hasEnded[i] && PAL::NetWaitFor(clients[i].Get(), PAL::NetReadable, 0) > 0 &&
+          PAL::NetReceive(clients[i].Get(), &byte, 1, true) <= 0)
+        hasEnded[i] = true;
+      count += hasEnded[i] ? 1 : 0;
+    }
+    return count;
+  };
+  WaitUntil([&] { return ended() >= 1; });
+  EXPECT_EQ(ended(), 1);
 
   // A place that comes free is taken again.
   clients[0].Close();
@@ -621,7 +634,7 @@ TEST_F(LoadTest, APeerBackOnItsOldPortIsANewConnectionAfterTheOldOnesEnd) {
   PAL::Socket second = connectFrom(localPort);
   ASSERT_TRUE(second.IsValid()) << "the port could not be taken again";
   ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) == 2; }));
-  PumpFor({server}, 50);
+  ASSERT_TRUE(PumpThroughAPass({server}));
 
   std::vector<std::uint32_t> kinds;
   for (const Recorded& event : Recorder::Get().Events(server))
@@ -696,8 +709,9 @@ class IncompleteMessageTimeout : public LoadTest, public ::testing::WithParamInt
 TEST_P(IncompleteMessageTimeout, ClosesOnlyAStreamWhoseMessageStaysIncomplete) {
   const IncompleteCase& c = GetParam();
   const int port = TestPort(21107);
+  constexpr std::uint32_t kIncompleteMs = 100;
   Hvx_Session* server = NewSession("server");
-  server->SetIncompleteMessageTimeout(100);
+  server->SetIncompleteMessageTimeout(kIncompleteMs);
   ASSERT_TRUE(server->Host(Loopback(port), 4));
   PAL::Socket client = RawConnect(port);
   ASSERT_TRUE(client.IsValid());
@@ -713,7 +727,12 @@ TEST_P(IncompleteMessageTimeout, ClosesOnlyAStreamWhoseMessageStaysIncomplete) {
   if (c.closes) {
     EXPECT_TRUE(PumpUntil({server}, closed));
   } else {
-    PumpFor({server}, 400);
+    // The message came whole; twice the timeout later, and a whole pass of
+    // the select thread after that, a timer wrongly started would have run
+    // out and its close come.
+    ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::DataReceived, server) == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * kIncompleteMs));
+    ASSERT_TRUE(PumpThroughAPass({server}));
     EXPECT_FALSE(closed());
   }
 }

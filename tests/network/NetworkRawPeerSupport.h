@@ -2,11 +2,16 @@
 // A peer written with bare sockets, for sending exactly the bytes a test
 // needs (including ones the engine would never send).
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "pal/PAL_Net.h"
+#include "tests/common/WaitBoundSupport.h"
 
 namespace NetTest {
 
@@ -25,25 +30,39 @@ inline PAL::Socket RawListen(int port) {
   return socket;
 }
 
+// Whether a listener's queue of connections waiting to be accepted is full:
+// the system then drops every further handshake to it. For a listener the
+// system's own figures tell it: unacked is the queue's length, sacked its
+// bound, and the queue is full once its length is past the bound.
+inline bool AcceptQueueFull(const PAL::Socket& listener) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(listener.Get(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
+  return info.tcpi_unacked > info.tcpi_sacked;
+}
+
 // A listener that never accepts, with its queue of waiting connections
 // full: the system drops every further handshake to it without an answer,
 // so a connect there waits for the system's retries (a minute or two).
 struct FullListener {
   PAL::Socket listener;
   std::vector<PAL::Socket> queued;
-  bool full = false;  // a connect went unanswered: the queue is full
+  bool full = false;  // the system counts the queue full
 };
 inline FullListener RawListenFull(int port) {
   FullListener result;
   result.listener = PAL::Socket(PAL::NetOpenSocket(1));
   PAL::NetSetOption(result.listener.Get(), PAL::NetOption::ReuseAddress, true);
   if (!PAL::NetBind(result.listener.Get(), RawAddress(port)) || !PAL::NetListen(result.listener.Get(), 0)) return result;
-  // A queue of backlog 0 holds one connection; a few more tries leave no
-  // doubt that it is full.
-  for (int i = 0; i < 4 && !result.full; ++i) {
-    result.queued.emplace_back(PAL::NetOpenSocket(1));
-    result.full = PAL::NetConnectWithin(result.queued.back().Get(), RawAddress(port), 200) != 0 && errno == ETIMEDOUT;
-  }
+  // A queue of backlog 0 is full with one connection in it, which joins it
+  // once the listener's end has taken in the last step of the handshake.
+  // The connect does not wait for that (nor, should the queue somehow be
+  // full already, for the system's retries).
+  result.queued.emplace_back(PAL::NetOpenSocket(1));
+  const int fd = result.queued.back().Get();
+  if (!PAL::NetSetNonBlocking(fd, true)) return result;
+  if (PAL::NetConnect(fd, RawAddress(port)) != 0 && errno != EINPROGRESS) return result;
+  result.full = HalvexTest::WaitUntil([&] { return AcceptQueueFull(result.listener); });
   return result;
 }
 
@@ -67,8 +86,25 @@ inline PAL::Socket RawConnectFrom(int host, int port) {
   return socket;
 }
 
-inline bool RawWrite(const PAL::Socket& socket, const std::string& bytes) {
-  return PAL::NetSendAll(socket.Get(), bytes.data(), bytes.size(), 2000);
+// Sends all of bytes; false once the connection fails. What the socket's
+// buffers do not hold waits for the peer to take it: for as long as that
+// takes a starved peer, the bound (counted in running time, see
+// HalvexTest::WaitBound) only catching one that never reads.
+inline bool RawWrite(const PAL::Socket& socket, const std::string& bytes, int boundMs = 30000) {
+  HalvexTest::WaitBound bound(boundMs);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t sent = PAL::NetSendSome(socket.Get(), bytes.data() + done, bytes.size() - done);
+    if (sent > 0) {
+      done += static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    const int left = bound.LeftMs();
+    if (left == 0) return false;
+    PAL::NetWaitFor(socket.Get(), PAL::NetWritable, left);
+  }
+  return true;
 }
 
 inline std::string Framed(std::uint32_t kind, const std::string& payload) {

@@ -1,4 +1,6 @@
 // Synchronous receiving and untrusted peers.
+#include <unistd.h>
+
 #include <thread>
 
 #include "tests/network/NetworkRawPeerSupport.h"
@@ -52,10 +54,15 @@ TEST_F(ReceiveTest, TwoWholeMessagesInOneReadGiveTwoEvents) {
 TEST_F(ReceiveTest, AMessageCutShortIsCompletedFromTheSameSocket) {
   ConnectClient(TestPort(21021));
   ASSERT_FALSE(HasFatalFailure());
+  // Only the rest ends the wait for it, however late a starved writer sends
+  // it: the receive timeout is not what this test is about.
+  client->SetReceiveTimeout(3600000);
   std::string stream = Framed(1, "whole") + Framed(2, std::string(100, 'h'));
   ASSERT_TRUE(RawWrite(peer, stream.substr(0, 30)));  // one and a half (the second header cut, too)
+  // The rest comes once the receive has read the first part and waits.
+  const pid_t receiver = static_cast<pid_t>(::gettid());
   std::thread rest([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    WaitUntil([&] { return ThreadSleeps(receiver); }, 30000);
     RawWrite(peer, stream.substr(30));
   });
   NetworkEventList events;
@@ -160,7 +167,7 @@ TEST_F(NetworkTest, DatagramsThatAreNotWholeMessagesAreIgnored) {
     ASSERT_EQ(PAL::NetSendTo(sender.Get(), datagram.data(), datagram.size(), 0, RawAddress(port)),
               static_cast<ssize_t>(datagram.size()));
   ASSERT_TRUE(PumpUntil({session}, [&] { return Recorder::Get().Count(Network::DataReceived, session) == 1; }));
-  PumpFor({session}, 20);
+  ASSERT_TRUE(PumpThroughAPass({session}));
   auto data = Recorder::Get().OfKind(Network::DataReceived, session);
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].payload, "good");

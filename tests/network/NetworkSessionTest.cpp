@@ -134,7 +134,7 @@ TEST_F(SessionTest, ConnectToAClosedPortIsReportedAsOneFailure) {
             nullptr);
   ASSERT_TRUE(client->Connect(3, Loopback(port)));
   ASSERT_TRUE(PumpUntil({client}, [&] { return Recorder::Get().Count(Network::ConnectResult, client) == 1; }));
-  PumpFor({client}, 30);
+  ASSERT_TRUE(PumpThroughAPass({client}));
   auto results = Recorder::Get().OfKind(Network::ConnectResult, client);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_TRUE(results[0].failed);
@@ -152,7 +152,7 @@ TEST_F(SessionTest, BlockingConnectReportsNoEvent) {
   NetAddress peer;
   ASSERT_TRUE(client->GetPeerAddress(3, peer));
   EXPECT_TRUE(peer == Loopback(port));
-  PumpFor({client}, 20);
+  ASSERT_TRUE(PumpThroughAPass({client}));
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectResult, client), 0u);
 }
 
@@ -165,15 +165,19 @@ TEST_F(SessionTest, ABlockingConnectWithALimitGivesUpWhereNothingAnswers) {
   ASSERT_TRUE(listener.IsValid());
   FullListener full = RawListenFull(TestPort(21009));
   ASSERT_TRUE(full.full) << "the listener's queue never filled";
+  // Where an answer comes, the limit is longer than any run: only the
+  // answer ends the connect, however starved the machine.
+  constexpr std::int32_t kNeverReached = 3600000;
   struct Case {
     const char* what;
     int port;
+    std::int32_t limitMs;
     bool connects;
   };
   const Case cases[] = {
-      {"a listener", TestPort(21008), true},
-      {"a closed port", TestPort(21010), false},
-      {"a listener whose queue is full", TestPort(21009), false},
+      {"a listener", TestPort(21008), kNeverReached, true},
+      {"a closed port", TestPort(21010), kNeverReached, false},
+      {"a listener whose queue is full", TestPort(21009), 300, false},
   };
   Hvx_Session* client = NewSession("client");
   ASSERT_NE(client, nullptr);
@@ -184,7 +188,7 @@ TEST_F(SessionTest, ABlockingConnectWithALimitGivesUpWhereNothingAnswers) {
     // A hang guard far above the limit, never a measurement: without the
     // limit the full queue holds the connect for a minute or more.
     WaitBound guard(20000);
-    EXPECT_EQ(client->Connect(3, Loopback(c.port), 300), c.connects);
+    EXPECT_EQ(client->Connect(3, Loopback(c.port), c.limitMs), c.connects);
     EXPECT_FALSE(guard.Over()) << "the connect outlived its limit";
     NetAddress peer;
     ASSERT_TRUE(client->GetPeerAddress(3, peer));
@@ -194,7 +198,7 @@ TEST_F(SessionTest, ABlockingConnectWithALimitGivesUpWhereNothingAnswers) {
     }
     ASSERT_TRUE(client->CloseSocket(3, true));
   }
-  PumpFor({client}, 20);
+  ASSERT_TRUE(PumpThroughAPass({client}));
   EXPECT_EQ(Recorder::Get().Count(Network::ConnectResult, client), 0u);
 }
 
@@ -341,8 +345,11 @@ TEST_F(SessionTest, AConnectionWhoseMessageIsInACallbackIsFreedOnlyAfterTheCallb
     // its close comes after it.
     const NetAddress peer = Recorder::Get().OfKind(Network::ConnectionAccepted, server).at(0).address;
     EXPECT_TRUE(server->CloseConnection(Network::kHostSocketId, peer, false));
-    WaitUntil([] { return false; }, 50);  // passes of the select thread
-    EXPECT_EQ(server->GetDispatcher().GetQueuedCount(), 0u) << "the close was reported while the callback ran";
+    // A whole pass of the select thread after the request: a close carried
+    // out would be queued by then. Queued are only the pass marker's events.
+    EXPECT_TRUE(AWholeSelectPass(server));
+    EXPECT_EQ(server->GetDispatcher().GetQueuedCount(), kPassMarkerEvents)
+        << "the close was reported while the callback ran";
   }
   state.goOn = true;
   owner.join();

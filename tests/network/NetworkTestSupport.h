@@ -4,13 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +14,7 @@
 #include "network/Network_Manager.h"
 #include "network/Network_Session.h"
 #include "pal/PAL_Net.h"
+#include "tests/common/WaitBoundSupport.h"
 #include "tests/network/LoopbackResolverSupport.h"
 
 namespace NetTest {
@@ -51,53 +48,14 @@ private:
   std::vector<Recorded> events_;
 };
 
-// A wait's bound, counted in the time that the processes taking part could
-// run. On a machine with more work than cores (many sanitized test
-// processes on two of them) a process spends most of its time ready to run
-// but waiting for a core: that time is added to the bound, so a starved run
-// waits longer instead of failing, while a process that is stuck, or a
-// condition that never comes, still ends the wait after the bound on an
-// idle machine. The processes taking part are this one and the ones handed
-// to WatchProcess (a test's peers).
-class WaitBound {
-public:
-  explicit WaitBound(int ms);
-  // The bound has passed: the time since the start, less the longest time
-  // any thread taking part waited for a core, is at least ms.
-  bool Over();
-  // Milliseconds left of the bound as it stands (at least 1 while not
-  // over), for one blocking wait's timeout; a caller waits again until
-  // Over().
-  int LeftMs();
-
-private:
-  using Clock = std::chrono::steady_clock;
-  // Nanoseconds each thread (by process and thread id) had waited for a
-  // core at the start.
-  std::map<std::pair<pid_t, pid_t>, long long> startWaits_;
-  Clock::time_point start_;
-  Clock::time_point end_;
-  Clock::time_point nextLook_;
-  std::chrono::milliseconds bound_;
-};
-
-// Processes whose waits for a core stretch every WaitBound from now on
-// (until ForgetProcess).
-void WatchProcess(pid_t pid);
-void ForgetProcess(pid_t pid);
-// One line per process taking part in the waits: its state (R running or
-// ready, S sleeping, D in the kernel, Z gone), and, summed over its
-// threads, the time it ran and the time it waited for a core. Said when a
-// wait fails, it tells a starved process from a stuck one.
-std::string DescribeProcesses();
-
-// Whether a thread of this process sleeps (waits in the kernel for
-// something other than a core), by its thread id.
-bool ThreadSleeps(pid_t thread);
-
-// Waits (1 ms sleeps) until done() holds; false once a WaitBound of
-// timeoutMs is over.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// The bounds of the waits live with every suite's test support; the
+// network tests and their peers name them here as they always did.
+using HalvexTest::DescribeProcesses;
+using HalvexTest::ForgetProcess;
+using HalvexTest::ThreadSleeps;
+using HalvexTest::WaitBound;
+using HalvexTest::WaitUntil;
+using HalvexTest::WatchProcess;
 
 // PAL::NetWaitFor with its timeout as a WaitBound: what it answers, 0 once
 // the bound is over.
@@ -109,6 +67,25 @@ bool PumpUntil(std::initializer_list<Network::Hvx_Session*> sessions, const std:
                int timeoutMs = 5000);
 // Drains for a while so that events that should not come get a chance to.
 void PumpFor(std::initializer_list<Network::Hvx_Session*> sessions, int ms);
+
+// The socket that AWholeSelectPass opens and closes; the Recorder leaves
+// its events out.
+constexpr std::int32_t kPassMarkerId = 990;
+// The events each AWholeSelectPass queues (the marker's two SocketClosed).
+constexpr std::size_t kPassMarkerEvents = 2;
+// Returns once the session's select thread has made a whole pass that began
+// after the call: what such a pass reads, and the closes it asks for, are
+// queued by then. Where a check is that something does not come, this is
+// the point by which it would have come. A close asked for with wait is
+// carried out, its event queued, at the start of a pass; two, the second
+// asked for once the first is done, have a whole pass between them. First
+// the leases of a consumer that watched streams in the select thread's place
+// run out: a pass leaves a leased stream unread.
+bool AWholeSelectPass(Network::Hvx_Session* session);
+// Drains the sessions, whose owner delivers their events, until each
+// session's select thread has made a whole pass since the call and every
+// event queued by then is delivered: what was still on its way has come.
+bool PumpThroughAPass(std::initializer_list<Network::Hvx_Session*> sessions, int timeoutMs = 5000);
 
 // The port a test names as 21000 + n (n below 199), moved into a block of
 // ports that this process holds alone, so that test runs of other build

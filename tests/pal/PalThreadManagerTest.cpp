@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -9,27 +9,18 @@
 #include <thread>
 
 #include "pal/PAL_ThreadManager.h"
+#include "tests/common/WaitBoundSupport.h"
 
 namespace {
 
 using PAL::ThreadManager;
 using PAL::ThreadRecord;
 
-// Polls until the condition holds or a generous limit passes; the limit only
-// guards against a hang, it is not a timing assertion.
+// Polls until the condition holds; the bound, counted in the time this
+// process could run, only guards against a hang.
 template <class Condition>
 bool WaitFor(Condition condition) {
-  for (int pass = 0; pass < 10000; ++pass) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
-}
-
-double NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+  return HalvexTest::WaitUntil(condition, 10000);
 }
 
 // What a test thread reports back; it outlives the thread's record.
@@ -39,7 +30,7 @@ struct Report {
   std::atomic<bool> release{false};
   std::atomic<int> stateAtExit{0};
   std::atomic<bool> sleepResult{true};
-  std::atomic<double> sleepElapsed{0.0};
+  std::atomic<pid_t> thread{0};
   std::atomic<int> wakeUps{0};
 };
 
@@ -59,16 +50,15 @@ void IgnoreStop(ThreadRecord* record) {
   ReportOf(record).ran = true;
   while (!ReportOf(record).release.load()) ThreadManager::Sleep(1);
 }
-// Far longer than any scheduling delay, so a stop always lands inside it
-// however loaded the machine is.
-constexpr int kLongSleepMs = 20000;
+// Longer than any test run (ctest ends one after minutes): a sleep of
+// this length that ends at all was cut short by a stop, never by its time.
+constexpr std::uint32_t kLongSleepMs = 24u * 60u * 60u * 1000u;
 
 void SleepLong(ThreadRecord* record) {
   Report& report = ReportOf(record);
+  report.thread = static_cast<pid_t>(::gettid());
   report.ran = true;
-  const double start = NowMs();
   report.sleepResult = ThreadManager::Sleep(kLongSleepMs, record);
-  report.sleepElapsed = NowMs() - start;
 }
 
 TEST(ThreadManagerObjects, CreateLockAndDestroy) {
@@ -247,19 +237,19 @@ TEST(ThreadManagerSleep, EveryWayOfStoppingCutsManagedSleepShort) {
     auto* manager = new ThreadManager;
     ThreadRecord* record = manager->CreateThread(&SleepLong, &MarkExited, &report, 0, true);
     ASSERT_NE(record, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return report.ran.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The stop is to wake a sleep, not to be found before one starts.
+    ASSERT_TRUE(WaitFor([&] { return report.ran.load() && HalvexTest::ThreadSleeps(report.thread.load()); }));
     if (stop == Stop::kThread) manager->StopThread(record, false);
     if (stop == Stop::kAllThreads) manager->StopAllThreads(false);
     if (stop != Stop::kDestroyManager) {
       // Woken by the stop itself, before the manager goes.
-      ASSERT_TRUE(WaitFor([&] { return report.exited.load(); }));
+      ASSERT_TRUE(WaitFor([&] { return report.exited.load(); })) << "the sleep went on after the stop";
     }
     delete manager;
-    ASSERT_TRUE(WaitFor([&] { return report.exited.load(); }));
+    // Ended long before its day of sleep was up: the stop woke it.
+    ASSERT_TRUE(WaitFor([&] { return report.exited.load(); })) << "the sleep went on after the stop";
     EXPECT_FALSE(report.sleepResult);
     EXPECT_EQ(report.stateAtExit, -1);
-    EXPECT_LT(report.sleepElapsed, kLongSleepMs);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "pal/PAL_ThreadManager.h"
 #include "sound/Sound_SoundEngine.h"
+#include "tests/common/WaitBoundSupport.h"
 #include "tests/sound/LoopbackDeviceSupport.h"
 #include "tests/sound/SoundFixtureSupport.h"
 
@@ -388,10 +389,12 @@ TEST(SoundEngineLifecycle, ThreadAndCallerDoNotSeeEachOthersErrors) {
     sources.push_back(source);
   }
   // The calls go on until the thread has run passes beside them: on a loaded
-  // machine it may not be scheduled during the first few thousand. The bound
-  // (some 8 s of the 2 ms pauses) only stops a thread that never runs.
+  // machine it may not be scheduled during the first few thousand. The
+  // bound, counted in the time this process could run, only stops a thread
+  // that never runs.
   const std::uint64_t firstPass = engine.GetPassCount();
-  for (int i = 0; i < 4000 || (engine.GetPassCount() <= firstPass + 1 && i < 2000000); ++i) {
+  HalvexTest::WaitBound bound(8000);
+  for (int i = 0; i < 4000 || (engine.GetPassCount() <= firstPass + 1 && !bound.Over()); ++i) {
     SoundSource* source = sources[static_cast<std::size_t>(i) % sources.size()];
     ASSERT_FALSE(source->SetPitch(-1.0f)) << i;
     ASSERT_TRUE(source->SetGain(0.5f)) << i;

@@ -271,12 +271,12 @@ int Peer::Finish(int timeoutMs) {
 }
 
 bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::function<bool()>& done,
-              int timeoutMs) {
+              int timeoutMs, float frame) {
   NetTest::WaitBound bound(timeoutMs);
   for (;;) {
     if (net) {
-      net->ResetRemoteKeyboards(kFrame);
-      net->Update(kFrame);
+      net->ResetRemoteKeyboards(frame);
+      net->Update(frame);
     }
     std::vector<pollfd> entries;
     for (Peer* peer : peers) {
@@ -295,6 +295,42 @@ bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::f
     // Waits for a peer's next line, briefly, so that a test without a
     // network object of its own does not spin.
     if (!entries.empty()) ::poll(entries.data(), entries.size(), 1);
+  }
+}
+
+namespace {
+// A whole pass, then frames until every event queued is taken in; what
+// the pass queued besides its marker's events.
+bool PassAndTakeIn(Halvex::HvxNet& net, const std::vector<Peer*>& peers, const std::function<void()>& everyFrame,
+                   float frame, std::size_t& queuedByThePass) {
+  Network::Hvx_Session* session = net.GetSessionForTesting();
+  if (!session || !NetTest::AWholeSelectPass(session)) return false;
+  const std::size_t queued = session->GetDispatcher().GetQueuedCount();
+  queuedByThePass = queued > NetTest::kPassMarkerEvents ? queued - NetTest::kPassMarkerEvents : 0;
+  return RunUntil(&net, peers, [&] {
+    if (everyFrame) everyFrame();
+    return session->GetDispatcher().GetQueuedCount() == 0;
+  }, kPeerWaitMs, frame);
+}
+}  // namespace
+
+bool RunThroughAPass(Halvex::HvxNet& net, const std::vector<Peer*>& peers, const std::function<void()>& everyFrame,
+                     float frame) {
+  std::size_t queued = 0;
+  return PassAndTakeIn(net, peers, everyFrame, frame, queued);
+}
+
+bool RunUntilQuiet(Halvex::HvxNet& net, const std::vector<Peer*>& peers, const std::function<void()>& everyFrame,
+                   float frame) {
+  // A round that found events queued besides the marker's goes again (the
+  // first may find some from before it): quiet is a whole pass that read
+  // nothing. The bound only guards against a sender that never stops.
+  NetTest::WaitBound bound(kPeerWaitMs);
+  for (;;) {
+    std::size_t queued = 0;
+    if (!PassAndTakeIn(net, peers, everyFrame, frame, queued)) return false;
+    if (queued == 0) return true;
+    if (bound.Over()) return false;
   }
 }
 

@@ -101,10 +101,23 @@ public:
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Frames of net (null: none) until done holds, reading every peer's lines
-// on the way; false after timeoutMs (a guard against hanging only).
+// Frames of net (null: none), each frame seconds long, until done holds,
+// reading every peer's lines on the way; false after timeoutMs (a guard
+// against hanging only).
 bool RunUntil(Halvex::HvxNet* net, const std::vector<Peer*>& peers, const std::function<bool()>& done,
-              int timeoutMs = kPeerWaitMs);
+              int timeoutMs = kPeerWaitMs, float frame = kFrame);
+// Frames of net (everyFrame after each) until its session's select thread
+// has made a whole pass since the call and every event queued by then is
+// taken in (see NetTest::AWholeSelectPass): what was still on its way has
+// come. Where a check is that something does not come, in place of frames
+// for a while.
+bool RunThroughAPass(Halvex::HvxNet& net, const std::vector<Peer*>& peers, const std::function<void()>& everyFrame = {},
+                     float frame = kFrame);
+// The same, again and again, until a whole pass reads nothing more: all
+// that had come to the session is taken in. Only for a session that
+// nothing sends to any more.
+bool RunUntilQuiet(Halvex::HvxNet& net, const std::vector<Peer*>& peers, const std::function<void()>& everyFrame = {},
+                   float frame = kFrame);
 
 // The body of a peer: frames of net, forwarding new journal lines
 // as "j <line>" and handing other commands to onCommand, until "quit" or

@@ -402,7 +402,7 @@ LyingHostFigures ClientOfALyingHost(const Ports& ports) {
     PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
     // The reply goes at once; the announcements follow it.
     const std::string reply = NetTest::Framed(static_cast<std::uint32_t>(Id::JoinReply), std::string("\x05\0\0\0", 4));
-    PAL::NetSendAll(peer.Get(), reply.data(), reply.size(), kPeerWaitMs);
+    NetTest::RawWrite(peer, reply, kPeerWaitMs);
     std::string out;
     for (std::uint32_t id = 1; id <= announced; ++id) {
       if (id == 5) continue;  // the client's own
@@ -411,11 +411,11 @@ LyingHostFigures ClientOfALyingHost(const Ports& ports) {
                                   ("p" + std::to_string(id)).c_str());
       out += NetTest::Framed(static_cast<std::uint32_t>(Id::PlayerInfo), std::string(record.begin(), record.end()));
     }
-    PAL::NetSendAll(peer.Get(), out.data(), out.size(), kPeerWaitMs);
+    NetTest::RawWrite(peer, out, kPeerWaitMs);
     goneAtUs = NowUs();
     hostGone = true;
   });
-  client.SetJoinTimeout(kPeerWaitMs);
+  client.SetJoinTimeout(kJoinWaitMs);
   if (!client.JoinNetworkGame("ann", Network::NetAddress("127.0.0.1", ports.host), "")) {
     client.NetworkShutdown();
     lyingHost.join();

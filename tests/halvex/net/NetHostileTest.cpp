@@ -438,7 +438,7 @@ TEST_F(HostileSockets, AHostSurvivesGarbageLiesAndAFloodOfJoins) {
 
   const std::uint64_t target = host.GetDroppedMessages() + 100;
   EXPECT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetDroppedMessages() >= target; }));
-  NetApiTest::RunUntil(&host, {}, [] { return false; }, 200);
+  EXPECT_TRUE(NetApiTest::RunUntilQuiet(host, {}));
   EXPECT_TRUE(host.IsNetworkGame());
   EXPECT_LE(host.GetPlayers().size(), 3u);
   EXPECT_EQ(host.QueryGroup(host.GetAllPlayers()->GetID()), host.GetAllPlayers());
@@ -477,7 +477,7 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] {
     return session->GetRefusedConnections() + session->GetEvictedIdleConnections() >= kPastTheCap;
   }));
-  NetApiTest::RunUntil(&host, {}, [] { return false; }, 150);
+  ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
   EXPECT_GE(session->GetEvictedIdleConnections(), 1u) << "no idle connection was ever the one to go";
   EXPECT_EQ(host.GetPlayers().size(), 2u);
   ASSERT_NE(host.QueryPlayerByID(playerId), nullptr) << "the quiet player was dropped";
@@ -838,7 +838,7 @@ TEST_F(HostileSockets, AClientSurvivesAHostileServerAndAJoinTimesOut) {
     // Holds the connection until the client has read everything.
     PAL::NetReceive(peer.Get(), buffer, sizeof buffer, false);
   });
-  client.SetJoinTimeout(HvxNet::kDefaultJoinTimeoutMs);
+  client.SetJoinTimeout(NetApiTest::kJoinWaitMs);
   EXPECT_TRUE(client.JoinNetworkGame("ann", server, "pw"));
   EXPECT_EQ(client.GetLocalPlayer()->GetID(), 5u);
   EXPECT_TRUE(NetApiTest::RunUntil(&client, {}, [] { return NetApiTest::Log().Count("text 1 ok") == 1; }));

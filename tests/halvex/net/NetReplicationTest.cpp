@@ -624,8 +624,10 @@ TEST_F(ReplicationSession, ObjectsAppearMoveAndDisappearOnAJoinedClient) {
   ASSERT_TRUE(NetApiTest::StartClient(client, static_cast<std::uint16_t>(NetTest::TestPort(21141))));
   Scene scene(client);
   ASSERT_TRUE(client.JoinNetworkGame("ann", At(std::stoi(port)), ""));
-  // Syncs and additions that come before the full state are dropped.
-  for (int i = 0; i < 10; ++i) client.Update(NetApiTest::kFrame);
+  // Syncs and additions that come before the full state are dropped: once
+  // one has come and gone, there is still nothing.
+  const std::uint64_t droppedBefore = client.GetDroppedMessages();
+  ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] { return client.GetDroppedMessages() > droppedBefore; }));
   EXPECT_EQ(client.GetNetObjectCount(), 0u);
   RequestFullState(client);
   ASSERT_TRUE(NetApiTest::RunUntil(&client, {&host}, [&] {
@@ -756,10 +758,8 @@ TEST_F(ReplicationSession, AClientSurvivesAServerThatLiesAboutObjects) {
     scene.Frame();
     return NetApiTest::Log().Count("text 1 ok") == 1 && liar.Said("sent");
   }));
-  for (int i = 0; i < 30; ++i) {
-    client.Update(NetApiTest::kFrame);
-    scene.Frame();
-  }
+  // The lying syncs, sent before "sent", are all taken in.
+  ASSERT_TRUE(NetApiTest::RunUntilQuiet(client, {&liar}, [&] { scene.Frame(); }));
   EXPECT_TRUE(client.IsNetworkGame());
   ASSERT_EQ(client.GetNetObjectCount(), 1u) << "only the good crate";
   EXPECT_NE(client.FindNetObject(1, 77), nullptr);

@@ -148,7 +148,7 @@ TEST_F(NetSession, AnAdvertisementIsListedThenAgesOut) {
   // loaded machine that wait can be longer than the entry lives.
   ASSERT_TRUE(RunUntil(nullptr, {host.get()}, [&] { return host->Said("down"); }));
   // Advertisements already on their way are taken in with no time passing.
-  for (int i = 0; i < 30; ++i) client.Update(0.0f);
+  ASSERT_TRUE(RunUntilQuiet(client, {host.get()}, {}, 0.0f));
   ASSERT_EQ(client.broadcasts.size(), 1u);
   // The entry goes once 0.5 s have passed since the last advertisement,
   // and not a step earlier.
@@ -210,7 +210,7 @@ TEST_F(NetSession, JoinsAreAdmittedOrRefusedAndTheClientMayJoinAgain) {
   // A client that joined has closed its listener: the advertisements go on
   // but it lists nothing.
   client.Update(0.5f);
-  RunUntil(&client, peers, [] { return false; }, 200);
+  ASSERT_TRUE(RunThroughAPass(client, peers));
   EXPECT_TRUE(client.broadcasts.empty());
   EXPECT_EQ(late->Finish(), 0);
   EXPECT_EQ(other->Finish(), 0);
@@ -375,13 +375,13 @@ TEST_F(NetSession, ALongFrameSendsOneTick) {
   const std::uint64_t before = host.GetHandledMessages(HvxNet::MessageId::MouseState);
   client->Tell("frame");
   // Once the client has said "framed", everything its long frame sent is
-  // already waiting on this end of the loopback; a count of frames, not a
-  // span of time, then takes all of it in, however slow the machine is.
+  // already waiting on this end of the loopback; a whole pass of the host's
+  // select thread after that, and the events it queued, take all of it in,
+  // however slow the machine is.
   ASSERT_TRUE(RunUntil(&host, {client.get()}, [&] {
     return client->Said("framed") && host.GetHandledMessages(HvxNet::MessageId::MouseState) > before;
   }));
-  int frames = 0;
-  RunUntil(&host, {client.get()}, [&] { return ++frames > 30; });
+  ASSERT_TRUE(RunThroughAPass(host, {client.get()}));
   EXPECT_EQ(host.GetHandledMessages(HvxNet::MessageId::MouseState), before + 1);
   EXPECT_EQ(client->Finish(), 0);
   host.NetworkShutdown();
@@ -411,7 +411,7 @@ TEST_F(NetSession, AJoinToAHostThatNeverTakesTheConnectionEndsAtItsTimeout) {
     EXPECT_FALSE(client.IsNetworkGame());
   }
 
-  client.SetJoinTimeout(HvxNet::kDefaultJoinTimeoutMs);
+  client.SetJoinTimeout(kJoinWaitMs);
   const int port = PortOf(*host);
   ASSERT_NE(port, 0);
   ASSERT_TRUE(client.JoinNetworkGame("bob", At(port), ""));
