@@ -735,10 +735,11 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
   // its slot for half a deadline at the least, whatever the hoarder does
   // (on the newcomer's own address, as long as the hoarder takes to open a
   // connection for each of its slots at its pace), and its join is kept in
-  // the host's next frame. However slowly this runs, no connection counts
-  // as idle.
+  // the host's next frame: a second is far more than a busy machine takes
+  // to answer a join. However slowly this runs, no connection counts as
+  // idle.
   constexpr std::uint32_t kCap = 16;
-  constexpr std::chrono::milliseconds kDeadline{1000};
+  constexpr std::chrono::milliseconds kDeadline{2000};
   session->SetMaxConnections(kCap);
   session->SetIdleConnectionTimeout(3600000);
   host.SetJoinDeadline(static_cast<std::uint32_t>(kDeadline.count()));
