@@ -136,6 +136,7 @@ protected:
       PAL::ProcessMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    ASSERT_FALSE(manager_ && manager_->Ended()) << "twm ended before it took the window in";
     ASSERT_EQ(IsReparented(display_, handle_), GetParam());
     Settle();
   }
