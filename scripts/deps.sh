@@ -15,7 +15,8 @@ set -euo pipefail
 #   graphics     Mesa's OpenGL and GLU, its software driver, Xvfb for the
 #                tests that need a window, twm (the window tests' desktop
 #                with a window manager that draws a title bar and offers no
-#                EWMH fullscreen)
+#                EWMH fullscreen) and the X core fonts its own set-up names
+#                (helvetica, fixed: without them it ends as it starts)
 #   sound        OpenAL (run on its null output in tests), Ogg Vorbis
 #   scripting    Lua 5.1
 #   resources    libpng, FreeType and the DejaVu fonts (the placeholder-resource generator)
@@ -31,7 +32,7 @@ HALVEX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libx11-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  xvfb xauth twm
+  xvfb xauth twm xfonts-base xfonts-75dpi
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   liblua5.1-0-dev
   libpng-dev libfreetype-dev fonts-dejavu-core

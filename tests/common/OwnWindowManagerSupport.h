@@ -24,33 +24,33 @@
 #include "tests/common/DisplaySupport.h"
 #include "tests/common/OwnXServerSupport.h"
 #include "tests/common/SpawnSupport.h"
+#include "tests/common/WindowSettleSupport.h"
 
 namespace HalvexTest {
 
 class OwnWindowManager {
 public:
   // Starts `program` on the display and waits until it holds the root
-  // window's substructure redirection, which a manager takes first.
+  // window's substructure redirection, which a manager takes first, or has
+  // ended (not installed, or it failed): however long its start takes on a
+  // busy machine, looked at again a moment apart, for as many looks as it
+  // needs.
   explicit OwnWindowManager(const std::string& displayName, const char* program = "twm") {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return;
     SpawnRequest request;
     request.program = program;
     request.searchPath = true;
-    request.environment = {"DISPLAY=" + displayName};
+    // The C locale: the fonts it draws with are then asked for Latin-1
+    // alone, with no warning for each script the installed fonts lack.
+    request.environment = {"DISPLAY=" + displayName, "LC_ALL=C"};
     request.quietOutput = true;
     pid_ = Spawn(request);
-    // Turns, not a time limit: a manager that never starts is reported as
-    // missing, not waited on without end.
-    for (int turn = 0; pid_ > 0 && turn < 1500 && !running_; ++turn) {
+    while (!running_ && !Ended()) {
       XWindowAttributes attributes{};
       running_ = XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) &&
                  (attributes.all_event_masks & SubstructureRedirectMask) != 0;
-      if (!running_) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;  // not installed, or it failed
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     XCloseDisplay(display);
   }
@@ -64,6 +64,17 @@ public:
   OwnWindowManager& operator=(const OwnWindowManager&) = delete;
 
   bool Running() const { return running_; }
+
+  // Whether the manager has ended (it is reaped then). A wait for what the
+  // manager does asks this between its looks, so that it ends with the
+  // manager.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
 
 private:
   pid_t pid_ = -1;
@@ -119,11 +130,13 @@ protected:
     handle_ = info.info.x11.window;
     window_->SetTitle("managed");
     window_->Show(true);
-    // The manager takes the window in on its own time.
-    for (int turn = 0; GetParam() && turn < 500 && !IsReparented(display_, handle_); ++turn) {
+    // The manager takes the window in on its own time: looked at again a
+    // moment apart until it has, or has ended.
+    while (manager_ && !IsReparented(display_, handle_) && !manager_->Ended()) {
       PAL::ProcessMessages();
-      SDL_Delay(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    ASSERT_FALSE(manager_ && manager_->Ended()) << "twm ended before it took the window in";
     ASSERT_EQ(IsReparented(display_, handle_), GetParam());
     Settle();
   }
@@ -137,13 +150,61 @@ protected:
       }
     }
   }
-  // Lets whatever the manager still does to the window arrive.
+  // Lets whatever the manager still does to the window arrive: until a
+  // round trip through the manager (where there is one), then one on SDL's
+  // connection and SDL's pump, change nothing the server or SDL says.
   void Settle() {
-    for (int i = 0; i < 10; ++i) {
+    SettleWindow(window_->GetHWND(), [this] {
+      if (manager_ && !managerGone_ && !ThroughTheManager()) {
+        managerGone_ = true;
+        ADD_FAILURE() << "twm ended while the window settled";
+      }
       XSync(display_, False);
       PAL::ProcessMessages();
-      SDL_Delay(10);
+    });
+  }
+
+  // The child of the root that holds the window: the manager's frame, or
+  // the window itself on a desktop without one.
+  ::Window TopLevel() const {
+    ::Window at = handle_;
+    for (;;) {
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display_, at, &root, &parent, &children, &count)) return 0;
+      if (children) XFree(children);
+      if (parent == 0 || parent == root) return at;
+      at = parent;
     }
+  }
+  // Whether the window is stacked below every other child of the root.
+  bool Lowest(::Window top) const {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return false;
+    const bool lowest = count > 0 && children[0] == top;
+    if (children) XFree(children);
+    return lowest;
+  }
+  // A round trip through the manager. The restacking of a window is
+  // handed to the manager like its moves and sizes, and the manager carries
+  // them out in the order they came: once a restacking asked after all
+  // else shows on the server, all that was asked before it has been
+  // carried out. False when the manager ended first.
+  bool ThroughTheManager() {
+    const ::Window top = TopLevel();
+    const bool lowest = Lowest(top);
+    if (lowest) {
+      XRaiseWindow(display_, handle_);
+    } else {
+      XLowerWindow(display_, handle_);
+    }
+    XFlush(display_);
+    while (Lowest(top) == lowest && TopLevel() == top) {
+      if (manager_->Ended()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
   const int width_;
@@ -155,6 +216,7 @@ protected:
   std::unique_ptr<PAL::Window> window_;
   Display* display_ = nullptr;
   ::Window handle_ = 0;
+  bool managerGone_ = false;
 };
 
 // The two desktops' names in a parameterized suite.

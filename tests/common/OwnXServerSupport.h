@@ -5,13 +5,13 @@
 // the same time on the shared display cannot disturb them, nor they those.
 // The server ends with the object.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 
 #include "tests/common/SpawnSupport.h"
@@ -34,18 +34,37 @@ public:
                          "-nolisten", "tcp", "-noreset"};
     pid_ = Spawn(request);
     close(fds[1]);
-    // The server writes its display number once it accepts clients.
+    // The server writes its display number once it accepts clients, however
+    // long its start takes on a busy machine. The wait ends with the
+    // number's line, or with the server's end: its write end of the pipe
+    // closes then, and its pidfd turns readable even where another child,
+    // spawned meanwhile, holds a copy of that end.
+    const int ended = OpenEndOf(pid_);
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    pollfd wait{fds[0], POLLIN, 0};
-    while (pid_ > 0 && std::chrono::steady_clock::now() < end && poll(&wait, 1, 100) >= 0) {
-      if (!(wait.revents & (POLLIN | POLLHUP))) continue;
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
+    bool complete = false;
+    while (pid_ > 0 && !complete) {
+      pollfd waits[2] = {{fds[0], POLLIN, 0}, {ended, POLLIN, 0}};
+      if (poll(waits, ended >= 0 ? 2 : 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (waits[0].revents != 0) {
+        char c = 0;
+        const ssize_t got = read(fds[0], &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != 1) break;  // no writer left: the server has ended
+        if (c == '\n') {
+          complete = true;
+        } else {
+          number += c;
+        }
+      } else if (waits[1].revents != 0) {
+        break;  // ended without a word
+      }
     }
+    if (ended >= 0) close(ended);
     close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
+    if (complete && !number.empty()) name_ = ":" + number;
   }
   ~OwnXServer() {
     if (pid_ > 0) {

@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -67,6 +69,18 @@ inline pid_t Spawn(const SpawnRequest& request) {
                          : posix_spawn(&pid, request.program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return failed ? -1 : pid;
+}
+
+// A descriptor that turns readable when the child ends (a pidfd), or -1
+// where the kernel offers none. Polled beside what a test waits for from
+// the child, it ends the wait when the child can no longer send it, with no
+// clock. The caller closes it.
+inline int OpenEndOf(pid_t pid) {
+#if defined(SYS_pidfd_open)
+  if (pid > 0) return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#endif
+  (void)pid;
+  return -1;
 }
 
 }  // namespace HalvexTest

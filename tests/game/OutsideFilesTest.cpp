@@ -97,9 +97,9 @@ TEST(OutsideFiles, EveryReaderRefusesNamesThatAreNotBoundedFilesAtOnce) {
       if (!reader.trimmed.empty()) given.erase(given.size() - reader.trimmed.size());
       bool took = true;
       ::testing::internal::CaptureStderr();
-      const bool prompt = HostileFiles::AnswersPromptly([&] { took = reader.read(given); }, cases[0].path);
+      const bool unblocked = HostileFiles::AnswersWithoutWaiting([&] { took = reader.read(given); }, cases[0].path);
       const std::string said = ::testing::internal::GetCapturedStderr();
-      EXPECT_TRUE(prompt) << reader.name << " waited on " << c.kind;
+      EXPECT_TRUE(unblocked) << reader.name << " waited on " << c.kind;
       EXPECT_FALSE(took) << reader.name << " took " << c.kind;
       EXPECT_NE(said.find(c.path), std::string::npos) << reader.name << " did not name " << c.kind << ": " << said;
     }

@@ -61,7 +61,7 @@ TEST_F(OutsideFile, NamesThatAreNotBoundedFilesAreRefusedAtOnceWithTheirReason) 
     for (const HostileFiles::Case& c : cases) {
       bool opened = true;
       std::string why;
-      EXPECT_TRUE(HostileFiles::AnswersPromptly([&] { opened = way.open(c.path, why); }, fifo))
+      EXPECT_TRUE(HostileFiles::AnswersWithoutWaiting([&] { opened = way.open(c.path, why); }, fifo))
           << way.way << " waited on " << c.kind;
       EXPECT_FALSE(opened) << way.way << " opened " << c.kind;
       EXPECT_EQ(why.rfind(c.path + ": ", 0), 0u) << way.way << ", " << c.kind << ": " << why;

@@ -14,6 +14,9 @@
 #include "renderer/opengl/Internal_OGLRenderer.h"
 #include "tests/common/DisplaySupport.h"
 
+// Last: Xlib defines macros (None, Bool, ...) that the engine's own names use.
+#include "tests/common/WindowSettleSupport.h"
+
 namespace {
 
 using namespace Renderer;
@@ -129,12 +132,14 @@ bool WindowIsFullscreen(const PAL::Window& window) {
   return (SDL_GetWindowFlags(window.GetHWND()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-// Lets the window system's answers (size, state) arrive.
-void Settle() {
-  for (int i = 0; i < 10; ++i) {
+// Lets the window system's answers (size, state) arrive: until a round
+// trip to the server and SDL's pump change nothing either says.
+void Settle(const PAL::Window& window) {
+  SDL_Window* handle = window.GetHWND();
+  HalvexTest::SettleWindow(handle, [handle] {
+    HalvexTest::RoundTrip(handle);
     SDL_PumpEvents();
-    SDL_Delay(10);
-  }
+  });
 }
 
 // The X server may or may not grant fullscreen; either way the renderer
@@ -143,12 +148,12 @@ void Settle() {
 TEST_F(ScaledRenderer, TheFullscreenSwitchReportsWhatWasGranted) {
   Open(320, 240, 320, 240);
   if (IsSkipped() || HasFatalFailure()) return;
-  Settle();
+  Settle(*window_);
   RendererSettings settings;
   ASSERT_FALSE(renderer_->GetSettings(settings).fullscreen);
 
   renderer_->ToggleFullScreen();
-  Settle();
+  Settle(*window_);
   const bool granted = renderer_->GetSettings(settings).fullscreen;
   EXPECT_EQ(granted, WindowIsFullscreen(*window_));
   if (granted) {
@@ -164,7 +169,7 @@ TEST_F(ScaledRenderer, TheFullscreenSwitchReportsWhatWasGranted) {
   }
 
   renderer_->ToggleFullScreen();
-  Settle();
+  Settle(*window_);
   EXPECT_FALSE(renderer_->GetSettings(settings).fullscreen);
   EXPECT_FALSE(WindowIsFullscreen(*window_));
   int width = 0, height = 0;

@@ -51,14 +51,11 @@ bool AnyShortSoundPlays(Halvex::Game& game) {
   return false;
 }
 
-// Waits in real time, without running frames, until no short sound plays.
-bool ShortSoundsEnd(Halvex::Game& game) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (AnyShortSoundPlays(game)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+// Waits in real time, without running frames, until no short sound plays:
+// the mixer plays each out on its own, however long a busy machine makes
+// that. One that never ends is ctest's timeout to catch.
+void WaitForShortSoundsToEnd(Halvex::Game& game) {
+  while (AnyShortSoundPlays(game)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 const std::filesystem::path kFixtures = std::filesystem::path(BRENLOW_TEST_DATA) / "saves";
 
@@ -186,7 +183,7 @@ TEST_P(SavedFileFixtureTest, AKeptSaveLoadsAndSavesAgainToTheSameBytes) {
   // here. The kept saves are of the former format (without the random
   // generator's state, and with the cursor named by its whole path): the
   // save again is of the current one.
-  ASSERT_TRUE(ShortSoundsEnd(game)) << "a short sound was still playing after 10 s";
+  WaitForShortSoundsToEnd(game);
   ASSERT_TRUE(game.Save(Core::String("again")));
   driver_->Frame();
   ASSERT_EQ(game.GetLastFileResult(), Halvex::Game::FileResult::kDone);

@@ -510,7 +510,7 @@ TEST_F(SavedGameTest, SavesAndReplaysThatAreNotFilesAreRefusedAtOnce) {
     const std::string name = std::filesystem::path(c.path).filename().string();
     Halvex::Level* level = game_->GetCurrentLevel();
     const std::size_t framesBefore = updateDts.size();
-    EXPECT_TRUE(HostileFiles::AnswersPromptly(
+    EXPECT_TRUE(HostileFiles::AnswersWithoutWaiting(
         [&] {
           game_->Load(Core::ToCoreString(name));
           Frame();
@@ -531,7 +531,7 @@ TEST_F(SavedGameTest, SavesAndReplaysThatAreNotFilesAreRefusedAtOnce) {
   for (const HostileFiles::Case& c : replays) {
     std::filesystem::remove_all(SavePath("hostile_replayData"));
     std::filesystem::rename(c.path, SavePath("hostile_replayData"));
-    EXPECT_TRUE(HostileFiles::AnswersPromptly(
+    EXPECT_TRUE(HostileFiles::AnswersWithoutWaiting(
         [&] {
           ASSERT_TRUE(game_->ReplayStart("hostile"));
           Frame();

@@ -27,6 +27,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/common/WindowSettleSupport.h"
+
 namespace InputSdlEventTest {
 namespace {
 
@@ -64,6 +66,13 @@ protected:
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_EQ(SDL_GetWindowWMInfo(window_->GetHWND(), &info), SDL_TRUE);
+    // SDL drops a click that comes within 10 ms of the window's gaining
+    // the focus, taking it for the click that gave it. Here another client
+    // gives the focus before any click, so every click counts, however soon
+    // after it a fast machine makes it.
+    if (const char* clickThrough = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH)) previousClickThrough_ = clickThrough;
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    hintSet_ = true;
     XSetInputFocus(other_.get(), info.info.x11.window, RevertToParent, CurrentTime);
     XSync(other_.get(), False);
     Pump();
@@ -71,6 +80,10 @@ protected:
 
   // The suite's other tests, run in the same process, use the shared display.
   void TearDown() override {
+    if (hintSet_) {
+      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH,
+                  previousClickThrough_.empty() ? nullptr : previousClickThrough_.c_str());
+    }
     other_.reset();
     window_.reset();
     if (!displaySwitched_) return;
@@ -89,12 +102,13 @@ protected:
     XSync(other_.get(), False);
   }
 
-  // The frame's pump: whatever the server sent by now is taken.
-  static void Pump() {
-    for (int i = 0; i < 5; ++i) {
-      PAL::ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
+  // The frame's pump: whatever the server sent by now is taken. The other
+  // client's events reached the server before its XSync came back, and a
+  // round trip on SDL's own connection then brings in every event the
+  // server sent SDL before it.
+  void Pump() {
+    HalvexTest::RoundTrip(window_->GetHWND());
+    PAL::ProcessMessages();
   }
 
   void Key(KeySym sym, bool down) {
@@ -109,6 +123,8 @@ protected:
   HalvexTest::OwnXServer server_;
   std::string previousDisplay_;
   bool displaySwitched_ = false;
+  std::string previousClickThrough_;
+  bool hintSet_ = false;
   std::unique_ptr<PAL::Window> window_;
   OtherClient other_;
   int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
@@ -144,6 +160,8 @@ TEST_F(InputSdlEvents, ATapBetweenTwoPollsCountsAsOneFramePressed) {
   mouse->Update();
   mouse->Update();
 
+  // Down and up a moment apart, with the server's stamps on them apart, as
+  // a finger makes a tap; the pause waits for nothing.
   Key(XK_a, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Key(XK_a, false);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,6 @@ namespace FirstStartTest {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -65,23 +65,30 @@ public:
     }
   }
   bool Started() const { return pid_ > 0; }
-  // The exit status once the program ended within the time, else -1.
-  int WaitForExit(std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
+  // Whether the program has ended by now; its exit status is kept then.
+  bool Ended() {
+    if (exited_) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+  // The exit status, once the program has ended, however long that takes.
+  int WaitForExit() {
+    if (!exited_) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) continue;
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    return -1;
+    return status_;
   }
 
 protected:
   pid_t pid_ = -1;
   bool exited_ = false;
+  int status_ = -1;
 };
 
 // The program in a working folder of its own on the given display.
@@ -152,6 +159,16 @@ bool ShowsTheWholeMenu(const Screen& screen) {
   return screen.RowShare(2, kBand) > 0.9 && screen.RowShare(kHeight - 3, kBand) > 0.9;
 }
 
+// The game draws its own arrow with its tip at the pointer, white inside a
+// dark edge: where it stands, the game has taken the pointer's place and
+// drawn a frame after it.
+constexpr Rgb kWhite{255, 255, 255};
+bool ShowsTheArrowAt(const Screen& screen, int x, int y) { return screen.CountNear(x, y, x + 20, y + 26, kWhite) > 40; }
+
+// The marker ">" left of the chosen item, whose band's middle is `y`: the
+// menu has chosen that item.
+bool MarksTheItemAt(const Screen& screen, int y) { return screen.CountNear(430, y - 14, 452, y + 16, kWhite) > 8; }
+
 TEST(FirstStart, WithoutAWindowManagerTheMenuFillsTheWindowAndAWarpAndClickChooseExit) {
   HalvexTest::OwnXServer server;
   std::unique_ptr<Display, DisplayCloser> display(server.Name().empty() ? nullptr
@@ -170,49 +187,58 @@ TEST(FirstStart, WithoutAWindowManagerTheMenuFillsTheWindowAndAWarpAndClickChoos
   {
     Game game(folder, server.Name());
     ASSERT_TRUE(game.Started());
-    // The intro runs a few seconds first; the menu's bands tell it is up.
+    // The intro runs a few seconds first, and a loaded machine may stretch
+    // them: the screen is looked at again, a moment apart, until the
+    // menu's bands tell it is up and the drawn cursor has followed the
+    // pointer off its corners, or until the program has ended.
     ::Window window = 0;
     XWindowAttributes attributes{};
-    bool menu = false;
-    const auto end = Clock::now() + std::chrono::seconds(120);
-    while (!menu && Clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::unique_ptr<Screen> screen;
+    const int restX = 250, restY = 150;
+    while (!screen) {
+      ASSERT_FALSE(game.Ended()) << "the program ended before its menu showed, status " << game.WaitForExit();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (!FindGameWindow(d, window, attributes)) continue;
       if (attributes.width != kWidth || attributes.height != kHeight) continue;
       // The drawn cursor follows the pointer (outside the window, to its
       // nearest edge): it rests left of the menu column, clear of the
       // corners and the sound icon.
-      XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, attributes.x + 250, attributes.y + 150);
+      XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, attributes.x + restX, attributes.y + restY);
       XSync(d, False);
-      const Screen screen(d, attributes.x, attributes.y);
-      menu = screen.Valid() && ShowsTheWholeMenu(screen);
+      auto seen = std::make_unique<Screen>(d, attributes.x, attributes.y);
+      if (seen->Valid() && ShowsTheWholeMenu(*seen) && ShowsTheArrowAt(*seen, restX, restY)) screen = std::move(seen);
     }
-    ASSERT_TRUE(menu) << "no menu filling a 1024 x 768 window within the time";
     // No window manager resized it: the fullscreen asked for was not granted.
     EXPECT_EQ(attributes.width, kWidth);
     EXPECT_EQ(attributes.height, kHeight);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Screen screen(d, attributes.x, attributes.y);
-    ASSERT_TRUE(screen.Valid());
     // Every corner holds the backdrop's bands, none is cut off or black.
     for (const auto& [x, y] : {std::pair{3, 3}, {kWidth - 4, 3}, {3, kHeight - 4}, {kWidth - 4, kHeight - 4}}) {
-      const Rgb c = screen.At(x, y);
+      const Rgb c = screen->At(x, y);
       EXPECT_TRUE(Near(c, kBand, 12)) << "corner " << x << "," << y << ": " << c.r << " " << c.g << " " << c.b;
     }
     // The sound icon stands 350 right of and 325 below the centre: its
     // light grey speaker is there.
-    EXPECT_GT(screen.CountNear(512 + 350 - 16, 384 + 325 - 16, 512 + 350 + 16, 384 + 325 + 16, {230, 230, 230}), 20);
+    EXPECT_GT(screen->CountNear(512 + 350 - 16, 384 + 325 - 16, 512 + 350 + 16, 384 + 325 + 16, {230, 230, 230}), 20);
 
     // "Exit", the fifth item: its band is 50 pixels high, its middle 210
-    // pixels below the centre. The pointer jumps there, then a click.
-    XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, attributes.x + 512, attributes.y + 384 + 210);
+    // pixels below the centre. The pointer jumps there; once the menu
+    // shows Exit chosen, the game has taken the pointer's new place, and
+    // a click follows.
+    const int exitY = 384 + 210;
+    XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, attributes.x + 512, attributes.y + exitY);
     XSync(d, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (;;) {
+      ASSERT_FALSE(game.Ended()) << "the program ended before Exit was chosen, status " << game.WaitForExit();
+      const Screen now(d, attributes.x, attributes.y);
+      if (now.Valid() && MarksTheItemAt(now, exitY)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
-    EXPECT_EQ(game.WaitForExit(std::chrono::seconds(30)), 0) << "Exit was not chosen";
+    // A click the game missed leaves it running: ctest's timeout ends it.
+    EXPECT_EQ(game.WaitForExit(), 0) << "Exit was not chosen";
   }
   // Leaving through Exit writes the options.
   EXPECT_TRUE(fs::exists(folder / "options.txt"));
