@@ -197,6 +197,34 @@ BENCHMARK(HostFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime
 
 constexpr int kBatch = 256;
 
+// The iterations of a throughput bench: each has the peer send a batch and
+// times the hand-overs (step) until the messages it did send have arrived;
+// arrived() counts those so far. Refused sends are counted apart.
+template <class Step, class Arrived>
+void TimeBatches(benchmark::State& state, Peer& peer, Step step, Arrived arrived) {
+  Batch total;
+  for (auto _ : state) {
+    const std::uint64_t before = arrived();
+    peer.Tell("send " + std::to_string(kBatch));
+    Batch batch;
+    if (!AwaitBatch(peer, batch)) {
+      state.SkipWithError("the client did not send");
+      return;
+    }
+    total.sent += batch.sent;
+    total.refused += batch.refused;
+    const double seconds = TimedHandOver(step, [&] { return arrived() >= before + batch.sent; });
+    if (seconds < 0.0) {
+      state.SkipWithError("messages lost");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(total.sent));
+  state.counters["refused"] = static_cast<double>(total.refused);
+  if (total.sent == 0) state.SkipWithError("every message was refused");
+}
+
 void TextThroughput(benchmark::State& state) {
   BenchmarkStartsPeers("TextThroughput");
   auto peer = ForkClient(7, false, false);
@@ -212,31 +240,11 @@ void TextThroughput(benchmark::State& state) {
     state.SkipWithError("the client did not join");
     return;
   }
-  Batch total;
-  for (auto _ : state) {
-    const std::uint64_t handled = host.GetHandledMessages(Halvex::HvxNet::MessageId::Text);
-    peer->Tell("send " + std::to_string(kBatch));
-    Batch batch;
-    if (!AwaitBatch(*peer, batch)) {
-      state.SkipWithError("the client did not send");
-      return;
-    }
-    total.sent += batch.sent;
-    total.refused += batch.refused;
-    const double seconds = TimedHandOver([&] { host.Update(kFrame); }, [&] {
-      return host.GetHandledMessages(Halvex::HvxNet::MessageId::Text) >= handled + batch.sent;
-    });
-    if (seconds < 0.0) {
-      state.SkipWithError("messages lost");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(total.sent));
-  state.counters["refused"] = static_cast<double>(total.refused);
+  TimeBatches(
+      state, *peer, [&] { host.Update(kFrame); },
+      [&] { return host.GetHandledMessages(Halvex::HvxNet::MessageId::Text); });
   peer->Finish();
   host.NetworkShutdown();
-  if (total.sent == 0) state.SkipWithError("every text was refused");
 }
 BENCHMARK(TextThroughput)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 
@@ -289,33 +297,14 @@ void EngineThroughput(benchmark::State& state) {
   Network::NetAddress address;
   server->GetLocalAddress(Network::kHostSocketId, address);
   peer->Tell("join " + std::to_string(address.GetPort()));
-  Batch total;
-  for (auto _ : state) {
-    const std::uint64_t received = engineReceived;
-    peer->Tell("send " + std::to_string(kBatch));
-    Batch batch;
-    if (!AwaitBatch(*peer, batch)) {
-      state.SkipWithError("the client did not send");
-      return;
-    }
-    total.sent += batch.sent;
-    total.refused += batch.refused;
-    const double seconds = TimedHandOver(
-        [&] {
-          std::uint32_t delivered = 0, waiting = 0;
-          server->DeliverEvents(5, 0, delivered, waiting);
-        },
-        [&] { return engineReceived >= received + batch.sent; });
-    if (seconds < 0.0) {
-      state.SkipWithError("messages lost");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(total.sent));
-  state.counters["refused"] = static_cast<double>(total.refused);
+  TimeBatches(
+      state, *peer,
+      [&] {
+        std::uint32_t delivered = 0, waiting = 0;
+        server->DeliverEvents(5, 0, delivered, waiting);
+      },
+      [] { return engineReceived; });
   peer->Finish();
-  if (total.sent == 0) state.SkipWithError("every message was refused");
 }
 BENCHMARK(EngineThroughput)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 
