@@ -300,10 +300,11 @@ protected:
   // sync only starts one while the object's script-started flag is clear,
   // without the constructor, in the thread a base's clone may run already.
   // Only a plain name of a script in the scripts folder is taken; any other
-  // is refused with one line (once per name and object), and a script that
-  // is inside a call now cannot run a chunk: either leaves the object's
-  // script and its file name as they were. True when the object runs a
-  // script afterwards (for a sync with the flag set: whatever it runs).
+  // is refused with one line (once per name and object), whether or not a
+  // script runs here, and a script that is inside a call now cannot run a
+  // chunk: either leaves the object's script and its file name as they
+  // were. True when the object runs a script afterwards (for a sync with
+  // the flag set and a name it takes: whatever it runs).
   bool StartPeerScript(const Core::String& name, bool fullRecord, const char* record);
   // RunScript's steps; with again, a script that ran already runs the file
   // once more in its own thread. False when no script was run.

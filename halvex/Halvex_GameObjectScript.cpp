@@ -87,13 +87,9 @@ void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, const c
 }
 
 bool GameObject::StartPeerScript(const Core::String& name, bool fullRecord, const char* record) {
-  // A sync leaves the script the object's flag calls started (the one an
-  // earlier record started, or a base's that no record stopped) as it is.
-  // A thread that runs while the flag is clear (a scripted base's clone,
-  // whose full record named no running script) takes the sender's chunk.
-  if (!fullRecord && scriptStarted_) return true;
-  const bool running = Lua::IsLiveScript(script_) && !script_->IsNotStarted();
   if (!Lua::MainState) return false;
+  // The name is looked at first, even when a script runs here: the values
+  // a refused script's hook wrote are for no script of this object.
   Core::String path;
   std::error_code error;
   if (!Lua::ScriptPath(name, path) || !std::filesystem::is_regular_file(Core::ToStdString(path), error)) {
@@ -108,6 +104,13 @@ bool GameObject::StartPeerScript(const Core::String& name, bool fullRecord, cons
                      "\" is not a script of the scripts folder; the object goes on without it");
     return false;
   }
+  // A sync leaves the script the object's flag calls started (the one an
+  // earlier record started, or a base's that no record stopped) as it is.
+  // A thread that runs while the flag is clear (a scripted base's clone,
+  // whose full record named no running script or was refused) takes the
+  // sender's chunk.
+  if (!fullRecord && scriptStarted_) return true;
+  const bool running = Lua::IsLiveScript(script_) && !script_->IsNotStarted();
   const Core::String previous = scriptFileName_;
   scriptFileName_ = name;
   if (StartScript(!fullRecord, running)) return Lua::IsLiveScript(script_) && !script_->IsNotStarted();
