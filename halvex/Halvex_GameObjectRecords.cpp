@@ -291,15 +291,9 @@ void GameObject::NetworkLoad(Core::File& file) {
     scriptStarted_ = peerStarted ? 1 : 0;
     return;
   }
-  // A refused script leaves the replica's own script fields as they were,
-  // but for the started flag: the record's script does not run here, so a
-  // flag the clone copied from its base must not keep the next syncs from
-  // starting the one they name (they would hand the thread's old script
-  // the values the sender's wrote). The thread goes on as it is.
-  if (!StartPeerScript(peerScript, true, "NetworkLoad")) {
-    scriptStarted_ = 0;
-    return;
-  }
+  // A refused script leaves the replica's own script fields as they were;
+  // the next sync naming a script this side takes starts that one.
+  if (!StartPeerScript(peerScript, true, "NetworkLoad")) return;
   scriptEnabled_ = 1;
   scriptCopied_ = peerCopied ? 1 : 0;
   RunNetworkHook(hookValues, "NetworkLoad");

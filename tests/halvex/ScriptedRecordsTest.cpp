@@ -136,11 +136,11 @@ TEST_F(ScriptedRecordsTest, ARecordSaysStartedOnlyWhenItsScriptPartFollows) {
 // record's values. A name that is no plain script of the scripts folder
 // (or one this side lacks) is refused with one line, and so is a record
 // arriving while the replica's script is inside a call: the replica keeps
-// the thread it had, whose "Update" goes on, but its flag no longer says a
-// script runs that the syncs could count on. So the next sync naming a
-// script of the folder starts that one, without its constructor, and only
-// that one reads the sender's values; a sync naming a refused name again
-// runs no hook and reports nothing more.
+// the script, flags and file it had, and its "Update" goes on. Its thread
+// does not run the sender's script, so the next sync naming a script of
+// the folder starts that one, without its constructor, and only that one
+// reads the sender's values; a sync naming a refused name again runs no
+// hook and reports nothing more.
 TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready) {
   WriteScript("s.lua",
               "left = 'by s'\n"
@@ -194,12 +194,12 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
        {"t Update 0.5"}, 0, {}},
       // Refused: a name off the folder, a script this side lacks, a busy
       // thread. The base's script goes on until a sync starts t.lua.
-      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", true, false, {"s Update 0.5"}, 1,
+      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
        {{"t.lua", kTookT, "t.lua", true}, {"../t.lua", {"t Update 0.5"}, "t.lua", true}}},
-      {"s.lua", "t.lua", "missing.lua", false, {}, "s.lua", true, false, {"s Update 0.5"}, 1,
+      {"s.lua", "t.lua", "missing.lua", false, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
        {{"t.lua", kTookT, "t.lua", true}, {"missing.lua", {"t Update 0.5"}, "t.lua", true}}},
       // The cause passes: once t.lua runs, its syncs are its own.
-      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", true, false, {"s Update 0.5"}, 1,
+      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
        {{"t.lua", kTookT, "t.lua", true}, {"t.lua", kTookT, "t.lua", true}}},
   };
   for (const Case& c : cases) {
@@ -287,9 +287,10 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
 // started, it goes on. The next sync naming a running script then starts
 // that one in the replica's thread without its constructor (the globals
 // the base's chunk set stay) and its sync hook reads the sender's values.
-// A replica whose flag says started keeps the script it has; a sync
-// naming no plain script of the folder, or arriving while the replica's
-// script is inside a call, is refused with one line and runs no hook.
+// A replica whose flag says started but whose thread runs another script
+// (or none) starts the named one all the same; a sync naming no plain
+// script of the folder, or arriving while the replica's script is inside a
+// call, is refused with one line and runs no hook.
 TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextSyncGoesBy) {
   WriteScript("s.lua",
               "left = 'by s'\n"
@@ -327,11 +328,11 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
       {"", false, false, false, "", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
       {"", false, true, false, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
       {"", true, true, false, "s.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
-      // Started but disabled: the flag says a script runs, so the sync
-      // starts none, and the hooks are those of the script the thread has.
-      {"s.lua", false, false, true, "u.lua", kNone, "t.lua", false, {"s NetworkSyncReceive 9"}, "u.lua", true,
-       {"s Update 0.5"}, 0},
-      {"", false, false, true, "u.lua", kNone, "t.lua", false, kNone, "u.lua", true, kNone, 0},
+      // Started but disabled: the flag says a script runs, but the thread
+      // runs s.lua or nothing, not the one the sync names: the sync starts
+      // it, and s.lua never reads what t.lua wrote.
+      {"s.lua", false, false, true, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 by s"}, 0},
+      {"", false, false, true, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
       // Refused: the replica's script and file stay, only enabled follows.
       {"s.lua", false, true, false, "u.lua", {"s Update 0.5"}, "../t.lua", false, kNone, "u.lua", false,
        {"s Update 0.5"}, 1},
