@@ -297,13 +297,14 @@ protected:
   // Starts the script a peer's record names: a full record (NetworkLoad)
   // runs it with "Constructor" even where this object runs a script already
   // (a replica cloned from a scripted base), in that script's own thread; a
-  // sync only starts one while the object's script-started flag is clear,
-  // without the constructor, in the thread a base's clone may run already.
-  // Only a plain name of a script in the scripts folder is taken; any other
-  // is refused with one line (once per name and object), and a script that
-  // is inside a call now cannot run a chunk: either leaves the object's
-  // script and its file name as they were. True when the object runs a
-  // script afterwards (for a sync with the flag set: whatever it runs).
+  // sync starts one, without the constructor and in the thread a base's
+  // clone may run already, unless the script-started flag is set and the
+  // thread runs the very script it names. Only a plain name of a script in
+  // the scripts folder is taken; any other is refused with one line (once
+  // per name and object), whether or not a script runs here, and a script
+  // that is inside a call now cannot run a chunk: either leaves the
+  // object's script and its file name as they were. True when the object
+  // runs the named script afterwards.
   bool StartPeerScript(const Core::String& name, bool fullRecord, const char* record);
   // RunScript's steps; with again, a script that ran already runs the file
   // once more in its own thread. False when no script was run.
@@ -371,6 +372,10 @@ private:
 
   Core::File* networkFile_ = nullptr;
   Core::String refusedPeerScript_;
+  // The file whose chunk the object's script thread last ran (empty: none
+  // or not known). The file name field can say another: a record from a
+  // sender that runs no script, or the game's SetScript, change it alone.
+  Core::String runningScriptName_;
   Core::SmartPtr<Engine::TransformationGroup> node_;
   Core::SmartPtr<HvxComponentManager> componentManager_;
   Math::Vector2D position_;

@@ -291,7 +291,8 @@ void GameObject::NetworkLoad(Core::File& file) {
     scriptStarted_ = peerStarted ? 1 : 0;
     return;
   }
-  // A refused script leaves the replica's own script fields as they were.
+  // A refused script leaves the replica's own script fields as they were;
+  // the next sync naming a script this side takes starts that one.
   if (!StartPeerScript(peerScript, true, "NetworkLoad")) return;
   scriptEnabled_ = 1;
   scriptCopied_ = peerCopied ? 1 : 0;

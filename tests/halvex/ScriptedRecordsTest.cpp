@@ -2,9 +2,10 @@
 // real main state: an emitter's script places its particles (and what it
 // answers that cannot place one), a record whose script part does not
 // follow never tells a reader to read one, a replica takes the script
-// its sender's full record names even when its base runs one of its own,
-// and a record naming no running script sets the replica's script flags
-// for the next sync to go by.
+// its sender's full record names even when its base runs one of its own
+// (and a refused one leaves nothing the later syncs go by), and a record
+// naming no running script sets the replica's script flags for the next
+// sync to go by.
 
 #include <cmath>
 #include <limits>
@@ -132,39 +133,74 @@ TEST_F(ScriptedRecordsTest, ARecordSaysStartedOnlyWhenItsScriptPartFollows) {
 // already when the base has one. The sender's full record names the script
 // to run all the same: it runs, constructor and all, in the replica's own
 // thread (what the base's chunk left there stays), and then reads the
-// record's values. A name that is no plain script of the scripts folder is
-// refused with one line and the replica keeps the script it had.
+// record's values. A name that is no plain script of the scripts folder
+// (or one this side lacks) is refused with one line, and so is a record
+// arriving while the replica's script is inside a call: the replica keeps
+// the script, flags and file it had, and its "Update" goes on. Its thread
+// does not run the sender's script, so the next sync naming a script of
+// the folder starts that one, without its constructor, and only that one
+// reads the sender's values; a sync naming a refused name again runs no
+// hook and reports nothing more.
 TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready) {
   WriteScript("s.lua",
               "left = 'by s'\n"
               "function Constructor() Record('s Constructor') end\n"
+              "function Update(dt) Record('s Update', dt) end\n"
               "function NetworkSave() self:SaveNetworkData(7) end\n"
               "function NetworkLoad() Record('s NetworkLoad', self:LoadNetworkData()) end\n"
+              "function NetworkSyncReceive() Record('s NetworkSyncReceive', self:LoadNetworkData()) end\n"
               "function Poke() ReceiveNow() end\n");
   WriteScript("t.lua",
               "function Constructor() Record('t Constructor', self:GetName(), left) end\n"
+              "function Update(dt) Record('t Update', dt) end\n"
               "function NetworkSave() self:SaveNetworkData(8) end\n"
-              "function NetworkLoad() Record('t NetworkLoad', self:LoadNetworkData()) end\n");
+              "function NetworkLoad() Record('t NetworkLoad', self:LoadNetworkData()) end\n"
+              "function NetworkSyncSend() self:SaveNetworkData(9) end\n"
+              "function NetworkSyncReceive() Record('t NetworkSyncReceive', self:LoadNetworkData()) end\n");
   // Its chunk fails: a clone's thread that cannot run again, whose place a
   // new script takes (what the chunk set is not there).
   WriteScript("broken.lua", "left = 'by broken'\nerror('broken')\n");
+  using Lines = std::vector<std::string>;
+  // A sync after the full record, from a sender running t.lua that names
+  // this script, and one frame after it.
+  struct Sync {
+    const char* named;
+    Lines journal;     // the sync's hooks, then "Update"
+    const char* file;  // the replica's script file afterwards
+    bool started;
+  };
   struct Case {
     const char* base;    // the receiving side's base runs it ("": none)
     const char* sender;  // the sender runs it ...
     const char* named;   // ... and then names this one in its record
     bool poked;          // the record arrives while the replica's own script runs
-    std::vector<std::string> journal;
+    Lines journal;
     const char* kept;  // the replica's script file afterwards
     bool copied;       // the record's (the sender's was not) or, when refused, the clone's
+    bool started;
+    Lines update;  // what "Update" does after the full record
     std::size_t errors;
+    std::vector<Sync> syncs;
   };
+  const Lines kTookT{"t NetworkSyncReceive 9", "t Update 0.5"};
   const Case cases[] = {
-      {"", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, 0},
-      {"s.lua", "t.lua", "t.lua", false, {"t Constructor replica by s", "t NetworkLoad 8"}, "t.lua", false, 0},
-      {"s.lua", "s.lua", "s.lua", false, {"s Constructor", "s NetworkLoad 7"}, "s.lua", false, 0},
-      {"broken.lua", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, 0},
-      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", true, 1},
-      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", true, 1},
+      {"", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, true,
+       {"t Update 0.5"}, 0, {}},
+      {"s.lua", "t.lua", "t.lua", false, {"t Constructor replica by s", "t NetworkLoad 8"}, "t.lua", false, true,
+       {"t Update 0.5"}, 0, {}},
+      {"s.lua", "s.lua", "s.lua", false, {"s Constructor", "s NetworkLoad 7"}, "s.lua", false, true,
+       {"s Update 0.5"}, 0, {}},
+      {"broken.lua", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, true,
+       {"t Update 0.5"}, 0, {}},
+      // Refused: a name off the folder, a script this side lacks, a busy
+      // thread. The base's script goes on until a sync starts t.lua.
+      {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
+       {{"t.lua", kTookT, "t.lua", true}, {"../t.lua", {"t Update 0.5"}, "t.lua", true}}},
+      {"s.lua", "t.lua", "missing.lua", false, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
+       {{"t.lua", kTookT, "t.lua", true}, {"missing.lua", {"t Update 0.5"}, "t.lua", true}}},
+      // The cause passes: once t.lua runs, its syncs are its own.
+      {"s.lua", "t.lua", "t.lua", true, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
+       {{"t.lua", kTookT, "t.lua", true}, {"t.lua", kTookT, "t.lua", true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " <- " + c.named + (c.poked ? " (poked)" : ""));
@@ -212,10 +248,35 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
     EXPECT_EQ(errors.size(), c.errors) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(Core::ToStdString(replica->GetScriptFileName()), c.kept);
     EXPECT_TRUE(replica->IsScriptEnabled());
-    EXPECT_TRUE(replica->IsScriptStarted());
+    EXPECT_EQ(replica->IsScriptStarted(), c.started);
     EXPECT_EQ(replica->IsScriptCopied(), c.copied);
     ASSERT_TRUE(Halvex::Internal::ScriptReady(replica->GetLuaScript()));
     EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+    journal.clear();
+    replica->Update(0.5f);
+    EXPECT_EQ(journal, c.update);
+
+    Core::SmartPtr<Halvex::Text> syncer = new Halvex::Text();
+    syncer->SetName("replica");
+    syncer->SetScript("t.lua");
+    syncer->SetScriptFlags(true, false);
+    syncer->RunScript();
+    for (const Sync& sync : c.syncs) {
+      SCOPED_TRACE(std::string("then ") + sync.named);
+      syncer->SetScript(Core::ToCoreString(sync.named));
+      Core::MemoryFile sent;
+      syncer->NetworkSyncSend(sent);
+      Core::MemoryFile syncIn(sent.Bytes().data(), static_cast<std::uint32_t>(sent.Bytes().size()));
+      journal.clear();
+      replica->NetworkSyncReceive(syncIn);
+      EXPECT_FALSE(syncIn.Failed());
+      replica->Update(0.5f);
+      EXPECT_EQ(journal, sync.journal);
+      EXPECT_EQ(errors.size(), c.errors) << "one report for the refusal, none for the syncs";
+      EXPECT_EQ(Core::ToStdString(replica->GetScriptFileName()), sync.file);
+      EXPECT_EQ(replica->IsScriptStarted(), sync.started);
+      EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
+    }
   }
 }
 
@@ -226,9 +287,10 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
 // started, it goes on. The next sync naming a running script then starts
 // that one in the replica's thread without its constructor (the globals
 // the base's chunk set stay) and its sync hook reads the sender's values.
-// A replica whose flag says started keeps the script it has; a sync
-// naming no plain script of the folder, or arriving while the replica's
-// script is inside a call, is refused with one line and runs no hook.
+// A replica whose flag says started but whose thread runs another script
+// (or none) starts the named one all the same; a sync naming no plain
+// script of the folder, or arriving while the replica's script is inside a
+// call, is refused with one line and runs no hook.
 TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextSyncGoesBy) {
   WriteScript("s.lua",
               "left = 'by s'\n"
@@ -266,11 +328,11 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
       {"", false, false, false, "", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
       {"", false, true, false, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
       {"", true, true, false, "s.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
-      // Started but disabled: the flag says a script runs, so the sync
-      // starts none, and the hooks are those of the script the thread has.
-      {"s.lua", false, false, true, "u.lua", kNone, "t.lua", false, {"s NetworkSyncReceive 9"}, "u.lua", true,
-       {"s Update 0.5"}, 0},
-      {"", false, false, true, "u.lua", kNone, "t.lua", false, kNone, "u.lua", true, kNone, 0},
+      // Started but disabled: the flag says a script runs, but the thread
+      // runs s.lua or nothing, not the one the sync names: the sync starts
+      // it, and s.lua never reads what t.lua wrote.
+      {"s.lua", false, false, true, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 by s"}, 0},
+      {"", false, false, true, "u.lua", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
       // Refused: the replica's script and file stay, only enabled follows.
       {"s.lua", false, true, false, "u.lua", {"s Update 0.5"}, "../t.lua", false, kNone, "u.lua", false,
        {"s Update 0.5"}, 1},
