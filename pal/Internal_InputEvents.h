@@ -18,4 +18,10 @@ void NoteButtonPressed(std::uint8_t button);
 // The pointer is at this desktop pixel, as a motion event reported it.
 void NotePointerAt(int x, int y);
 
+// A wheel amount as one turn carries it (the pump's notches times 120, or
+// the heard list's merged sum): beyond the int range it keeps its direction
+// and its value modulo 65,536, all that a listener summing in 16 bits keeps,
+// and lies within 65,536 of the range's end.
+int FitWheelDelta(long long delta);
+
 }  // namespace PAL

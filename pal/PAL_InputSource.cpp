@@ -212,9 +212,18 @@ void DispatchWheel(int delta) {
   if (heard.size() < kMaxHeardWheelTurns) {
     heard.push_back(delta);
   } else {
-    const long long sum = static_cast<long long>(heard.back()) + delta;
-    heard.back() = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+    heard.back() = FitWheelDelta(static_cast<long long>(heard.back()) + delta);
   }
+}
+
+// A clamp would keep the direction but not the low 16 bits, and a listener
+// summing in 16 bits (the game's) would then hear the recorded frame turn
+// the other way from the live one. Whole steps of 65,536 keep both.
+int FitWheelDelta(long long delta) {
+  constexpr long long kStep = 65536;
+  if (delta > INT_MAX) delta -= (delta - INT_MAX + kStep - 1) / kStep * kStep;
+  if (delta < INT_MIN) delta += (static_cast<long long>(INT_MIN) - delta + kStep - 1) / kStep * kStep;
+  return static_cast<int>(delta);
 }
 
 void TakeHeardWheelTurns(std::vector<int>& turns) {

@@ -65,7 +65,8 @@ void DispatchWheel(int delta);
 // The turns DispatchWheel gave at least one listener since the last call,
 // in order (turns is replaced). Between two calls at most
 // kMaxHeardWheelTurns are kept apart; later ones add to the last, so their
-// sum is never lost.
+// sum is never lost: whole while it fits an int, beyond that in its
+// direction and its value modulo 65,536 (what a 16-bit listener keeps).
 inline constexpr std::size_t kMaxHeardWheelTurns = 256;
 void TakeHeardWheelTurns(std::vector<int>& turns);
 // While on, the pump's turns (DispatchWheel) reach no listener.

@@ -55,9 +55,11 @@ bool ProcessMessages() {
         HandleCloseRequest(Window::GetMainWindow());
         break;
       case SDL_MOUSEWHEEL: {
-        int delta = event.wheel.y * 120;
+        // SDL's count of notches is a full int (an evdev device reports any
+        // amount), so 120 per notch can leave the int range.
+        long long delta = static_cast<long long>(event.wheel.y) * 120;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-        if (delta != 0) DispatchWheel(delta);
+        if (delta != 0) DispatchWheel(FitWheelDelta(delta));
         break;
       }
       default:

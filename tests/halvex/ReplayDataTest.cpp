@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 #include "core/Core_File.h"
 #include "halvex/Halvex_Game.h"
 #include "input/Input_FrameInput.h"
+#include "pal/PAL_InputSource.h"
 
 namespace {
 
@@ -175,6 +177,21 @@ std::vector<int> Joined(std::vector<int> a, const std::vector<int>& b) {
   return a;
 }
 
+// The list the platform layer keeps of these turns, turned with a listener
+// there to hear them: past its 256 entries, its own merge.
+std::vector<int> HeardByDispatch(const std::vector<int>& turns) {
+  std::vector<int> heard;
+  PAL::TakeHeardWheelTurns(heard);
+  const PAL::WheelListenerHandle listener = PAL::AddWheelListener([](int) {});
+  for (int delta : turns) PAL::DispatchWheel(delta);
+  PAL::RemoveWheelListener(listener);
+  PAL::TakeHeardWheelTurns(heard);
+  return heard;
+}
+
+// The largest turn the pump makes whole: 17,895,697 notches of 120.
+constexpr int kLargestTurn = INT_MAX / 120 * 120;
+
 // A frame whose notches would not fit in a block a reader takes keeps the
 // sum the game's 16-bit listener saw: past 273 notches one way that sum has
 // wrapped to the other sign, and the playback, whose notches never wrap,
@@ -203,6 +220,11 @@ TEST(ReplayData, MoreNotchesThanABlockHoldsKeepTheirSum) {
       {"the buttons take room", 3, Notches(254, 120), Notches(253, 120)},
       {"a turn that wraps to 0", 1, {-2147483647 - 1}, {}},
       {"a full block of buttons leaves none", 256, Notches(5, 120), {}},
+      // Live: 2^31 - 8 in all, which the 16-bit sum holds as -8. Clamped,
+      // the merged last entry would record a turn forward.
+      {"254 that cancel, then the largest turns, one towards and two away, as the heard list keeps them", 0,
+       HeardByDispatch(Joined(Joined(Notches(127, 120), Notches(127, -120)), {-kLargestTurn, kLargestTurn, kLargestTurn})),
+       Notches(1, -120)},
   };
   for (const auto& c : cases) {
     std::vector<Halvex::ReplayFrame> frames(2);

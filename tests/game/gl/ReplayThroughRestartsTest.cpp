@@ -156,12 +156,20 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   // three notches in one frame, a notch each way in one frame (they
   // cancel), one in the pause, between walking, digit keys and shots, and
   // 274 notches away from the user in one frame, whose 16-bit sum wraps to
-  // a turn towards the user (more than a replay frame holds).
+  // a turn towards the user (more than a replay frame holds). And in one
+  // frame 254 turns that cancel, then the largest whole turns, one towards
+  // the user and two away: the last two are more than the wheel keeps
+  // apart in a frame, and their sum leaves the int range, while the 16-bit
+  // sum of all ends at -8, a turn towards the user.
+  std::string beyondTheList = "125:";
+  for (int i = 0; i < 127; ++i) beyondTheList += " wheel up; wheel down;";
+  beyondTheList += " wheel -17895697; wheel 17895697; wheel 17895697";
   ASSERT_NO_FATAL_FAILURE(Record("wheel",
                                  "1: mouse 700,400; wheel down; 10: down D; 20: wheel up; 25: click left;"
                                  "30: up D; 40: wheel 3; 45: click left; 50: tap 2; 55: wheel down;"
                                  "60: wheel up; wheel down; 70: tap Escape; 80: wheel up; 90: tap Escape;"
-                                 "100: wheel -2; 102: tap 1; 105: click left; 110: wheel down; 120: wheel 274",
+                                 "100: wheel -2; 102: tap 1; 105: click left; 110: wheel down; 120: wheel 274;" +
+                                     beyondTheList,
                                  130));
   // The live run did what it was scripted to: every turn outside the pause
   // moved the selection once, by its sum's sign.
@@ -177,6 +185,7 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   EXPECT_EQ(At(110).selected, NextBallColor(At(109).selected));
   EXPECT_GT(At(106).shots, At(104).shots) << "a red shot after the turns";
   EXPECT_EQ(At(120).selected, NextBallColor(At(119).selected)) << "274 notches away read as a turn towards";
+  EXPECT_EQ(At(125).selected, NextBallColor(At(124).selected)) << "the frame beyond the list read as a turn towards";
 
   // A wheel turned during the playback is the live player's, not the
   // recorded one's: it is ignored, as keys are.

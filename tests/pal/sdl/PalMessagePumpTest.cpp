@@ -126,6 +126,36 @@ TEST_F(PalMessagePump, EventsBeforeAPostedQuitAreDispatchedFirst) {
   EXPECT_EQ(deltas.size(), 3u);
 }
 
+// SDL counts notches in a full int. A count whose 120 per notch leaves the
+// int range still turns the way it was turned, and by the same amount
+// modulo 65,536 (all the game's 16-bit sum keeps), as close to the range's
+// end as a whole step of 65,536 allows.
+TEST_F(PalMessagePump, ANotchCountPastTheIntRangeKeepsItsDirectionAndItsLow16Bits) {
+  PAL::Window window(64, 64);
+  REQUIRE_WINDOW(window);
+  Drain();
+  const struct {
+    const char* what;
+    int notches;
+    bool flipped;
+    int delta;
+  } cases[] = {
+      // Each: 120 per notch (the other way when flipped), less whole steps.
+      {"one notch past the largest whole turn", 17895698, false, 2147483760 - 65536},
+      {"the same, flipped", 17895698, true, -(2147483760 - 65536)},
+      {"the most SDL counts", 2147483647, false, 2147483528},  // 257698037640 - 3899392 * 65536
+      {"the least SDL counts, flipped: 0 in 32 bits", -2147483647 - 1, true, 2147418112},  // 257698037760 - 3899393 * 65536
+  };
+  for (const auto& c : cases) {
+    std::vector<int> deltas;
+    const auto handle = PAL::AddWheelListener([&](int delta) { deltas.push_back(delta); });
+    PushWheel(c.notches, c.flipped);
+    EXPECT_TRUE(PAL::ProcessMessages());
+    PAL::RemoveWheelListener(handle);
+    EXPECT_EQ(deltas, std::vector<int>{c.delta}) << c.what;
+  }
+}
+
 TEST(PalWheelListeners, EveryListenerHearsEachTurnAndMayRemoveItself) {
   int a = 0, b = 0;
   PAL::WheelListenerHandle self = 0;
