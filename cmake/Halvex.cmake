@@ -219,11 +219,13 @@ endfunction()
 # halvex_fuzzer(<name> SOURCES ... LIBS ...)
 # A libFuzzer target; its seed corpus lives in fuzz/corpus/<name>. Built by
 # the `fuzzers` target only, so CI builds and reports them as a stage of
-# their own in the same sanitizer tree as the tests.
+# their own in the same sanitizer tree as the tests. Its entry
+# (LLVMFuzzerTestOneInput) is wrapped at the link by the slow-input watch
+# (fuzz/common), which ends an input that runs past its limit.
 function(halvex_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} fuzz_slow_input_watch)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   # A target is one source that includes as many of the engine's headers as
   # a library source, and is built with the libraries' options.

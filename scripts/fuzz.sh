@@ -13,13 +13,19 @@
 # libraries report edges only and are already built there: CI's short pass,
 # which checks that every target builds, replays its seeds cleanly and
 # fuzzes on.
-# Every run has an outer limit: its seconds, plus HALVEX_FUZZ_GRACE (default
-# 300) for the seeds' replay and a last slow input, counted in the time the
-# target could run (its waits for a core are added, as a loaded machine's).
-# A target still there after it (on an input that hangs, say) is killed and
-# fails the pass by name, with the input it was on saved. libFuzzer's own
-# limit on one input is off: it counts the wall clock, which a loaded
-# machine stretches past any figure.
+# One input may run for 25 s of the target's own time (its waits for a core
+# left out): every target carries a watch (fuzz/common) that stops an input
+# past it and has libFuzzer save it, which fails the pass by name as a slow
+# input, saved as <target>-slow-input-<hash>. libFuzzer's own limit on one
+# input is off: it counts the wall clock, which a loaded machine stretches
+# past any figure. (Its slow-unit- files, the slowest input so far by the
+# wall clock, are notes that fail nothing.)
+# Every run also has an outer limit: its seconds, plus HALVEX_FUZZ_GRACE
+# (default 300) for the seeds' replay and a last input, counted in the time
+# the target could run (its waits for a core are added, as a loaded
+# machine's). A target still there after it (one whose watch could not end
+# it, say) is killed and fails the pass by name, with the input it was on
+# saved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -136,6 +142,20 @@ for exe in "${targets[@]}"; do
 done
 wait || true
 
+# Renames the input a target's watch stopped for its time (libFuzzer saved
+# it as a crash-) so that its name says what it is, and prints the new path;
+# nothing when the log names no saved input.
+save_slow_input() {
+  local name=$1 written
+  written=$(sed -n 's/.*Test unit written to //p' "$work/$name.log" | tail -n 1)
+  case "$written" in
+    "$artifacts/$name-crash-"*)
+      local saved="$artifacts/$name-slow-input-${written#"$artifacts/$name-crash-"}"
+      if mv -f "$written" "$saved"; then echo "$saved"; else echo "$written"; fi ;;
+    ?*) echo "$written" ;;
+  esac
+}
+
 status=0
 for exe in "${targets[@]}"; do
   name=$(basename "$exe")
@@ -159,6 +179,11 @@ for exe in "${targets[@]}"; do
       continue
     fi
     echo "fuzz: ok $name: $done_line | $cov_line | $stats"
+  elif grep -q '== ERROR: slow input:' "$work/$name.log"; then
+    tail -n 60 "$work/$name.log"
+    saved=$(save_slow_input "$name")
+    echo "fuzz: FAILED $name: slow input, stopped past the limit on one input's time (${saved:-not saved; see the log above})"
+    status=1
   else
     tail -n 60 "$work/$name.log"
     echo "fuzz: FAILED $name: exit $rc (artifacts in $artifacts)"
