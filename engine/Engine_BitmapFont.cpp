@@ -87,7 +87,7 @@ BitmapFont::BitmapFont(const Core::String& name) : name_(ResolveName(name)) {
   if (loaded_) {
     metrics_ = metrics;
   } else {
-    std::fprintf(stderr, "Font \"%s\" is missing or damaged; drawn without glyphs\n", name_.c_str());
+    std::fprintf(stderr, "Font \"%s\" is missing or damaged; drawn without glyphs\n", PAL::ShownPath(name_).c_str());
   }
   ComputeTexCoords();
 }

@@ -57,7 +57,9 @@ void GuiImage::ReadSkin(const Core::String& skinPath) {
   // fallback, but the load is reported as failed.
   const Core::String picture = skinPath + ".png";
   const bool pictureFound = PAL::FileExists(PAL::ResolvePath(Core::ToStdString(picture)));
-  if (!pictureFound) std::fprintf(stderr, "GUI: missing skin picture %s\n", picture.c_str());
+  if (!pictureFound) {
+    std::fprintf(stderr, "GUI: missing skin picture %s\n", PAL::ShownPath(picture).c_str());
+  }
   LoadPicture();
   loaded_ = framesRead && pictureFound;
 }

@@ -66,11 +66,11 @@ bool LoadSkinFile(const Core::String& basePath, std::vector<SkinRecord>& frames)
   const Core::String path = basePath + ".gui";
   Core::DiskFile file(path, Core::DiskFile::kRead, kMaxSkinFileBytes);
   if (file.HasError()) {
-    std::fprintf(stderr, "GUI: cannot open skin file %s\n", path.c_str());
+    std::fprintf(stderr, "GUI: cannot open skin file %s\n", PAL::ShownPath(path).c_str());
     return false;
   }
   if (!ReadSkinFrames(file, frames)) {
-    std::fprintf(stderr, "GUI: malformed skin file %s\n", path.c_str());
+    std::fprintf(stderr, "GUI: malformed skin file %s\n", PAL::ShownPath(path).c_str());
     return false;
   }
   return true;

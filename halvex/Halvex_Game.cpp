@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -54,6 +55,16 @@ bool Filter(Game* game, GameObject* a, GameObject* b, float* restitution, float*
   return true;
 }
 
+// A machine without a sound device (a container, a server, a remote
+// desktop) plays on in silence. The player hears of it once, from the game
+// that starts its sound, and from nothing the levels load afterwards.
+void SayTheGamePlaysWithoutSound() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fputs("Halvex::Game: no sound device could be opened, so the game plays without sound\n", stderr);
+}
+
 }  // namespace
 
 namespace Internal {
@@ -90,7 +101,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, s
   physicsEngine_->SetContactListUpdate(&Game::ContactCallback);
   physicsEngine_->SetContactListUpdateData(this);
   soundEngine_ = new ::Sound::SoundEngine();
-  soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs);
+  if (!soundEngine_->Initialize(kDefaultSoundDevice, kSoundPeriodMs)) SayTheGamePlaysWithoutSound();
   soundEngine_->SetDistanceModel(kInverseDistanceClamped);
   if (networkPart.create) networkPart.create(*this);
   fields_.resolutionWidth = settings.width;

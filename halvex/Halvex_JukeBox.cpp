@@ -189,9 +189,11 @@ void JukeBox::SetMusicFiles(const std::vector<Core::String>& paths) { TakeMusic(
 
 std::vector<::Sound::SoundData*> JukeBox::LoadMusic(const std::vector<Core::String>& paths) {
   ::Sound::SoundEngine* engine = MusicEngine();
+  // Without a device no music loads, and no file is to blame for that.
+  if (!engine || !engine->IsInitialized()) return {};
   std::vector<::Sound::SoundData*> music;
   for (const Core::String& path : paths) {
-    ::Sound::SoundData* data = engine ? engine->LoadSound(path.c_str(), kStreamThreshold) : nullptr;
+    ::Sound::SoundData* data = engine->LoadSound(path.c_str(), kStreamThreshold);
     if (data) {
       music.push_back(data);
     } else {

@@ -41,8 +41,11 @@ void Sound::LoadData(const Core::String& fileName, std::uint32_t mode, float int
                      float loopFraction, std::uint8_t forceFixed, bool withData) {
   forceFixed_ = forceFixed;
   soundData_ = nullptr;
+  // Without a device nothing loads, whatever the file holds: the game has
+  // said once, as it started its sound, that it plays without, and no file
+  // is to blame.
   ::Sound::SoundEngine* engine = withData ? Engine() : nullptr;
-  if (engine) {
+  if (engine && engine->IsInitialized()) {
     const char* name = fileName.c_str();
     soundData_ = engine->FindBuffer(name, loopFraction);
     if (!soundData_) {

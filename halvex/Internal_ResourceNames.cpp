@@ -30,7 +30,7 @@ void ReportUnusableResource(const char* what, const Core::String& name, const ch
   static std::set<std::string> reported;
   std::string key = std::string(what) + '\n' + reason + '\n' + Core::ToStdString(name);
   if (!reported.insert(std::move(key)).second) return;
-  std::fprintf(stderr, "%s \"%s\": %s\n", what, Core::ToStdString(name).c_str(), reason);
+  std::fprintf(stderr, "%s \"%s\": %s\n", what, Core::ToStdString(WithForwardSlashes(name)).c_str(), reason);
 }
 
 }  // namespace Halvex::Internal

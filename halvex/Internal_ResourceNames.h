@@ -21,7 +21,8 @@ bool IsResourceRelativePath(const Core::String& path);
 
 // One line on stderr naming what could not be used and why; a name already
 // reported for the same reason is not reported again, so a level that is
-// rebuilt does not repeat itself.
+// rebuilt does not repeat itself. The name is shown with '/' for every '\',
+// as the platform opens it, however the engine or a saved game wrote it.
 void ReportUnusableResource(const char* what, const Core::String& name, const char* reason);
 
 }  // namespace Halvex::Internal

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pal/PAL_System.h"
+
 namespace PAL {
 
 namespace {
 
 std::string Refusal(std::string_view path, const std::string& why) {
-  std::string line(path);
+  std::string line = ShownPath(path);
   line += ": ";
   line += why;
   return line;

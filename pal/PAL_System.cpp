@@ -226,6 +226,8 @@ std::string ResolvePath(std::string_view path) {
   return matched.empty() ? converted : matched;
 }
 
+std::string ShownPath(std::string_view path) { return ToSystemSeparators(path); }
+
 std::string ResourceRelativePart(std::string_view path) {
   std::string normal(path);
   std::replace(normal.begin(), normal.end(), '\\', '/');

@@ -65,6 +65,9 @@ std::uint32_t ShowMessageBox(std::string_view caption, std::string_view text, in
 // without regard to letter case. Returns the converted path unchanged when
 // nothing matches.
 std::string ResolvePath(std::string_view path);
+// An engine path as a message shows it to the player: with this system's
+// separators, whatever the engine or a file wrote, and nothing looked up.
+std::string ShownPath(std::string_view path);
 // The executable's folder, from /proc/self/exe, without a trailing slash.
 std::string GetExecutableFolder();
 bool FileExists(std::string_view path);

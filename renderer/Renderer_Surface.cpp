@@ -60,8 +60,8 @@ void Surface::FallBackToPattern(std::string_view fileName, PAL::PictureError pic
   } else if (pictureError != PAL::PictureError::None) {
     why = PAL::DescribePictureError(pictureError, GetPictureFormat(fileName).value_or(PAL::PictureFormat::Png));
   }
-  std::fprintf(stderr, "Renderer: \"%.*s\" cannot be loaded (%s); the default pattern is shown\n",
-               static_cast<int>(fileName.size()), fileName.data(), why);
+  const std::string shown = PAL::ShownPath(fileName);
+  std::fprintf(stderr, "Renderer: \"%s\" cannot be loaded (%s); the default pattern is shown\n", shown.c_str(), why);
 }
 
 void Surface::MakeDefaultPattern() {

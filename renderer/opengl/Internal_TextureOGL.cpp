@@ -12,6 +12,7 @@
 
 #include "core/Core_Memory.h"
 #include "pal/PAL_GLContext.h"
+#include "pal/PAL_System.h"
 #include "renderer/Renderer_IRenderer.h"
 #include "renderer/Renderer_Picture.h"
 #include "renderer/Renderer_PictureLevels.h"
@@ -188,10 +189,11 @@ void TextureOGL::Load(const Core::String& fileName, bool mipmaps) {
     // Without a current context OpenGL has nowhere to put the texture, and
     // GLU's mipmap builder crashes: nothing is uploaded until a context is
     // current (the game always has one; a tool or a reader may not).
-    if (!uploadPending_)
-      std::fprintf(stderr, "Renderer: texture \"%.*s\" is not uploaded without a current GL context; it is once "
+    if (!uploadPending_) {
+      std::fprintf(stderr, "Renderer: texture \"%s\" is not uploaded without a current GL context; it is once "
                            "one is current\n",
-                   static_cast<int>(fileName.size()), fileName.data());
+                   PAL::ShownPath(fileName).c_str());
+    }
     uploadPending_ = true;
     width_ = height_ = pixelFormat_ = 0;
     return;

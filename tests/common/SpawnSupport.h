@@ -34,6 +34,10 @@ struct SpawnRequest {
   std::string folder;              // the child's working folder; empty: this one
   std::vector<int> closeInChild;   // descriptors the child must not hold
   bool quietOutput = false;        // the child's standard output goes to /dev/null
+  // When set, the child's standard output or error goes to this file, made
+  // or emptied (a relative path is taken from this process's folder).
+  std::string outputFile;
+  std::string errorFile;
 };
 
 // The child's pid, or -1 when it could not be started.
@@ -62,6 +66,10 @@ inline pid_t Spawn(const SpawnRequest& request) {
   posix_spawn_file_actions_init(&actions);
   for (int fd : request.closeInChild) posix_spawn_file_actions_addclose(&actions, fd);
   if (request.quietOutput) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::pair<int, const std::string*> files[] = {{1, &request.outputFile}, {2, &request.errorFile}};
+  for (const auto& [fd, path] : files) {
+    if (!path->empty()) posix_spawn_file_actions_addopen(&actions, fd, path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   if (!request.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
   pid_t pid = -1;
   const int failed = request.searchPath

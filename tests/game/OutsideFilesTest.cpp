@@ -17,6 +17,7 @@
 #include "core/Core_File.h"
 #include "engine/Engine_BitmapFont.h"
 #include "game/brenlow_Options.h"
+#include "gui/Gui_GuiImage.h"
 #include "gui/Gui_Skin.h"
 #include "halvex/Halvex_Layer.h"
 #include "pal/PAL_Picture.h"
@@ -126,6 +127,39 @@ TEST(OutsideFiles, AHugeOptionsFileIsReadOnlyFromItsStart) {
   EXPECT_LE(Brenlow::kOptionsReadLimit, 4096u);
   std::error_code ignored;
   std::filesystem::remove_all(pattern, ignored);
+}
+
+// The engine writes its paths with '\' ("<folder>\Resources\Skins\..."),
+// and so may a saved game; a line that tells the player which file is
+// missing shows it as this system writes paths, never half one way and
+// half the other.
+TEST(OutsideFiles, AMissingFileIsNamedAsThisSystemWritesPaths) {
+  char pattern[] = "/tmp/halvex_shown_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  struct Report {
+    const char* what;
+    std::function<void(const Core::String&)> load;  // given the path without its ending
+  };
+  const Report reports[] = {
+      {"raw picture", [](const Core::String& base) { Renderer::Surface surface(Core::ToStdString(base) + ".raw"); }},
+      {"skin file",
+       [](const Core::String& base) {
+         std::vector<GUI::SkinRecord> frames;
+         GUI::LoadSkinFile(base, frames);
+       }},
+      {"skin picture", [](const Core::String& base) { Core::SmartPtr<GUI::GuiImage> image = HVX_NEW GUI::GuiImage(base, 8, 8); }},
+      {"font", [](const Core::String& base) { Engine::BitmapFont font(base); }},
+  };
+  for (const Report& report : reports) {
+    ::testing::internal::CaptureStderr();
+    report.load(Core::ToCoreString(folder + "\\Resources\\Missing\\Name"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(folder + "/Resources/Missing/Name"), std::string::npos) << report.what << ": " << said;
+    EXPECT_EQ(said.find('\\'), std::string::npos) << report.what << ": " << said;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace OutsideFilesTest

@@ -250,6 +250,7 @@ TEST_F(CameraTest, ASavedBackgroundThatIsNotABareNameLeavesTheViewportWithoutOne
     EXPECT_FALSE(viewport->HasBackgroundPicture()) << c.background;
     const auto lines = std::count(said.begin(), said.end(), '\n');
     EXPECT_EQ(lines, c.reported ? 1 : 0) << c.level << " " << c.background << ": " << said;
+    EXPECT_EQ(said.find('\\'), std::string::npos) << "a path half in the engine's form: " << said;
     const bool bare = Viewport::IsBareFileName(c.background) && Viewport::IsBareFileName(c.level);
     if (!bare) {
       EXPECT_TRUE(viewport->GetBackground().empty()) << c.background;

@@ -354,6 +354,7 @@ TEST_F(SoundObjectTest, UnusableNamesLeaveASilentSoundAndSaySoOnce) {
     }
     EXPECT_NE(said.find("Halvex::Sound"), std::string::npos) << said;
     EXPECT_EQ(said.find("Halvex::Sound"), said.rfind("Halvex::Sound")) << said;
+    EXPECT_EQ(said.find('\\'), std::string::npos) << "a path half in the engine's form: " << said;
   }
   // A plain name that exists loads.
   Core::MemoryFile file;
