@@ -13,7 +13,12 @@ public:
     else
       PAL::ThreadManager::ReadLockRWLock(lock_);
   }
-  ~ListLock() { PAL::ThreadManager::UnlockRWLock(lock_); }
+  ~ListLock() { Unlock(); }
+  // Lets go before the end of the scope; the end then does nothing.
+  void Unlock() {
+    if (lock_) PAL::ThreadManager::UnlockRWLock(lock_);
+    lock_ = nullptr;
+  }
   ListLock(const ListLock&) = delete;
   ListLock& operator=(const ListLock&) = delete;
 

@@ -532,7 +532,14 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
         out.push_back(MakeEvent(ConnectionAccepted, listener->id, NetAddress(), nullptr, true));
       return;
     }
-    // Only this thread adds to or removes from the connection list.
+    // Only this thread adds to or removes from the connection list, but the
+    // owner marks connections kept on its own thread, under the read lock
+    // (KeepConnection, which refuses one already closing). The look at
+    // which are kept and the close of the one that gives way are one step
+    // under the write lock: a connection kept before it is never the one to
+    // go, and one chosen to go is never kept (its owner learns it is gone,
+    // and tells its peer nothing).
+    ListLock choosing(listLock_, true);
     std::size_t open = 0;
     const long long now = NowMs();
     SocketRecord* idlest = nullptr;  // without a keep deadline: the one to give way
@@ -549,7 +556,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
         // reported closed now, ahead of the newcomer, so that the owner
         // neither answers the newcomer on the dead connection nor takes its
         // later close for the newcomer's.
-        RequestCloseRecord(connection);
+        RequestCloseRecordLocked(connection);
         connection->closeReported = true;
         out.push_back(MakeEvent(ConnectionClosed, connection->id, connection->peerAddress));
         continue;
@@ -571,11 +578,12 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       // connections: never is a newcomer turned away for one not kept.
       SocketRecord* givesWay = keepDeadline > 0 ? ChooseGivingWay(unkept, peer.sin_addr.s_addr) : idlest;
       if (givesWay) {
-        RequestCloseRecord(givesWay);  // its slot goes to the newcomer
+        RequestCloseRecordLocked(givesWay);  // its slot goes to the newcomer
         evicted = true;
         --open;
       }
     }
+    choosing.Unlock();
     if (open >= maxConnections_) {
       PAL::Socket(fd).Close();  // accepted only to be closed: the peer sees the end at once
       refusedConnections_.fetch_add(1);

@@ -172,7 +172,9 @@ public:
   // Marks an accepted connection as one its owner keeps (a player who has
   // joined), or no longer keeps: a kept one ends only by its peer's close,
   // the send or message timeouts, or the owner's close. False when there is
-  // no such connection.
+  // no such connection, or when it is closing: one chosen to give way to a
+  // newcomer is never kept, and one kept is never chosen (the choice and
+  // the keep never interleave).
   bool KeepConnection(std::int32_t id, const NetAddress& peer, bool keep);
   // Connections closed to make room for a newcomer: idle ones without a
   // keep deadline, ones not kept with one.

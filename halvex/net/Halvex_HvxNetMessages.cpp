@@ -119,10 +119,14 @@ bool HvxNet::OnJoinRequest(const Internal::NetInbound& message, const Internal::
   if (QueryPlayerByID(newcomer->GetID())) return ReplyToJoin(from, kJoinIdTaken);
   if (!Notify(HVX_NEW NetPlayerMessage(kNetPlayerJoinRequest, newcomer.Get()))) return ReplyToJoin(from, kJoinRefused);
   if (Wire::registeredNet != this || !isHosting_) return false;
-  ReplyToJoin(from, static_cast<std::int32_t>(newcomer->GetID()));
   // A player's connection is never taken for a newcomer's, however quiet
-  // the player stays: only connections that joined nobody are.
-  if (session_) session_->KeepConnection(kServerStreamRole, from, true);
+  // the player stays: only connections that joined nobody are. So it is
+  // kept before the newcomer is told it joined, and one the session has
+  // already let go (given way to a later connection while this join waited
+  // to be taken in, or closed by its peer) is answered nothing and joins
+  // nobody: its peer sees the close, as one turned away at the cap does.
+  if (session_ && !session_->KeepConnection(kServerStreamRole, from, true)) return false;
+  ReplyToJoin(from, static_cast<std::int32_t>(newcomer->GetID()));
   SendPlayerList(newcomer.Get());
   AddPlayer(newcomer.Get());
   return true;

@@ -362,6 +362,10 @@ int Serve(Halvex::HvxNet& net, Channel& channel, const std::function<void(const 
 
 std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection) {
   connection = NetTest::RawConnect(port);
+  return RawJoinOn(connection, name);
+}
+
+std::uint32_t RawJoinOn(const PAL::Socket& connection, const std::string& name) {
   std::vector<std::uint8_t> request;
   Halvex::Internal::PutText(request, "");
   Halvex::Internal::WritePlayerRecord(request, 0, false, Network::NetAddress("127.0.0.1", 1), Core::ToCoreString(name));

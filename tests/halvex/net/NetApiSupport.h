@@ -130,6 +130,8 @@ int Serve(Halvex::HvxNet& net, Channel& channel, const std::function<void(const 
 // with the join reply read and nothing after it, and the player's id (0
 // when the join was refused or never answered).
 std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection);
+// The same on a connection already open.
+std::uint32_t RawJoinOn(const PAL::Socket& connection, const std::string& name);
 
 // A host on 127.0.0.1 in this process: started, hosting, its journal wired.
 bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& password,
