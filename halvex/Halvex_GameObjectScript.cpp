@@ -89,8 +89,18 @@ void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, const c
 
 bool GameObject::StartPeerScript(const Core::String& name, bool fullRecord, const char* record) {
   if (!Lua::MainState) return false;
-  // The name is looked at first, even when a script runs here: the values
-  // a refused script's hook wrote are for no script of this object.
+  // A sync leaves the script the object's flag calls started as it is when
+  // that is the one the sync names (a name this side took when it started
+  // it). Any other thread takes the sender's chunk: one that runs while the
+  // flag is clear (a scripted base's clone whose full record named no
+  // running script), and one that runs another script than the flag claims
+  // (a base's that a refused record left, or one a record from a disabled
+  // sender renamed), whose hooks would otherwise read values the sender's
+  // script wrote for itself.
+  const bool running = Lua::IsLiveScript(script_) && !script_->IsNotStarted();
+  if (!fullRecord && scriptStarted_ && running && runningScriptName_ == name) return true;
+  // Any other name is looked at before a hook runs: the values a refused
+  // script's hook wrote are for no script of this object.
   Core::String path;
   std::error_code error;
   if (!Lua::ScriptPath(name, path) || !std::filesystem::is_regular_file(Core::ToStdString(path), error)) {
@@ -105,15 +115,6 @@ bool GameObject::StartPeerScript(const Core::String& name, bool fullRecord, cons
                      "\" is not a script of the scripts folder; the object goes on without it");
     return false;
   }
-  // A sync leaves the script the object's flag calls started as it is when
-  // that is the one the sync names. Any other thread takes the sender's
-  // chunk: one that runs while the flag is clear (a scripted base's clone
-  // whose full record named no running script), and one that runs another
-  // script than the flag claims (a base's that a refused record left, or
-  // one a record from a disabled sender renamed), whose hooks would
-  // otherwise read values the sender's script wrote for itself.
-  const bool running = Lua::IsLiveScript(script_) && !script_->IsNotStarted();
-  if (!fullRecord && scriptStarted_ && running && runningScriptName_ == name) return true;
   const Core::String previous = scriptFileName_;
   scriptFileName_ = name;
   if (StartScript(!fullRecord, running)) return Lua::IsLiveScript(script_) && !script_->IsNotStarted();
