@@ -92,6 +92,11 @@ function(halvex_test_compile_options target)
   endif()
 endfunction()
 
+# The limit of a test that is a process of its own, in seconds: five
+# minutes (the slowest sanitized stage runs take one on a busy machine). A
+# suite run in one process gets two more a test (HalvexSuiteTests.cmake).
+set(HALVEX_TEST_TIMEOUT 300)
+
 # halvex_tests(<layer> NAME <exe> SOURCES ... LIBS ... [LABELS ...] [LONG_TESTS]
 #              [LONG_SUITES <suite>...])
 # One GoogleTest executable; every test is registered as "<layer>.<Suite>.<Test>"
@@ -156,9 +161,12 @@ function(halvex_tests layer)
   if(HALVEX_TEST_PROCESS STREQUAL "suite")
     halvex_discover_suites(${A_NAME} "${layer}" ${A_LONG_TESTS} "${A_LONG_SUITES}")
   else()
+    # Each test carries its limit, as the suites do theirs, so that a bare
+    # ctest also ends one that hangs (its waits for an X server, a window
+    # manager or a program have no clock of their own), and fails it loudly.
     gtest_discover_tests(${A_NAME}
       TEST_PREFIX "${layer}."
-      PROPERTIES LABELS "${layer}"
+      PROPERTIES LABELS "${layer}" TIMEOUT ${HALVEX_TEST_TIMEOUT}
       DISCOVERY_TIMEOUT 120)
   endif()
 endfunction()

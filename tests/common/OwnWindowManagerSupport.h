@@ -22,6 +22,7 @@
 
 #include "pal/PAL_Window.h"
 #include "tests/common/DisplaySupport.h"
+#include "tests/common/LongWaitSupport.h"
 #include "tests/common/OwnXServerSupport.h"
 #include "tests/common/SpawnSupport.h"
 #include "tests/common/WindowSettleSupport.h"
@@ -46,6 +47,8 @@ public:
     request.environment = {"DISPLAY=" + displayName, "LC_ALL=C"};
     request.quietOutput = true;
     pid_ = Spawn(request);
+    const LongWaitNote note(program + std::string(" (pid ") + std::to_string(pid_) +
+                            ") to take the root window's substructure redirection");
     while (!running_ && !Ended()) {
       XWindowAttributes attributes{};
       running_ = XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) &&
@@ -57,6 +60,7 @@ public:
   ~OwnWindowManager() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
+      const LongWaitNote note("the window manager (pid " + std::to_string(pid_) + ") to end after SIGTERM");
       waitpid(pid_, nullptr, 0);
     }
   }
@@ -132,6 +136,7 @@ protected:
     window_->Show(true);
     // The manager takes the window in on its own time: looked at again a
     // moment apart until it has, or has ended.
+    const LongWaitNote note("twm to take the window in (to reparent it into its frame)");
     while (manager_ && !IsReparented(display_, handle_) && !manager_->Ended()) {
       PAL::ProcessMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -200,6 +205,7 @@ protected:
       XLowerWindow(display_, handle_);
     }
     XFlush(display_);
+    const LongWaitNote note("twm to carry out a restacking of the window (a round trip through the manager)");
     while (Lowest(top) == lowest && TopLevel() == top) {
       if (manager_->Ended()) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "tests/common/LongWaitSupport.h"
 #include "tests/common/SpawnSupport.h"
 
 namespace HalvexTest {
@@ -40,6 +41,7 @@ public:
     // closes then, and its pidfd turns readable even where another child,
     // spawned meanwhile, holds a copy of that end.
     const int ended = OpenEndOf(pid_);
+    const LongWaitNote note("Xvfb (pid " + std::to_string(pid_) + ") to write its display number");
     std::string number;
     bool complete = false;
     while (pid_ > 0 && !complete) {
@@ -69,6 +71,7 @@ public:
   ~OwnXServer() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
+      const LongWaitNote note("Xvfb (pid " + std::to_string(pid_) + ") to end after SIGTERM");
       waitpid(pid_, nullptr, 0);
     }
   }

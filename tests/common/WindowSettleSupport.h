@@ -13,6 +13,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "tests/common/LongWaitSupport.h"
+
 namespace HalvexTest {
 
 // SDL's X connection and window, when its video is X11.
@@ -70,9 +72,11 @@ inline void RoundTrip(SDL_Window* window) {
 
 // Runs step (a round trip and a pump, with whatever else the caller needs
 // carried out first) until the facts after it are those before it. A
-// window that never settles is ctest's timeout to catch.
+// window that never settles is ctest's timeout to catch; the note says
+// which wait it was.
 template <typename Step>
 void SettleWindow(SDL_Window* window, Step step) {
+  const LongWaitNote note("the window to settle (what the X server and SDL say of it to stop changing)");
   WindowFacts before = FactsOf(window);
   for (;;) {
     step();

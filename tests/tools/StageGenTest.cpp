@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/LongWaitSupport.h"
+
 extern char** environ;
 
 namespace StageGenTest {
@@ -37,6 +39,7 @@ GeneratorRun RunGenerator(const std::vector<std::string>& arguments, const std::
   GeneratorRun run;
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    const HalvexTest::LongWaitNote note("brenlow_stagegen (pid " + std::to_string(pid) + ") to end");
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   }

@@ -32,6 +32,7 @@
 #include "pal/PAL_InputSource.h"
 #include "pal/PAL_System.h"
 #include "renderer/Renderer_Texture.h"
+#include "tests/common/LongWaitSupport.h"
 #include "tests/game/GameDriverSupport.h"
 #include "tests/game/GameStateSupport.h"
 
@@ -55,6 +56,7 @@ bool AnyShortSoundPlays(Halvex::Game& game) {
 // the mixer plays each out on its own, however long a busy machine makes
 // that. One that never ends is ctest's timeout to catch.
 void WaitForShortSoundsToEnd(Halvex::Game& game) {
+  const HalvexTest::LongWaitNote note("the game's short sounds to play out");
   while (AnyShortSoundPlays(game)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 const std::filesystem::path kFixtures = std::filesystem::path(BRENLOW_TEST_DATA) / "saves";
