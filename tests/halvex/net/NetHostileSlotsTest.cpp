@@ -31,9 +31,10 @@ using Id = HvxNet::MessageId;
 
 using NetApiTest::U32;
 
-// A joined player who stays quiet past the idle limit while 300 fresh
-// connections arrive keeps its place: the slots taken for newcomers are
-// those of connections that joined nobody, and the player is still served.
+// A joined player who says nothing while 300 fresh connections arrive, more
+// than the host has slots, keeps its place: each newcomer past the cap takes
+// the slot of a connection that joined nobody, none is turned away, and the
+// player is still served.
 TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   HvxNet host;
   // The host listens with its player count as backlog: room for the burst
@@ -42,7 +43,6 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21104)), "", 512));
   Network::Hvx_Session* session = host.GetSessionForTesting();
   ASSERT_NE(session, nullptr);
-  session->SetIdleConnectionTimeout(100);
   const int port = host.GetServerAddress().GetPort();
   PAL::Socket player;
   std::uint32_t playerId = 0;
@@ -52,19 +52,18 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   ASSERT_TRUE(joined);
   ASSERT_NE(playerId, 0u);
 
-  // Every fresh connection waits past the idle limit in turn, and so does
-  // the player: each newcomer past the cap finds idle connections to evict.
+  // One burst, none of it joining: past the cap every newcomer finds each
+  // slot taken, by the player or by connections that joined nobody.
   std::vector<PAL::Socket> fresh;
-  for (int i = 0; i < 300; ++i) {
-    fresh.push_back(NetTest::RawConnect(port));
-    if (i % 50 == 49) NetApiTest::RunUntil(&host, {}, [] { return false; }, 150);
-  }
-  constexpr std::uint64_t kPastTheCap = 300 + 1 - 256;
+  for (int i = 0; i < 300; ++i) fresh.push_back(NetTest::RawConnect(port));
+  constexpr std::uint64_t kPastTheCap = 300 + 1 - Network::Hvx_Session::kDefaultMaxConnections;
   ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] {
     return session->GetRefusedConnections() + session->GetEvictedIdleConnections() >= kPastTheCap;
   }));
   ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
-  EXPECT_GE(session->GetEvictedIdleConnections(), 1u) << "no idle connection was ever the one to go";
+  EXPECT_EQ(session->GetEvictedIdleConnections(), kPastTheCap)
+      << "newcomers past the cap that took no unjoined connection's slot";
+  EXPECT_EQ(session->GetRefusedConnections(), 0u) << "newcomers turned away while unjoined connections held slots";
   EXPECT_EQ(host.GetPlayers().size(), 2u);
   ASSERT_NE(host.QueryPlayerByID(playerId), nullptr) << "the quiet player was dropped";
 
@@ -80,18 +79,18 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   EXPECT_TRUE(host.NetworkShutdown());
 }
 
-// Connections that never join, each talking often enough never to count as
-// idle, hold every slot that two players leave free. Once they are past the
-// deadline to join, a newcomer takes the slot of one of them and joins at
-// its first try, and the players keep theirs.
+// Connections that never join, however much they say, hold every slot that
+// two players leave free. Past the deadline to join, the deadline decides
+// whose slot a newcomer takes: the one that has waited longest past it, the
+// only connection of its address, though another address holds every other
+// slot (before the deadline, that address would give way). The newcomer
+// joins at its first try, the players keep their places, and no other
+// connection loses its slot.
 TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
   HvxNet host;
   ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21107)), "", 512));
   Network::Hvx_Session* session = host.GetSessionForTesting();
   ASSERT_NE(session, nullptr);
-  // However slowly this runs, no connection counts as idle: only the
-  // deadline to join can free a slot.
-  session->SetIdleConnectionTimeout(3600000);
   constexpr std::uint32_t kDeadlineMs = 200;
   host.SetJoinDeadline(kDeadlineMs);
   const int port = host.GetServerAddress().GetPort();
@@ -106,8 +105,10 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
     ASSERT_NE(playerIds[i], 0u);
   }
 
-  // Every other slot: each connection says an 8-byte message of a kind
-  // nobody knows, once now and once more past the deadline.
+  // Every other slot, the first from 127.0.0.3 and the rest after it from
+  // 127.0.0.2 (the players and the newcomer are on 127.0.0.1): each
+  // connection says an 8-byte message of a kind nobody knows, once now and
+  // once more past the deadline.
   constexpr std::uint32_t kChatty = Network::Hvx_Session::kDefaultMaxConnections - 2;
   const std::string unknown = NetTest::Framed(77, "");
   std::vector<PAL::Socket> chatty;
@@ -117,7 +118,10 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
     said += kChatty;
     ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetDroppedMessages() >= said; }));
   };
-  for (std::uint32_t i = 0; i < kChatty; ++i) chatty.push_back(NetTest::RawConnect(port));
+  chatty.push_back(NetTest::RawConnectFrom(3, port));
+  ASSERT_TRUE(
+      NetApiTest::RunUntil(&host, {}, [&] { return session->GetConnectionCount(HvxNet::kServerStreamRole) == 3u; }));
+  for (std::uint32_t i = 1; i < kChatty; ++i) chatty.push_back(NetTest::RawConnectFrom(2, port));
   ASSERT_NO_FATAL_FAILURE(chatter());
   ASSERT_EQ(session->GetConnectionCount(HvxNet::kServerStreamRole), Network::Hvx_Session::kDefaultMaxConnections);
   std::this_thread::sleep_for(std::chrono::milliseconds(kDeadlineMs + 50));
@@ -136,13 +140,30 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
   joining.join();
   EXPECT_NE(lateId, 0u) << "the newcomer was locked out";
   EXPECT_EQ(host.GetPlayers().size(), 4u);
-  EXPECT_GE(session->GetEvictedIdleConnections(), 1u);
+  EXPECT_EQ(session->GetEvictedIdleConnections(), 1u) << "connections that gave their slots to the newcomer";
   EXPECT_LE(session->GetConnectionCount(HvxNet::kServerStreamRole), Network::Hvx_Session::kDefaultMaxConnections);
+
+  // Whose slot it took: the first connection's, and no other's (the host
+  // sends none of them anything, so what they read is their end).
+  char byte;
+  std::vector<std::uint32_t> ended;
+  auto reap = [&] {
+    for (std::uint32_t i = 0; i < kChatty; ++i) {
+      if (!chatty[i].IsValid() || PAL::NetReceive(chatty[i].Get(), &byte, 1, true) != 0) continue;
+      ended.push_back(i);
+      chatty[i].Close();
+    }
+    return !ended.empty();
+  };
+  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, reap));
+  ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
+  reap();
+  EXPECT_EQ(ended, std::vector<std::uint32_t>{0})
+      << "the connections that lost their slots (0: the one longest past its deadline)";
 
   // The players who joined before are still there, and still connected.
   for (int i = 0; i < 2; ++i) {
     EXPECT_NE(host.QueryPlayerByID(playerIds[i]), nullptr) << "player " << i << " was dropped";
-    char byte;
     while (PAL::NetReceive(players[i].Get(), &byte, 1, true) > 0) {
     }
     EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
@@ -322,12 +343,10 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
   // (on the newcomer's own address, as long as the hoarder takes to open a
   // connection for each of its slots at its pace), and its join is kept in
   // the host's next frame: a second is far more than a busy machine takes
-  // to answer a join. However slowly this runs, no connection counts as
-  // idle.
+  // to answer a join.
   constexpr std::uint32_t kCap = 16;
   constexpr std::chrono::milliseconds kDeadline{2000};
   session->SetMaxConnections(kCap);
-  session->SetIdleConnectionTimeout(3600000);
   host.SetJoinDeadline(static_cast<std::uint32_t>(kDeadline.count()));
   const int port = host.GetServerAddress().GetPort();
 
