@@ -444,8 +444,8 @@ TEST_F(LoadTest, ConnectionsNeverKeptGiveUpTheirSlotsPastTheKeepDeadline) {
     const int port = TestPort(test.port);
     Hvx_Session* server = NewSession("server");
     server->SetMaxConnections(3);
-    // However slowly this runs, no connection counts as idle: only the
-    // deadline can free a slot.
+    // Without a deadline, however slowly this runs, no connection counts as
+    // idle, so none frees a slot; with one, the idle timeout plays no part.
     server->SetIdleConnectionTimeout(3600000);
     server->SetKeepDeadline(test.keepDeadlineMs);
     ASSERT_TRUE(server->Host(Loopback(port), 8));
