@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "halvex/net/Halvex_HvxNet.h"
+#include "halvex/net/Internal_NetWire.h"
 #include "network/Network_Session.h"
 #include "tests/halvex/net/NetApiSupport.h"
 #include "tests/halvex/net/NetHostileSupport.h"
@@ -168,6 +169,112 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
     }
     EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
   }
+  EXPECT_TRUE(host.NetworkShutdown());
+}
+
+// Holders on many addresses, one connection each on 127.0.1.x, take every
+// slot that two players leave free; then a newcomer on 127.0.0.1 sends its
+// join at once, and more connections come from its address, one at a time,
+// while the host runs no frame, so that its join waits unread. The newcomer
+// outlasts half as many of them as there are slots not held by players
+// (counted: a whole pass of the host after each), then joins and stays,
+// and the players keep their places.
+TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFromItsOwn) {
+  HvxNet host;
+  ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21132)), "", 512));
+  Network::Hvx_Session* session = host.GetSessionForTesting();
+  ASSERT_NE(session, nullptr);
+  // However slowly this runs, no connection is past the deadline to join:
+  // only the rule for connections within it decides.
+  host.SetJoinDeadline(3600000);
+  const int port = host.GetServerAddress().GetPort();
+
+  PAL::Socket players[2];
+  std::uint32_t playerIds[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::thread joining([&, i] { playerIds[i] = NetApiTest::RawJoin(port, "player" + std::to_string(i), players[i]); });
+    const bool joined = NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2u + i; });
+    joining.join();
+    ASSERT_TRUE(joined);
+    ASSERT_NE(playerIds[i], 0u);
+  }
+
+  constexpr std::uint32_t kCap = Network::Hvx_Session::kDefaultMaxConnections;
+  constexpr std::uint32_t kNotKept = kCap - 2;
+  std::vector<PAL::Socket> holders;
+  for (std::uint32_t x = 1; x <= kNotKept; ++x) {
+    holders.push_back(NetTest::RawConnectFrom(static_cast<int>(0x100 | x), port));  // 127.0.1.x
+    ASSERT_TRUE(holders.back().IsValid());
+  }
+  ASSERT_TRUE(
+      NetApiTest::RunUntil(&host, {}, [&] { return session->GetConnectionCount(HvxNet::kServerStreamRole) == kCap; }));
+  ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
+
+  // From here on no frame runs until the count is done.
+  const std::uint64_t evictedBefore = session->GetEvictedIdleConnections();
+  std::uint64_t evicted = evictedBefore;
+  auto comeAtTheCap = [&](PAL::Socket& socket) {
+    ASSERT_TRUE(socket.IsValid());
+    ++evicted;
+    ASSERT_TRUE(NetTest::WaitUntil([&] { return session->GetEvictedIdleConnections() == evicted; },
+                                   NetApiTest::kPeerWaitMs))
+        << "a connection at the cap took no one's slot";
+    // Its close, when the newcomer gave way, is carried out by then.
+    ASSERT_TRUE(NetTest::AWholeSelectPass(session));
+  };
+  PAL::Socket newcomer = NetTest::RawConnect(port);
+  ASSERT_NO_FATAL_FAILURE(comeAtTheCap(newcomer));
+  std::vector<std::uint8_t> request;
+  Internal::PutText(request, "");
+  Internal::WritePlayerRecord(request, 0, false, NetAddress("127.0.0.1", 1), "newcomer");
+  ASSERT_TRUE(NetTest::RawWrite(newcomer, NetTest::Framed(static_cast<std::uint32_t>(Id::JoinRequest),
+                                                          std::string(request.begin(), request.end()))));
+  // The host sends it nothing before it has read its join: what it reads
+  // now is its end (a reset, where the host had not read all it sent).
+  auto stillOpen = [&] {
+    char byte;
+    return PAL::NetReceive(newcomer.Get(), &byte, 1, true) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  };
+  constexpr std::uint32_t kOutlasts = kNotKept / 2;
+  std::vector<PAL::Socket> later;
+  std::uint32_t outlasted = 0;
+  for (; outlasted < kOutlasts; ++outlasted) {
+    later.push_back(NetTest::RawConnect(port));
+    ASSERT_NO_FATAL_FAILURE(comeAtTheCap(later.back()));
+    if (!stillOpen()) break;
+  }
+  EXPECT_EQ(outlasted, kOutlasts) << "connections from its address that the newcomer outlasted";
+  EXPECT_EQ(session->GetRefusedConnections(), 0u);
+
+  // Its join is answered with its id, and it stays.
+  std::uint8_t reply[12];
+  std::size_t got = 0;
+  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] {
+    const ssize_t n = PAL::NetReceive(newcomer.Get(), reply + got, sizeof reply - got, true);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    return got == sizeof reply || n == 0;
+  }));
+  ASSERT_EQ(got, sizeof reply) << "the newcomer's connection ended before its join was answered";
+  EXPECT_EQ(reply[0], static_cast<std::uint8_t>(Id::JoinReply));
+  const auto code = static_cast<std::int32_t>(reply[8] | reply[9] << 8 | reply[10] << 16 |
+                                              static_cast<std::uint32_t>(reply[11]) << 24);
+  ASSERT_GT(code, 0) << "the newcomer's join was refused";
+  ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
+  EXPECT_NE(host.QueryPlayerByID(static_cast<std::uint32_t>(code)), nullptr) << "the newcomer was dropped";
+  char byte;
+  while (PAL::NetReceive(newcomer.Get(), &byte, 1, true) > 0) {
+  }
+  EXPECT_TRUE(stillOpen()) << "the newcomer's connection was closed";
+
+  // The players who joined before are still there, and still connected.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(host.QueryPlayerByID(playerIds[i]), nullptr) << "player " << i << " was dropped";
+    while (PAL::NetReceive(players[i].Get(), &byte, 1, true) > 0) {
+    }
+    EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
+  }
+  std::printf("[ measured ] the newcomer outlasted %u of %u connections from its address; %llu gave way in all\n",
+              outlasted, kOutlasts, static_cast<unsigned long long>(session->GetEvictedIdleConnections() - evictedBefore));
   EXPECT_TRUE(host.NetworkShutdown());
 }
 
