@@ -17,8 +17,9 @@
 // - A newcomer is never chosen before U/2 (rounded down) later connections
 //   have come, unless it is past the deadline unkept: whatever goes is
 //   older than it, so each one that comes makes it one place older, and it
-//   stays young that long. At the default cap that is over a hundred connections,
-//   far more than come in the moment a host takes to read and keep a join.
+//   stays young that long. At the default cap that is over a hundred
+//   connections, far more than come in the moment a host takes to read and
+//   keep a join.
 // - From one address alone the connections go in the order accepted: a
 //   peer on the newcomer's address must open U connections after it to
 //   push it out.

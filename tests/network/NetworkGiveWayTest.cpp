@@ -63,8 +63,9 @@ protected:
     const std::size_t closed = Recorder::Get().Count(Network::ConnectionClosed, server);
     ASSERT_NO_FATAL_FAILURE(Open(host));
     ASSERT_TRUE(PumpUntil({server}, [&] {
-      return server->GetRefusedConnections() > refused ||
-             (AcceptedCount() == accepted.size() + 1 && Recorder::Get().Count(Network::ConnectionClosed, server) > closed);
+      const bool tookASlot = AcceptedCount() == accepted.size() + 1 &&
+                             Recorder::Get().Count(Network::ConnectionClosed, server) > closed;
+      return server->GetRefusedConnections() > refused || tookASlot;
     }));
     if (server->GetRefusedConnections() > refused) {
       givesWay = -1;
@@ -234,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Young connections placed on the newcomer's address before it came
         // do not make it go sooner.
         SurvivalCase{"YoungConnectionsPlacedOnTheNewcomersAddressBeforeIt",
-                     Cat({{{2, true, false}}, OneEach(10, 6), {{kNewcomerHost, false, false}, {kNewcomerHost, false, false}}}),
+                     Cat({{{2, true, false}},
+                          OneEach(10, 6),
+                          {{kNewcomerHost, false, false}, {kNewcomerHost, false, false}}}),
                      {kNewcomerHost}, 4},
         // Later connections from the newcomer's address and from those of
         // the holders, in turn.
