@@ -166,10 +166,11 @@ public:
   // newest half of them, the longest-waiting one of the peer address
   // holding the most (see Internal_GiveWay.h). So a newcomer stays for at
   // least half as many later connections as there are slots not kept,
-  // whatever their addresses (as many from its own address alone), and a
-  // peer that replaces its connections, at any age and rate, never pushes
-  // out one of an address holding fewer once one of its own is older than
-  // the newest half (as one is once it holds more than half of the slots).
+  // whatever their addresses (one fewer than there are such slots when all
+  // come from its own address), and a peer that replaces its connections,
+  // at any age and rate, never pushes out one of an address holding fewer
+  // once one of its own is older than the newest half (as one is once it
+  // holds more than half of the slots).
   void SetKeepDeadline(std::uint32_t ms) { keepDeadlineMs_.store(ms); }
   // Marks an accepted connection as one its owner keeps (a player who has
   // joined), or no longer keeps: a kept one ends only by its peer's close,
