@@ -5,22 +5,33 @@
 // A connection the owner has not kept is a peer that has not joined yet,
 // and the session cannot tell a player about to ask from a peer that only
 // holds a slot: the newcomer may be the player as much as any of them. So
-// while one of them holds a slot, the newcomer is never turned away. The
-// one that goes:
+// while one of them holds a slot, the newcomer is never turned away. Of the
+// U connections not kept, the newest U/2 (rounded down) are young, the
+// others settled. The one that goes:
 // - one past the keep deadline, the longest-waiting of those;
-// - else the longest-waiting one of the peer address that holds the most,
-//   the newcomer counted with its own address (addresses holding as many:
-//   the one whose connection has waited longest).
-// So a peer never pushes out another address's connection while it holds
-// more itself: however fast it replaces its connections, it replaces only
-// its own. Among the connections of one address the newcomer goes last: a
-// peer on the newcomer's own address must open as many connections as there
-// are slots not held by kept ones before the owner has read and kept the
-// newcomer's join, or the newcomer stays: the bound for one address, some
-// 250 connections at the default cap in the moment a host takes to answer
-// a join. Refusing an address past a share of the slots, or limiting how
-// fast one may connect, would not do: a player behind the same address as
-// the peer that hoards would be refused with it.
+// - else, of the addresses that have a settled connection, the one holding
+//   the most connections not kept (its young ones counted, and the newcomer
+//   with its own address; addresses holding as many: the one whose settled
+//   connection has waited longest), and its longest-waiting settled one.
+// What holds, from whatever addresses the connections come:
+// - A newcomer is never chosen before U/2 (rounded down) later connections
+//   have come, unless it is past the deadline unkept: whatever goes is
+//   older than it, so each one that comes makes it one place older, and it
+//   stays young that long. At the default cap that is over a hundred
+//   connections, far more than come in the moment a host takes to read and
+//   keep a join.
+// - From one address alone the connections go in the order accepted: a
+//   peer on the newcomer's address must open U connections after it to
+//   push it out.
+// - A peer pushes out the connection of an address holding fewer than it
+//   only while all of its own are young, so while it holds at most U/2 of
+//   them; once one of its own is settled, it replaces its own, however fast
+//   it replaces them. It cannot be "never while it holds more" outright: a
+//   newcomer alone on its address shares it with the next connection from
+//   there, and that address then holds the most.
+// Refusing an address past a share of the slots, or limiting how fast one
+// may connect, would not do: a player behind the same address as the peer
+// that hoards would be refused with it.
 
 #include <cstdint>
 #include <vector>
@@ -31,7 +42,7 @@ class SocketRecord;
 
 struct UnkeptConnection {
   std::uint32_t host = 0;   // the peer's address without its port
-  std::uint32_t order = 0;  // how many were accepted before it
+  std::uint32_t order = 0;  // how many of the list were accepted before it
   bool overdue = false;     // past the keep deadline
   SocketRecord* record = nullptr;
 };

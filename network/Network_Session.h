@@ -162,12 +162,15 @@ public:
   // deadline, a newcomer that finds every slot taken is turned away only
   // when every open connection is kept: otherwise one not kept gives it
   // its slot, whatever its age and however much it sends. First one its
-  // owner has not kept this long after its accept; else the longest-waiting
-  // one of the peer address holding the most (see Internal_GiveWay.h). So
-  // a peer that replaces its connections, at any age and rate, replaces
-  // only its own while it holds more than another address, and a newcomer
-  // on its own address stays until it has opened as many connections as
-  // there are slots not kept.
+  // owner has not kept this long after its accept; else, of all but the
+  // newest half of them, the longest-waiting one of the peer address
+  // holding the most (see Internal_GiveWay.h). So a newcomer stays for at
+  // least half as many later connections as there are slots not kept,
+  // whatever their addresses (one fewer than there are such slots when all
+  // come from its own address), and a peer that replaces its connections,
+  // at any age and rate, never pushes out one of an address holding fewer
+  // once one of its own is older than the newest half (as one is once it
+  // holds more than half of the slots).
   void SetKeepDeadline(std::uint32_t ms) { keepDeadlineMs_.store(ms); }
   // Marks an accepted connection as one its owner keeps (a player who has
   // joined), or no longer keeps: a kept one ends only by its peer's close,
