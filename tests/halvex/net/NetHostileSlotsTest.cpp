@@ -73,10 +73,7 @@ TEST_F(HostileSockets, AQuietPlayerIsKeptWhileFreshConnectionsFloodIn) {
   ASSERT_TRUE(NetTest::RawWrite(player, NetTest::Framed(static_cast<std::uint32_t>(Id::Text), std::string(text.begin(), text.end()))));
   const std::string heard = "text " + std::to_string(playerId) + " here";
   EXPECT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return NetApiTest::Log().Count(heard) == 1; }));
-  char byte;
-  while (PAL::NetReceive(player.Get(), &byte, 1, true) > 0) {
-  }
-  EXPECT_NE(PAL::NetReceive(player.Get(), &byte, 1, true), 0) << "the player's connection was closed";
+  EXPECT_TRUE(StillConnected(player)) << "the player's connection was closed";
   EXPECT_TRUE(host.NetworkShutdown());
 }
 
@@ -98,13 +95,7 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
 
   PAL::Socket players[2];
   std::uint32_t playerIds[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    std::thread joining([&, i] { playerIds[i] = NetApiTest::RawJoin(port, "player" + std::to_string(i), players[i]); });
-    const bool joined = NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2u + i; });
-    joining.join();
-    ASSERT_TRUE(joined);
-    ASSERT_NE(playerIds[i], 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(JoinRawPlayers(host, port, players, playerIds));
 
   // Every other slot, the first from 127.0.0.3 and the rest after it from
   // 127.0.0.2 (the players and the newcomer are on 127.0.0.1): each
@@ -163,12 +154,7 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
       << "the connections that lost their slots (0: the one longest past its deadline)";
 
   // The players who joined before are still there, and still connected.
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_NE(host.QueryPlayerByID(playerIds[i]), nullptr) << "player " << i << " was dropped";
-    while (PAL::NetReceive(players[i].Get(), &byte, 1, true) > 0) {
-    }
-    EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
-  }
+  ExpectPlayersStayed(host, players, playerIds);
   EXPECT_TRUE(host.NetworkShutdown());
 }
 
@@ -191,13 +177,7 @@ TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFr
 
   PAL::Socket players[2];
   std::uint32_t playerIds[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    std::thread joining([&, i] { playerIds[i] = NetApiTest::RawJoin(port, "player" + std::to_string(i), players[i]); });
-    const bool joined = NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 2u + i; });
-    joining.join();
-    ASSERT_TRUE(joined);
-    ASSERT_NE(playerIds[i], 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(JoinRawPlayers(host, port, players, playerIds));
 
   constexpr std::uint32_t kCap = Network::Hvx_Session::kDefaultMaxConnections;
   constexpr std::uint32_t kNotKept = kCap - 2;
@@ -231,17 +211,13 @@ TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFr
                                                           std::string(request.begin(), request.end()))));
   // The host sends it nothing before it has read its join: what it reads
   // now is its end (a reset, where the host had not read all it sent).
-  auto stillOpen = [&] {
-    char byte;
-    return PAL::NetReceive(newcomer.Get(), &byte, 1, true) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  };
   constexpr std::uint32_t kOutlasts = kNotKept / 2;
   std::vector<PAL::Socket> later;
   std::uint32_t outlasted = 0;
   for (; outlasted < kOutlasts; ++outlasted) {
     later.push_back(NetTest::RawConnect(port));
     ASSERT_NO_FATAL_FAILURE(comeAtTheCap(later.back()));
-    if (!stillOpen()) break;
+    if (!StillConnected(newcomer)) break;
   }
   EXPECT_EQ(outlasted, kOutlasts) << "connections from its address that the newcomer outlasted";
   EXPECT_EQ(session->GetRefusedConnections(), 0u);
@@ -261,18 +237,10 @@ TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFr
   ASSERT_GT(code, 0) << "the newcomer's join was refused";
   ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
   EXPECT_NE(host.QueryPlayerByID(static_cast<std::uint32_t>(code)), nullptr) << "the newcomer was dropped";
-  char byte;
-  while (PAL::NetReceive(newcomer.Get(), &byte, 1, true) > 0) {
-  }
-  EXPECT_TRUE(stillOpen()) << "the newcomer's connection was closed";
+  EXPECT_TRUE(StillConnected(newcomer)) << "the newcomer's connection was closed";
 
   // The players who joined before are still there, and still connected.
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_NE(host.QueryPlayerByID(playerIds[i]), nullptr) << "player " << i << " was dropped";
-    while (PAL::NetReceive(players[i].Get(), &byte, 1, true) > 0) {
-    }
-    EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
-  }
+  ExpectPlayersStayed(host, players, playerIds);
   std::printf("[ measured ] the newcomer outlasted %u of %u connections from its address; %llu gave way in all\n",
               outlasted, kOutlasts, static_cast<unsigned long long>(session->GetEvictedIdleConnections() - evictedBefore));
   EXPECT_TRUE(host.NetworkShutdown());
@@ -459,13 +427,7 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
 
   PAL::Socket players[2];
   std::uint32_t playerIds[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    std::thread joining([&, i] { playerIds[i] = NetApiTest::RawJoin(port, "player" + std::to_string(i), players[i]); });
-    const bool joined = NetApiTest::RunUntil(&host, {&newcomer}, [&] { return host.GetPlayers().size() == 2u + i; });
-    joining.join();
-    ASSERT_TRUE(joined);
-    ASSERT_NE(playerIds[i], 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(JoinRawPlayers(host, port, players, playerIds, {&newcomer}));
 
   Hoarder hoarder(port, c.host, static_cast<int>(kCap) - 2, c.replacing, kDeadline);
   ASSERT_TRUE(NetApiTest::RunUntil(&host, {&newcomer}, [&] { return hoarder.HasReplaced(); }));
@@ -498,13 +460,7 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
               c.name, joined, kTries, static_cast<unsigned long long>(connects), seconds);
 
   // The players who joined before are still there, and still connected.
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_NE(host.QueryPlayerByID(playerIds[i]), nullptr) << "player " << i << " was dropped";
-    char byte;
-    while (PAL::NetReceive(players[i].Get(), &byte, 1, true) > 0) {
-    }
-    EXPECT_NE(PAL::NetReceive(players[i].Get(), &byte, 1, true), 0) << "player " << i << "'s connection was closed";
-  }
+  ExpectPlayersStayed(host, players, playerIds);
   EXPECT_EQ(newcomer.Finish(), 0);
   EXPECT_TRUE(host.NetworkShutdown());
 }

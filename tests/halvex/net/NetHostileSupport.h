@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "halvex/net/Halvex_HvxNet.h"
@@ -15,6 +18,7 @@
 #include "network/Network_NetAddress.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/halvex/net/NetFixtureSupport.h"
 
 namespace NetHostile {
 
@@ -37,14 +41,40 @@ inline Bytes JoinRequest(const std::string& password, const std::string& name, s
 }
 
 // One fixture for every suite file that has tests of this name.
-class HostileSockets : public ::testing::Test {
-protected:
-  void SetUp() override {
-    PAL::ResetLoopbackGuardRefusals();
-    NetApiTest::Log() = {};
-    Halvex::HvxNet::ResetCountersForTesting();
+class HostileSockets : public NetApiTest::OnLoopback<> {};
+
+// Whether the host has neither closed nor reset a bare socket's
+// connection; what it sent is read away.
+inline bool StillConnected(const PAL::Socket& connection) {
+  char byte;
+  ssize_t got;
+  while ((got = PAL::NetReceive(connection.Get(), &byte, 1, true)) > 0) {
   }
-  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u); }
-};
+  return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// Players of bare sockets ("player0", "player1", ...) join the host one
+// after another, each waited for (frames of the host, reading the peers'
+// lines) until the host lists it beside its own player.
+template <std::size_t N>
+void JoinRawPlayers(Halvex::HvxNet& host, int port, PAL::Socket (&players)[N], std::uint32_t (&ids)[N],
+                    const std::vector<NetApiTest::Peer*>& peers = {}) {
+  for (std::size_t i = 0; i < N; ++i) {
+    std::thread joining([&, i] { ids[i] = NetApiTest::RawJoin(port, "player" + std::to_string(i), players[i]); });
+    const bool joined = NetApiTest::RunUntil(&host, peers, [&] { return host.GetPlayers().size() == 2u + i; });
+    joining.join();
+    ASSERT_TRUE(joined) << "player " << i << " never joined";
+    ASSERT_NE(ids[i], 0u) << "player " << i << " was refused";
+  }
+}
+
+// Those players are still in the game, and still connected.
+template <std::size_t N>
+void ExpectPlayersStayed(Halvex::HvxNet& host, const PAL::Socket (&players)[N], const std::uint32_t (&ids)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    EXPECT_NE(host.QueryPlayerByID(ids[i]), nullptr) << "player " << i << " was dropped";
+    EXPECT_TRUE(StillConnected(players[i])) << "player " << i << "'s connection was closed";
+  }
+}
 
 }  // namespace NetHostile

@@ -14,6 +14,7 @@
 #include "halvex/net/Internal_NetWire.h"
 #include "network/Network_Session.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/halvex/net/NetFixtureSupport.h"
 #include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -75,15 +76,7 @@ struct EndingCase {
 };
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
-class JoinAfterItsConnectionEnded : public ::testing::TestWithParam<EndingCase> {
-protected:
-  void SetUp() override {
-    PAL::ResetLoopbackGuardRefusals();
-    NetApiTest::Log() = {};
-    HvxNet::ResetCountersForTesting();
-  }
-  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
-};
+class JoinAfterItsConnectionEnded : public NetApiTest::OnLoopback<::testing::TestWithParam<EndingCase>> {};
 
 // Two slots, one held by a player. The newcomer's join is read, and waits
 // for the host's next frame, while its connection ends; the host then takes

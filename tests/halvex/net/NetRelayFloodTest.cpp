@@ -14,6 +14,7 @@
 #include "halvex/net/Halvex_HvxNet.h"
 #include "pal/PAL_Net.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/halvex/net/NetFixtureSupport.h"
 #include "tests/halvex/net/NetFairnessSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -27,15 +28,8 @@ using NetFairness::FloodFigures;
 // listening socket and its datagram socket.
 constexpr std::uint64_t kHostOwnSources = 2;
 
-class RelayFlood : public ::testing::Test {
+class RelayFlood : public NetApiTest::OnLoopback<> {
 protected:
-  void SetUp() override {
-    PAL::ResetLoopbackGuardRefusals();
-    NetApiTest::Log() = {};
-    HvxNet::ResetCountersForTesting();
-  }
-  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
-
   // The host's queue takes turns between its sources: a message waits
   // behind at most one message of each other source, however much the
   // flooders queued and however long the machine took.

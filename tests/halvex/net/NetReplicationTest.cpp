@@ -20,6 +20,7 @@
 #include "halvex/net/Internal_NetWire.h"
 #include "tests/halvex/HalvexTestSupport.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/halvex/net/NetFixtureSupport.h"
 #include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -561,15 +562,8 @@ NetAddress At(int port) {
   return address;
 }
 
-class ReplicationSession : public ::testing::Test {
+class ReplicationSession : public NetApiTest::OnLoopback<> {
 protected:
-  void SetUp() override {
-    PAL::ResetLoopbackGuardRefusals();
-    NetApiTest::Log() = {};
-    HvxNet::ResetCountersForTesting();
-  }
-  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
-
   // What a client does once its level has started: asks for the full state.
   static void RequestFullState(HvxNet& client) {
     const Bytes id = U32(client.GetLocalPlayer()->GetID());

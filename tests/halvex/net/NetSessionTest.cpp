@@ -13,6 +13,7 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "tests/halvex/net/NetApiSupport.h"
+#include "tests/halvex/net/NetFixtureSupport.h"
 #include "tests/input/FakeInputSourceSupport.h"
 #include "tests/network/NetworkRawPeerSupport.h"
 #include "tests/network/NetworkTestSupport.h"
@@ -32,15 +33,8 @@ NetAddress At(int port) {
   return address;
 }
 
-class NetSession : public ::testing::Test {
+class NetSession : public NetApiTest::OnLoopback<> {
 protected:
-  void SetUp() override {
-    PAL::ResetLoopbackGuardRefusals();
-    Log() = {};
-    HvxNet::ResetCountersForTesting();
-  }
-  void TearDown() override { EXPECT_EQ(PAL::GetLoopbackGuardRefusals(), 0u) << "something left the loopback range"; }
-
   // A peer hosting a session; it says "port <n>" once it hosts. Commands:
   // "text-all <t>", "text-to <id> <t>", "shutdown", "host" (again).
   static std::unique_ptr<Peer> ForkHost(std::uint16_t broadcastPort, const std::string& password,
