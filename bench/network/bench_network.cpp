@@ -1,11 +1,15 @@
 // Loopback throughput and round-trip latency between two sessions in one
 // process: Send, the select thread, reassembly, the queue, the callback.
+// And what a host pays per connection it accepts, at its cap and below it.
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,6 +327,205 @@ void ReassemblySmallMessages(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
 }
 BENCHMARK(ReassemblySmallMessages)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- What a host pays per connection it accepts ----
+//
+// A host keeps its players' connections and so sets a keep deadline. Once
+// every slot is taken, each newcomer costs it the choice of a connection
+// that gives way and that connection's close, on the select thread under
+// the connection list's write lock: under a flood of connects, that is paid
+// for every one. Timed from the peer's connect until the owner is handed
+// the accept; what puts the session back as it was for the next newcomer
+// (closes, a refill) is not timed. Quote them against AcceptFreeSlot of the
+// same run, run with --benchmark_enable_random_interleaving=true so that
+// the machine's drift falls on the baseline and the give-way alike.
+
+constexpr int kAcceptPort = 22500;
+constexpr std::uint32_t kHostKeepDeadlineMs = 10000;  // what a host sets
+constexpr std::uint32_t kNewcomerHost = 0x7F000001u;  // 127.0.0.1
+constexpr std::uint32_t kOneAddress = 0x7F000002u;    // 127.0.0.2
+constexpr std::uint32_t kSpreadBase = 0x7F000100u;    // 127.0.1.0
+
+// What the host's session reported, handed on the owner's thread.
+std::uint64_t acceptsSeen = 0;
+std::vector<Network::NetAddress> closesSeen;
+bool LogConnections(Network::NetworkEvent* event) {
+  if (event->kind == Network::ConnectionAccepted && !event->failed) ++acceptsSeen;
+  if (event->kind == Network::ConnectionClosed) closesSeen.push_back(event->address);
+  return true;
+}
+
+// A peer bound to its own loopback address before it connects, so that the
+// host tells the peers apart by address as it would on a network.
+struct Peer {
+  std::uint32_t host = 0;  // host order
+  PAL::Socket socket;
+  Network::NetAddress address;  // as the host sees it
+};
+
+// Ends the peer's side with a reset: a run makes tens of thousands of
+// connections, and orderly closes would leave each one's port waiting.
+void Abort(Peer& peer) {
+  if (peer.socket.IsValid()) PAL::NetSetLinger(peer.socket.Get(), 0);
+  peer.socket.Close();
+}
+
+class AcceptHost {
+public:
+  explicit AcceptHost(std::uint32_t cap) {
+    manager_.StartWinsock();
+    session_ = manager_.CreateSession("host", "", false, &LogConnections, 0, false, 0, 0, 1);
+    if (!session_) {
+      error = "no session";
+      return;
+    }
+    session_->SetMaxConnections(cap);
+    session_->SetKeepDeadline(kHostKeepDeadlineMs);
+    if (!session_->Host(Network::NetAddress("127.0.0.1", kAcceptPort), 16)) error = "could not host";
+  }
+  ~AcceptHost() {
+    for (Peer& peer : holders) Abort(peer);
+  }
+
+  // count connections that hold slots, the i-th from hostOf(i); none kept.
+  template <class HostOf>
+  const char* Fill(std::uint32_t count, HostOf hostOf) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Peer peer;
+      if (const char* failed = Open(hostOf(i), peer)) return failed;
+      holders.push_back(std::move(peer));
+    }
+    return nullptr;
+  }
+  // Connects a peer from host and returns once the owner was handed the
+  // accept; seconds, when given, is the time from the connect to then.
+  const char* Open(std::uint32_t host, Peer& peer, double* seconds = nullptr) {
+    peer.host = host;
+    peer.socket = PAL::Socket(PAL::NetOpenSocket(1));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(host);
+    if (!PAL::NetBind(peer.socket.Get(), local) || !PAL::NetGetLocalAddress(peer.socket.Get(), local))
+      return "could not bind a peer";
+    peer.address.GetSockaddr() = local;
+    const Network::NetAddress hostAddress("127.0.0.1", kAcceptPort);
+    const std::uint64_t accepted = acceptsSeen;
+    const std::uint64_t refused = session_->GetRefusedConnections();
+    const auto start = std::chrono::steady_clock::now();
+    if (PAL::NetConnect(peer.socket.Get(), hostAddress.GetSockaddr()) != 0) return "a peer could not connect";
+    if (!Until([&] { return acceptsSeen > accepted || session_->GetRefusedConnections() > refused; }))
+      return "an accept never came";
+    if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return acceptsSeen > accepted ? nullptr : "a newcomer was turned away";
+  }
+  // Waits until the host has reported the peer's connection closed.
+  const char* SeeClosed(const Peer& peer) {
+    const auto seen = [&] { return std::find(closesSeen.begin(), closesSeen.end(), peer.address) != closesSeen.end(); };
+    return Until(seen) ? nullptr : "a close was never reported";
+  }
+  // Takes the session's events until done() holds; false when the time
+  // limit ran out. Without an idle wait, as a host delivering once a frame
+  // does: the owner never watches the streams itself, so the select thread
+  // polls them all, and what is timed is its pass (the wake, the accept,
+  // the choice, the hand-off), not the owner's own watch of them.
+  template <class Done>
+  bool Until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    std::uint32_t delivered = 0, waiting = 0;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      session_->DeliverEvents(1, 0, delivered, waiting);
+    }
+    return true;
+  }
+  std::uint64_t GaveWay() const { return session_->GetEvictedIdleConnections(); }
+
+  const char* error = nullptr;  // set when the host could not be made
+  std::deque<Peer> holders;     // in the order accepted
+
+private:
+  Network::Hvx_Network_Manager manager_;
+  Network::Hvx_Session* session_ = nullptr;
+};
+
+double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+// The baseline: a newcomer from 127.0.0.1 that finds a free slot, beside
+// `held` connections not kept from 127.0.0.2. It is closed again and its
+// close seen, so that every newcomer finds the same.
+void AcceptFreeSlot(benchmark::State& state) {
+  AcceptHost host(static_cast<std::uint32_t>(state.range(0)));
+  const char* error = host.error;
+  if (!error) error = host.Fill(static_cast<std::uint32_t>(state.range(1)), [](std::uint32_t) { return kOneAddress; });
+  for (auto _ : state) {
+    if (error) break;
+    closesSeen.clear();
+    Peer newcomer;
+    double seconds = 0;
+    error = host.Open(kNewcomerHost, newcomer, &seconds);
+    state.SetIterationTime(seconds);
+    Abort(newcomer);
+    if (!error) error = host.SeeClosed(newcomer);
+  }
+  if (!error && host.GaveWay() != 0) error = "a connection gave way below the cap";
+  if (error) state.SkipWithError(error);
+}
+BENCHMARK(AcceptFreeSlot)
+    ->ArgNames({"cap", "held"})
+    ->Args({Network::Hvx_Session::kDefaultMaxConnections, 0})
+    ->Args({16, 15})
+    ->Args({Network::Hvx_Session::kDefaultMaxConnections, Network::Hvx_Session::kDefaultMaxConnections - 1})
+    ->Repetitions(10)
+    ->ComputeStatistics("min", Best)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
+
+// A newcomer from 127.0.0.1 that finds every slot held by connections not
+// kept, from one address (127.0.0.2) or spread over as many as there are
+// slots (127.0.1.x): the longest-held of them gives way (its address holds
+// the most, or they all hold as many). Then the newcomer is closed and the
+// one that gave way replaced by a new one from its address, so that every
+// newcomer finds the same.
+void AcceptGivingWay(benchmark::State& state) {
+  const auto cap = static_cast<std::uint32_t>(state.range(0));
+  const auto addresses = static_cast<std::uint32_t>(state.range(1));
+  AcceptHost host(cap);
+  const char* error = host.error;
+  if (!error)
+    error = host.Fill(cap, [&](std::uint32_t i) { return addresses == 1 ? kOneAddress : kSpreadBase + i % addresses; });
+  for (auto _ : state) {
+    if (error) break;
+    closesSeen.clear();
+    Peer newcomer;
+    double seconds = 0;
+    error = host.Open(kNewcomerHost, newcomer, &seconds);
+    state.SetIterationTime(seconds);
+    Peer& gone = host.holders.front();
+    if (!error) error = host.SeeClosed(gone);
+    if (!error && closesSeen.front() != gone.address) error = "another connection gave way";
+    const std::uint32_t refill = gone.host;
+    Abort(gone);
+    host.holders.pop_front();
+    Abort(newcomer);
+    if (!error) error = host.SeeClosed(newcomer);
+    Peer next;
+    if (!error) error = host.Open(refill, next);
+    host.holders.push_back(std::move(next));
+  }
+  if (!error && host.GaveWay() != static_cast<std::uint64_t>(state.iterations()))
+    error = "not every newcomer took its slot by a give-way";
+  if (error) state.SkipWithError(error);
+}
+BENCHMARK(AcceptGivingWay)
+    ->ArgNames({"cap", "addresses"})
+    ->Args({16, 1})
+    ->Args({16, 16})
+    ->Args({Network::Hvx_Session::kDefaultMaxConnections, 1})
+    ->Args({Network::Hvx_Session::kDefaultMaxConnections, Network::Hvx_Session::kDefaultMaxConnections})
+    ->Repetitions(10)
+    ->ComputeStatistics("min", Best)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime();
 
 }  // namespace
 
