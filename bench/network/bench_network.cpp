@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,19 @@ bool Echo(Network::NetworkEvent* event) {
 // Every wait of the benchmarks ends: a lost message or a refused send
 // reports an error instead of hanging the run.
 constexpr auto kWaitLimit = std::chrono::seconds(10);
+
+// Takes the sessions' events, without an idle wait, until done() holds;
+// false when the time limit ran out.
+template <class Done>
+bool DrainUntil(std::initializer_list<Network::Hvx_Session*> sessions, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  std::uint32_t delivered = 0, waiting = 0;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    for (Network::Hvx_Session* session : sessions) session->DeliverEvents(1, 0, delivered, waiting);
+  }
+  return true;
+}
 
 struct Pair {
   Network::Hvx_Network_Manager manager;
@@ -78,14 +92,7 @@ struct Pair {
   // Drains both sessions until done() holds; false when the time limit ran out.
   template <class Done>
   bool NetworkDrain(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    std::uint32_t delivered = 0, waiting = 0;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      client->DeliverEvents(1, 0, delivered, waiting);
-      server->DeliverEvents(1, 0, delivered, waiting);
-    }
-    return true;
+    return DrainUntil({client, server}, done);
   }
 };
 
@@ -430,13 +437,7 @@ public:
   // the choice, the hand-off), not the owner's own watch of them.
   template <class Done>
   bool Until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-    std::uint32_t delivered = 0, waiting = 0;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      session_->DeliverEvents(1, 0, delivered, waiting);
-    }
-    return true;
+    return DrainUntil({session_}, done);
   }
   std::uint64_t GaveWay() const { return session_->GetEvictedIdleConnections(); }
 
