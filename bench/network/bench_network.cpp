@@ -451,6 +451,16 @@ private:
 
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
+// One newcomer from 127.0.0.1, timed from its connect until the owner has
+// its accept; the closes seen before it are forgotten.
+const char* TimeANewcomer(AcceptHost& host, Peer& newcomer, benchmark::State& state) {
+  closesSeen.clear();
+  double seconds = 0;
+  const char* error = host.Open(kNewcomerHost, newcomer, &seconds);
+  state.SetIterationTime(seconds);
+  return error;
+}
+
 // The baseline: a newcomer from 127.0.0.1 that finds a free slot, beside
 // `held` connections not kept from 127.0.0.2. It is closed again and its
 // close seen, so that every newcomer finds the same.
@@ -460,11 +470,8 @@ void AcceptFreeSlot(benchmark::State& state) {
   if (!error) error = host.Fill(static_cast<std::uint32_t>(state.range(1)), [](std::uint32_t) { return kOneAddress; });
   for (auto _ : state) {
     if (error) break;
-    closesSeen.clear();
     Peer newcomer;
-    double seconds = 0;
-    error = host.Open(kNewcomerHost, newcomer, &seconds);
-    state.SetIterationTime(seconds);
+    error = TimeANewcomer(host, newcomer, state);
     Abort(newcomer);
     if (!error) error = host.SeeClosed(newcomer);
   }
@@ -496,11 +503,8 @@ void AcceptGivingWay(benchmark::State& state) {
     error = host.Fill(cap, [&](std::uint32_t i) { return addresses == 1 ? kOneAddress : kSpreadBase + i % addresses; });
   for (auto _ : state) {
     if (error) break;
-    closesSeen.clear();
     Peer newcomer;
-    double seconds = 0;
-    error = host.Open(kNewcomerHost, newcomer, &seconds);
-    state.SetIterationTime(seconds);
+    error = TimeANewcomer(host, newcomer, state);
     Peer& gone = host.holders.front();
     if (!error) error = host.SeeClosed(gone);
     if (!error && closesSeen.front() != gone.address) error = "another connection gave way";
