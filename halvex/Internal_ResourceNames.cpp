@@ -14,14 +14,6 @@ bool IsBareFileName(const Core::String& name) {
   return name.find_first_of("/\\") == Core::String::npos;
 }
 
-Core::String WithForwardSlashes(const Core::String& path) {
-  Core::String out = path;
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  return out;
-}
-
 bool IsResourceRelativePath(const Core::String& path) {
   return PAL::IsResourceRelativePath(std::string_view(path.data(), path.size()));
 }
@@ -30,7 +22,7 @@ void ReportUnusableResource(const char* what, const Core::String& name, const ch
   static std::set<std::string> reported;
   std::string key = std::string(what) + '\n' + reason + '\n' + Core::ToStdString(name);
   if (!reported.insert(std::move(key)).second) return;
-  std::fprintf(stderr, "%s \"%s\": %s\n", what, Core::ToStdString(WithForwardSlashes(name)).c_str(), reason);
+  std::fprintf(stderr, "%s \"%s\": %s\n", what, PAL::ShownPath(name).c_str(), reason);
 }
 
 }  // namespace Halvex::Internal

@@ -11,9 +11,6 @@ namespace Halvex::Internal {
 // "." or "..".
 bool IsBareFileName(const Core::String& name);
 
-// The path with every '\' turned into '/'.
-Core::String WithForwardSlashes(const Core::String& path);
-
 // A path below the resources folder as saved games keep it: it starts with
 // a separator and "resources" or "Resources", and no part of it is empty,
 // "." or "..". Either separator is accepted.
