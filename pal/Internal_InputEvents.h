@@ -19,9 +19,10 @@ void NoteButtonPressed(std::uint8_t button);
 void NotePointerAt(int x, int y);
 
 // A wheel amount as one turn carries it (the pump's notches times 120, or
-// the heard list's merged sum): beyond the int range it keeps its direction
-// and its value modulo 65,536, all that a listener summing in 16 bits keeps,
-// and lies within 65,536 of the range's end.
+// the heard list's merged sum): beyond the int range it keeps its direction,
+// its value modulo 65,536 (all that a listener summing in 16 bits keeps)
+// and modulo 120 (whole notches stay whole), and lies within 983,040 of the
+// range's end.
 int FitWheelDelta(long long delta);
 
 }  // namespace PAL

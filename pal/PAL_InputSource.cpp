@@ -218,9 +218,15 @@ void DispatchWheel(int delta) {
 
 // A clamp would keep the direction but not the low 16 bits, and a listener
 // summing in 16 bits (the game's) would then hear the recorded frame turn
-// the other way from the live one. Whole steps of 65,536 keep both.
+// the other way from the live one. Whole steps of 65,536 keep both, but
+// they must be whole notches too: a sum of whole notches taken back by less
+// could come back small and not whole, and a recording keeps a part of a
+// notch as a whole one, which the 16-bit sum never held. 983,040 (15 steps
+// of 65,536, 8,192 notches) is the least step that is both. The int range
+// spans thousands of such steps, so it always holds a value the sum reaches
+// by them, and the one nearest the range's end keeps the direction.
 int FitWheelDelta(long long delta) {
-  constexpr long long kStep = 65536;
+  constexpr long long kStep = 65536 * 15;
   if (delta > INT_MAX) delta -= (delta - INT_MAX + kStep - 1) / kStep * kStep;
   if (delta < INT_MIN) delta += (static_cast<long long>(INT_MIN) - delta + kStep - 1) / kStep * kStep;
   return static_cast<int>(delta);

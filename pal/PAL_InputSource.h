@@ -66,7 +66,8 @@ void DispatchWheel(int delta);
 // in order (turns is replaced). Between two calls at most
 // kMaxHeardWheelTurns are kept apart; later ones add to the last, so their
 // sum is never lost: whole while it fits an int, beyond that in its
-// direction and its value modulo 65,536 (what a 16-bit listener keeps).
+// direction and its value modulo 65,536 (what a 16-bit listener keeps), in
+// whole notches when its turns were.
 inline constexpr std::size_t kMaxHeardWheelTurns = 256;
 void TakeHeardWheelTurns(std::vector<int>& turns);
 // While on, the pump's turns (DispatchWheel) reach no listener.

@@ -56,7 +56,8 @@ bool ProcessMessages() {
         break;
       case SDL_MOUSEWHEEL: {
         // SDL's count of notches is a full int (an evdev device reports any
-        // amount), so 120 per notch can leave the int range.
+        // amount), so 120 per notch can leave the int range; the fit brings
+        // it back in whole notches.
         long long delta = static_cast<long long>(event.wheel.y) * 120;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
         if (delta != 0) DispatchWheel(FitWheelDelta(delta));

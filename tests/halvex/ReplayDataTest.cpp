@@ -189,8 +189,14 @@ std::vector<int> HeardByDispatch(const std::vector<int>& turns) {
   return heard;
 }
 
-// The largest turn the pump makes whole: 17,895,697 notches of 120.
+// The largest turn of whole notches an int holds: 17,895,697 of 120.
 constexpr int kLargestTurn = INT_MAX / 120 * 120;
+
+// Single notches, so many away and so many towards, that fill the heard
+// list but for one entry, then turns that all merge into that last one.
+std::vector<int> HeardPastSingles(int away, int towards, const std::vector<int>& merged) {
+  return HeardByDispatch(Joined(Joined(Notches(away, 120), Notches(towards, -120)), merged));
+}
 
 // A frame whose notches would not fit in a block a reader takes keeps the
 // sum the game's 16-bit listener saw: past 273 notches one way that sum has
@@ -225,6 +231,23 @@ TEST(ReplayData, MoreNotchesThanABlockHoldsKeepTheirSum) {
       {"254 that cancel, then the largest turns, one towards and two away, as the heard list keeps them", 0,
        HeardByDispatch(Joined(Joined(Notches(127, 120), Notches(127, -120)), {-kLargestTurn, kLargestTurn, kLargestTurn})),
        Notches(1, -120)},
+      // The merged entry leaves the int range on the way and is taken back
+      // by whole steps. Live, the 16-bit sum ends at +112, -112, +104,
+      // -104, -8 and +8: a step that is not whole notches would leave the
+      // entry small and not whole, kept as one notch that cancels the
+      // single notch left over.
+      {"128 away, 127 towards, then the largest turns, two away and one towards", 0,
+       HeardPastSingles(128, 127, {kLargestTurn, kLargestTurn, -kLargestTurn}), Notches(1, 120)},
+      {"127 away, 128 towards, then the largest turns, two towards and one away", 0,
+       HeardPastSingles(127, 128, {-kLargestTurn, -kLargestTurn, kLargestTurn}), Notches(1, -120)},
+      {"128 away, 127 towards, then three of the largest away and one towards", 0,
+       HeardPastSingles(128, 127, {kLargestTurn, kLargestTurn, kLargestTurn, -kLargestTurn}), Notches(1, 120)},
+      {"127 away, 128 towards, then three of the largest towards and one away", 0,
+       HeardPastSingles(127, 128, {-kLargestTurn, -kLargestTurn, -kLargestTurn, kLargestTurn}), Notches(1, -120)},
+      {"127 away, 128 towards, then the largest turns, two away and one towards, then a notch away", 0,
+       HeardPastSingles(127, 128, {kLargestTurn, kLargestTurn, -kLargestTurn, 120}), Notches(1, -120)},
+      {"128 away, 127 towards, then the largest turns, two towards and one away, then a notch towards", 0,
+       HeardPastSingles(128, 127, {-kLargestTurn, -kLargestTurn, kLargestTurn, -120}), Notches(1, 120)},
   };
   for (const auto& c : cases) {
     std::vector<Halvex::ReplayFrame> frames(2);

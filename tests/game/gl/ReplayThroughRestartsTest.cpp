@@ -160,10 +160,15 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   // frame 254 turns that cancel, then the largest whole turns, one towards
   // the user and two away: the last two are more than the wheel keeps
   // apart in a frame, and their sum leaves the int range, while the 16-bit
-  // sum of all ends at -8, a turn towards the user.
+  // sum of all ends at -8, a turn towards the user. And one more notch
+  // away than towards, then the largest turns, two away and one towards:
+  // the 16-bit sum ends at +112, a turn away, while the last three sum to
+  // 2^31 - 8, which the list must keep in whole notches.
   std::string beyondTheList = "125:";
   for (int i = 0; i < 127; ++i) beyondTheList += " wheel up; wheel down;";
-  beyondTheList += " wheel -17895697; wheel 17895697; wheel 17895697";
+  beyondTheList += " wheel -17895697; wheel 17895697; wheel 17895697; 127: wheel up;";
+  for (int i = 0; i < 127; ++i) beyondTheList += " wheel up; wheel down;";
+  beyondTheList += " wheel 17895697; wheel 17895697; wheel -17895697";
   ASSERT_NO_FATAL_FAILURE(Record("wheel",
                                  "1: mouse 700,400; wheel down; 10: down D; 20: wheel up; 25: click left;"
                                  "30: up D; 40: wheel 3; 45: click left; 50: tap 2; 55: wheel down;"
@@ -186,6 +191,8 @@ TEST_F(ReplayThroughRestarts, WheelTurnsReplayAsPlayed) {
   EXPECT_GT(At(106).shots, At(104).shots) << "a red shot after the turns";
   EXPECT_EQ(At(120).selected, NextBallColor(At(119).selected)) << "274 notches away read as a turn towards";
   EXPECT_EQ(At(125).selected, NextBallColor(At(124).selected)) << "the frame beyond the list read as a turn towards";
+  EXPECT_EQ(At(127).selected, PreviousBallColor(At(126).selected))
+      << "the frame whose merged turns leave the int range read as a turn away";
 
   // A wheel turned during the playback is the live player's, not the
   // recorded one's: it is ignored, as keys are.

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,13 @@ struct CloseLog {
 int CloseLog::calls = 0;
 bool CloseLog::cancel = false;
 PAL::Window* CloseLog::last = nullptr;
+
+// A sum of wheel turns as a listener that sums in 16 bits keeps it.
+std::uint16_t Low16(const std::vector<int>& turns) {
+  std::uint16_t sum = 0;
+  for (int delta : turns) sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(delta));
+  return sum;
+}
 
 class PalMessagePump : public ::testing::Test {
 protected:
@@ -127,32 +137,50 @@ TEST_F(PalMessagePump, EventsBeforeAPostedQuitAreDispatchedFirst) {
 }
 
 // SDL counts notches in a full int. A count whose 120 per notch leaves the
-// int range still turns the way it was turned, and by the same amount
-// modulo 65,536 (all the game's 16-bit sum keeps), as close to the range's
-// end as a whole step of 65,536 allows.
+// int range still turns the way it was turned, by the same amount modulo
+// 65,536 (all the game's 16-bit sum keeps) and by whole notches, as close
+// to the range's end as a whole step of 983,040 (the least that is both)
+// allows. The heard list, which adds the turns past its last entry to it,
+// keeps the same: whole notches and the sum the listeners heard in 16 bits.
 TEST_F(PalMessagePump, ANotchCountPastTheIntRangeKeepsItsDirectionAndItsLow16Bits) {
   PAL::Window window(64, 64);
   REQUIRE_WINDOW(window);
   Drain();
   const struct {
     const char* what;
-    int notches;
+    int away, towards;  // single notches before the counts
+    std::vector<int> notches;
     bool flipped;
-    int delta;
+    std::vector<int> deltas;  // what the listeners hear of the counts
   } cases[] = {
       // Each: 120 per notch (the other way when flipped), less whole steps.
-      {"one notch past the largest whole turn", 17895698, false, 2147483760 - 65536},
-      {"the same, flipped", 17895698, true, -(2147483760 - 65536)},
-      {"the most SDL counts", 2147483647, false, 2147483528},  // 257698037640 - 3899392 * 65536
-      {"the least SDL counts, flipped: 0 in 32 bits", -2147483647 - 1, true, 2147418112},  // 257698037760 - 3899393 * 65536
+      {"one notch past the largest whole turn", 0, 0, {17895698}, false, {2147483760 - 983040}},
+      {"the same, flipped", 0, 0, {17895698}, true, {-(2147483760 - 983040)}},
+      {"the most SDL counts", 0, 0, {2147483647}, false, {2146959240}},  // 257698037640 - 259960 * 983040
+      {"the least SDL counts, flipped: 0 in 32 bits", 0, 0, {-2147483647 - 1}, true,
+       {2146959360}},  // 257698037760 - 259960 * 983040
+      // Live, the 16-bit sum ends at -16, a turn towards the user. The two
+      // counts merge in the heard list's last entry: had the first come back
+      // by a step short of whole notches, that entry would be +104, which a
+      // recording keeps as a notch away.
+      {"127 away, 128 towards, then counts past the range away and just inside it towards", 127, 128,
+       {17895698, -17895151}, false, {2147483760 - 983040, -17895151 * 120}},
   };
   for (const auto& c : cases) {
+    std::vector<int> heard;
+    PAL::TakeHeardWheelTurns(heard);
     std::vector<int> deltas;
     const auto handle = PAL::AddWheelListener([&](int delta) { deltas.push_back(delta); });
-    PushWheel(c.notches, c.flipped);
+    for (int i = 0; i < c.away; ++i) PushWheel(1, false);
+    for (int i = 0; i < c.towards; ++i) PushWheel(-1, false);
+    for (int notches : c.notches) PushWheel(notches, c.flipped);
     EXPECT_TRUE(PAL::ProcessMessages());
     PAL::RemoveWheelListener(handle);
-    EXPECT_EQ(deltas, std::vector<int>{c.delta}) << c.what;
+    const auto singles = static_cast<std::ptrdiff_t>(std::min(deltas.size(), static_cast<std::size_t>(c.away + c.towards)));
+    EXPECT_EQ(std::vector<int>(deltas.begin() + singles, deltas.end()), c.deltas) << c.what;
+    PAL::TakeHeardWheelTurns(heard);
+    for (int delta : heard) EXPECT_EQ(delta % 120, 0) << c.what << ": " << delta << " is not whole notches";
+    EXPECT_EQ(Low16(heard), Low16(deltas)) << c.what;
   }
 }
 
