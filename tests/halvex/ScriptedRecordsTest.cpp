@@ -5,9 +5,11 @@
 // its sender's full record names even when its base runs one of its own
 // (and a refused one leaves nothing the later syncs go by), and a record
 // naming no running script sets the replica's script flags for the next
-// sync to go by.
+// sync to go by, and a sync naming the running script runs its chunk no
+// more.
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "halvex/particles/Halvex_ParticleEmitter.h"
@@ -417,6 +419,94 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
       EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
     }
   }
+}
+
+// A sync naming the script an object's thread runs leaves that script as
+// it is: its chunk runs once, however it was started, and never again for
+// the syncs that follow (which would set its globals back each time). The
+// chunk says when it runs.
+TEST_F(ScriptedRecordsTest, ASyncNamingTheRunningScriptRunsItsChunkNoMore) {
+  WriteScript("c.lua",
+              "Record('c chunk')\n"
+              "function NetworkSyncReceive() Record('c NetworkSyncReceive') end\n");
+  using Object = Core::SmartPtr<Halvex::GameObject>;
+  using Lines = std::vector<std::string>;
+  const auto running = [] {
+    Object object = new Halvex::GameObject();
+    object->SetScript("c.lua");
+    object->SetScriptFlags(true, false);
+    object->RunScript();
+    return object;
+  };
+  const auto clone = [](const Object& source) { return Object(static_cast<Halvex::GameObject*>(source->Clone())); };
+  const Object sender = running();
+  Core::MemoryFile full;
+  sender->NetworkSave(full);
+  Core::MemoryFile sync;
+  sender->NetworkSyncSend(sync);
+  const auto receive = [](const Object& object, const Core::MemoryFile& record, bool fullRecord) {
+    Core::MemoryFile in(record.Bytes().data(), static_cast<std::uint32_t>(record.Bytes().size()));
+    if (fullRecord) {
+      object->NetworkLoad(in);
+    } else {
+      object->NetworkSyncReceive(in);
+    }
+    EXPECT_FALSE(in.Failed());
+  };
+  const Lines kChunk{"c chunk"};
+  const std::string kHook = "c NetworkSyncReceive";
+  struct Case {
+    const char* way;
+    // The objects the start needs first (a clone's sources), then the one
+    // that starts the script last.
+    std::function<std::vector<Object>()> start;
+    Lines started;  // what they recorded: each ran the chunk once
+  };
+  const Case cases[] = {
+      {"RunScript", [&] { return std::vector<Object>{running()}; }, kChunk},
+      {"a clone",
+       [&] {
+         Object base = running();
+         return std::vector<Object>{base, clone(base)};
+       },
+       Lines(2, "c chunk")},
+      {"a clone's clone",
+       [&] {
+         Object base = running();
+         Object first = clone(base);
+         return std::vector<Object>{base, first, clone(first)};
+       },
+       Lines(3, "c chunk")},
+      {"a saved game's load", [&] { return std::vector<Object>{LoadScripted("c.lua")}; }, kChunk},
+      {"a full record",
+       [&] {
+         Object replica = new Halvex::GameObject();
+         receive(replica, full, true);
+         return std::vector<Object>{replica};
+       },
+       kChunk},
+      {"a sync",
+       [&] {
+         Object replica = new Halvex::GameObject();
+         receive(replica, sync, false);
+         return std::vector<Object>{replica};
+       },
+       {"c chunk", kHook}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    journal.clear();
+    const std::vector<Object> objects = c.start();
+    EXPECT_EQ(journal, c.started);
+    const Object& object = objects.back();
+    ASSERT_TRUE(Halvex::Internal::ScriptReady(object->GetLuaScript()));
+    journal.clear();
+    for (int i = 0; i < 3; ++i) receive(object, sync, false);
+    EXPECT_EQ(journal, Lines(3, kHook));
+    EXPECT_TRUE(object->IsScriptStarted());
+    EXPECT_EQ(Core::ToStdString(object->GetScriptFileName()), "c.lua");
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 
 }  // namespace scripted_records_test
