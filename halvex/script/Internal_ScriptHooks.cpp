@@ -3,25 +3,40 @@
 
 #include "halvex/script/Internal_ScriptHooks.h"
 
+#include <iterator>
 #include <string>
 
 #include "halvex/script/Halvex_Script.h"
 
 namespace Halvex::Internal {
 
+namespace {
+
+// In the order of Hook.
+constexpr const char* kHookNames[] = {
+    "Constructor", "OnClone", "OnStart", "OnEnd", "Update", "Destroy", "Save", "Load",
+    "NetworkSave", "NetworkLoad", "NetworkSyncSend", "NetworkSyncReceive", "GetPositionAndDirection",
+};
+static_assert(std::size(kHookNames) == static_cast<std::size_t>(Hook::GetPositionAndDirection) + 1,
+              "a name for every hook");
+
+}  // namespace
+
+const char* HookName(Hook hook) { return kHookNames[static_cast<std::size_t>(hook)]; }
+
 bool ScriptReady(const LuaScript* script) { return Lua::IsLiveScript(script) && script->IsReady(); }
 
-void CallScriptHook(LuaScript* script, const char* name) {
-  if (ScriptReady(script)) script->CallFunction(name, 0);
+void CallScriptHook(LuaScript* script, Hook hook) {
+  if (ScriptReady(script)) script->CallFunction(HookName(hook), 0);
 }
 
-void CallScriptHook(LuaScript* script, const char* name, float value) {
+void CallScriptHook(LuaScript* script, Hook hook, float value) {
   if (!ScriptReady(script)) return;
   lua_pushnumber(script->GetThread(), value);
-  script->CallFunction(name, 1);
+  script->CallFunction(HookName(hook), 1);
 }
 
-void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument) {
+void CallScriptHook(LuaScript* script, Hook hook, Core::Object* argument) {
   if (!ScriptReady(script)) return;
   lua_State* thread = script->GetThread();
   const int top = lua_gettop(thread);
@@ -29,7 +44,7 @@ void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument)
     lua_settop(thread, top);
     lua_pushnil(thread);
   }
-  script->CallFunction(name, 1);
+  script->CallFunction(HookName(hook), 1);
 }
 
 LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
@@ -68,7 +83,7 @@ LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Co
   return script;
 }
 
-void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument) {
+void CallScriptHookUnready(LuaScript* script, Hook hook, Core::Object* argument) {
   if (!Lua::IsLiveScript(script) || !script->GetThread() || script->HasFailed()) return;
   lua_State* thread = script->GetThread();
   int count = 0;
@@ -80,7 +95,7 @@ void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* ar
       lua_settop(thread, top);
     }
   }
-  script->CallFunction(name, count, false);
+  script->CallFunction(HookName(hook), count, false);
 }
 
 void DeleteScript(LuaScript*& script) {

@@ -4,6 +4,7 @@
 // Without a script (always, in the game, which creates no script state)
 // every call here does nothing.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/Core_String.h"
@@ -16,17 +17,37 @@ class Object;
 
 namespace Halvex::Internal {
 
+// The global functions of a script that the engine calls, each by the name
+// HookName gives. Every call site names its hook from here, so the list is
+// whole.
+enum class Hook : std::uint8_t {
+  Constructor,
+  OnClone,
+  OnStart,
+  OnEnd,
+  Update,
+  Destroy,
+  Save,
+  Load,
+  NetworkSave,
+  NetworkLoad,
+  NetworkSyncSend,
+  NetworkSyncReceive,
+  GetPositionAndDirection,  // the last: the names are checked against it
+};
+const char* HookName(Hook hook);
+
 // Whether a script is loaded, ran its chunk and takes calls.
 bool ScriptReady(const LuaScript* script);
 
 // Call only a ready script.
-void CallScriptHook(LuaScript* script, const char* name);
-void CallScriptHook(LuaScript* script, const char* name, float value);
+void CallScriptHook(LuaScript* script, Hook hook);
+void CallScriptHook(LuaScript* script, Hook hook, float value);
 // With one object as the argument (nil when it cannot be pushed).
-void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument);
+void CallScriptHook(LuaScript* script, Hook hook, Core::Object* argument);
 // Also calls a script that has not run its chunk yet (the constructor and
 // the clone hooks, which find their functions in the shared globals then).
-void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument);
+void CallScriptHookUnready(LuaScript* script, Hook hook, Core::Object* argument);
 
 // Starts an owner's own script from fileName in the scripts folder (a
 // script of that file already loaded lends its compiled chunk): creates the
