@@ -304,15 +304,17 @@ protected:
   // (a replica cloned from a scripted base), in that script's own thread; a
   // sync starts one, without the constructor and in the thread a base's
   // clone may run already, unless the script-started flag is set and the
-  // thread runs the very script it names. Only a plain name of a script in
-  // the scripts folder is taken; any other is refused with one line (once
-  // per name and object), whether or not a script runs here, and a script
-  // that is inside a call now cannot run a chunk: either leaves the
-  // object's script and its file name as they were. True when the object
-  // runs the named script afterwards.
+  // thread runs the very script it names. Either way a thread that ran
+  // another script keeps none of its hooks (StartScript). Only a plain name
+  // of a script in the scripts folder is taken; any other is refused with
+  // one line (once per name and object), whether or not a script runs here,
+  // and a script that is inside a call now cannot run a chunk: either leaves
+  // the object's script and its file name as they were. True when the
+  // object runs the named script afterwards.
   bool StartPeerScript(const Core::String& name, bool fullRecord, const char* record);
   // RunScript's steps; with again, a script that ran already runs the file
-  // once more in its own thread. False when no script was run.
+  // once more in its own thread, which keeps no hook of another file's
+  // chunk it ran. False when no script was run.
   bool StartScript(bool skipConstructor, bool again);
 
   // The game-object record as read from a stream, before it is applied.

@@ -46,10 +46,14 @@ int Camera::PushToScript(lua_State* state) { return Lua::PushObject(state, this,
 void GameObject::RunScript(bool skipConstructor) { StartScript(skipConstructor, false); }
 
 bool GameObject::StartScript(bool skipConstructor, bool again) {
+  // A thread that ran another file's chunk, or one whose file is not known,
+  // keeps none of that chunk's hooks for the new one.
+  Internal::Rerun rerun = Internal::Rerun::Refuse;
+  if (again) rerun = runningScriptName_ == scriptFileName_ ? Internal::Rerun::SameScript : Internal::Rerun::OtherScript;
   // The managed objects are bound as they are added, and again here: a
   // script that takes the place of a failed one has none of them yet.
   if (!Internal::StartOwnScript(script_, sourceScript_, scriptFileName_, this, managedObjects_, managedObjectNames_,
-                                "object", again)) {
+                                "object", rerun)) {
     return false;
   }
   scriptStarted_ = 1;

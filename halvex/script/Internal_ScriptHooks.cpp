@@ -49,7 +49,7 @@ void CallScriptHook(LuaScript* script, Hook hook, Core::Object* argument) {
 
 LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
                           Core::Object* self, const std::vector<Core::Object*>& managed,
-                          const std::vector<Core::String>& names, const char* what, bool again) {
+                          const std::vector<Core::String>& names, const char* what, Rerun rerun) {
   if (!Lua::MainState) return nullptr;
   Core::String path;
   if (!Lua::ScriptPath(fileName, path)) {
@@ -58,11 +58,16 @@ LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Co
   }
   if (!Lua::IsLiveScript(script)) script = nullptr;
   if (script && !script->IsNotStarted()) {
+    const bool again = rerun != Rerun::Refuse;
     if (again && script->HasFailed()) {
       DeleteScript(script);
     } else if (!again || script->IsBusy()) {
       Lua::ReportError(std::string("RunScript: the ") + what + "'s script runs already");
       return nullptr;
+    } else if (rerun == Rerun::OtherScript) {
+      // The hooks are looked up by name in the thread's globals each call;
+      // clearing them here costs those calls nothing.
+      for (const char* name : kHookNames) script->SetGlobalObject(name, nullptr);
     }
   }
   if (!script) script = Lua::CreateScript();
