@@ -117,15 +117,15 @@ void GameObject::GetGameObjectsByName(const Core::String& name, std::vector<Game
 // ---- Script hooks ----------------------------------------------------------------------
 
 void GameObject::OnStart() {
-  if (scriptEnabled_) CallScriptHook("OnStart");
+  if (scriptEnabled_) CallScriptHook(Internal::Hook::OnStart);
 }
 
 void GameObject::OnEnd() {
-  if (scriptEnabled_) CallScriptHook("OnEnd");
+  if (scriptEnabled_) CallScriptHook(Internal::Hook::OnEnd);
 }
 
 void GameObject::Update(float dt) {
-  if (scriptEnabled_) Internal::CallScriptHook(script_, "Update", dt);
+  if (scriptEnabled_) Internal::CallScriptHook(script_, Internal::Hook::Update, dt);
 }
 
 // ---- Per-frame update and lifetime ---------------------------------------------------------
@@ -155,7 +155,7 @@ void GameObject::InternalUpdate(float dt) {
 void GameObject::Destroy() {
   if (destroyed_ || destroyRequested_) return;
   // Unlike the other hooks, "Destroy" does not depend on the enabled flag.
-  if (Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "Destroy");
+  if (Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, Internal::Hook::Destroy);
   destroyRequested_ = 1;
   if (layer_) layer_->RemoveGameObject(this);
 }

@@ -39,6 +39,11 @@ class RigidBody;
 
 namespace Halvex {
 
+namespace Internal {
+// The hooks the engine calls in a script (script/Internal_ScriptHooks.h).
+enum class Hook : std::uint8_t;
+}  // namespace Internal
+
 class HvxComponentManager;
 class Layer;
 class NetObjectID;
@@ -276,8 +281,8 @@ public:
   int LoadNetworkData(lua_State* state);
 
 protected:
-  // The hook of that name in the object's script, when it is ready.
-  void CallScriptHook(const char* name);
+  // The hook in the object's script, when it is ready.
+  void CallScriptHook(Internal::Hook hook);
   // The copy-constructor part of the script fields (a script of its own
   // and clones of the managed objects when the source ran one).
   void CopyScriptFrom(const GameObject& other);
@@ -286,28 +291,30 @@ protected:
   // by CommitGameObjectPart) and runs its "Load" hook.
   void LoadScriptPart(Core::File& file);
   // A network hook, with the stream as the object's network file meanwhile.
-  void CallNetworkHook(Core::File& file, const char* name);
+  void CallNetworkHook(Core::File& file, Internal::Hook hook);
   // The values a network hook adds to a record go in a frame of their own
   // (byte count, then the bytes), so that a peer that cannot run the hook
   // steps over them and reads the rest of its stream in step. Reading
   // fails the stream for a frame longer than what remains.
-  void WriteNetworkHookValues(Core::File& file, const char* hook);
+  void WriteNetworkHookValues(Core::File& file, Internal::Hook hook);
   static void ReadNetworkHookValues(Core::File& file, std::vector<std::uint8_t>& values);
-  void RunNetworkHook(const std::vector<std::uint8_t>& values, const char* hook);
+  void RunNetworkHook(const std::vector<std::uint8_t>& values, Internal::Hook hook);
   // Starts the script a peer's record names: a full record (NetworkLoad)
   // runs it with "Constructor" even where this object runs a script already
   // (a replica cloned from a scripted base), in that script's own thread; a
   // sync starts one, without the constructor and in the thread a base's
   // clone may run already, unless the script-started flag is set and the
-  // thread runs the very script it names. Only a plain name of a script in
-  // the scripts folder is taken; any other is refused with one line (once
-  // per name and object), whether or not a script runs here, and a script
-  // that is inside a call now cannot run a chunk: either leaves the
-  // object's script and its file name as they were. True when the object
-  // runs the named script afterwards.
+  // thread runs the very script it names. Either way a thread that ran
+  // another script keeps none of its hooks (StartScript). Only a plain name
+  // of a script in the scripts folder is taken; any other is refused with
+  // one line (once per name and object), whether or not a script runs here,
+  // and a script that is inside a call now cannot run a chunk: either leaves
+  // the object's script and its file name as they were. True when the
+  // object runs the named script afterwards.
   bool StartPeerScript(const Core::String& name, bool fullRecord, const char* record);
   // RunScript's steps; with again, a script that ran already runs the file
-  // once more in its own thread. False when no script was run.
+  // once more in its own thread, which keeps no hook of another file's
+  // chunk it ran. False when no script was run.
   bool StartScript(bool skipConstructor, bool again);
 
   // The game-object record as read from a stream, before it is applied.

@@ -12,6 +12,7 @@
 #include "input/Input_Keyboard.h"
 #include "input/Input_Mouse.h"
 #include "halvex/Internal_StreamValues.h"
+#include "halvex/script/Internal_ScriptHooks.h"
 
 namespace Halvex {
 
@@ -194,7 +195,7 @@ void GameObject::NetworkSave(Core::File& file) {
   Core::WriteU8(file, scriptCopied_);
   Core::WriteU8(file, scriptStarted_);
   // The hook may add its own values through the network file.
-  if (scriptEnabled_ && scriptStarted_) WriteNetworkHookValues(file, "NetworkSave");
+  if (scriptEnabled_ && scriptStarted_) WriteNetworkHookValues(file, Internal::Hook::NetworkSave);
 }
 
 void GameObject::SetNetworkID(NetObjectID* id) { networkId_ = id; }
@@ -296,7 +297,7 @@ void GameObject::NetworkLoad(Core::File& file) {
   if (!StartPeerScript(peerScript, true, "NetworkLoad")) return;
   scriptEnabled_ = 1;
   scriptCopied_ = peerCopied ? 1 : 0;
-  RunNetworkHook(hookValues, "NetworkLoad");
+  RunNetworkHook(hookValues, Internal::Hook::NetworkLoad);
 }
 
 void GameObject::NetworkSyncSend(Core::File& file) {
@@ -306,7 +307,7 @@ void GameObject::NetworkSyncSend(Core::File& file) {
   Core::WriteU8(file, scriptStarted_);
   if (scriptEnabled_ && scriptStarted_) {
     file << scriptFileName_;
-    WriteNetworkHookValues(file, "NetworkSyncSend");
+    WriteNetworkHookValues(file, Internal::Hook::NetworkSyncSend);
   }
 }
 
@@ -348,7 +349,7 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
   // constructor (the object is already built); the values the sender's
   // hook wrote are not for a script that refused to start.
   if (!StartPeerScript(peerScript, false, "NetworkSyncReceive")) return;
-  RunNetworkHook(hookValues, "NetworkSyncReceive");
+  RunNetworkHook(hookValues, Internal::Hook::NetworkSyncReceive);
 }
 
 }  // namespace Halvex

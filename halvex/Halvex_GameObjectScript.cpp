@@ -46,29 +46,33 @@ int Camera::PushToScript(lua_State* state) { return Lua::PushObject(state, this,
 void GameObject::RunScript(bool skipConstructor) { StartScript(skipConstructor, false); }
 
 bool GameObject::StartScript(bool skipConstructor, bool again) {
+  // A thread that ran another file's chunk, or one whose file is not known,
+  // keeps none of that chunk's hooks for the new one.
+  Internal::Rerun rerun = Internal::Rerun::Refuse;
+  if (again) rerun = runningScriptName_ == scriptFileName_ ? Internal::Rerun::SameScript : Internal::Rerun::OtherScript;
   // The managed objects are bound as they are added, and again here: a
   // script that takes the place of a failed one has none of them yet.
   if (!Internal::StartOwnScript(script_, sourceScript_, scriptFileName_, this, managedObjects_, managedObjectNames_,
-                                "object", again)) {
+                                "object", rerun)) {
     return false;
   }
   scriptStarted_ = 1;
   runningScriptName_ = scriptFileName_;
-  if (!skipConstructor) Internal::CallScriptHookUnready(script_, "Constructor", nullptr);
+  if (!skipConstructor) Internal::CallScriptHookUnready(script_, Internal::Hook::Constructor, nullptr);
   return true;
 }
 
-void GameObject::CallScriptHook(const char* name) { Internal::CallScriptHook(script_, name); }
+void GameObject::CallScriptHook(Internal::Hook hook) { Internal::CallScriptHook(script_, hook); }
 
-void GameObject::CallNetworkHook(Core::File& file, const char* name) {
+void GameObject::CallNetworkHook(Core::File& file, Internal::Hook hook) {
   if (!Internal::ScriptReady(script_)) return;
   Core::File* previous = networkFile_;
   networkFile_ = &file;
-  Internal::CallScriptHook(script_, name);
+  Internal::CallScriptHook(script_, hook);
   networkFile_ = previous;
 }
 
-void GameObject::WriteNetworkHookValues(Core::File& file, const char* hook) {
+void GameObject::WriteNetworkHookValues(Core::File& file, Internal::Hook hook) {
   Core::MemoryFile values;
   CallNetworkHook(values, hook);
   const std::vector<std::uint8_t>& bytes = values.Bytes();
@@ -82,7 +86,7 @@ void GameObject::ReadNetworkHookValues(Core::File& file, std::vector<std::uint8_
   if (size != 0) file.Read(values.data(), size);
 }
 
-void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, const char* hook) {
+void GameObject::RunNetworkHook(const std::vector<std::uint8_t>& values, Internal::Hook hook) {
   Core::MemoryFile file(values.data(), static_cast<std::uint32_t>(values.size()));
   CallNetworkHook(file, hook);
 }
@@ -145,7 +149,7 @@ void GameObject::StartCopiedScript(const GameObject& source, bool callOnClone) {
     script_->RunCompiledChunk(*sourceScript_);
     runningScriptName_ = source.runningScriptName_;
   }
-  if (callOnClone) Internal::CallScriptHook(script_, "OnClone", const_cast<GameObject*>(&source));
+  if (callOnClone) Internal::CallScriptHook(script_, Internal::Hook::OnClone, const_cast<GameObject*>(&source));
 }
 
 // The script itself was started when the record's fields were applied
@@ -298,7 +302,7 @@ void Level::RunScript() {
   if (!script_) return;
   script_->SetGlobalObject("self", this);
   script_->LoadFile(path);
-  Internal::CallScriptHookUnready(script_, "Constructor", nullptr);
+  Internal::CallScriptHookUnready(script_, Internal::Hook::Constructor, nullptr);
 }
 
 bool Level::AddManagedObject(Core::Object* object, const Core::String& name) {

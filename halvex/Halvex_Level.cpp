@@ -62,7 +62,7 @@ void Level::Save(Core::File& file) {
   for (Core::Object* object : managedObjects_) {
     if (object) object->Save(file);
   }
-  Internal::CallScriptHook(script_, "Save");
+  Internal::CallScriptHook(script_, Internal::Hook::Save);
 }
 
 void Level::Load(Core::File& file) {
@@ -126,12 +126,12 @@ void Level::Load(Core::File& file) {
   for (Core::Object* object : managedObjects_) {
     if (object && !file.Failed()) object->Load(file);
   }
-  Internal::CallScriptHook(script_, "Load");
+  Internal::CallScriptHook(script_, Internal::Hook::Load);
 }
 
-void Level::OnStart() { Internal::CallScriptHook(script_, "OnStart"); }
-void Level::OnEnd() { Internal::CallScriptHook(script_, "OnEnd"); }
-void Level::Update(float dt) { Internal::CallScriptHook(script_, "Update", dt); }
+void Level::OnStart() { Internal::CallScriptHook(script_, Internal::Hook::OnStart); }
+void Level::OnEnd() { Internal::CallScriptHook(script_, Internal::Hook::OnEnd); }
+void Level::Update(float dt) { Internal::CallScriptHook(script_, Internal::Hook::Update, dt); }
 
 void Level::AddLayer(Layer* layer) {
   if (!layer) return;

@@ -78,7 +78,7 @@ Core::Object* Sound::Clone() const {
   clone->SetPosition(GetPosition());
   // The clone is a new sound with no script of its own: the source's
   // script hears of it.
-  if (IsScriptEnabled()) Internal::CallScriptHook(GetLuaScript(), "OnClone", const_cast<Sound*>(this));
+  if (IsScriptEnabled()) Internal::CallScriptHook(GetLuaScript(), Internal::Hook::OnClone, const_cast<Sound*>(this));
   return clone;
 }
 

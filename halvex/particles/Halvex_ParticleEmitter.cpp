@@ -54,7 +54,7 @@ Core::Object* ParticleEmitter::FinishClone(ParticleEmitter* copy) const {
     if (!clone) continue;
     copy->AddManagedObject(clone, managedObjectNames_[i]);
   }
-  Internal::CallScriptHook(script, "OnClone", const_cast<ParticleEmitter*>(this));
+  Internal::CallScriptHook(script, Internal::Hook::OnClone, const_cast<ParticleEmitter*>(this));
   return copy;
 }
 
@@ -62,7 +62,7 @@ void ParticleEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& di
   if (!scriptEnabled_ || !Internal::ScriptReady(script_)) return;
   lua_State* thread = script_->GetThread();
   lua_pushnumber(thread, t);
-  if (!script_->CallForResults("GetPositionAndDirection", 1, 2)) return;
+  if (!script_->CallForResults(Internal::HookName(Internal::Hook::GetPositionAndDirection), 1, 2)) return;
   const Math::Vector2D p = Lua::GetPoint2D(thread, -2);
   const Math::Vector2D d = Lua::GetVector2D(thread, -1);
   lua_pop(thread, 2);
@@ -74,7 +74,7 @@ void ParticleEmitter::Emit(float t, Math::Vector2D& position, Math::Vector2D& di
 }
 
 void ParticleEmitter::Update(float dt) {
-  if (scriptEnabled_ && Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, "Update", dt);
+  if (scriptEnabled_ && Internal::ScriptReady(script_)) Internal::CallScriptHook(script_, Internal::Hook::Update, dt);
 }
 
 void ParticleEmitter::RunScript() {
@@ -86,7 +86,7 @@ void ParticleEmitter::RunScript() {
   // written for it would be left unread in the stream).
   scriptEnabled_ = 1;
   scriptStarted_ = 1;
-  Internal::CallScriptHookUnready(script, "Constructor", nullptr);
+  Internal::CallScriptHookUnready(script, Internal::Hook::Constructor, nullptr);
 }
 
 void ParticleEmitter::AddManagedObject(Core::Object* object, const Core::String& name) {

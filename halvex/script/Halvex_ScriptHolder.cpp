@@ -51,7 +51,7 @@ void ScriptHolder::SaveScriptPart(Core::File& file) {
   for (Core::Object* object : managedObjects_) {
     if (object) object->Save(file);
   }
-  Internal::CallScriptHook(script_, "Save");
+  Internal::CallScriptHook(script_, Internal::Hook::Save);
 }
 
 bool ScriptHolder::RestartsScript() const { return scriptEnabled_ && scriptStarted_ && !scriptFileName_.empty(); }
@@ -63,7 +63,7 @@ void ScriptHolder::LoadManagedObjects(Core::File& file) {
   for (Core::Object* object : managedObjects_) {
     if (object && !file.Failed()) object->Load(file);
   }
-  Internal::CallScriptHook(script_, "Load");
+  Internal::CallScriptHook(script_, Internal::Hook::Load);
 }
 
 }  // namespace Halvex

@@ -3,25 +3,40 @@
 
 #include "halvex/script/Internal_ScriptHooks.h"
 
+#include <iterator>
 #include <string>
 
 #include "halvex/script/Halvex_Script.h"
 
 namespace Halvex::Internal {
 
+namespace {
+
+// In the order of Hook.
+constexpr const char* kHookNames[] = {
+    "Constructor", "OnClone", "OnStart", "OnEnd", "Update", "Destroy", "Save", "Load",
+    "NetworkSave", "NetworkLoad", "NetworkSyncSend", "NetworkSyncReceive", "GetPositionAndDirection",
+};
+static_assert(std::size(kHookNames) == static_cast<std::size_t>(Hook::GetPositionAndDirection) + 1,
+              "a name for every hook");
+
+}  // namespace
+
+const char* HookName(Hook hook) { return kHookNames[static_cast<std::size_t>(hook)]; }
+
 bool ScriptReady(const LuaScript* script) { return Lua::IsLiveScript(script) && script->IsReady(); }
 
-void CallScriptHook(LuaScript* script, const char* name) {
-  if (ScriptReady(script)) script->CallFunction(name, 0);
+void CallScriptHook(LuaScript* script, Hook hook) {
+  if (ScriptReady(script)) script->CallFunction(HookName(hook), 0);
 }
 
-void CallScriptHook(LuaScript* script, const char* name, float value) {
+void CallScriptHook(LuaScript* script, Hook hook, float value) {
   if (!ScriptReady(script)) return;
   lua_pushnumber(script->GetThread(), value);
-  script->CallFunction(name, 1);
+  script->CallFunction(HookName(hook), 1);
 }
 
-void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument) {
+void CallScriptHook(LuaScript* script, Hook hook, Core::Object* argument) {
   if (!ScriptReady(script)) return;
   lua_State* thread = script->GetThread();
   const int top = lua_gettop(thread);
@@ -29,12 +44,12 @@ void CallScriptHook(LuaScript* script, const char* name, Core::Object* argument)
     lua_settop(thread, top);
     lua_pushnil(thread);
   }
-  script->CallFunction(name, 1);
+  script->CallFunction(HookName(hook), 1);
 }
 
 LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Core::String& fileName,
                           Core::Object* self, const std::vector<Core::Object*>& managed,
-                          const std::vector<Core::String>& names, const char* what, bool again) {
+                          const std::vector<Core::String>& names, const char* what, Rerun rerun) {
   if (!Lua::MainState) return nullptr;
   Core::String path;
   if (!Lua::ScriptPath(fileName, path)) {
@@ -43,11 +58,16 @@ LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Co
   }
   if (!Lua::IsLiveScript(script)) script = nullptr;
   if (script && !script->IsNotStarted()) {
+    const bool again = rerun != Rerun::Refuse;
     if (again && script->HasFailed()) {
       DeleteScript(script);
     } else if (!again || script->IsBusy()) {
       Lua::ReportError(std::string("RunScript: the ") + what + "'s script runs already");
       return nullptr;
+    } else if (rerun == Rerun::OtherScript) {
+      // The hooks are looked up by name in the thread's globals each call;
+      // clearing them here costs those calls nothing.
+      for (const char* name : kHookNames) script->SetGlobalObject(name, nullptr);
     }
   }
   if (!script) script = Lua::CreateScript();
@@ -68,7 +88,7 @@ LuaScript* StartOwnScript(LuaScript*& script, LuaScript*& sourceScript, const Co
   return script;
 }
 
-void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* argument) {
+void CallScriptHookUnready(LuaScript* script, Hook hook, Core::Object* argument) {
   if (!Lua::IsLiveScript(script) || !script->GetThread() || script->HasFailed()) return;
   lua_State* thread = script->GetThread();
   int count = 0;
@@ -80,7 +100,7 @@ void CallScriptHookUnready(LuaScript* script, const char* name, Core::Object* ar
       lua_settop(thread, top);
     }
   }
-  script->CallFunction(name, count, false);
+  script->CallFunction(HookName(hook), count, false);
 }
 
 void DeleteScript(LuaScript*& script) {

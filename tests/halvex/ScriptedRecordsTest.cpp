@@ -5,9 +5,11 @@
 // its sender's full record names even when its base runs one of its own
 // (and a refused one leaves nothing the later syncs go by), and a record
 // naming no running script sets the replica's script flags for the next
-// sync to go by.
+// sync to go by, and a sync naming the running script runs its chunk no
+// more.
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "halvex/particles/Halvex_ParticleEmitter.h"
@@ -132,8 +134,9 @@ TEST_F(ScriptedRecordsTest, ARecordSaysStartedOnlyWhenItsScriptPartFollows) {
 // A replica is a clone of a local base, so it runs the base's script
 // already when the base has one. The sender's full record names the script
 // to run all the same: it runs, constructor and all, in the replica's own
-// thread (what the base's chunk left there stays), and then reads the
-// record's values. A name that is no plain script of the scripts folder
+// thread (what the base's chunk left there stays, but none of its hooks:
+// a hook the sender's script lacks is not the base's there), and then
+// reads the record's values. A name that is no plain script of the scripts folder
 // (or one this side lacks) is refused with one line, and so is a record
 // arriving while the replica's script is inside a call: the replica keeps
 // the script, flags and file it had, and its "Update" goes on. Its thread
@@ -157,12 +160,17 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
               "function NetworkLoad() Record('t NetworkLoad', self:LoadNetworkData()) end\n"
               "function NetworkSyncSend() self:SaveNetworkData(9) end\n"
               "function NetworkSyncReceive() Record('t NetworkSyncReceive', self:LoadNetworkData()) end\n");
+  // No "Update", "NetworkLoad" or "NetworkSyncReceive" of its own: where it
+  // replaces s.lua, none of s.lua's runs in their place.
+  WriteScript("u.lua",
+              "function Constructor() Record('u Constructor', self:GetName(), left) end\n"
+              "function NetworkSyncSend() self:SaveNetworkData(5) end\n");
   // Its chunk fails: a clone's thread that cannot run again, whose place a
   // new script takes (what the chunk set is not there).
   WriteScript("broken.lua", "left = 'by broken'\nerror('broken')\n");
   using Lines = std::vector<std::string>;
-  // A sync after the full record, from a sender running t.lua that names
-  // this script, and one frame after it.
+  // A sync after the full record, from a sender running the full record's
+  // script that names this script, and one frame after it.
   struct Sync {
     const char* named;
     Lines journal;     // the sync's hooks, then "Update"
@@ -192,6 +200,8 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
        {"s Update 0.5"}, 0, {}},
       {"broken.lua", "t.lua", "t.lua", false, {"t Constructor replica nil", "t NetworkLoad 8"}, "t.lua", false, true,
        {"t Update 0.5"}, 0, {}},
+      {"s.lua", "u.lua", "u.lua", false, {"u Constructor replica by s"}, "u.lua", false, true, {}, 0,
+       {{"u.lua", {}, "u.lua", true}}},
       // Refused: a name off the folder, a script this side lacks, a busy
       // thread. The base's script goes on until a sync starts t.lua.
       {"s.lua", "t.lua", "../t.lua", false, {}, "s.lua", true, true, {"s Update 0.5"}, 1,
@@ -258,7 +268,7 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
 
     Core::SmartPtr<Halvex::Text> syncer = new Halvex::Text();
     syncer->SetName("replica");
-    syncer->SetScript("t.lua");
+    syncer->SetScript(Core::ToCoreString(c.sender));
     syncer->SetScriptFlags(true, false);
     syncer->RunScript();
     for (const Sync& sync : c.syncs) {
@@ -286,7 +296,8 @@ TEST_F(ScriptedRecordsTest, AFullRecordRunsItsScriptOnAReplicaThatRunsOneAlready
 // and its hooks go by the flags: disabled, "Update" stops; enabled but not
 // started, it goes on. The next sync naming a running script then starts
 // that one in the replica's thread without its constructor (the globals
-// the base's chunk set stay) and its sync hook reads the sender's values.
+// the base's chunk set stay, its hooks do not) and its sync hook reads the
+// sender's values.
 // A replica whose flag says started but whose thread runs another script
 // (or none) starts the named one all the same; a sync naming no plain
 // script of the folder, or arriving while the replica's script is inside a
@@ -303,6 +314,8 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
               "function Update(dt) Record('t Update', dt, left) end\n"
               "function NetworkSyncSend() self:SaveNetworkData(9) end\n"
               "function NetworkSyncReceive() Record('t NetworkSyncReceive', self:LoadNetworkData()) end\n");
+  // Neither "Update" nor "NetworkSyncReceive": s.lua's do not stand in.
+  WriteScript("u.lua", "function NetworkSyncSend() self:SaveNetworkData(5) end\n");
   using Lines = std::vector<std::string>;
   struct Case {
     const char* base;    // the receiving side's base runs it ("": none)
@@ -323,6 +336,7 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
   const Lines kTookT{"t NetworkSyncReceive 9"};
   const Case cases[] = {
       {"s.lua", false, false, false, "", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 by s"}, 0},
+      {"s.lua", false, false, false, "", kNone, "u.lua", false, kNone, "u.lua", true, kNone, 0},
       {"s.lua", false, true, false, "u.lua", {"s Update 0.5"}, "t.lua", false, kTookT, "t.lua", true,
        {"t Update 0.5 by s"}, 0},
       {"", false, false, false, "", kNone, "t.lua", false, kTookT, "t.lua", true, {"t Update 0.5 nil"}, 0},
@@ -417,6 +431,94 @@ TEST_F(ScriptedRecordsTest, AFullRecordWithoutARunningScriptSetsTheFlagsTheNextS
       EXPECT_EQ(lua_gettop(replica->GetLuaScript()->GetThread()), 0);
     }
   }
+}
+
+// A sync naming the script an object's thread runs leaves that script as
+// it is: its chunk runs once, however it was started, and never again for
+// the syncs that follow (which would set its globals back each time). The
+// chunk says when it runs.
+TEST_F(ScriptedRecordsTest, ASyncNamingTheRunningScriptRunsItsChunkNoMore) {
+  WriteScript("c.lua",
+              "Record('c chunk')\n"
+              "function NetworkSyncReceive() Record('c NetworkSyncReceive') end\n");
+  using Object = Core::SmartPtr<Halvex::GameObject>;
+  using Lines = std::vector<std::string>;
+  const auto running = [] {
+    Object object = new Halvex::GameObject();
+    object->SetScript("c.lua");
+    object->SetScriptFlags(true, false);
+    object->RunScript();
+    return object;
+  };
+  const auto clone = [](const Object& source) { return Object(static_cast<Halvex::GameObject*>(source->Clone())); };
+  const Object sender = running();
+  Core::MemoryFile full;
+  sender->NetworkSave(full);
+  Core::MemoryFile sync;
+  sender->NetworkSyncSend(sync);
+  const auto receive = [](const Object& object, const Core::MemoryFile& record, bool fullRecord) {
+    Core::MemoryFile in(record.Bytes().data(), static_cast<std::uint32_t>(record.Bytes().size()));
+    if (fullRecord) {
+      object->NetworkLoad(in);
+    } else {
+      object->NetworkSyncReceive(in);
+    }
+    EXPECT_FALSE(in.Failed());
+  };
+  const Lines kChunk{"c chunk"};
+  const std::string kHook = "c NetworkSyncReceive";
+  struct Case {
+    const char* way;
+    // The objects the start needs first (a clone's sources), then the one
+    // that starts the script last.
+    std::function<std::vector<Object>()> start;
+    Lines started;  // what they recorded: each ran the chunk once
+  };
+  const Case cases[] = {
+      {"RunScript", [&] { return std::vector<Object>{running()}; }, kChunk},
+      {"a clone",
+       [&] {
+         Object base = running();
+         return std::vector<Object>{base, clone(base)};
+       },
+       Lines(2, "c chunk")},
+      {"a clone's clone",
+       [&] {
+         Object base = running();
+         Object first = clone(base);
+         return std::vector<Object>{base, first, clone(first)};
+       },
+       Lines(3, "c chunk")},
+      {"a saved game's load", [&] { return std::vector<Object>{LoadScripted("c.lua")}; }, kChunk},
+      {"a full record",
+       [&] {
+         Object replica = new Halvex::GameObject();
+         receive(replica, full, true);
+         return std::vector<Object>{replica};
+       },
+       kChunk},
+      {"a sync",
+       [&] {
+         Object replica = new Halvex::GameObject();
+         receive(replica, sync, false);
+         return std::vector<Object>{replica};
+       },
+       {"c chunk", kHook}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    journal.clear();
+    const std::vector<Object> objects = c.start();
+    EXPECT_EQ(journal, c.started);
+    const Object& object = objects.back();
+    ASSERT_TRUE(Halvex::Internal::ScriptReady(object->GetLuaScript()));
+    journal.clear();
+    for (int i = 0; i < 3; ++i) receive(object, sync, false);
+    EXPECT_EQ(journal, Lines(3, kHook));
+    EXPECT_TRUE(object->IsScriptStarted());
+    EXPECT_EQ(Core::ToStdString(object->GetScriptFileName()), "c.lua");
+  }
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
 
 }  // namespace scripted_records_test
