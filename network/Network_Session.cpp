@@ -694,7 +694,8 @@ bool Hvx_Session::ReadStreamEvents(SocketRecord* socket, std::vector<NetworkEven
       // Seen here, before the owner's next frame: from now until the owner
       // answers, the connection holds its slot. Only the first one counts.
       auto none = SocketRecord::KeepRequest::None;
-      socket->keepRequest.compare_exchange_strong(none, SocketRecord::KeepRequest::Waiting);
+      if (!socket->kept.load() && socket->keepRequest.compare_exchange_strong(none, SocketRecord::KeepRequest::Waiting))
+        keepRequests_.fetch_add(1);
     }
     if (credit) {
       credit->Charge(event.packetLength);

@@ -208,6 +208,9 @@ public:
   // Connections closed to make room for a newcomer: idle ones without a
   // keep deadline, ones not kept with one.
   std::uint64_t GetEvictedIdleConnections() const { return evictedIdle_.load(); }
+  // Requests to be kept that have held a slot: the first of each connection
+  // not kept (see SetKeepRequestKind), counted as the session has them.
+  std::uint64_t GetKeepRequests() const { return keepRequests_.load(); }
   std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
   std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }
   void SetUserData(void* data) { userData_ = data; }
@@ -326,6 +329,7 @@ private:
   std::atomic<std::uint64_t> droppedDatagrams_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::atomic<std::uint64_t> evictedIdle_{0};
+  std::atomic<std::uint64_t> keepRequests_{0};
   void* userData_ = nullptr;
 };
 

@@ -305,6 +305,15 @@ public:
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  // Makes it open nothing more until Release, once what it had under way is
+  // done: a connect returns once the host's system has taken it, so every
+  // connection it opened is on its way to the host by then, ahead of any
+  // opened after this.
+  void Hold() {
+    hold_ = true;
+    while (!holding_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void Release() { hold_ = false; }
   // Every slot was taken, and it has replaced one (as fast as it can: as
   // many as there are slots).
   bool HasReplaced() const {
@@ -351,6 +360,11 @@ private:
     Clock::time_point said = Clock::now();
     std::vector<PAL::Socket> replaced;  // closed once its replacement has come
     while (!stop_) {
+      holding_ = hold_.load();
+      if (holding_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       const Clock::time_point now = Clock::now();
       if (now - said >= deadline_ * 3 / 10) {
         for (Held& held : held_) PAL::NetSendSome(held.socket.Get(), message_.data(), message_.size());
@@ -392,6 +406,8 @@ private:
   std::deque<Held> held_;
   Clock::time_point lastOpen_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> hold_{false};
+  std::atomic<bool> holding_{false};
   std::thread thread_;
 };
 
@@ -407,7 +423,12 @@ class HoardedSlots : public HostileSockets, public ::testing::WithParamInterface
 // A peer holds every slot that two players leave free with connections that
 // never join and replaces them, at any age: every newcomer joins at its
 // first try, and the players stay. The newcomer is the real client, each try
-// a fresh one, in a process of its own on 127.0.0.1.
+// a fresh one, in a process of its own on 127.0.0.1. Its way to the host,
+// from its connect until its join has come, is its own and its machine's
+// delay: the hoarder opens nothing meanwhile (a newcomer starved of a core
+// for the deadline on that way would be past it, which no rule of the host
+// can help). From its join's arrival on, the hoarder goes on at its pace
+// while the join waits for the host's frame.
 TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
   const HoarderCase& c = GetParam();
   const auto broadcastPort = static_cast<std::uint16_t>(NetTest::TestPort(21130));
@@ -441,12 +462,9 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
   ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21131)), "", 512));
   Network::Hvx_Session* session = host.GetSessionForTesting();
   ASSERT_NE(session, nullptr);
-  // A small cap and a short deadline keep the test short. A newcomer holds
-  // its slot for half a deadline at the least, whatever the hoarder does
-  // (on the newcomer's own address, as long as the hoarder takes to open a
-  // connection for each of its slots at its pace), and its join is kept in
-  // the host's next frame: a second is far more than a busy machine takes
-  // to answer a join.
+  // A small cap and a short deadline keep the test short. A newcomer whose
+  // join has come holds its slot until the host's frame has answered it,
+  // however long that frame takes to come and whatever the hoarder does.
   constexpr std::uint32_t kCap = 16;
   constexpr std::chrono::milliseconds kDeadline{2000};
   session->SetMaxConnections(kCap);
@@ -472,7 +490,12 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
                          [](const std::string& line) { return line.rfind("join ", 0) == 0; });
   };
   for (int i = 0; i < kTries; ++i) {
+    hoarder.Hold();
+    const std::uint64_t asked = session->GetKeepRequests();
     newcomer.Tell("join " + std::to_string(port) + " newcomer" + std::to_string(i));
+    ASSERT_TRUE(NetApiTest::RunUntil(&host, {&newcomer},
+                                     [&] { return session->GetKeepRequests() > asked || answers() == i + 1; }));
+    hoarder.Release();
     ASSERT_TRUE(NetApiTest::RunUntil(&host, {&newcomer}, [&] { return answers() == i + 1; }));
     if (newcomer.lines.back() == "join ok") ++joined;
     const auto next = Hoarder::Clock::now() + kDeadline * 3 / 10;
