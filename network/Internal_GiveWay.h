@@ -3,11 +3,14 @@
 // session whose owner keeps connections (one with a keep deadline) is taken.
 //
 // A connection the owner has not kept is a peer that has not joined yet,
-// and the session cannot tell a player about to ask from a peer that only
-// holds a slot: the newcomer may be the player as much as any of them. So
-// while one of them holds a slot, the newcomer is never turned away. Of the
-// U connections not kept, the newest U/2 (rounded down) are young, the
-// others settled. The one that goes:
+// and until it asks, the session cannot tell a player about to ask from a
+// peer that only holds a slot: the newcomer may be the player as much as
+// any of them. So while one of them holds a slot, the newcomer is never
+// turned away. One that has asked to be kept and waits for its owner's
+// answer is not in the list at all: it holds its slot as a kept one does
+// (Hvx_Session::SetKeepRequestKind). Of the U connections in the list, the
+// newest U/2 (rounded down) are young, the others settled. The one that
+// goes:
 // - one past the keep deadline, the longest-waiting of those;
 // - else, of the addresses that have a settled connection, the one holding
 //   the most connections not kept (its young ones counted, and the newcomer
@@ -18,8 +21,8 @@
 //   have come, unless it is past the deadline unkept: whatever goes is
 //   older than it, so each one that comes makes it one place older, and it
 //   stays young that long. At the default cap that is over a hundred
-//   connections, far more than come in the moment a host takes to read and
-//   keep a join.
+//   connections, far more than come in the moment a peer takes to send its
+//   join once connected; from then on it is out of the list.
 // - From one address alone the connections go in the order accepted: a
 //   peer on the newcomer's address must open U connections after it to
 //   push it out.

@@ -73,6 +73,10 @@ struct NetworkEvent {
   // session keeps it, which a closed event's record no longer does: an
   // event still queued when its record is freed arrives with null.
   SocketRecord* record = nullptr;
+  // The session's number of the accepted connection the event is of (an
+  // accept, a message, a send's result, a close): see SocketRecord::number.
+  // 0 for every other event. Unlike the record, it stays with the event.
+  std::uint64_t connection = 0;
   NetAddress address;
   std::uint32_t messageKind = 0xFFFFFFFFu;
   std::uint8_t* payload = nullptr;

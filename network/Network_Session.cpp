@@ -57,7 +57,15 @@ NetworkEvent Hvx_Session::MakeEvent(NetworkEventKind kind, std::int32_t id, cons
                                     std::uint8_t* packet, bool failed, SocketRecord* record) {
   NetworkEvent event(kind, this, callback_, id, address, packet, failed);
   event.record = record;
+  if (record && record->isConnection) event.connection = record->number;
   event.ofConnection = kind == ConnectionAccepted || kind == ConnectionClosed;
+  return event;
+}
+
+NetworkEvent Hvx_Session::MakeClosedEvent(const SocketRecord& record) {
+  // The record is about to go: the event names its connection by number.
+  NetworkEvent event = MakeEvent(record.isConnection ? ConnectionClosed : SocketClosed, record.id, record.peerAddress);
+  if (record.isConnection) event.connection = record.number;
   return event;
 }
 
@@ -130,11 +138,11 @@ bool Hvx_Session::Close() {
   {
     ListLock lock(listLock_, true);
     for (SocketRecord* record : sockets_) {
-      closed.push_back(MakeEvent(SocketClosed, record->id, record->peerAddress));
+      closed.push_back(MakeClosedEvent(*record));
       FreeRecord(record);
     }
     for (SocketRecord* record : connections_) {
-      if (!record->closeReported) closed.push_back(MakeEvent(ConnectionClosed, record->id, record->peerAddress));
+      if (!record->closeReported) closed.push_back(MakeClosedEvent(*record));
       FreeRecord(record);
     }
     sockets_.clear();
@@ -330,7 +338,7 @@ void Hvx_Session::SelectPass(PAL::ThreadRecord* record, std::vector<PAL::NetPoll
       } else if ((socket->eventFlags & PollRead) && (socket->IsDatagram() || socket->listening || socket->connected)) {
         wanted = PAL::NetReadable;
         if (!socket->listening) {
-          if (!socket->credit) socket->credit = HVX_NEW InboundCredit(&wake_, maxQueuedEvents_, maxQueuedBytes_);
+          MakeCredit(*socket);
           // A datagram socket is read on regardless: what is past the bound
           // is dropped rather than left to pile up in the system.
           if (socket->IsStream() && socket->credit->Pause()) {
@@ -422,7 +430,7 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
     for (auto it = list.begin(); it != list.end(); ++it) {
       SocketRecord* candidate = *it;
       if (candidate->id == request->socketId && candidate->closing &&
-          (!connection || candidate->peerAddress == request->address)) {
+          (!connection || candidate->number == request->connection)) {
         found = it;
         break;
       }
@@ -456,8 +464,7 @@ void Hvx_Session::CarryOutCloseRequests(std::vector<NetworkEvent>& out, std::vec
     // Nobody uses the record any more: hand the peer what still fits, so
     // a message sent just before the close is not lost.
     if (socket->outgoingBytes.load() > 0) socket->FlushOutgoing(NowMs());
-    if (!socket->closeReported)
-      out.push_back(MakeEvent(connection ? ConnectionClosed : SocketClosed, socket->id, socket->peerAddress));
+    if (!socket->closeReported) out.push_back(MakeClosedEvent(*socket));
     list.erase(found);
     FreeRecord(socket);
     if (request->doneFlag) done.push_back(request->doneFlag);
@@ -533,19 +540,15 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
       return;
     }
     // Only this thread adds to or removes from the connection list, but the
-    // owner marks connections kept on its own thread, under the read lock
-    // (KeepConnection, which refuses one already closing). The look at
-    // which are kept and the close of the one that gives way are one step
-    // under the write lock: a connection kept before it is never the one to
-    // go, and one chosen to go is never kept (its owner learns it is gone,
-    // and tells its peer nothing).
+    // owner marks connections kept, and answers their requests to be kept,
+    // on its own thread, under the read lock (KeepConnection, which refuses
+    // one already closing). The look at which may give way and the close of
+    // the one that does are one step under the write lock: a connection kept
+    // before it is never the one to go, and one chosen to go is never kept
+    // (its owner learns it is gone, and tells its peer nothing).
     ListLock choosing(listLock_, true);
-    std::size_t open = 0;
     const long long now = NowMs();
-    SocketRecord* idlest = nullptr;  // without a keep deadline: the one to give way
     const long long keepDeadline = keepDeadlineMs_.load();
-    thread_local std::vector<UnkeptConnection> unkept;  // with one: every connection not kept
-    unkept.clear();
     NetAddress peerAddress;
     peerAddress.GetSockaddr() = peer;
     for (SocketRecord* connection : connections_) {
@@ -553,35 +556,27 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
         // The system holds one connection per peer address and port: a
         // record of this one is a connection that has ended, its port taken
         // again (on loopback at once) before its end was read here. It is
-        // reported closed now, ahead of the newcomer, so that the owner
-        // neither answers the newcomer on the dead connection nor takes its
-        // later close for the newcomer's.
+        // reported closed now, ahead of the newcomer; the owner tells the
+        // two apart by their numbers.
         RequestCloseRecordLocked(connection);
         connection->closeReported = true;
-        out.push_back(MakeEvent(ConnectionClosed, connection->id, connection->peerAddress));
-        continue;
+        out.push_back(MakeClosedEvent(*connection));
       }
-      if (connection->closing) continue;
-      ++open;
-      if (connection->kept.load()) continue;  // a joined player, however quiet
-      if (keepDeadline > 0) {
-        unkept.push_back(UnkeptConnection{connection->peerAddress.GetIPv4(), static_cast<std::uint32_t>(unkept.size()),
-                                          now - connection->acceptedAt > keepDeadline, connection});
-        continue;
-      }
-      const long long last = connection->lastMessageAt.load();
-      if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
     }
+    std::size_t open = 0;
     bool evicted = false;
-    if (open >= maxConnections_ && maxConnections_ > 0) {
-      // See Internal_GiveWay.h for who gives way where the owner keeps
-      // connections: never is a newcomer turned away for one not kept.
-      SocketRecord* givesWay = keepDeadline > 0 ? ChooseGivingWay(unkept, peer.sin_addr.s_addr) : idlest;
-      if (givesWay) {
-        RequestCloseRecordLocked(givesWay);  // its slot goes to the newcomer
-        evicted = true;
-        --open;
-      }
+    for (;;) {
+      SocketRecord* givesWay = nullptr;
+      open = SurveyConnections(now, keepDeadline, peer.sin_addr.s_addr, givesWay);
+      if (open < maxConnections_ || maxConnections_ == 0 || !givesWay) break;
+      // A request to be kept that reached this host before the choice holds
+      // the slot, read or not: the one chosen is read first, and chosen
+      // again when that shows one (or its peer's end).
+      if (keepRequestKind_.load() != kNoKeepRequest && ReadForKeepRequest(*givesWay, out)) continue;
+      RequestCloseRecordLocked(givesWay);  // its slot goes to the newcomer
+      evicted = true;
+      --open;
+      break;
     }
     choosing.Unlock();
     if (open >= maxConnections_) {
@@ -597,6 +592,7 @@ void Hvx_Session::Accept(SocketRecord* listener, std::vector<NetworkEvent>& out)
     connection->options = listener->options;
     connection->localAddress = listener->localAddress;
     connection->isConnection = true;
+    connection->number = ++lastConnectionNumber_;
     connection->connected = true;
     connection->lastMessageAt.store(now);
     connection->acceptedAt = now;
@@ -632,26 +628,75 @@ void Hvx_Session::RequestCloseRecordLocked(SocketRecord* socket) {
   socket->closing = true;
   NetworkEvent request = MakeEvent(CloseRequest, socket->id, socket->isConnection ? socket->peerAddress : NetAddress(),
                                    nullptr, socket->isConnection);
+  request.connection = socket->number;
   request.callback = nullptr;
   closeRequests_.push_back(request);
   wake_.Notify();
 }
 
+std::size_t Hvx_Session::SurveyConnections(long long now, long long keepDeadline, std::uint32_t newcomerHost,
+                                           SocketRecord*& givesWay) {
+  std::size_t open = 0;
+  SocketRecord* idlest = nullptr;  // without a keep deadline: the one to give way
+  thread_local std::vector<UnkeptConnection> unkept;  // with one: every connection that may give way
+  unkept.clear();
+  for (SocketRecord* connection : connections_) {
+    if (connection->closing) continue;
+    ++open;
+    // A joined player, however quiet, or a peer whose request to be kept
+    // waits for its owner's answer.
+    if (!connection->MayGiveWay()) continue;
+    if (keepDeadline > 0) {
+      unkept.push_back(UnkeptConnection{connection->peerAddress.GetIPv4(), static_cast<std::uint32_t>(unkept.size()),
+                                        now - connection->acceptedAt > keepDeadline, connection});
+      continue;
+    }
+    const long long last = connection->lastMessageAt.load();
+    if (now - last > idleTimeoutMs_ && (!idlest || last < idlest->lastMessageAt.load())) idlest = connection;
+  }
+  // See Internal_GiveWay.h for who gives way where the owner keeps
+  // connections: never is a newcomer turned away for one not kept.
+  givesWay = keepDeadline > 0 ? ChooseGivingWay(unkept, newcomerHost) : idlest;
+  return open;
+}
+
+bool Hvx_Session::ReadForKeepRequest(SocketRecord& connection, std::vector<NetworkEvent>& out) {
+  if (ReadStreamEvents(&connection, out)) RequestCloseRecordLocked(&connection);
+  return !connection.MayGiveWay() || connection.closing;
+}
+
+void Hvx_Session::MakeCredit(SocketRecord& socket) {
+  if (!socket.credit) socket.credit = HVX_NEW InboundCredit(&wake_, maxQueuedEvents_, maxQueuedBytes_);
+}
+
 void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>& out) {
+  if (ReadStreamEvents(socket, out)) RequestCloseRecord(socket);
+}
+
+bool Hvx_Session::ReadStreamEvents(SocketRecord* socket, std::vector<NetworkEvent>& out) {
+  MakeCredit(*socket);
   PacketList packets;
   InboundCredit* credit = socket->credit;
   std::size_t roomEvents = credit ? credit->RoomForEvents() : static_cast<std::size_t>(-1);
   std::size_t roomBytes = credit ? static_cast<std::size_t>(credit->RoomForBytes()) : static_cast<std::size_t>(-1);
-  if (!ThreadManager::LockMutex(socket->receiveMutex)) return;
+  if (!ThreadManager::LockMutex(socket->receiveMutex)) return false;
   if (!(socket->eventFlags & PollRead)) {  // handed to ReceiveNow since the poll began
     ThreadManager::UnlockMutex(socket->receiveMutex);
-    return;
+    return false;
   }
   bool closed = ReadStream(*socket, packets, roomEvents, roomBytes);
   ThreadManager::UnlockMutex(socket->receiveMutex);
+  const std::uint32_t keepRequestKind = keepRequestKind_.load();
   for (std::uint8_t* packet : packets) {
     NetworkEvent event = MakeEvent(DataReceived, socket->id, socket->peerAddress, packet, false, socket);
     event.ofConnection = socket->isConnection;
+    if (socket->isConnection && keepRequestKind != kNoKeepRequest && event.messageKind == keepRequestKind) {
+      // Seen here, before the owner's next frame: from now until the owner
+      // answers, the connection holds its slot. Only the first one counts.
+      auto none = SocketRecord::KeepRequest::None;
+      if (!socket->kept.load() && socket->keepRequest.compare_exchange_strong(none, SocketRecord::KeepRequest::Waiting))
+        keepRequests_.fetch_add(1);
+    }
     if (credit) {
       credit->Charge(event.packetLength);
       event.credit = credit;
@@ -664,7 +709,7 @@ void Hvx_Session::ReadConnected(SocketRecord* socket, std::vector<NetworkEvent>&
     socket->partialSince = 0;
   else if (socket->partialSince == 0 || !packets.empty())
     socket->partialSince = NowMs();  // a new message began
-  if (closed) RequestCloseRecord(socket);
+  return closed;
 }
 
 void Hvx_Session::FlushOutgoing(SocketRecord* socket) {
@@ -722,7 +767,7 @@ void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
         waiting.push_back(request);  // sent once the connect is over
         continue;
       } else if (socket && socket->IsStream()) {
-        target = FindConnection(request.socketId, request.address);
+        target = FindConnection(request.socketId, request.address, request.connection);
       }
       if (target) target->AddUse();
       jobs.push_back(Job{request, target});
@@ -750,6 +795,7 @@ void Hvx_Session::SendQueued(std::vector<NetworkEvent>& out) {
     job.request.FreePacket();
     out.push_back(MakeEvent(SendResult, job.request.socketId, job.request.address, nullptr, !sent));
     out.back().ofConnection = job.target && job.target->isConnection;
+    if (job.target && job.target->isConnection) out.back().connection = job.target->number;
   }
 }
 

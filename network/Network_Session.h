@@ -72,10 +72,16 @@ public:
   bool Connect(std::int32_t id, const NetAddress& address, std::int32_t timeoutMs = -1);
   // Ask the select thread to close a socket or one accepted connection.
   // With wait, returns once it was closed (or the session ended).
+  //
+  // The calls that name an accepted connection take its peer address and
+  // its number (NetworkEvent::connection): they act on that connection
+  // only, never on a later one from the same address and port, which has
+  // a number of its own. Number 0 names whichever open connection has the
+  // address.
   bool CloseSocket(std::int32_t id, bool wait);
-  bool CloseConnection(std::int32_t id, const NetAddress& peer, bool wait);
+  bool CloseConnection(std::int32_t id, const NetAddress& peer, bool wait, std::uint64_t number = 0);
   // The caller holds the socket-list lock.
-  SocketRecord* FindConnection(std::int32_t id, const NetAddress& peer);
+  SocketRecord* FindConnection(std::int32_t id, const NetAddress& peer, std::uint64_t number = 0);
   bool GetLocalAddress(std::int32_t id, NetAddress& out);
   bool GetPeerAddress(std::int32_t id, NetAddress& out);
   bool SetEventFlags(std::int32_t id, std::uint32_t flags);
@@ -86,9 +92,11 @@ public:
   // Frames the payload and sends it now on this thread, or, for a
   // QueueSends socket, leaves it to the select thread (SendResult follows).
   // flag is not read. A message larger than the maximum message size is
-  // refused.
+  // refused. On a listening socket, connection names the accepted
+  // connection by number as well as by address (see CloseConnection).
   bool Send(std::int32_t id, std::uint32_t messageKind, const void* data, std::uint32_t size,
-            const NetAddress& address, std::int32_t* sentOut = nullptr, bool flag = true);
+            const NetAddress& address, std::int32_t* sentOut = nullptr, bool flag = true,
+            std::uint64_t connection = 0);
   // Reads a socket that the select thread does not read, appending one
   // DataReceived event per whole message. Waits for data (at most the
   // receive timeout) unless the socket is non-blocking. False when nothing
@@ -160,28 +168,49 @@ public:
   // For owners that keep the connections of peers that join (0, the
   // default, sets none, for owners that keep no connections). With a
   // deadline, a newcomer that finds every slot taken is turned away only
-  // when every open connection is kept: otherwise one not kept gives it
-  // its slot, whatever its age and however much it sends. First one its
-  // owner has not kept this long after its accept; else, of all but the
-  // newest half of them, the longest-waiting one of the peer address
-  // holding the most (see Internal_GiveWay.h). So a newcomer stays for at
-  // least half as many later connections as there are slots not kept,
-  // whatever their addresses (one fewer than there are such slots when all
-  // come from its own address), and a peer that replaces its connections,
-  // at any age and rate, never pushes out one of an address holding fewer
-  // once one of its own is older than the newest half (as one is once it
-  // holds more than half of the slots).
+  // when every open connection is kept or waits for its owner's answer to
+  // its request to be kept (see SetKeepRequestKind): otherwise one of the
+  // others gives it its slot, whatever its age and however much it sends.
+  // First one its owner has not kept this long after its accept; else, of
+  // all but the newest half of them, the longest-waiting one of the peer
+  // address holding the most (see Internal_GiveWay.h). So a newcomer that
+  // has not asked yet stays for at least half as many later connections as
+  // there are such slots, whatever their addresses (one fewer than there
+  // are such slots when all come from its own address), one that has asked
+  // stays until its owner answers, and a peer that replaces its
+  // connections, at any age and rate, never pushes out one of an address
+  // holding fewer once one of its own is older than the newest half (as
+  // one is once it holds more than half of the slots).
   void SetKeepDeadline(std::uint32_t ms) { keepDeadlineMs_.store(ms); }
   // Marks an accepted connection as one its owner keeps (a player who has
   // joined), or no longer keeps: a kept one ends only by its peer's close,
-  // the send or message timeouts, or the owner's close. False when there is
-  // no such connection, or when it is closing: one chosen to give way to a
-  // newcomer is never kept, and one kept is never chosen (the choice and
-  // the keep never interleave).
-  bool KeepConnection(std::int32_t id, const NetAddress& peer, bool keep);
+  // the send or message timeouts, or the owner's close. Either answers its
+  // peer's request to be kept. False when there is no such connection, or
+  // when it is closing: one chosen to give way to a newcomer is never kept,
+  // and one kept is never chosen (the choice and the keep never
+  // interleave).
+  bool KeepConnection(std::int32_t id, const NetAddress& peer, bool keep, std::uint64_t number = 0);
+  // The kind of message with which a peer asks its owner to keep its
+  // connection (a join); none by default. From the moment the session has
+  // such a message whole from a connection not kept, read or still in the
+  // system's buffer, until its owner answers it (KeepConnection, or
+  // AnswerKeepRequest when it keeps it not), the connection never gives
+  // way to a newcomer: it counts as kept, and the keep deadline does not
+  // apply to it. Only a connection's first request counts: once answered,
+  // it is one not kept as any other. Set before connections come.
+  static constexpr std::uint32_t kNoKeepRequest = 0xFFFFFFFFu;
+  void SetKeepRequestKind(std::uint32_t messageKind) { keepRequestKind_.store(messageKind); }
+  // The owner has answered a connection's request to be kept without
+  // keeping it (or has handled a message of that kind it could not read):
+  // the request holds its slot no longer. A kept connection stays kept.
+  // False when there is no such connection.
+  bool AnswerKeepRequest(std::int32_t id, const NetAddress& peer, std::uint64_t number = 0);
   // Connections closed to make room for a newcomer: idle ones without a
   // keep deadline, ones not kept with one.
   std::uint64_t GetEvictedIdleConnections() const { return evictedIdle_.load(); }
+  // Requests to be kept that have held a slot: the first of each connection
+  // not kept (see SetKeepRequestKind), counted as the session has them.
+  std::uint64_t GetKeepRequests() const { return keepRequests_.load(); }
   std::uint64_t GetDroppedDatagrams() const { return droppedDatagrams_.load(); }
   std::uint64_t GetRefusedConnections() const { return refusedConnections_.load(); }
   void SetUserData(void* data) { userData_ = data; }
@@ -197,7 +226,19 @@ private:
   void SendQueued(std::vector<NetworkEvent>& out);
   void FinishConnect(SocketRecord* record, std::vector<NetworkEvent>& out);
   void Accept(SocketRecord* listener, std::vector<NetworkEvent>& out);
+  // Counts the open connections and names the one that gives way to a
+  // newcomer at the cap (null when none may); the caller holds the
+  // socket-list lock for writing.
+  std::size_t SurveyConnections(long long now, long long keepDeadline, std::uint32_t newcomerHost,
+                                SocketRecord*& givesWay);
+  // Reads a connection chosen to give way, with the socket-list lock held:
+  // true when that showed a request to be kept, or its peer's end.
+  bool ReadForKeepRequest(SocketRecord& connection, std::vector<NetworkEvent>& out);
   void ReadConnected(SocketRecord* record, std::vector<NetworkEvent>& out);
+  // What ReadConnected reads; true when the stream is to be closed.
+  bool ReadStreamEvents(SocketRecord* socket, std::vector<NetworkEvent>& out);
+  // The socket's inbound bound, made the first time it is read.
+  void MakeCredit(SocketRecord& socket);
   void ReadDatagrams(SocketRecord* record, std::vector<NetworkEvent>& out);
   void Queue(std::vector<NetworkEvent>& events, PAL::ThreadRecord* producer);
   // The dispatcher's idle watcher: a consumer with nothing to deliver polls
@@ -207,7 +248,7 @@ private:
   // Whether an idle consumer may read this stream; the caller holds the read
   // mutex and the socket-list lock.
   bool IsWatchable(const SocketRecord& record) const;
-  bool RequestClose(std::int32_t id, const NetAddress* peer, bool wait);
+  bool RequestClose(std::int32_t id, const NetAddress* peer, std::uint64_t number, bool wait);
   // The select thread's own close of a record it found dead.
   void RequestCloseRecord(SocketRecord* record);
   // The same with the socket-list lock held for writing.
@@ -236,6 +277,8 @@ private:
   bool ReceiveDatagrams(SocketRecord& record, long long deadline, NetworkEventList& events);
   NetworkEvent MakeEvent(NetworkEventKind kind, std::int32_t id, const NetAddress& address,
                          std::uint8_t* packet = nullptr, bool failed = false, SocketRecord* record = nullptr);
+  // SocketClosed or ConnectionClosed of a record about to go.
+  NetworkEvent MakeClosedEvent(const SocketRecord& record);
 
   EventDispatcher dispatcher_;
   PAL::ThreadManager* threads_ = nullptr;
@@ -281,9 +324,12 @@ private:
   std::uint32_t incompleteTimeoutMs_ = 30000;
   std::uint32_t idleTimeoutMs_ = 10000;
   std::atomic<std::uint32_t> keepDeadlineMs_{0};  // set while the select thread runs
+  std::atomic<std::uint32_t> keepRequestKind_{kNoKeepRequest};
+  std::uint64_t lastConnectionNumber_ = 0;  // select thread only
   std::atomic<std::uint64_t> droppedDatagrams_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::atomic<std::uint64_t> evictedIdle_{0};
+  std::atomic<std::uint64_t> keepRequests_{0};
   void* userData_ = nullptr;
 };
 

@@ -34,9 +34,11 @@ SocketRecord* Hvx_Session::UseSocket(std::int32_t id) {
   return socket;
 }
 
-SocketRecord* Hvx_Session::FindConnection(std::int32_t id, const NetAddress& peer) {
+SocketRecord* Hvx_Session::FindConnection(std::int32_t id, const NetAddress& peer, std::uint64_t number) {
   for (SocketRecord* connection : connections_)
-    if (connection->id == id && !connection->closing && connection->peerAddress == peer) return connection;
+    if (connection->id == id && !connection->closing && connection->peerAddress == peer &&
+        (number == 0 || connection->number == number))
+      return connection;
   return nullptr;
 }
 
@@ -153,23 +155,24 @@ bool Hvx_Session::Connect(std::int32_t id, const NetAddress& address, std::int32
   return connected;
 }
 
-bool Hvx_Session::CloseSocket(std::int32_t id, bool wait) { return RequestClose(id, nullptr, wait); }
+bool Hvx_Session::CloseSocket(std::int32_t id, bool wait) { return RequestClose(id, nullptr, 0, wait); }
 
-bool Hvx_Session::CloseConnection(std::int32_t id, const NetAddress& peer, bool wait) {
-  return RequestClose(id, &peer, wait);
+bool Hvx_Session::CloseConnection(std::int32_t id, const NetAddress& peer, bool wait, std::uint64_t number) {
+  return RequestClose(id, &peer, number, wait);
 }
 
-bool Hvx_Session::RequestClose(std::int32_t id, const NetAddress* peer, bool wait) {
+bool Hvx_Session::RequestClose(std::int32_t id, const NetAddress* peer, std::uint64_t number, bool wait) {
   if (!running_) return false;
   CloseDoneFlag flag;
   {
     // Waits for the lock: answering "closed" while nothing was queued would
     // report a failure as success.
     ListLock lock(listLock_, true);
-    SocketRecord* socket = peer ? FindConnection(id, *peer) : FindSocket(id);
+    SocketRecord* socket = peer ? FindConnection(id, *peer, number) : FindSocket(id);
     if (!socket) return false;
     socket->closing = true;
     NetworkEvent request = MakeEvent(CloseRequest, id, peer ? *peer : NetAddress(), nullptr, peer != nullptr);
+    request.connection = socket->number;
     request.callback = nullptr;
     request.doneFlag = wait ? &flag : nullptr;
     closeRequests_.push_back(request);
@@ -210,12 +213,24 @@ bool Hvx_Session::SetEventFlags(std::int32_t id, std::uint32_t flags) {
   return true;
 }
 
-bool Hvx_Session::KeepConnection(std::int32_t id, const NetAddress& peer, bool keep) {
+bool Hvx_Session::KeepConnection(std::int32_t id, const NetAddress& peer, bool keep, std::uint64_t number) {
   if (!running_) return false;
   ListLock lock(listLock_, false);
-  SocketRecord* connection = FindConnection(id, peer);
+  SocketRecord* connection = FindConnection(id, peer, number);
   if (!connection || connection->closing) return false;
   connection->kept = keep;
+  connection->keepRequest = SocketRecord::KeepRequest::Answered;
+  return true;
+}
+
+bool Hvx_Session::AnswerKeepRequest(std::int32_t id, const NetAddress& peer, std::uint64_t number) {
+  if (!running_) return false;
+  // The read lock is enough: the choice of who gives way holds the write
+  // lock, so it sees the request either waiting or answered, never between.
+  ListLock lock(listLock_, false);
+  SocketRecord* connection = FindConnection(id, peer, number);
+  if (!connection) return false;
+  connection->keepRequest = SocketRecord::KeepRequest::Answered;
   return true;
 }
 

@@ -70,7 +70,7 @@ bool Hvx_Session::SendOn(SocketRecord& target, std::uint32_t messageKind, const 
 }
 
 bool Hvx_Session::Send(std::int32_t id, std::uint32_t messageKind, const void* data, std::uint32_t size,
-                       const NetAddress& address, std::int32_t* sentOut, bool) {
+                       const NetAddress& address, std::int32_t* sentOut, bool, std::uint64_t connectionNumber) {
   if (size > maxMessageSize_ - MessageHeader::kSize || (size > 0 && !data)) return false;
   SocketRecord* socket = UseSocket(id);
   if (!socket) return false;
@@ -81,6 +81,7 @@ bool Hvx_Session::Send(std::int32_t id, std::uint32_t messageKind, const void* d
       {
         ThreadManager::WriteLockRWLock(listLock_);
         queuedSends_.push_back(MakeEvent(SendRequest, id, address, packet));
+        queuedSends_.back().connection = connectionNumber;
         ThreadManager::UnlockRWLock(listLock_);
       }
       wake_.Notify();
@@ -90,7 +91,7 @@ bool Hvx_Session::Send(std::int32_t id, std::uint32_t messageKind, const void* d
     if (address == socket->peerAddress) sent = SendOn(*socket, messageKind, data, size, sentOut);
   } else if (socket->IsStream()) {
     ThreadManager::ReadLockRWLock(listLock_);
-    SocketRecord* connection = FindConnection(id, address);
+    SocketRecord* connection = FindConnection(id, address, connectionNumber);
     if (connection) connection->AddUse();
     ThreadManager::UnlockRWLock(listLock_);
     if (connection) {

@@ -121,6 +121,22 @@ public:
   // The owner keeps this connection (its peer has joined something): it is
   // never closed to make room, however long it stays quiet.
   std::atomic<bool> kept{false};
+  // The session's number for an accepted connection, from 1 up and never
+  // given to another connection of the session: a later connection from
+  // the same peer address and port is told apart by it.
+  std::uint64_t number = 0;
+  // Where its peer's request to be kept stands (see
+  // Hvx_Session::SetKeepRequestKind). Set where the stream is read, under
+  // the session's read mutex; answered on the owner's thread.
+  enum class KeepRequest : std::uint8_t {
+    None,      // none has come
+    Waiting,   // one came, and the owner has not answered it yet
+    Answered,  // the owner answered one: later ones hold nothing
+  };
+  std::atomic<KeepRequest> keepRequest{KeepRequest::None};
+  // Neither kept nor waiting for its owner's answer: a connection that may
+  // give its slot to a newcomer.
+  bool MayGiveWay() const { return !kept.load() && keepRequest.load() != KeepRequest::Waiting; }
 
   // ---- Outgoing buffer ----
   // Bytes the peer has not taken yet, in order, from outgoingStart on; under

@@ -110,8 +110,10 @@ bool HvxNet::Start(bool asServer, NetMessageCallback callback, const Core::Strin
       return false;
     }
     // Players hold their connections (they are kept once joined); a peer
-    // that has not joined gives way to a newcomer when the slots run out.
+    // that has not joined gives way to a newcomer when the slots run out,
+    // unless its join has come and waits for this object's next frame.
     session_->SetKeepDeadline(joinDeadlineMs_);
+    session_->SetKeepRequestKind(Wire::MessageCode(MessageId::JoinRequest));
     messageCallback_ = callback;
     eventWaitTime_ = eventWaitTime;
     eventTimeBudget_ = eventTimeBudget;
@@ -411,9 +413,11 @@ void HvxNet::PeriodicTickClient() {
 
 // ---- Sending -----------------------------------------------------------------------------
 
-bool HvxNet::SendRaw(std::int32_t role, MessageId id, const std::vector<std::uint8_t>& data, const NetAddress& to) {
+bool HvxNet::SendRaw(std::int32_t role, MessageId id, const std::vector<std::uint8_t>& data, const NetAddress& to,
+                     std::uint64_t connection) {
   if (!session_) return false;
-  return session_->Send(role, Wire::MessageCode(id), data.data(), static_cast<std::uint32_t>(data.size()), to);
+  return session_->Send(role, Wire::MessageCode(id), data.data(), static_cast<std::uint32_t>(data.size()), to, nullptr,
+                        true, connection);
 }
 
 bool HvxNet::KeepSent(std::uint32_t id, const void* data, std::uint32_t size, std::uint32_t to, bool reliable) {
@@ -451,7 +455,7 @@ bool HvxNet::Send(std::uint32_t messageId, const void* data, std::uint32_t size,
   for (HvxPlayer* player : (group ? group : roster_.AllPlayers().Get())->GetPlayers()) {
     if (player->IsLocal()) continue;
     if (!session_->Send(reliable ? kServerStreamRole : kServerDatagramRole, messageId, data, size,
-                        player->GetAddress()))
+                        player->GetAddress(), nullptr, true, player->GetConnection()))
       all = false;
   }
   return all;
@@ -467,7 +471,7 @@ bool HvxNet::SendToPlayer(std::uint32_t messageId, const void* data, std::uint32
   if (isServer_) {
     if (!isHosting_ || !player) return false;
     return session_->Send(reliable ? kServerStreamRole : kServerDatagramRole, messageId, data, size,
-                          player->GetAddress());
+                          player->GetAddress(), nullptr, true, player->GetConnection());
   }
   if (!isConnected_) return false;
   return session_->Send(reliable ? kClientStreamRole : kClientDatagramRole, messageId, data, size, serverAddress_);
@@ -521,7 +525,8 @@ bool HvxNet::DropPlayer(HvxPlayer* player) {
     Send(Wire::MessageCode(MessageId::PlayerLeft), record.data(), static_cast<std::uint32_t>(record.size()), nullptr, true);
     // A player the game drops is disconnected: its connection, kept while it
     // played, would otherwise hold a slot for nobody.
-    if (!local && session_) session_->CloseConnection(kServerStreamRole, player->GetAddress(), false);
+    if (!local && session_)
+      session_->CloseConnection(kServerStreamRole, player->GetAddress(), false, player->GetConnection());
   }
   if (local) {
     if (isConnected_) EndClientConnection();

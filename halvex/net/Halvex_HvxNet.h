@@ -158,6 +158,7 @@ public:
   HvxPlayer* QueryPlayerByAddress(const Network::NetAddress& address) const {
     return roster_.QueryPlayerByAddress(address);
   }
+  HvxPlayer* QueryPlayerByConnection(std::uint64_t number) const { return roster_.QueryPlayerByConnection(number); }
   HvxPlayer* GetLocalPlayer() const override { return roster_.Local().Get(); }
   PlayerDevices QueryPlayerDevices(std::uint32_t playerId) const override;
   std::vector<HvxPlayer*> GetPlayers() const;
@@ -272,8 +273,10 @@ private:
   bool Notify(NetMessage* message);
   void EndClientConnection();
   void EndSession();
+  // connection: the host's number of the connection to send on (0 for a
+  // client's own stream).
   bool SendRaw(std::int32_t role, MessageId id, const std::vector<std::uint8_t>& data,
-               const Network::NetAddress& to);
+               const Network::NetAddress& to, std::uint64_t connection = 0);
   bool SendTextPayload(bool reliable, std::uint32_t groupField, const Core::String& text, HvxGroup* group,
                        HvxPlayer* player, bool echo);
   std::vector<std::uint8_t> BuildAdvertisement(std::uint32_t playerCount) const;
@@ -285,10 +288,10 @@ private:
   bool RelayShareCovers(std::uint32_t sender, std::uint32_t size, std::uint32_t recipients);
   // One received message through the table: its row, then who sent it and
   // on which socket, then its reader and handler.
-  bool HandleMessage(std::int32_t role, const Network::NetAddress& from, std::uint32_t messageId,
-                     const std::uint8_t* payload, std::uint32_t size);
+  bool HandleMessage(std::int32_t role, const Network::NetAddress& from, std::uint64_t connection,
+                     std::uint32_t messageId, const std::uint8_t* payload, std::uint32_t size);
   bool MayArrive(const Internal::NetMessageRule& rule, std::int32_t role, const Network::NetAddress& from) const;
-  bool ReplyToJoin(const Network::NetAddress& to, std::int32_t code);
+  bool ReplyToJoin(const Internal::NetInbound& join, std::int32_t code);
   // The handlers the table names (Halvex_HvxNetMessages.cpp): the server's,
   // then a client's.
   bool OnJoinRequest(const Internal::NetInbound& message, const Internal::JoinRequestPayload& request);

@@ -3,6 +3,7 @@
 #include "core/Core_Memory.h"
 #include "halvex/net/Internal_HvxNetShared.h"
 #include "network/Network_NetworkEvent.h"
+#include "network/Network_Session.h"
 
 namespace Halvex {
 
@@ -35,9 +36,15 @@ bool HvxNet::ClientDispatch(NetworkEvent* event) {
 void HvxNet::HandleEvent(NetworkEvent& event, bool server) {
   switch (event.kind) {
     case Network::DataReceived:
-      if (!event.payload && event.payloadLength) return;
-      CountMessage(event.messageKind,
-                   HandleMessage(event.socketId, event.address, event.messageKind, event.payload, event.payloadLength));
+      if (event.payload || !event.payloadLength)
+        CountMessage(event.messageKind, HandleMessage(event.socketId, event.address, event.connection,
+                                                      event.messageKind, event.payload, event.payloadLength));
+      // A join, whatever became of it, has been answered now: if it did not
+      // make a player, it holds its connection's slot no longer (the session
+      // holds it from the join's arrival to this frame).
+      if (server && event.connection != 0 && event.messageKind == Wire::MessageCode(MessageId::JoinRequest) &&
+          Wire::registeredNet == this && session_)
+        session_->AnswerKeepRequest(event.socketId, event.address, event.connection);
       return;
     case Network::SocketClosed: {
       const std::int32_t role = server ? kServerStreamRole : kClientStreamRole;
@@ -52,7 +59,9 @@ void HvxNet::HandleEvent(NetworkEvent& event, bool server) {
     }
     case Network::ConnectionClosed:
       if (!server || event.socketId != kServerStreamRole) return;
-      if (HvxPlayer* player = QueryPlayerByAddress(event.address))
+      // The player who joined on that very connection: a later connection
+      // from the same address and port is another peer.
+      if (HvxPlayer* player = QueryPlayerByConnection(event.connection))
         if (!player->IsLocal()) DropPlayer(player);
       return;
     default:
@@ -63,7 +72,7 @@ void HvxNet::HandleEvent(NetworkEvent& event, bool server) {
 void HvxNet::HandleMessageForTesting(std::int32_t socketId, const NetAddress& from, std::uint32_t messageId,
                                      const std::uint8_t* payload, std::uint32_t size) {
   if (Wire::registeredNet != this) return;
-  CountMessage(messageId, HandleMessage(socketId, from, messageId, payload, size));
+  CountMessage(messageId, HandleMessage(socketId, from, 0, messageId, payload, size));
 }
 
 void HvxNet::CountMessage(std::uint32_t messageId, bool handled) {
@@ -139,21 +148,23 @@ bool HvxNet::MayArrive(const Internal::NetMessageRule& rule, std::int32_t role, 
   return false;
 }
 
-bool HvxNet::HandleMessage(std::int32_t role, const NetAddress& from, std::uint32_t messageId,
-                           const std::uint8_t* payload, std::uint32_t size) {
+bool HvxNet::HandleMessage(std::int32_t role, const NetAddress& from, std::uint64_t connection,
+                           std::uint32_t messageId, const std::uint8_t* payload, std::uint32_t size) {
   const Internal::NetMessageRule* rule = Internal::FindNetMessageRule(MessageTable(), isServer_ != 0, messageId);
   if (!rule || size < rule->minSize || !MayArrive(*rule, role, from)) return false;
   Internal::NetInbound message;
   message.role = role;
   message.from = from;
+  message.connection = connection;
   message.id = messageId;
   message.payload = payload;
   message.size = size;
   Core::SmartPtr<HvxPlayer> sender;
   if (rule->from == Internal::NetSender::kPlayer) {
-    // Whoever sent it is the player of the address it came from; the ids a
-    // message names must be that player's.
-    sender = QueryPlayerByAddress(from);
+    // Whoever sent it is the player of the connection it came on (of the
+    // address, for a datagram); the ids a message names must be that
+    // player's.
+    sender = connection != 0 ? QueryPlayerByConnection(connection) : QueryPlayerByAddress(from);
     if (!sender || sender->IsLocal()) return false;
     message.sender = sender.Get();
   }

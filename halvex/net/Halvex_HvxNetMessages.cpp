@@ -96,37 +96,41 @@ std::span<const Internal::NetMessageRule> HvxNet::MessageTable() {
 
 // ---- Received by the server --------------------------------------------------------------
 
-bool HvxNet::ReplyToJoin(const NetAddress& to, std::int32_t code) {
+bool HvxNet::ReplyToJoin(const Internal::NetInbound& join, std::int32_t code) {
   std::vector<std::uint8_t> reply;
   Wire::PutI32(reply, code);
-  SendRaw(kServerStreamRole, MessageId::JoinReply, reply, to);
+  // On the connection the join came on, or on none: never on a later one
+  // from the same address and port.
+  SendRaw(kServerStreamRole, MessageId::JoinReply, reply, join.from, join.connection);
   return true;
 }
 
 bool HvxNet::OnJoinRequest(const Internal::NetInbound& message, const Internal::JoinRequestPayload& request) {
   const NetAddress& from = message.from;
   // One player per connection: a second request on it is not a new player.
-  if (QueryPlayerByAddress(from)) return false;
-  if (!Internal::IsAcceptableNetName(request.player.name)) return ReplyToJoin(from, kJoinRefused);
-  if (roster_.AllPlayers()->GetSize() >= maxPlayers_) return ReplyToJoin(from, kJoinFull);
+  if (message.connection != 0 ? QueryPlayerByConnection(message.connection) : QueryPlayerByAddress(from)) return false;
+  if (!Internal::IsAcceptableNetName(request.player.name)) return ReplyToJoin(message, kJoinRefused);
+  if (roster_.AllPlayers()->GetSize() >= maxPlayers_) return ReplyToJoin(message, kJoinFull);
   const bool hasPassword = session_ ? session_->HasPassword() : false;
-  if (hasPassword && request.password != session_->GetPassword()) return ReplyToJoin(from, kJoinBadPassword);
+  if (hasPassword && request.password != session_->GetPassword()) return ReplyToJoin(message, kJoinBadPassword);
   // Only the name is taken from the record. The address is the one the
   // connection came from (datagrams go there, so a peer cannot point them
   // at a third party), and no joining player is the host.
   Core::SmartPtr<HvxPlayer> newcomer = HVX_NEW HvxPlayer(request.player.name, false, false, from);
+  newcomer->SetConnection(message.connection);
   newcomer->SetID(++Wire::playerCounter);
-  if (QueryPlayerByID(newcomer->GetID())) return ReplyToJoin(from, kJoinIdTaken);
-  if (!Notify(HVX_NEW NetPlayerMessage(kNetPlayerJoinRequest, newcomer.Get()))) return ReplyToJoin(from, kJoinRefused);
+  if (QueryPlayerByID(newcomer->GetID())) return ReplyToJoin(message, kJoinIdTaken);
+  if (!Notify(HVX_NEW NetPlayerMessage(kNetPlayerJoinRequest, newcomer.Get()))) return ReplyToJoin(message, kJoinRefused);
   if (Wire::registeredNet != this || !isHosting_) return false;
   // A player's connection is never taken for a newcomer's, however quiet
   // the player stays: only connections that joined nobody are. So it is
-  // kept before the newcomer is told it joined, and one the session has
-  // already let go (given way to a later connection while this join waited
-  // to be taken in, or closed by its peer) is answered nothing and joins
-  // nobody: its peer sees the close, as one turned away at the cap does.
-  if (session_ && !session_->KeepConnection(kServerStreamRole, from, true)) return false;
-  ReplyToJoin(from, static_cast<std::int32_t>(newcomer->GetID()));
+  // kept before the newcomer is told it joined (the session held its slot
+  // from the join's arrival until now), and one the session has already
+  // let go (closed or reset by its peer while this join waited to be taken
+  // in) is answered nothing and joins nobody: its peer sees the close, as
+  // one turned away at the cap does.
+  if (session_ && !session_->KeepConnection(kServerStreamRole, from, true, message.connection)) return false;
+  ReplyToJoin(message, static_cast<std::int32_t>(newcomer->GetID()));
   SendPlayerList(newcomer.Get());
   AddPlayer(newcomer.Get());
   return true;

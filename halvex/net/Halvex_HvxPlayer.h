@@ -31,6 +31,12 @@ public:
   void SetSynchronised(bool value) { synchronised_ = value ? 1 : 0; }
   const Network::NetAddress& GetAddress() const { return address_; }
   void SetAddress(const Network::NetAddress& address) { address_ = address; }
+  // On a host, the session's number of the connection the player joined
+  // on: what is sent to the player, and the player's leave, go to that
+  // connection only, never to a later one from the same address and port.
+  // 0 for the host's own player and on a client.
+  std::uint64_t GetConnection() const { return connection_; }
+  void SetConnection(std::uint64_t number) { connection_ = number; }
   // The host's own player reads the application's devices; everyone else
   // the remote ones (null on a client).
   Input::Keyboard* GetKeyboard() const;
@@ -50,6 +56,7 @@ private:
   std::uint8_t isLocal_ = 0;
   std::uint8_t isHost_ = 0;
   Network::NetAddress address_;
+  std::uint64_t connection_ = 0;
   std::uint8_t synchronised_ = 0;
   double pingTime_ = 0.0;
 };

@@ -23,6 +23,13 @@ HvxPlayer* HvxRoster::QueryPlayerByAddress(const Network::NetAddress& address) c
   return nullptr;
 }
 
+HvxPlayer* HvxRoster::QueryPlayerByConnection(std::uint64_t number) const {
+  if (number == 0) return nullptr;
+  for (const auto& player : allPlayers_->Players())
+    if (player->GetConnection() == number) return player.Get();
+  return nullptr;
+}
+
 HvxGroup* HvxRoster::QueryGroup(std::uint32_t id, HvxPlayer* owner) const {
   if (!owner) owner = localPlayer_.Get();
   for (const auto& group : groups_)

@@ -32,6 +32,9 @@ public:
   HvxPlayer* QueryPlayerByID(std::uint32_t playerId) const;
   HvxPlayer* QueryPlayer(const Core::String& name) const;
   HvxPlayer* QueryPlayerByAddress(const Network::NetAddress& address) const;
+  // The player who joined on that connection (see HvxPlayer::GetConnection);
+  // null for 0.
+  HvxPlayer* QueryPlayerByConnection(std::uint64_t number) const;
   // A group of that id or name that has no owner or the given one (null:
   // this machine's player).
   HvxGroup* QueryGroup(std::uint32_t id, HvxPlayer* owner) const;

@@ -39,6 +39,9 @@ enum class NetChannel : std::uint8_t {
 struct NetInbound {
   std::int32_t role = 0;
   Network::NetAddress from;
+  // The host's number of the connection it came on; 0 for a datagram, and
+  // for whatever a client receives.
+  std::uint64_t connection = 0;
   std::uint32_t id = 0;
   const std::uint8_t* payload = nullptr;
   std::uint32_t size = 0;

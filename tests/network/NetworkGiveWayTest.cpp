@@ -25,7 +25,11 @@ struct Holder {
   int host;
   bool kept;     // kept by the owner
   bool overdue;  // accepted more than the keep deadline before the others
+  bool asks = false;  // has asked to be kept (the session has its request), not answered
 };
+
+// The kind of message with which the peers ask to be kept.
+constexpr std::uint32_t kAsk = 5;
 
 class GiveWaySession : public NetworkTest {
 protected:
@@ -39,6 +43,7 @@ protected:
     // run, after them: the first of those past the deadline is the same.
     constexpr std::uint32_t kShortDeadlineMs = 200;
     server->SetKeepDeadline(anyOverdue ? kShortDeadlineMs : 3600000);
+    server->SetKeepRequestKind(kAsk);
     ASSERT_TRUE(server->Host(Loopback(port), 16));
     bool sleptPastDeadline = false;
     for (const Holder& holder : holders) {
@@ -52,6 +57,9 @@ protected:
       accepted.push_back(Recorder::Get().OfKind(Network::ConnectionAccepted, server).back().address);
       if (holder.kept) {
         ASSERT_TRUE(server->KeepConnection(Network::kHostSocketId, accepted.back(), true));
+      }
+      if (holder.asks) {
+        ASSERT_NO_FATAL_FAILURE(Ask(accepted.size() - 1, "ask"));
       }
     }
     ASSERT_EQ(server->GetConnectionCount(Network::kHostSocketId), holders.size());
@@ -75,6 +83,17 @@ protected:
     const NetAddress gone = Recorder::Get().OfKind(Network::ConnectionClosed, server).back().address;
     givesWay = static_cast<int>(std::find(accepted.begin(), accepted.end(), gone) - accepted.begin());
     ASSERT_EQ(Recorder::Get().Count(Network::ConnectionClosed, server), closed + 1);
+  }
+  // Connection i asks to be kept (saying what), and the session has the
+  // request: its owner was handed it.
+  void Ask(std::size_t i, const std::string& what) {
+    ASSERT_TRUE(RawWrite(peers[i], Framed(kAsk, what)));
+    ASSERT_TRUE(PumpUntil({server}, [&] { return Heard(i, kAsk, what); })) << "connection " << i << " asked";
+  }
+  bool Heard(std::size_t i, std::uint32_t kind, const std::string& said) {
+    for (const Recorded& event : Recorder::Get().OfKind(Network::DataReceived, server))
+      if (event.messageKind == kind && event.payload == said && event.address == accepted[i]) return true;
+    return false;
   }
   // The kept ones are all still there, and heard.
   void ExpectKeptHeard(const std::vector<Holder>& holders) {
@@ -146,6 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
         GiveWayCase{"ATie", {{2, true, false}, {3, false, false}, {4, false, false}, {2, false, false}}, {5}, {1}},
         // Kept connections never give way: only now is a newcomer turned away.
         GiveWayCase{"EverySlotKept", {{2, true, false}, {3, true, false}, {4, true, false}}, {5}, {-1}},
+        // A connection whose request to be kept waits for its owner's answer
+        // holds its slot as a kept one does: without it, the newcomer's own
+        // address (holding as many, and longer) would have given way.
+        GiveWayCase{"ARequestWaitingForItsAnswer",
+                    {{2, true, false}, {2, false, false, true}, {3, false, false}, {3, false, false}}, {2}, {2}},
+        // Past the deadline, but asking: the deadline no longer applies.
+        GiveWayCase{"OverdueWithARequestWaiting",
+                    {{2, false, true, true}, {3, false, false}, {3, false, false}, {2, true, false}}, {4}, {1}},
+        // Kept or asking, every one: the newcomer is turned away.
+        GiveWayCase{"EverySlotKeptOrAsking", {{2, true, false}, {3, false, false, true}, {4, false, false, true}}, {5},
+                    {-1}},
         // One address goes in the order accepted: a newcomer (4) stays until
         // its address has opened as many connections as there are slots
         // not kept.
@@ -244,6 +274,62 @@ INSTANTIATE_TEST_SUITE_P(
         SurvivalCase{"FromEveryAddressInTurn", Cat({{{2, true, false}}, OneEach(10, 8)}),
                      {kNewcomerHost, 10, 11, 12, 13, 14, 15, 16, 17}, 4}),
     [](const ::testing::TestParamInfo<SurvivalCase>& info) { return std::string(info.param.name); });
+
+// A request to be kept that has reached the host holds its connection's
+// slot though the session has not read it yet. The listening socket is
+// left unpolled while the newcomer connects and asks at once, and three
+// more connect behind it from its address; then all four are taken in
+// together, and each of the three finds the newcomer the one to give way
+// before anything of it was read. With only the player kept besides, each
+// is turned away instead.
+TEST_F(GiveWaySession, ARequestNotReadYetHoldsItsSlot) {
+  ASSERT_NO_FATAL_FAILURE(Fill({{2, true, false}, {3, false, false}}));
+  ASSERT_TRUE(server->SetEventFlags(Network::kHostSocketId, 0));
+  ASSERT_TRUE(AWholeSelectPass(server));  // from here the listening socket is not polled
+  const std::uint64_t refused = server->GetRefusedConnections();
+  PAL::Socket newcomer = RawConnectFrom(kNewcomerHost, port);
+  ASSERT_TRUE(newcomer.IsValid());
+  ASSERT_TRUE(RawWrite(newcomer, Framed(kAsk, "newcomer")));
+  std::vector<PAL::Socket> behind;
+  for (int i = 0; i < 3; ++i) {
+    behind.push_back(RawConnectFrom(kNewcomerHost, port));
+    ASSERT_TRUE(behind.back().IsValid());
+  }
+  ASSERT_TRUE(server->SetEventFlags(Network::kHostSocketId, Network::PollRead));
+  ASSERT_TRUE(PumpUntil({server}, [&] { return server->GetRefusedConnections() == refused + 3; }))
+      << server->GetRefusedConnections() - refused << " of 3 turned away";
+  // The holder from 127.0.0.3 gave way to the newcomer, and nobody to the
+  // three.
+  EXPECT_EQ(server->GetEvictedIdleConnections(), 1u);
+  ASSERT_TRUE(PumpThroughAPass({server}));
+  const std::vector<Recorded> took = Recorder::Get().OfKind(Network::ConnectionAccepted, server);
+  ASSERT_EQ(took.size(), 3u);
+  accepted.push_back(took.back().address);
+  EXPECT_TRUE(Heard(2, kAsk, "newcomer"));
+  peers.push_back(std::move(newcomer));
+  ASSERT_TRUE(RawWrite(peers[2], Framed(9, "still here")));
+  EXPECT_TRUE(PumpUntil({server}, [&] { return Heard(2, 9, "still here"); })) << "the newcomer's connection ended";
+}
+
+// Once its owner has answered a connection's request without keeping it,
+// the connection holds its slot no longer, and a second request of it holds
+// nothing either.
+TEST_F(GiveWaySession, AnAnsweredRequestHoldsNothingAndASecondOneNeither) {
+  ASSERT_NO_FATAL_FAILURE(Fill({{2, true, false}, {3, false, false}}));
+  int givesWay = -2;
+  ASSERT_NO_FATAL_FAILURE(Arrive(kNewcomerHost, givesWay));
+  ASSERT_EQ(givesWay, 1);
+  ASSERT_NO_FATAL_FAILURE(Ask(2, "first"));
+  ASSERT_NO_FATAL_FAILURE(Arrive(3, givesWay));
+  EXPECT_EQ(givesWay, -1) << "asking, the newcomer gave way";
+
+  const std::uint64_t number = Recorder::Get().OfKind(Network::ConnectionAccepted, server).back().connection;
+  ASSERT_NE(number, 0u);
+  ASSERT_TRUE(server->AnswerKeepRequest(Network::kHostSocketId, accepted[2], number));
+  ASSERT_NO_FATAL_FAILURE(Ask(2, "second"));
+  ASSERT_NO_FATAL_FAILURE(Arrive(3, givesWay));
+  EXPECT_EQ(givesWay, 2) << "answered, the newcomer kept its slot";
+}
 
 }  // namespace give_way_test
 }  // namespace

@@ -86,6 +86,25 @@ inline PAL::Socket RawConnectFrom(int host, int port) {
   return socket;
 }
 
+// A connection from 127.0.0.<host>:<localPort> (0: one the system picks).
+// The port is taken with address reuse, so that one a reset has just freed
+// can be taken again.
+inline PAL::Socket RawConnectFromPort(int host, int localPort, int port) {
+  PAL::Socket socket(PAL::NetOpenSocket(1));
+  PAL::NetSetOption(socket.Get(), PAL::NetOption::ReuseAddress, true);
+  sockaddr_in local = RawAddress(localPort);
+  local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(host));
+  if (!PAL::NetBind(socket.Get(), local) || PAL::NetConnect(socket.Get(), RawAddress(port)) != 0) socket.Close();
+  return socket;
+}
+
+// Ends a connection with a reset rather than an orderly close: the port
+// is free again at once, with nothing left of the connection on this side.
+inline void RawReset(PAL::Socket& socket) {
+  PAL::NetSetLinger(socket.Get(), 0);
+  socket.Close();
+}
+
 // Sends all of bytes; false once the connection fails. What the socket's
 // buffers do not hold waits for the peer to take it: for as long as that
 // takes a starved peer, the bound (counted in running time, see

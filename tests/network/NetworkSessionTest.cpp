@@ -416,4 +416,55 @@ TEST_F(SessionTest, ACallbackMaySendInEveryDispatchMode) {
   }
 }
 
+// The system holds one connection per peer address and port, but a reset
+// frees the port at once: a later connection from the same address and
+// port is another connection, with a number of its own, and what names the
+// former's number reaches it not.
+TEST_F(SessionTest, ALaterConnectionFromTheSameAddressAndPortIsAnotherConnection) {
+  const int port = TestPort(21013);
+  Hvx_Session* server = NewSession("server");
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(server->Host(Loopback(port), 4));
+  // A port of this process's block, which the system never hands out of
+  // its own accord, so nothing else takes it between the two.
+  const int localPort = TestPort(21014);
+  PAL::Socket first = RawConnectFromPort(7, localPort, port);
+  ASSERT_TRUE(first.IsValid());
+  ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionAccepted, server) == 1; }));
+  const Recorded former = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[0];
+  RawReset(first);
+  PAL::Socket second = RawConnectFromPort(7, localPort, port);
+  ASSERT_TRUE(second.IsValid());
+  ASSERT_TRUE(PumpUntil({server}, [&] {
+    return Recorder::Get().Count(Network::ConnectionAccepted, server) == 2 &&
+           Recorder::Get().Count(Network::ConnectionClosed, server) == 1;
+  }));
+  const Recorded later = Recorder::Get().OfKind(Network::ConnectionAccepted, server)[1];
+  const Recorded closed = Recorder::Get().OfKind(Network::ConnectionClosed, server)[0];
+  ASSERT_TRUE(later.address == former.address) << "not the same address and port";
+  EXPECT_NE(former.connection, 0u);
+  EXPECT_NE(later.connection, former.connection);
+  EXPECT_EQ(closed.connection, former.connection) << "the close reported is the former's";
+
+  const NetAddress peer = former.address;
+  EXPECT_FALSE(server->Send(2, 12, "old", 3, peer, nullptr, true, former.connection));
+  EXPECT_FALSE(server->KeepConnection(2, peer, true, former.connection));
+  EXPECT_FALSE(server->AnswerKeepRequest(2, peer, former.connection));
+  EXPECT_FALSE(server->CloseConnection(2, peer, true, former.connection));
+  EXPECT_TRUE(server->Send(2, 12, "new", 3, peer, nullptr, true, later.connection));
+  char bytes[11] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes && WaitReady(second.Get(), PAL::NetReadable, 5000) > 0) {
+    const ssize_t n = PAL::NetReceive(second.Get(), bytes + got, sizeof bytes - got, true);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ASSERT_EQ(got, sizeof bytes) << "the later connection was not sent its message";
+  EXPECT_EQ(std::string(bytes + 8, 3), "new");
+  EXPECT_EQ(server->GetConnectionCount(2), 1u);
+  EXPECT_TRUE(server->CloseConnection(2, peer, true, later.connection));
+  ASSERT_TRUE(PumpUntil({server}, [&] { return Recorder::Get().Count(Network::ConnectionClosed, server) == 2; }));
+  EXPECT_EQ(Recorder::Get().OfKind(Network::ConnectionClosed, server)[1].connection, later.connection);
+}
+
 }  // namespace

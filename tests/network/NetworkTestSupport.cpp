@@ -33,7 +33,8 @@ bool Recorder::Record(Network::NetworkEvent* event) {
                  event->session,
                  event->record,
                  event->record && event->record->isConnection,
-                 event->record ? event->record->id : -1};
+                 event->record ? event->record->id : -1,
+                 event->connection};
   Recorder& self = Get();
   std::lock_guard<std::mutex> lock(self.mutex_);
   self.events_.push_back(entry);

@@ -31,6 +31,7 @@ struct Recorded {
   const Network::SocketRecord* record;
   bool recordIsConnection;
   std::int32_t recordId;
+  std::uint64_t connection;  // the event's connection number
 };
 
 // Every event of every session goes through Record.

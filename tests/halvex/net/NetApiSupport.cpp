@@ -366,14 +366,21 @@ std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection
 }
 
 std::uint32_t RawJoinOn(const PAL::Socket& connection, const std::string& name) {
+  if (!NetTest::RawWrite(connection, RawJoinRequest(name))) return 0;
+  const std::int32_t code = RawJoinReply(connection);
+  return code > 0 ? static_cast<std::uint32_t>(code) : 0;
+}
+
+std::string RawJoinRequest(const std::string& name) {
   std::vector<std::uint8_t> request;
   Halvex::Internal::PutText(request, "");
   Halvex::Internal::WritePlayerRecord(request, 0, false, Network::NetAddress("127.0.0.1", 1), Core::ToCoreString(name));
-  if (!NetTest::RawWrite(connection, NetTest::Framed(static_cast<std::uint32_t>(Halvex::HvxNet::MessageId::JoinRequest),
-                                                     std::string(request.begin(), request.end()))))
-    return 0;
-  // The reply comes first: its kind, its length, then the code (the
-  // player's id when admitted).
+  return NetTest::Framed(static_cast<std::uint32_t>(Halvex::HvxNet::MessageId::JoinRequest),
+                         std::string(request.begin(), request.end()));
+}
+
+std::int32_t RawJoinReply(const PAL::Socket& connection) {
+  // The reply comes first: its kind, its length, then the code.
   std::uint8_t reply[12];
   std::size_t got = 0;
   while (got < sizeof reply && NetTest::WaitReady(connection.Get(), PAL::NetReadable, kPeerWaitMs) > 0) {
@@ -382,8 +389,8 @@ std::uint32_t RawJoinOn(const PAL::Socket& connection, const std::string& name) 
     got += static_cast<std::size_t>(n);
   }
   if (got < sizeof reply || reply[0] != static_cast<std::uint8_t>(Halvex::HvxNet::MessageId::JoinReply)) return 0;
-  const std::uint32_t code = reply[8] | reply[9] << 8 | reply[10] << 16 | static_cast<std::uint32_t>(reply[11]) << 24;
-  return static_cast<std::int32_t>(code) > 0 ? code : 0;
+  return static_cast<std::int32_t>(reply[8] | reply[9] << 8 | reply[10] << 16 |
+                                   static_cast<std::uint32_t>(reply[11]) << 24);
 }
 
 bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& password,

@@ -132,6 +132,12 @@ int Serve(Halvex::HvxNet& net, Channel& channel, const std::function<void(const 
 std::uint32_t RawJoin(int port, const std::string& name, PAL::Socket& connection);
 // The same on a connection already open.
 std::uint32_t RawJoinOn(const PAL::Socket& connection, const std::string& name);
+// Its parts: the join as a peer puts it on the wire (no password), and the
+// reply read, with nothing after it: the code it carries (the player's id
+// when admitted, a negative code when refused); 0 when the connection
+// ended or sent something else first.
+std::string RawJoinRequest(const std::string& name);
+std::int32_t RawJoinReply(const PAL::Socket& connection);
 
 // A host on 127.0.0.1 in this process: started, hosting, its journal wired.
 bool StartHost(Halvex::HvxNet& net, std::uint16_t broadcastPort, const std::string& password,

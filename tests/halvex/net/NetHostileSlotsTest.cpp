@@ -159,13 +159,27 @@ TEST_F(HostileSockets, ConnectionsThatNeverJoinCannotLockPlayersOut) {
 }
 
 // Holders on many addresses, one connection each on 127.0.1.x, take every
-// slot that two players leave free; then a newcomer on 127.0.0.1 sends its
-// join at once, and more connections come from its address, one at a time,
-// while the host runs no frame, so that its join waits unread. The newcomer
-// outlasts half as many of them as there are slots not held by players
-// (counted: a whole pass of the host after each), then joins and stays,
-// and the players keep their places.
-TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFromItsOwn) {
+// slot that two players leave free; then a newcomer comes from 127.0.0.1,
+// and more connections come after it while the host runs no frame, one at
+// a time, each counted (a whole pass of the host after each). Its join not
+// sent yet, the newcomer outlasts half as many later connections from its
+// own address as there are slots not held by players. Its join come (read
+// by the host, waiting for its frame), it outlasts as many as there are
+// such slots, from its own address and from others in turn, and more. Then
+// the frame runs: the newcomer joins and stays, and the players keep their
+// places.
+struct LaterConnectionsCase {
+  const char* name;
+  bool joinFirst;        // the newcomer's join has come before the later connections
+  bool fromOthersToo;    // every other later connection comes from another address
+  std::uint32_t shares;  // later connections it outlasts: the slots not kept, times shares / 2
+};
+void PrintTo(const LaterConnectionsCase& c, std::ostream* out) { *out << c.name; }
+
+class NewcomerAmongHolders : public HostileSockets, public ::testing::WithParamInterface<LaterConnectionsCase> {};
+
+TEST_P(NewcomerAmongHolders, OutlastsTheLaterConnectionsItsRuleHoldsFor) {
+  const LaterConnectionsCase& c = GetParam();
   HvxNet host;
   ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21132)), "", 512));
   Network::Hvx_Session* session = host.GetSessionForTesting();
@@ -188,7 +202,7 @@ TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFr
   }
   ASSERT_TRUE(
       NetApiTest::RunUntil(&host, {}, [&] { return session->GetConnectionCount(HvxNet::kServerStreamRole) == kCap; }));
-  ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
+  ASSERT_TRUE(NetApiTest::RunUntilQuiet(host, {}));
 
   // From here on no frame runs until the count is done.
   const std::uint64_t evictedBefore = session->GetEvictedIdleConnections();
@@ -204,36 +218,44 @@ TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFr
   };
   PAL::Socket newcomer = NetTest::RawConnect(port);
   ASSERT_NO_FATAL_FAILURE(comeAtTheCap(newcomer));
-  std::vector<std::uint8_t> request;
-  Internal::PutText(request, "");
-  Internal::WritePlayerRecord(request, 0, false, NetAddress("127.0.0.1", 1), "newcomer");
-  ASSERT_TRUE(NetTest::RawWrite(newcomer, NetTest::Framed(static_cast<std::uint32_t>(Id::JoinRequest),
-                                                          std::string(request.begin(), request.end()))));
-  // The host sends it nothing before it has read its join: what it reads
-  // now is its end (a reset, where the host had not read all it sent).
-  constexpr std::uint32_t kOutlasts = kNotKept / 2;
+  const std::string join = NetApiTest::RawJoinRequest("newcomer");
+  if (c.joinFirst) {
+    // Its accept, the close of the holder that gave way, and its join.
+    const std::size_t queued = session->GetDispatcher().GetQueuedCount();
+    ASSERT_TRUE(NetTest::RawWrite(newcomer, join));
+    ASSERT_TRUE(NetTest::WaitUntil([&] { return session->GetDispatcher().GetQueuedCount() == queued + 1; },
+                                   NetApiTest::kPeerWaitMs))
+        << "the host never read the newcomer's join";
+  }
+  // The host sends it nothing before its frame: what it reads now is its
+  // end (a reset, where the host had not read all it sent).
+  const std::uint32_t outlasts = kNotKept * c.shares / 2;
   std::vector<PAL::Socket> later;
   std::uint32_t outlasted = 0;
-  for (; outlasted < kOutlasts; ++outlasted) {
-    later.push_back(NetTest::RawConnect(port));
+  for (; outlasted < outlasts; ++outlasted) {
+    const bool fromAnother = c.fromOthersToo && outlasted % 2 == 1;
+    later.push_back(fromAnother ? NetTest::RawConnectFrom(static_cast<int>(0x200 | (outlasted % 250 + 1)), port)
+                                : NetTest::RawConnect(port));  // 127.0.2.x, or its own
     ASSERT_NO_FATAL_FAILURE(comeAtTheCap(later.back()));
     if (!StillConnected(newcomer)) break;
+    // Those the host has let go are dropped here too: the test holds no
+    // more sockets than the host does.
+    if (later.size() % 64 == 0)
+      later.erase(std::remove_if(later.begin(), later.end(), [](const PAL::Socket& s) { return !StillConnected(s); }),
+                  later.end());
   }
-  EXPECT_EQ(outlasted, kOutlasts) << "connections from its address that the newcomer outlasted";
+  EXPECT_EQ(outlasted, outlasts) << "later connections that the newcomer outlasted";
   EXPECT_EQ(session->GetRefusedConnections(), 0u);
+  if (!c.joinFirst) {
+    ASSERT_TRUE(NetTest::RawWrite(newcomer, join));
+  }
 
   // Its join is answered with its id, and it stays.
-  std::uint8_t reply[12];
-  std::size_t got = 0;
-  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] {
-    const ssize_t n = PAL::NetReceive(newcomer.Get(), reply + got, sizeof reply - got, true);
-    if (n > 0) got += static_cast<std::size_t>(n);
-    return got == sizeof reply || n == 0;
-  }));
-  ASSERT_EQ(got, sizeof reply) << "the newcomer's connection ended before its join was answered";
-  EXPECT_EQ(reply[0], static_cast<std::uint8_t>(Id::JoinReply));
-  const auto code = static_cast<std::int32_t>(reply[8] | reply[9] << 8 | reply[10] << 16 |
-                                              static_cast<std::uint32_t>(reply[11]) << 24);
+  std::int32_t code = 0;
+  std::thread answer([&] { code = NetApiTest::RawJoinReply(newcomer); });
+  ASSERT_TRUE(NetApiTest::RunUntil(&host, {}, [&] { return host.GetPlayers().size() == 4; }))
+      << "the newcomer's connection ended before its join was answered";
+  answer.join();
   ASSERT_GT(code, 0) << "the newcomer's join was refused";
   ASSERT_TRUE(NetApiTest::RunThroughAPass(host, {}));
   EXPECT_NE(host.QueryPlayerByID(static_cast<std::uint32_t>(code)), nullptr) << "the newcomer was dropped";
@@ -241,10 +263,16 @@ TEST_F(HostileSockets, ANewcomerAmongHoldersOnManyAddressesOutlastsConnectionsFr
 
   // The players who joined before are still there, and still connected.
   ExpectPlayersStayed(host, players, playerIds);
-  std::printf("[ measured ] the newcomer outlasted %u of %u connections from its address; %llu gave way in all\n",
-              outlasted, kOutlasts, static_cast<unsigned long long>(session->GetEvictedIdleConnections() - evictedBefore));
+  std::printf("[ measured ] %s: the newcomer outlasted %u of %u later connections; %llu gave way in all\n", c.name,
+              outlasted, outlasts, static_cast<unsigned long long>(session->GetEvictedIdleConnections() - evictedBefore));
   EXPECT_TRUE(host.NetworkShutdown());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    JoinSentOrNot, NewcomerAmongHolders,
+    ::testing::Values(LaterConnectionsCase{"ItsJoinNotSentYetFromItsOwnAddress", false, false, 1},
+                      LaterConnectionsCase{"ItsJoinComeFromItsOwnAddressAndOthers", true, true, 2}),
+    [](const ::testing::TestParamInfo<LaterConnectionsCase>& info) { return std::string(info.param.name); });
 
 // ---- A peer that holds every free slot and replaces what it holds ---------------------
 
@@ -277,6 +305,15 @@ public:
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
+  // Makes it open nothing more until Release, once what it had under way is
+  // done: a connect returns once the host's system has taken it, so every
+  // connection it opened is on its way to the host by then, ahead of any
+  // opened after this.
+  void Hold() {
+    hold_ = true;
+    while (!holding_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void Release() { hold_ = false; }
   // Every slot was taken, and it has replaced one (as fast as it can: as
   // many as there are slots).
   bool HasReplaced() const {
@@ -323,6 +360,11 @@ private:
     Clock::time_point said = Clock::now();
     std::vector<PAL::Socket> replaced;  // closed once its replacement has come
     while (!stop_) {
+      holding_ = hold_.load();
+      if (holding_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       const Clock::time_point now = Clock::now();
       if (now - said >= deadline_ * 3 / 10) {
         for (Held& held : held_) PAL::NetSendSome(held.socket.Get(), message_.data(), message_.size());
@@ -364,6 +406,8 @@ private:
   std::deque<Held> held_;
   Clock::time_point lastOpen_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> hold_{false};
+  std::atomic<bool> holding_{false};
   std::thread thread_;
 };
 
@@ -379,7 +423,12 @@ class HoardedSlots : public HostileSockets, public ::testing::WithParamInterface
 // A peer holds every slot that two players leave free with connections that
 // never join and replaces them, at any age: every newcomer joins at its
 // first try, and the players stay. The newcomer is the real client, each try
-// a fresh one, in a process of its own on 127.0.0.1.
+// a fresh one, in a process of its own on 127.0.0.1. Its way to the host,
+// from its connect until its join has come, is its own and its machine's
+// delay: the hoarder opens nothing meanwhile (a newcomer starved of a core
+// for the deadline on that way would be past it, which no rule of the host
+// can help). From its join's arrival on, the hoarder goes on at its pace
+// while the join waits for the host's frame.
 TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
   const HoarderCase& c = GetParam();
   const auto broadcastPort = static_cast<std::uint16_t>(NetTest::TestPort(21130));
@@ -413,12 +462,9 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
   ASSERT_TRUE(NetApiTest::StartHost(host, static_cast<std::uint16_t>(NetTest::TestPort(21131)), "", 512));
   Network::Hvx_Session* session = host.GetSessionForTesting();
   ASSERT_NE(session, nullptr);
-  // A small cap and a short deadline keep the test short. A newcomer holds
-  // its slot for half a deadline at the least, whatever the hoarder does
-  // (on the newcomer's own address, as long as the hoarder takes to open a
-  // connection for each of its slots at its pace), and its join is kept in
-  // the host's next frame: a second is far more than a busy machine takes
-  // to answer a join.
+  // A small cap and a short deadline keep the test short. A newcomer whose
+  // join has come holds its slot until the host's frame has answered it,
+  // however long that frame takes to come and whatever the hoarder does.
   constexpr std::uint32_t kCap = 16;
   constexpr std::chrono::milliseconds kDeadline{2000};
   session->SetMaxConnections(kCap);
@@ -444,7 +490,12 @@ TEST_P(HoardedSlots, EveryNewcomerJoinsAtItsFirstTry) {
                          [](const std::string& line) { return line.rfind("join ", 0) == 0; });
   };
   for (int i = 0; i < kTries; ++i) {
+    hoarder.Hold();
+    const std::uint64_t asked = session->GetKeepRequests();
     newcomer.Tell("join " + std::to_string(port) + " newcomer" + std::to_string(i));
+    ASSERT_TRUE(NetApiTest::RunUntil(&host, {&newcomer},
+                                     [&] { return session->GetKeepRequests() > asked || answers() == i + 1; }));
+    hoarder.Release();
     ASSERT_TRUE(NetApiTest::RunUntil(&host, {&newcomer}, [&] { return answers() == i + 1; }));
     if (newcomer.lines.back() == "join ok") ++joined;
     const auto next = Hoarder::Clock::now() + kDeadline * 3 / 10;
