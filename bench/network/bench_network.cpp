@@ -339,9 +339,10 @@ BENCHMARK(ReassemblySmallMessages)->Repetitions(5)->ReportAggregatesOnly(true);
 //
 // A host keeps its players' connections and so sets a keep deadline. Once
 // every slot is taken, each newcomer costs it the choice of a connection
-// that gives way and that connection's close, on the select thread under
-// the connection list's write lock: under a flood of connects, that is paid
-// for every one. Timed from the peer's connect until the owner is handed
+// that gives way, a read of what that one sent (a join already come would
+// keep it), and its close, on the select thread under the connection
+// list's write lock: under a flood of connects, that is paid for every
+// one. Timed from the peer's connect until the owner is handed
 // the accept; what puts the session back as it was for the next newcomer
 // (closes, a refill) is not timed. Quote them against AcceptFreeSlot of the
 // same run, run with --benchmark_enable_random_interleaving=true so that
@@ -349,6 +350,9 @@ BENCHMARK(ReassemblySmallMessages)->Repetitions(5)->ReportAggregatesOnly(true);
 
 constexpr int kAcceptPort = 22500;
 constexpr std::uint32_t kHostKeepDeadlineMs = 10000;  // what a host sets
+// A host names its join as the request to be kept: the connection chosen to
+// give way is read first, so that a join already come holds its slot.
+constexpr std::uint32_t kHostKeepRequestKind = 1;
 constexpr std::uint32_t kNewcomerHost = 0x7F000001u;  // 127.0.0.1
 constexpr std::uint32_t kOneAddress = 0x7F000002u;    // 127.0.0.2
 constexpr std::uint32_t kSpreadBase = 0x7F000100u;    // 127.0.1.0
@@ -388,6 +392,7 @@ public:
     }
     session_->SetMaxConnections(cap);
     session_->SetKeepDeadline(kHostKeepDeadlineMs);
+    session_->SetKeepRequestKind(kHostKeepRequestKind);
     if (!session_->Host(Network::NetAddress("127.0.0.1", kAcceptPort), 16)) error = "could not host";
   }
   ~AcceptHost() {
