@@ -126,8 +126,10 @@ public:
   // How long a host lets a connection stay without joining before it is the
   // first to give its slot to a newcomer, whatever it sends. Below it one
   // that has not joined still gives way when every slot is taken (see
-  // Hvx_Session::SetKeepDeadline). 0: no deadline, and a newcomer finding
-  // every slot held by talking connections is turned away.
+  // Hvx_Session::SetKeepDeadline). A connection whose join has come holds
+  // its slot, past the deadline too, until the host's next frame answers
+  // it. 0: no deadline, and a newcomer finding every slot held by talking
+  // connections is turned away.
   void SetJoinDeadline(std::uint32_t ms);
   // The devices whose state a client sends and a host's own player reads;
   // without them the current local keyboard and mouse.
