@@ -555,8 +555,8 @@ bool Hvx_Session::ReadStreamEvents(SocketRecord* socket, std::vector<NetworkEven
   MakeCredit(*socket);
   PacketList packets;
   InboundCredit* credit = socket->credit;
-  std::size_t roomEvents = credit ? credit->RoomForEvents() : static_cast<std::size_t>(-1);
-  std::size_t roomBytes = credit ? static_cast<std::size_t>(credit->RoomForBytes()) : static_cast<std::size_t>(-1);
+  const std::size_t roomEvents = credit->RoomForEvents();
+  const auto roomBytes = static_cast<std::size_t>(credit->RoomForBytes());
   if (!ThreadManager::LockMutex(socket->receiveMutex)) return false;
   if (!(socket->eventFlags & PollRead)) {  // handed to ReceiveNow since the poll began
     ThreadManager::UnlockMutex(socket->receiveMutex);
@@ -575,10 +575,8 @@ bool Hvx_Session::ReadStreamEvents(SocketRecord* socket, std::vector<NetworkEven
       if (!socket->kept.load() && socket->keepRequest.compare_exchange_strong(none, SocketRecord::KeepRequest::Waiting))
         keepRequests_.fetch_add(1);
     }
-    if (credit) {
-      credit->Charge(event.packetLength);
-      event.credit = credit;
-    }
+    credit->Charge(event.packetLength);
+    event.credit = credit;
     out.push_back(event);
   }
   if (!packets.empty()) socket->lastMessageAt.store(NowMs());

@@ -294,6 +294,9 @@ private:
                      std::uint32_t messageId, const std::uint8_t* payload, std::uint32_t size);
   bool MayArrive(const Internal::NetMessageRule& rule, std::int32_t role, const Network::NetAddress& from) const;
   bool ReplyToJoin(const Internal::NetInbound& join, std::int32_t code);
+  // The player a message came from: the one who joined on its connection,
+  // or, for a datagram, the one of its address.
+  HvxPlayer* PlayerOf(const Internal::NetInbound& message) const;
   // The handlers the table names (Halvex_HvxNetMessages.cpp): the server's,
   // then a client's.
   bool OnJoinRequest(const Internal::NetInbound& message, const Internal::JoinRequestPayload& request);

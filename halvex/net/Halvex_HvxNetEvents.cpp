@@ -148,6 +148,10 @@ bool HvxNet::MayArrive(const Internal::NetMessageRule& rule, std::int32_t role, 
   return false;
 }
 
+HvxPlayer* HvxNet::PlayerOf(const Internal::NetInbound& message) const {
+  return message.connection != 0 ? QueryPlayerByConnection(message.connection) : QueryPlayerByAddress(message.from);
+}
+
 bool HvxNet::HandleMessage(std::int32_t role, const NetAddress& from, std::uint64_t connection,
                            std::uint32_t messageId, const std::uint8_t* payload, std::uint32_t size) {
   const Internal::NetMessageRule* rule = Internal::FindNetMessageRule(MessageTable(), isServer_ != 0, messageId);
@@ -161,10 +165,9 @@ bool HvxNet::HandleMessage(std::int32_t role, const NetAddress& from, std::uint6
   message.size = size;
   Core::SmartPtr<HvxPlayer> sender;
   if (rule->from == Internal::NetSender::kPlayer) {
-    // Whoever sent it is the player of the connection it came on (of the
-    // address, for a datagram); the ids a message names must be that
-    // player's.
-    sender = connection != 0 ? QueryPlayerByConnection(connection) : QueryPlayerByAddress(from);
+    // Whoever sent it is the player it came from; the ids a message names
+    // must be that player's.
+    sender = PlayerOf(message);
     if (!sender || sender->IsLocal()) return false;
     message.sender = sender.Get();
   }

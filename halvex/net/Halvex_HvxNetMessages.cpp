@@ -108,7 +108,7 @@ bool HvxNet::ReplyToJoin(const Internal::NetInbound& join, std::int32_t code) {
 bool HvxNet::OnJoinRequest(const Internal::NetInbound& message, const Internal::JoinRequestPayload& request) {
   const NetAddress& from = message.from;
   // One player per connection: a second request on it is not a new player.
-  if (message.connection != 0 ? QueryPlayerByConnection(message.connection) : QueryPlayerByAddress(from)) return false;
+  if (PlayerOf(message)) return false;
   if (!Internal::IsAcceptableNetName(request.player.name)) return ReplyToJoin(message, kJoinRefused);
   if (roster_.AllPlayers()->GetSize() >= maxPlayers_) return ReplyToJoin(message, kJoinFull);
   const bool hasPassword = session_ ? session_->HasPassword() : false;
