@@ -76,27 +76,20 @@ inline PAL::Socket RawConnect(int port) {
   return socket;
 }
 
-// A connection from 127.0.0.<host>: every loopback address is this
-// machine's, so a test has as many peer addresses as it needs.
-inline PAL::Socket RawConnectFrom(int host, int port) {
-  PAL::Socket socket(PAL::NetOpenSocket(1));
-  sockaddr_in local = RawAddress(0);
-  local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(host));
-  if (!PAL::NetBind(socket.Get(), local) || PAL::NetConnect(socket.Get(), RawAddress(port)) != 0) socket.Close();
-  return socket;
-}
-
-// A connection from 127.0.0.<host>:<localPort> (0: one the system picks).
-// The port is taken with address reuse, so that one a reset has just freed
-// can be taken again.
+// A connection from 127.0.0.<host>:<localPort> (0: a port the system
+// picks): every loopback address is this machine's, so a test has as many
+// peer addresses as it needs. A port named is taken with address reuse, so
+// that one a reset has just freed can be taken again.
 inline PAL::Socket RawConnectFromPort(int host, int localPort, int port) {
   PAL::Socket socket(PAL::NetOpenSocket(1));
-  PAL::NetSetOption(socket.Get(), PAL::NetOption::ReuseAddress, true);
+  if (localPort != 0) PAL::NetSetOption(socket.Get(), PAL::NetOption::ReuseAddress, true);
   sockaddr_in local = RawAddress(localPort);
   local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(host));
   if (!PAL::NetBind(socket.Get(), local) || PAL::NetConnect(socket.Get(), RawAddress(port)) != 0) socket.Close();
   return socket;
 }
+
+inline PAL::Socket RawConnectFrom(int host, int port) { return RawConnectFromPort(host, 0, port); }
 
 // Ends a connection with a reset rather than an orderly close: the port
 // is free again at once, with nothing left of the connection on this side.
